@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The interface is written in Polish; the Polish text is the key of the English table.
+struct Loc {
+    QString key;
+    QStringList args;
+};
+
+// The text for the current interface language with its "{}" placeholders filled in order.
+QString L(const Loc& loc);
+QString L(const QString& key, const QStringList& args = {});
+
+namespace UILang {
+// The configured language: "pl", "en" or empty (follow the system).
+QString setting();
+void setSetting(const QString& language);
+
+bool isPolish();
+// The same decision for a given list of preferred system languages.
+bool isPolish(const QString& setting, const QStringList& preferredLanguages);
+} // namespace UILang
+
+namespace Localization {
+// Fills "{}" left to right; surplus placeholders vanish and arguments are never rescanned.
+QString fill(const QString& text, const QStringList& args);
+} // namespace Localization

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The private per-user folder for temporary files, sockets and hand-over files:
+// $XDG_RUNTIME_DIR/vessamoor, else ~/.cache/vessamoor/tmp; created with mode 0700.
+namespace RuntimeDir {
+
+// The folder's path, created on first use; empty when it cannot be made private.
+QString path();
+
+} // namespace RuntimeDir

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "library/english_strings.h"
+#include "library/localization.h"
+
+namespace {
+
+struct LanguageGuard {
+    explicit LanguageGuard(const char* setting) { UILang::setSetting(QString::fromUtf8(setting)); }
+    ~LanguageGuard() { UILang::setSetting(QString()); }
+};
+
+TEST(UILang, SettingWinsElseFirstPreferredLanguage) {
+    const struct {
+        const char* setting;
+        QStringList preferred;
+        bool polish;
+    } cases[] = {
+        {"en", {"pl-PL"}, false},
+        {"pl", {"de-DE"}, true},
+        {"", {"pl-PL", "en-US"}, true},
+        {"", {"pl"}, true},
+        {"", {"de-DE", "pl-PL"}, false},
+        {"", {}, false},
+        {"PL", {"en-US"}, false},
+        {"auto", {"pl-PL"}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UILang::isPolish(QString::fromUtf8(c.setting), c.preferred), c.polish)
+            << c.setting << " " << c.preferred.join(u',').toStdString();
+}
+
+TEST(Localization, FillsPlaceholdersLeftToRight) {
+    const LanguageGuard polish("pl");
+    const auto key = QStringLiteral("Pobrano {} ekranów z {} {}.");
+    EXPECT_EQ(L(key, {"5", "Makieta", "v2"}), QStringLiteral("Pobrano 5 ekranów z Makieta v2."));
+    EXPECT_EQ(L(key, {"5", "Makieta"}), QStringLiteral("Pobrano 5 ekranów z Makieta ."));
+    EXPECT_EQ(L(QStringLiteral("Dziedzicz{}"), {""}), QStringLiteral("Dziedzicz"));
+    EXPECT_EQ(L(QStringLiteral("Dziedzicz{}")), QStringLiteral("Dziedzicz{}"));
+    EXPECT_EQ(L(QStringLiteral("Błąd: {}"), {"{}{}", "ignored"}), QStringLiteral("Błąd: {}{}"));
+    EXPECT_EQ(L(QStringLiteral("Nie ma takiego klucza {}"), {"x"}),
+              QStringLiteral("Nie ma takiego klucza x"));
+}
+
+TEST(Localization, EnglishTableAndFallback) {
+    const LanguageGuard english("en");
+    EXPECT_EQ(L(QStringLiteral("Pobrano {} ekranów z {} {}."), {"5", "Makieta", "v2"}),
+              QStringLiteral("Fetched 5 screens from Makieta v2."));
+    EXPECT_EQ(L(QStringLiteral("Dziedzicz{}"), {""}), QStringLiteral("Inherit"));
+    EXPECT_EQ(L(QString::fromUtf8(" · zadania: {}"), {"3"}), QString::fromUtf8(" · tasks: 3"));
+    EXPECT_EQ(L(QStringLiteral("Klucz, którego nie ma w tabeli")),
+              QStringLiteral("Klucz, którego nie ma w tabeli"));
+}
+
+TEST(Localization, TableKeysUniqueAndPlaceholdersMatch) {
+    QSet<QString> keys;
+    for (const auto& pair : EnglishStrings::pairs()) {
+        const auto polish = QString::fromUtf8(pair.polish);
+        const auto english = QString::fromUtf8(pair.english);
+        EXPECT_FALSE(keys.contains(polish)) << "duplicate key: " << pair.polish;
+        keys.insert(polish);
+        EXPECT_FALSE(english.isEmpty()) << pair.polish;
+        EXPECT_EQ(polish.count(QStringLiteral("{}")), english.count(QStringLiteral("{}")))
+            << pair.polish;
+    }
+}
+
+TEST(Localization, TableNamesNoMacFacility) {
+    // Linux has no Finder, macOS keychain or ⌘/⌃⌥ shortcuts: such texts were reworded.
+    const QRegularExpression macOnly(QStringLiteral("Finder|macOS|⌘|⌃⌥|\\bMac(a|u|iem|em)?\\b"));
+    for (const auto& pair : EnglishStrings::pairs()) {
+        EXPECT_FALSE(macOnly.match(QString::fromUtf8(pair.polish)).hasMatch()) << pair.polish;
+        EXPECT_FALSE(macOnly.match(QString::fromUtf8(pair.english)).hasMatch()) << pair.english;
+    }
+}
+
+} // namespace

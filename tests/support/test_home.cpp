@@ -1,0 +1,29 @@
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestHome {
+
+QString path() { return qEnvironmentVariable("HOME"); }
+
+QString writeFile(const QString& relativePath, const QByteArray& contents) {
+    const auto full = QDir(path()).filePath(relativePath);
+    QDir().mkpath(QFileInfo(full).path());
+    QFile file(full);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(contents);
+    return full;
+}
+
+QByteArray readFile(const QString& relativePath) {
+    QFile file(QDir(path()).filePath(relativePath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString fixture(const QString& relativePath) {
+    return QDir(qEnvironmentVariable("VESSAMOOR_FIXTURES")).filePath(relativePath);
+}
+
+} // namespace TestHome

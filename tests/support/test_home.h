@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The temporary home folder the test process runs in (HOME points at it).
+namespace TestHome {
+
+QString path();
+
+// Creates the folders and writes the file, returning its full path.
+QString writeFile(const QString& relativePath, const QByteArray& contents);
+
+QByteArray readFile(const QString& relativePath);
+
+// The folder of small sample files checked in under tests/fixtures.
+QString fixture(const QString& relativePath);
+
+} // namespace TestHome
