@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -19,7 +20,9 @@ struct DecodeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void fail(const std::string& what) { throw DecodeError(what); }
+[[noreturn]] inline void fail(const std::string& what) {
+    throw DecodeError(what);
+}
 
 template <class J> void read(const J& j, QString& out) {
     if (!j.is_string())
@@ -95,9 +98,15 @@ template <class J> void write(J& out, double value) {
         out = value;
 }
 
-template <class J> void write(J& out, const QString& value) { out = value.toStdString(); }
-template <class J> void write(J& out, bool value) { out = value; }
-template <class J> void write(J& out, int value) { out = value; }
+template <class J> void write(J& out, const QString& value) {
+    out = value.toStdString();
+}
+template <class J> void write(J& out, bool value) {
+    out = value;
+}
+template <class J> void write(J& out, int value) {
+    out = value;
+}
 
 // Records add their own write(json&, const Record&) next to the record.
 template <class J, class T> void write(J& out, const QList<T>& values) {
@@ -117,6 +126,19 @@ template <class J, class T> void put(J& object, const char* key, const T& value)
 template <class J, class T> void put(J& object, const char* key, const std::optional<T>& value) {
     if (value)
         write(object[key], *value);
+}
+
+// A whole stored document, all or nothing: bad JSON, invalid UTF-8 or any missing or mistyped
+// field gives nullopt.
+template <class T, class J> std::optional<T> decode(const QByteArray& bytes) {
+    try {
+        const auto document = J::parse(bytes.constBegin(), bytes.constEnd());
+        T value{};
+        read(document, value);
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace Json
