@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +60,17 @@ template <class J, class T> void read(const J& j, QList<T>& out) {
         T value{};
         read(element, value);
         out.append(std::move(value));
+    }
+}
+
+template <class J, class T> void read(const J& j, QMap<QString, T>& out) {
+    if (!j.is_object())
+        fail("expected an object");
+    out.clear();
+    for (const auto& [key, element] : j.items()) {
+        T value{};
+        read(element, value);
+        out.insert(QString::fromStdString(key), std::move(value));
     }
 }
 
@@ -116,6 +128,12 @@ template <class J, class T> void write(J& out, const QList<T>& values) {
         write(element, value);
         out.push_back(std::move(element));
     }
+}
+
+template <class J, class T> void write(J& out, const QMap<QString, T>& values) {
+    out = J::object();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        write(out[it.key().toStdString()], it.value());
 }
 
 template <class J, class T> void put(J& object, const char* key, const T& value) {

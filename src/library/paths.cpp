@@ -1,0 +1,68 @@
+#include "library/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Paths {
+
+namespace {
+const QString& home() {
+    static const QString path = QDir::homePath();
+    return path;
+}
+} // namespace
+
+QString root() {
+    static const QString path = home() + QStringLiteral("/Vessamoor");
+    return path;
+}
+
+QString config() {
+    static const QString path = root() + QStringLiteral("/config.json");
+    return path;
+}
+
+QString sessions() {
+    static const QString path = root() + QStringLiteral("/sessions");
+    return path;
+}
+
+QString legacyRoot() {
+    static const QString path = home() + QStringLiteral("/tarnwickfold");
+    return path;
+}
+
+bool isPathComponent(const QString& name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
+        && !name.contains(QChar(u'\0'));
+}
+
+namespace {
+bool isStrictlyInside(const QString& path, const QString& folder) {
+    return path.startsWith(folder + u'/') && path.size() > folder.size() + 1;
+}
+} // namespace
+
+std::optional<QString> resolveInItem(const QString& itemDir, const QString& relativePath) {
+    if (relativePath.isEmpty() || relativePath.startsWith(u'/')
+        || relativePath.contains(QChar(u'\0')))
+        return std::nullopt;
+    const auto folder = QDir::cleanPath(QDir(itemDir).absolutePath());
+    const auto joined = QDir::cleanPath(folder + u'/' + relativePath);
+    if (!isStrictlyInside(joined, folder))
+        return std::nullopt;
+    // A symbolic link inside the folder (the file itself or a folder on the way) may still
+    // point elsewhere: the deepest part of the path that exists must really lie inside.
+    auto existing = joined;
+    while (existing != folder && !QFileInfo(existing).exists() && !QFileInfo(existing).isSymLink())
+        existing = QFileInfo(existing).path();
+    if (existing != folder) {
+        const auto realFolder = QFileInfo(folder).canonicalFilePath();
+        const auto realExisting = QFileInfo(existing).canonicalFilePath();
+        if (realFolder.isEmpty() || !isStrictlyInside(realExisting, realFolder))
+            return std::nullopt;
+    }
+    return joined;
+}
+
+} // namespace Paths

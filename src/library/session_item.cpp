@@ -1,0 +1,208 @@
+#include "library/session_item.h"
+
+#include <QLocale>
+#include <QMap>
+
+#include "library/file_io.h"
+#include "library/json_fields.h"
+#include "library/localization.h"
+
+using nlohmann::json;
+
+namespace SessionStatuses {
+
+QString label(SessionStatus status) {
+    switch (status) {
+    case SessionStatus::recording:
+        return L(QStringLiteral("Nagrywanie"));
+    case SessionStatus::transcribing:
+        return L(QStringLiteral("Transkrypcja…"));
+    case SessionStatus::analyzing:
+        return L(QStringLiteral("Claude analizuje…"));
+    case SessionStatus::ready:
+        return L(QStringLiteral("Gotowe do analizy"));
+    case SessionStatus::done:
+        return L(QStringLiteral("Gotowe"));
+    case SessionStatus::error:
+        return L(QStringLiteral("Błąd"));
+    case SessionStatus::notProcessed:
+        return L(QStringLiteral("Nieprzetworzone"));
+    }
+    return {};
+}
+
+} // namespace SessionStatuses
+
+namespace {
+
+QString fileIn(const QString& dir, const char* name) {
+    return dir + u'/' + QLatin1String(name);
+}
+
+std::optional<QString> readTrimmed(const QString& path) {
+    const auto text = FileIO::readText(path);
+    return text ? std::optional(text->trimmed()) : std::nullopt;
+}
+
+SessionStatus deriveStatus(const QString& dir, const QString& id,
+    const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
+    if (recordingId && *recordingId == id)
+        return SessionStatus::recording;
+    const bool running = runningIds.contains(id);
+    const auto word = readTrimmed(fileIn(dir, "status")).value_or(QString());
+    if (word == u"done")
+        return SessionStatus::done;
+    if (word == u"ready")
+        return SessionStatus::ready;
+    if (word == u"error")
+        return SessionStatus::error;
+    if (word == u"transcribing")
+        return running ? SessionStatus::transcribing : SessionStatus::error;
+    if (word == u"analyzing")
+        return running ? SessionStatus::analyzing : SessionStatus::error;
+    if (FileIO::readText(fileIn(dir, "output.txt")))
+        return SessionStatus::done;
+    return running ? SessionStatus::transcribing : SessionStatus::notProcessed;
+}
+
+QSet<QString> readDoneCRs(const QString& dir) {
+    const auto bytes = FileIO::readBytes(fileIn(dir, "state.json"));
+    if (!bytes)
+        return {};
+    try {
+        QMap<QString, QStringList> state;
+        Json::read(json::parse(bytes->constBegin(), bytes->constEnd()), state);
+        const auto done = state.value(QStringLiteral("done"));
+        return QSet<QString>(done.cbegin(), done.cend());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The last component of a relative path, as a file name ("files/offer.pdf" → "offer.pdf").
+QString lastPathComponent(const QString& path) {
+    const auto parts = path.split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? path : parts.last();
+}
+
+std::optional<QString> nonEmptyText(const QString& path) {
+    auto text = FileIO::readText(path);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<SessionItem> SessionItem::load(const QString& dir,
+    const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
+    auto meta = SessionMeta::load(dir);
+    if (!meta)
+        return std::nullopt;
+    SessionItem item;
+    item.id = meta->id;
+    item.dir = dir;
+    item.status = deriveStatus(dir, meta->id, recordingId, runningIds);
+    if (const auto bytes = FileIO::readBytes(fileIn(dir, "result.json")))
+        item.result = NoteResult::decode(*bytes);
+    item.doneCRs = readDoneCRs(dir);
+    item.outputPath = readTrimmed(fileIn(dir, "output.txt"));
+    item.meta = std::move(*meta);
+    return item;
+}
+
+QString SessionItem::title() const {
+    if (meta.title && !meta.title->isEmpty())
+        return *meta.title;
+    if (result && result->title && !result->title->isEmpty())
+        return *result->title;
+
+    const auto& kind = meta.kind;
+    if (kind == u"email")
+        return L(QStringLiteral("Mail"));
+    if (kind == u"text")
+        return L(QStringLiteral("Tekst"));
+    if (kind == u"file") {
+        if (meta.files && !meta.files->isEmpty())
+            return lastPathComponent(meta.files->first());
+        return L(QStringLiteral("Plik"));
+    }
+    if (kind == u"image")
+        return L(QStringLiteral("Obraz"));
+    if (kind == u"pin")
+        return L(QStringLiteral("Przypięte z ekranu"));
+
+    const QLocale locale(UILang::isPolish() ? QLocale::Polish : QLocale::English,
+        UILang::isPolish() ? QLocale::Poland : QLocale::UnitedStates);
+    const auto date = locale.toString(meta.startedAt.toLocalTime(), QStringLiteral("d MMM, HH:mm"));
+    if (kind == u"import")
+        return L(QStringLiteral("Nagranie · {}"), {date});
+    return L(QStringLiteral("Notatka · {}"), {date});
+}
+
+QString SessionItem::kindLabel() const {
+    static const QMap<QString, QString> labels{
+        {QStringLiteral("note"), QStringLiteral("Notatka głosowa")},
+        {QStringLiteral("import"), QStringLiteral("Nagranie")},
+        {QStringLiteral("email"), QStringLiteral("Mail")},
+        {QStringLiteral("text"), QStringLiteral("Tekst")},
+        {QStringLiteral("file"), QStringLiteral("Plik")},
+        {QStringLiteral("image"), QStringLiteral("Obraz")},
+        {QStringLiteral("pin"), QStringLiteral("Przypięte")},
+    };
+    const auto it = labels.constFind(meta.kind);
+    return it == labels.cend() ? meta.kind : L(*it);
+}
+
+std::optional<QString> SessionItem::bodyText() const {
+    if (auto body = nonEmptyText(fileIn(dir, "body.txt")))
+        return body;
+    return nonEmptyText(fileIn(dir, "text.txt"));
+}
+
+QList<NoteResult::ChangeRequest> SessionItem::openCRs() const {
+    QList<NoteResult::ChangeRequest> open;
+    if (!result || !result->changeRequests)
+        return open;
+    for (const auto& request : *result->changeRequests) {
+        if (!doneCRs.contains(request.id))
+            open.append(request);
+    }
+    return open;
+}
+
+std::optional<QString> SessionItem::transcriptLang() const {
+    return readTrimmed(fileIn(dir, "transcript.lang"));
+}
+
+QString SessionItem::languageName(const QString& code) {
+    static const QMap<QString, QString> names{
+        {QStringLiteral("pl"), QStringLiteral("Polski")},
+        {QStringLiteral("en"), QStringLiteral("Angielski")},
+        {QStringLiteral("de"), QStringLiteral("Niemiecki")},
+        {QStringLiteral("uk"), QStringLiteral("Ukraiński")},
+        {QStringLiteral("cs"), QStringLiteral("Czeski")},
+        {QStringLiteral("sk"), QStringLiteral("Słowacki")},
+        {QStringLiteral("ru"), QStringLiteral("Rosyjski")},
+        {QStringLiteral("es"), QStringLiteral("Hiszpański")},
+        {QStringLiteral("fr"), QStringLiteral("Francuski")},
+        {QStringLiteral("it"), QStringLiteral("Włoski")},
+        {QStringLiteral("nl"), QStringLiteral("Niderlandzki")},
+        {QStringLiteral("pt"), QStringLiteral("Portugalski")},
+    };
+    const auto it = names.constFind(code);
+    return it == names.cend() ? code.toUpper() : L(*it);
+}
+
+QString SessionItem::icon(const QString& kind) {
+    static const QMap<QString, QString> icons{
+        {QStringLiteral("note"), QStringLiteral("mic")},
+        {QStringLiteral("import"), QStringLiteral("waveform")},
+        {QStringLiteral("email"), QStringLiteral("envelope")},
+        {QStringLiteral("text"), QStringLiteral("text.alignleft")},
+        {QStringLiteral("file"), QStringLiteral("doc")},
+        {QStringLiteral("image"), QStringLiteral("photo")},
+        {QStringLiteral("pin"), QStringLiteral("pin")},
+    };
+    return icons.value(kind, QStringLiteral("doc.text"));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include "library/note_result.h"
+#include "library/session_meta.h"
+
+// An item's processing status, derived each time its folder is loaded; never stored.
+enum class SessionStatus { recording, transcribing, analyzing, ready, done, error, notProcessed };
+
+namespace SessionStatuses {
+// The localised display text: "Nagrywanie", "Transkrypcja…", "Claude analizuje…", …
+QString label(SessionStatus status);
+} // namespace SessionStatuses
+
+// One item of the library: its folder read from disk with what is derived from it. Nothing is
+// cached: the item list is rebuilt by loading every folder again.
+struct SessionItem {
+    QString id; // from meta.id, not from the folder name
+    QString dir; // the item folder (absolute path)
+    SessionMeta meta;
+    SessionStatus status = SessionStatus::notProcessed;
+    std::optional<NoteResult> result; // result.json; absent when missing or unreadable
+    std::optional<QString> outputPath; // output.txt trimmed: the exported note's path
+    QSet<QString> doneCRs; // ids of ticked change requests, state.json "done"
+
+    bool operator==(const SessionItem&) const = default;
+
+    // Loads the folder; nullopt when it has no readable, decodable session.json (then it is
+    // not an item). `recordingId` is the item being recorded now; `runningIds` the items whose
+    // processing child process runs now: without one, a "transcribing" or "analyzing" status
+    // word is stale and shows as error.
+    static std::optional<SessionItem> load(const QString& dir,
+        const std::optional<QString>& recordingId, const QSet<QString>& runningIds);
+
+    // The title to show: meta.title, else result.title (both when not empty), else a fallback
+    // by kind ("Notatka · 2 mar, 09:05", "Mail", the first attached file's name, …).
+    QString title() const;
+    // The localised name of the kind ("Notatka głosowa", …); an unknown kind word as it is.
+    QString kindLabel() const;
+    // body.txt, else text.txt, when readable and not empty; read on every call.
+    std::optional<QString> bodyText() const;
+    // The result's change requests, in order, without the ticked ones.
+    QList<NoteResult::ChangeRequest> openCRs() const;
+    // transcript.lang trimmed; absent when unreadable. Read on every call.
+    std::optional<QString> transcriptLang() const;
+
+    // Display name of a transcript language code ("pl" → "Polski"); unknown codes upper-cased.
+    static QString languageName(const QString& code);
+    // The symbol name of a kind: "mic", "waveform", "envelope", "text.alignleft", "doc",
+    // "photo", "pin"; "doc.text" for any other word.
+    static QString icon(const QString& kind);
+};

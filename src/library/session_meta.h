@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include "library/app_config.h"
+
+// The records of an item's session.json. Optional fields are left out of the file when not
+// set; a null reads as not set. Decoding is all or nothing.
+
+// One image of the item.
+struct Screenshot {
+    QString file; // relative to the item folder, normally "screens/001.png"
+    std::optional<double> t; // seconds into the recording, when taken during one
+    std::optional<QString> app; // application whose window was captured
+    std::optional<QString> window; // title of that window
+    std::optional<double> cursorX; // pointer position as a fraction of the window's width
+    std::optional<double> cursorY;
+    std::optional<QString> source; // "live" or "added"
+    bool operator==(const Screenshot&) const = default;
+};
+
+// The header of an imported mail, copied as it stands.
+struct EmailInfo {
+    std::optional<QString> from;
+    std::optional<QString> to;
+    std::optional<QString> subject;
+    std::optional<QString> date;
+    bool operator==(const EmailInfo&) const = default;
+};
+
+struct SessionMeta {
+    QString id;
+    QString projectId; // "_inbox" for material not yet filed
+    QString projectName;
+    QString kind; // "note", "import", "email", "text", "file", "image", "pin", or another word
+    QDateTime startedAt;
+    std::optional<double> duration;
+    QString audioFile; // relative to the item folder; empty without audio
+    QList<Screenshot> screens;
+    std::optional<QString> groupId;
+    std::optional<QString> title;
+    std::optional<EmailInfo> email;
+    std::optional<QStringList> files; // relative to the item folder, "files/<name>"
+    std::optional<QString> userNote;
+    std::optional<QString> analyzedNote;
+    std::optional<bool> pendingChanges;
+    std::optional<QString> figmaFile;
+    std::optional<QString> figmaNode;
+    std::optional<AIMode> aiMode;
+    std::optional<bool> trashed;
+    std::optional<QString> gmailId;
+
+    bool operator==(const SessionMeta&) const = default;
+
+    // The id of an item made at `date`: local time as "yyyy-MM-dd_HHmmss" in ASCII digits, "_",
+    // then `project` as given. Callers strip "_" from the project id and make the folder
+    // name unique themselves.
+    static QString newId(const QString& project, const QDateTime& date);
+
+    // Strict decoding: nullopt when the bytes are not JSON or anything is missing, null where
+    // required, mistyped, a date in another form or an unknown aiMode word.
+    static std::optional<SessionMeta> decode(const QByteArray& bytes);
+    // Pretty-printed, slashes unescaped, dates as "yyyy-MM-ddTHH:mm:ssZ".
+    QByteArray encode() const;
+
+    // session.json of the item folder `dir`, decoded; nullopt when unreadable or undecodable.
+    static std::optional<SessionMeta> load(const QString& dir);
+    // Writes session.json into `dir` atomically; false when the write failed.
+    bool save(const QString& dir) const;
+};
+
+void read(const nlohmann::json& j, Screenshot& out);
+void read(const nlohmann::json& j, EmailInfo& out);
+void read(const nlohmann::json& j, SessionMeta& out);
+void write(nlohmann::json& out, const Screenshot& value);
+void write(nlohmann::json& out, const EmailInfo& value);
+void write(nlohmann::json& out, const SessionMeta& value);
