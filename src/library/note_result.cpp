@@ -5,14 +5,7 @@
 using nlohmann::json;
 
 std::optional<NoteResult> NoteResult::decode(const QByteArray& bytes) {
-    try {
-        const auto document = json::parse(bytes.constBegin(), bytes.constEnd());
-        NoteResult result;
-        read(document, result);
-        return result;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return Json::decode<NoteResult, json>(bytes);
 }
 
 QByteArray NoteResult::encode() const {

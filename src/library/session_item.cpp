@@ -67,16 +67,12 @@ SessionStatus deriveStatus(const QString& dir, const QString& id,
 
 QSet<QString> readDoneCRs(const QString& dir) {
     const auto bytes = FileIO::readBytes(fileIn(dir, "state.json"));
-    if (!bytes)
+    const auto state
+        = bytes ? Json::decode<QMap<QString, QStringList>, json>(*bytes) : std::nullopt;
+    if (!state)
         return {};
-    try {
-        QMap<QString, QStringList> state;
-        Json::read(json::parse(bytes->constBegin(), bytes->constEnd()), state);
-        const auto done = state.value(QStringLiteral("done"));
-        return QSet<QString>(done.cbegin(), done.cend());
-    } catch (const std::exception&) {
-        return {};
-    }
+    const auto done = state->value(QStringLiteral("done"));
+    return QSet<QString>(done.cbegin(), done.cend());
 }
 
 // The last component of a relative path, as a file name ("files/offer.pdf" → "offer.pdf").

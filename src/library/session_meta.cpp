@@ -15,14 +15,7 @@ QString SessionMeta::newId(const QString& project, const QDateTime& date) {
 }
 
 std::optional<SessionMeta> SessionMeta::decode(const QByteArray& bytes) {
-    try {
-        const auto document = json::parse(bytes.constBegin(), bytes.constEnd());
-        SessionMeta meta;
-        read(document, meta);
-        return meta;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return Json::decode<SessionMeta, json>(bytes);
 }
 
 QByteArray SessionMeta::encode() const {
