@@ -1,0 +1,91 @@
+#include "support/snapshot.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QWidget>
+
+#include "mainwindow/theme.h"
+
+namespace Snapshot {
+
+void useTheme() {
+    static const bool applied = [] {
+        Theme::registerFonts();
+        Theme::apply(*qApp);
+        return true;
+    }();
+    Q_UNUSED(applied);
+}
+
+QImage grab(QWidget* widget) {
+    if (auto* layout = widget->layout())
+        layout->activate();
+    if (!widget->testAttribute(Qt::WA_Resized))
+        widget->resize(widget->sizeHint().expandedTo(widget->minimumSizeHint()));
+    widget->ensurePolished();
+    return widget->grab().toImage();
+}
+
+void setHovered(QWidget* widget, bool hovered) {
+    if (hovered) {
+        const QPointF inside(1, 1);
+        QEnterEvent event(inside, inside, widget->mapToGlobal(inside));
+        QCoreApplication::sendEvent(widget, &event);
+    } else {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+QString folder() {
+    const auto path = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
+    QDir().mkpath(path);
+    return path;
+}
+
+QString save(const QImage& image, const QString& name) {
+    const auto path = folder() + u'/' + name + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+void Sheet::add(const QString& label, QWidget* widget) {
+    add(label, grab(widget));
+}
+
+void Sheet::add(const QString& label, const QImage& image) {
+    m_rows.append({label, image});
+}
+
+QString Sheet::save(const QString& name) const {
+    constexpr int labelWidth = 220;
+    constexpr int gap = 12;
+    int width = 0;
+    int height = gap;
+    for (const auto& [label, image] : m_rows) {
+        const auto size = image.deviceIndependentSize().toSize();
+        width = std::max(width, labelWidth + size.width() + 2 * gap);
+        height += std::max(size.height(), 18) + gap;
+    }
+    QImage sheet(std::max(width, 1), height, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Theme::page());
+    QPainter painter(&sheet);
+    painter.setFont(Theme::text(12));
+    int y = gap;
+    for (const auto& [label, image] : m_rows) {
+        const auto size = image.deviceIndependentSize().toSize();
+        const int rowHeight = std::max(size.height(), 18);
+        painter.setPen(Theme::inkFaint());
+        painter.drawText(QRect(gap, y, labelWidth - gap, rowHeight), Qt::AlignVCenter, label);
+        painter.drawImage(QRect(QPoint(labelWidth, y), size), image);
+        y += rowHeight + gap;
+    }
+    painter.end();
+    return Snapshot::save(sheet, name);
+}
+
+} // namespace Snapshot

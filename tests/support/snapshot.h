@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Pictures of widgets rendered offscreen, saved as PNG files under "snapshots/" beside the
+// test executable (in the build folder) so a person can look at them.
+namespace Snapshot {
+
+// Applies the app's look (fonts, palette) once per process; call before building widgets.
+void useTheme();
+
+// The widget at its size hint (unless already resized), laid out and grabbed.
+QImage grab(QWidget* widget);
+
+// Moves the pointer onto (or off) the widget as far as the widget can tell.
+void setHovered(QWidget* widget, bool hovered);
+
+QString folder();
+// Saves the image and returns the file's path.
+QString save(const QImage& image, const QString& name);
+
+// A labelled column of pictures on the page colour, saved as one file.
+class Sheet {
+public:
+    void add(const QString& label, QWidget* widget);
+    void add(const QString& label, const QImage& image);
+    QString save(const QString& name) const;
+
+private:
+    QList<std::pair<QString, QImage>> m_rows;
+};
+
+} // namespace Snapshot
