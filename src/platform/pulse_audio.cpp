@@ -1,0 +1,298 @@
+#include "platform/pulse_audio.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <pulse/pulseaudio.h>
+
+namespace {
+
+constexpr auto kClientName = "Vessamoor";
+constexpr pa_usec_t kFragment = 20 * PA_USEC_PER_MSEC;
+// Fragments to wait for at stop: the first may already have been on its way.
+constexpr int kFragmentsToDrain = 2;
+constexpr auto kDrainTimeout = std::chrono::milliseconds(300);
+constexpr float kSilenceDb = -160.0f;
+
+QString serverError(pa_context* context) {
+    return QString::fromUtf8(pa_strerror(context ? pa_context_errno(context) : PA_ERR_UNKNOWN));
+}
+
+// One client connection, driven by the library's own thread.
+struct Connection {
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+
+    std::expected<void, QString> open() {
+        loop = pa_threaded_mainloop_new();
+        if (!loop)
+            return std::unexpected(serverError(nullptr));
+        context = pa_context_new(pa_threaded_mainloop_get_api(loop), kClientName);
+        if (!context)
+            return std::unexpected(serverError(nullptr));
+        pa_context_set_state_callback(
+            context,
+            [](pa_context*, void* loop) {
+                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+            },
+            loop);
+        pa_threaded_mainloop_lock(loop);
+        std::expected<void, QString> result;
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
+            || pa_threaded_mainloop_start(loop) < 0) {
+            result = std::unexpected(serverError(context));
+        } else {
+            for (;;) {
+                const auto state = pa_context_get_state(context);
+                if (state == PA_CONTEXT_READY)
+                    break;
+                if (!PA_CONTEXT_IS_GOOD(state)) {
+                    result = std::unexpected(serverError(context));
+                    break;
+                }
+                pa_threaded_mainloop_wait(loop);
+            }
+        }
+        pa_threaded_mainloop_unlock(loop);
+        return result;
+    }
+
+    bool isGood() const { return PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
+
+    void close() {
+        if (context) {
+            pa_threaded_mainloop_lock(loop);
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            pa_threaded_mainloop_unlock(loop);
+            context = nullptr;
+        }
+        if (loop) {
+            pa_threaded_mainloop_stop(loop);
+            pa_threaded_mainloop_free(loop);
+            loop = nullptr;
+        }
+    }
+};
+
+} // namespace
+
+namespace PulseAudio {
+
+bool hasInputSource() {
+    Connection connection;
+    if (!connection.open())
+        return false;
+    struct Query {
+        pa_threaded_mainloop* loop;
+        bool found = false;
+        bool done = false;
+    } query{connection.loop};
+
+    pa_threaded_mainloop_lock(connection.loop);
+    auto* operation = pa_context_get_source_info_list(
+        connection.context,
+        [](pa_context*, const pa_source_info* info, int endOfList, void* data) {
+            auto* query = static_cast<Query*>(data);
+            if (endOfList) {
+                query->done = true;
+                pa_threaded_mainloop_signal(query->loop, 0);
+            } else if (info && info->monitor_of_sink == PA_INVALID_INDEX) {
+                query->found = true;
+            }
+        },
+        &query);
+    while (operation && !query.done && connection.isGood())
+        pa_threaded_mainloop_wait(connection.loop);
+    if (operation)
+        pa_operation_unref(operation);
+    pa_threaded_mainloop_unlock(connection.loop);
+    return query.found;
+}
+
+} // namespace PulseAudio
+
+struct PulseCapture::Private {
+    Connection connection;
+    pa_stream* stream = nullptr;
+};
+
+PulseCapture::PulseCapture() = default;
+
+PulseCapture::~PulseCapture() {
+    stop();
+}
+
+double PulseCapture::seconds() const {
+    return m_options.sampleRate > 0 ? double(frames()) / m_options.sampleRate : 0.0;
+}
+
+std::expected<void, QString> PulseCapture::start(const Options& options) {
+    stop();
+    m_options = options;
+    m_frames = 0;
+    m_levelDb = kSilenceDb;
+    m_windowSquares = 0;
+    m_windowFrames = 0;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queue.clear();
+        m_ended = false;
+        m_deliveriesSinceStop = -1;
+    }
+
+    m_d = std::make_unique<Private>();
+    if (auto opened = m_d->connection.open(); !opened) {
+        m_d.reset();
+        finish();
+        return opened;
+    }
+    auto* loop = m_d->connection.loop;
+    auto* context = m_d->connection.context;
+
+    const pa_sample_spec spec{
+        PA_SAMPLE_FLOAT32LE, uint32_t(options.sampleRate), uint8_t(options.channels)};
+    pa_channel_map map;
+    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+
+    pa_threaded_mainloop_lock(loop);
+    std::expected<void, QString> result;
+    auto* stream = pa_stream_new(context, options.streamName.toUtf8().constData(), &spec, &map);
+    if (!stream) {
+        result = std::unexpected(serverError(context));
+    } else {
+        m_d->stream = stream;
+        pa_stream_set_state_callback(
+            stream,
+            [](pa_stream* stream, void* data) {
+                auto* self = static_cast<PulseCapture*>(data);
+                if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+                    self->finish();
+                pa_threaded_mainloop_signal(self->m_d->connection.loop, 0);
+            },
+            this);
+        pa_stream_set_read_callback(
+            stream,
+            [](pa_stream* stream, size_t, void* data) {
+                auto* self = static_cast<PulseCapture*>(data);
+                const void* samples = nullptr;
+                size_t bytes = 0;
+                while (pa_stream_readable_size(stream) > 0) {
+                    if (pa_stream_peek(stream, &samples, &bytes) < 0 || bytes == 0)
+                        return;
+                    // A hole (no data) still stands for time that passed: it becomes silence.
+                    self->deliver(static_cast<const float*>(samples), bytes / sizeof(float));
+                    pa_stream_drop(stream);
+                }
+            },
+            this);
+
+        // Small fragments: with the server's default the last second would never arrive.
+        pa_buffer_attr attributes;
+        attributes.maxlength = uint32_t(-1);
+        attributes.tlength = uint32_t(-1);
+        attributes.prebuf = uint32_t(-1);
+        attributes.minreq = uint32_t(-1);
+        attributes.fragsize = uint32_t(pa_usec_to_bytes(kFragment, &spec));
+        const auto source = options.source.toUtf8();
+        if (pa_stream_connect_record(stream, source.isEmpty() ? nullptr : source.constData(),
+                &attributes, PA_STREAM_ADJUST_LATENCY)
+            < 0) {
+            result = std::unexpected(serverError(context));
+        } else {
+            for (;;) {
+                const auto state = pa_stream_get_state(stream);
+                if (state == PA_STREAM_READY)
+                    break;
+                if (!PA_STREAM_IS_GOOD(state)) {
+                    result = std::unexpected(serverError(context));
+                    break;
+                }
+                pa_threaded_mainloop_wait(loop);
+            }
+        }
+    }
+    pa_threaded_mainloop_unlock(loop);
+    if (!result)
+        stop();
+    return result;
+}
+
+void PulseCapture::deliver(const float* samples, size_t count) {
+    const auto channels = size_t(std::max(1, m_options.channels));
+    const auto frameCount = count / channels;
+    const auto window = std::max(1, m_options.sampleRate / 10);
+    for (size_t frame = 0; frame < frameCount; ++frame) {
+        const double sample = samples ? samples[frame * channels] : 0.0;
+        m_windowSquares += sample * sample;
+        if (++m_windowFrames >= window) {
+            const auto power = m_windowSquares / double(m_windowFrames);
+            m_levelDb
+                = power > 0 ? std::max(kSilenceDb, float(10.0 * std::log10(power))) : kSilenceDb;
+            m_windowSquares = 0;
+            m_windowFrames = 0;
+        }
+    }
+    {
+        const std::lock_guard lock(m_queueMutex);
+        if (samples)
+            m_queue.insert(m_queue.end(), samples, samples + frameCount * channels);
+        else
+            m_queue.resize(m_queue.size() + frameCount * channels, 0.0f);
+        if (m_deliveriesSinceStop >= 0)
+            ++m_deliveriesSinceStop;
+    }
+    m_frames += qint64(frameCount);
+    m_queueChanged.notify_all();
+}
+
+void PulseCapture::finish() {
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_ended = true;
+        m_deliveriesSinceStop = -1;
+    }
+    m_queueChanged.notify_all();
+}
+
+void PulseCapture::stop() {
+    if (!m_d)
+        return;
+    if (m_d->stream) {
+        std::unique_lock lock(m_queueMutex);
+        if (!m_ended) {
+            m_deliveriesSinceStop = 0;
+            m_queueChanged.wait_for(lock, kDrainTimeout,
+                [this] { return m_ended || m_deliveriesSinceStop >= kFragmentsToDrain; });
+        }
+    }
+    if (auto* stream = m_d->stream) {
+        auto* loop = m_d->connection.loop;
+        pa_threaded_mainloop_lock(loop);
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        pa_threaded_mainloop_unlock(loop);
+        m_d->stream = nullptr;
+    }
+    m_d.reset();
+    finish();
+}
+
+bool PulseCapture::read(std::vector<float>& interleaved) {
+    std::unique_lock lock(m_queueMutex);
+    m_queueChanged.wait(lock, [this] { return !m_queue.empty() || m_ended; });
+    if (m_queue.empty())
+        return false;
+    interleaved.swap(m_queue);
+    m_queue.clear();
+    return true;
+}
