@@ -6,11 +6,16 @@
 #include "mainwindow/theme.h"
 
 HoverRow::HoverRow(QWidget* content, std::function<void()> action, QWidget* parent)
+    : HoverRow(content, std::move(action), QMargins(10, 7, 10, 7), parent) {
+}
+
+HoverRow::HoverRow(
+    QWidget* content, std::function<void()> action, const QMargins& padding, QWidget* parent)
     : HoverButton(std::move(action), parent)
     , m_content(content) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 7, 10, 7);
+    layout->setContentsMargins(padding);
     layout->setSpacing(0);
     layout->addWidget(content);
 }
@@ -21,6 +26,14 @@ QSize HoverRow::sizeHint() const {
 
 QSize HoverRow::minimumSizeHint() const {
     return layout()->minimumSize();
+}
+
+bool HoverRow::hasHeightForWidth() const {
+    return layout()->hasHeightForWidth();
+}
+
+int HoverRow::heightForWidth(int width) const {
+    return layout()->totalHeightForWidth(width);
 }
 
 void HoverRow::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 #include "mainwindow/hover_button.h"
 
 // A clickable list row: the content, padded, across the full width, on a rounded fill that
@@ -15,8 +17,14 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
+    // For rows of other paddings that paint their own fill.
+    HoverRow(
+        QWidget* content, std::function<void()> action, const QMargins& padding, QWidget* parent);
+
     void paintEvent(QPaintEvent* event) override;
 
 private:
