@@ -1,12 +1,31 @@
+#include <cstdio>
+
 #include <QApplication>
 #include <QMainWindow>
 
+#include "app/app_identity.h"
+#include "app/batch_modes.h"
+#include "app/incoming_links.h"
+#include "app/single_instance.h"
 #include "mainwindow/theme.h"
 
 int main(int argc, char* argv[]) {
+    // Batch modes run before any window and without a display.
+    if (const auto status = BatchModes::run(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vessamoor"));
-    QApplication::setOrganizationName(QStringLiteral("Vessamoor"));
+    AppIdentity::apply();
+    const auto arguments = QApplication::arguments().mid(1);
+
+    SingleInstance instance;
+    if (!instance.claim()) {
+        if (instance.handOver(arguments))
+            return 0;
+        std::fputs("Vessamoor is already running but does not answer.\n", stderr);
+        return 1;
+    }
+
     Theme::registerFonts();
     Theme::apply(app);
 
@@ -14,5 +33,18 @@ int main(int argc, char* argv[]) {
     window.setWindowTitle(QStringLiteral("Vessamoor"));
     window.resize(1360, 860);
     window.show();
+
+    const auto openLinks = [](const QStringList& given) {
+        for (const auto& link : IncomingLinks::find(given))
+            IncomingLinks::open(link);
+    };
+    QObject::connect(&instance, &SingleInstance::received, &window,
+                     [&window, openLinks](const QStringList& given) {
+                         openLinks(given);
+                         window.showNormal();
+                         window.raise();
+                         window.activateWindow();
+                     });
+    openLinks(arguments);
     return QApplication::exec();
 }

@@ -511,6 +511,9 @@ constexpr Pair kPairs[] = {
     {"np. from:jadwiga@example.com, faktura, newer_than:30d, has:attachment", "e.g. from:jadwiga@example.com, invoice, newer_than:30d, has:attachment"},
     // Linux only: the sign-in button that opens the web sign-in.
     {"Zaloguj się w przeglądarce", "Sign in in the browser"},
+    {"Nie udało się otworzyć przeglądarki.", "Couldn't open the web browser."},
+    {"Nie udało się zapisać tokenu logowania w pęku kluczy systemu.", "Couldn't save the sign-in token in the system keyring."},
+    {"Polecenie dla Claude Code jest za długie (limit to 128 KB).", "The request for Claude Code is too long (the limit is 128 KB)."},
 };
 // clang-format on
 } // namespace

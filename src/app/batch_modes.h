@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+// The command-line modes that do one job without any window and end the process.
+namespace BatchModes {
+
+struct Analyze {
+    QString dir;
+    QString promptFile;
+    QString outFile;
+    bool operator==(const Analyze&) const = default;
+};
+
+// The first "--analyze" followed by at least three arguments; absent otherwise (a later
+// "--analyze" is not looked at). `arguments` starts with the program path.
+std::optional<Analyze> analyze(const QStringList& arguments);
+
+// Runs the mode the arguments ask for inside a QCoreApplication (no display needed) and gives
+// the process's exit status; absent when no mode applies.
+std::optional<int> run(int& argc, char** argv);
+
+} // namespace BatchModes

@@ -1,0 +1,195 @@
+#include "processing/account.h"
+
+#include <QDesktopServices>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QUrlQuery>
+
+#include "integrations/keychain.h"
+#include "library/json_fields.h"
+#include "library/localization.h"
+#include "processing/server_api.h"
+
+namespace {
+
+const QString cachedUserKey = QStringLiteral("accountUser");
+
+QString randomState() {
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(
+        reinterpret_cast<quint32*>(bytes.data()), bytes.size() / sizeof(quint32));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// The value of the first query item of that name; absent when there is none.
+std::optional<QString> firstItem(const QUrl& url, QStringView name) {
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        if (key == name)
+            return value;
+    return std::nullopt;
+}
+
+qint64 readInteger(const nlohmann::json& value) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::uint64_t(INT64_MAX))
+        return static_cast<qint64>(value.get<std::uint64_t>());
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    Json::fail("expected an integer");
+}
+
+// Sent from signOut(), which does not wait for it.
+QCoro::Task<> sendLogout(QString token) {
+    co_await Account::call(QStringLiteral("v1/auth/logout"), "POST", std::nullopt, token);
+}
+
+} // namespace
+
+std::optional<Account::User> Account::User::decode(const QByteArray& json) {
+    try {
+        const auto object = nlohmann::json::parse(json.begin(), json.end());
+        User user;
+        user.id = readInteger(Json::member(object, "id"));
+        user.email = Json::optional<QString>(object, "email");
+        user.name = Json::optional<QString>(object, "name");
+        user.plan = Json::required<QString>(object, "plan");
+        return user;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QByteArray Account::User::encode() const {
+    nlohmann::json object = nlohmann::json::object();
+    object["id"] = id;
+    Json::put(object, "email", email);
+    Json::put(object, "name", name);
+    Json::put(object, "plan", plan);
+    return QByteArray::fromStdString(object.dump());
+}
+
+Account::Account()
+    : m_token(ServerApi::storedToken()) {
+    const auto cached = QSettings().value(cachedUserKey);
+    if (cached.isValid())
+        m_user = User::decode(cached.toByteArray());
+}
+
+Account& Account::shared() {
+    static auto* account = new Account;
+    return *account;
+}
+
+QUrl Account::signInUrl(const QString& state) {
+    auto url = ServerApi::endpoint(QStringLiteral("v1/auth/apple/start"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("device"), ServerApi::deviceName());
+    query.addQueryItem(QStringLiteral("platform"), QString::fromLatin1(ServerApi::platform));
+    query.addQueryItem(QStringLiteral("state"), state);
+    url.setQuery(query);
+    return url;
+}
+
+void Account::signIn() {
+    if (m_busy)
+        return;
+    m_error.reset();
+    m_busy = true;
+    m_pendingState = randomState();
+    emit changed();
+    if (!QDesktopServices::openUrl(signInUrl(*m_pendingState))) {
+        m_busy = false;
+        m_pendingState.reset();
+        m_error = L(QStringLiteral("Nie udało się otworzyć przeglądarki."));
+        emit changed();
+    }
+}
+
+void Account::cancelSignIn() {
+    if (!m_busy)
+        return;
+    m_busy = false;
+    m_pendingState.reset();
+    emit changed();
+}
+
+bool Account::handleCallback(const QUrl& url) {
+    if (url.scheme() != u"vessamoor" || url.host() != u"auth" || !m_pendingState)
+        return false;
+    if (firstItem(url, u"state") != m_pendingState)
+        return false;
+    m_pendingState.reset();
+    finish(url);
+    return true;
+}
+
+void Account::finish(const QUrl& url) {
+    m_busy = false;
+    if (const auto token = firstItem(url, u"token"); token && !token->isEmpty()) {
+        if (!Keychain::set(*token, ServerApi::tokenAccount)) {
+            m_error = L(
+                QStringLiteral("Nie udało się zapisać tokenu logowania w pęku kluczy systemu."));
+            emit changed();
+            return;
+        }
+        m_token = *token;
+        emit changed();
+        refresh();
+        return;
+    }
+    const auto code = firstItem(url, u"error").value_or(QString());
+    if (code == u"disabled")
+        m_error = L(QStringLiteral("To konto jest zablokowane."));
+    else if (code != u"user_cancelled_authorize")
+        m_error = L(QStringLiteral("Logowanie nie powiodło się ({})."), {code});
+    emit changed();
+}
+
+QCoro::Task<> Account::refresh() {
+    const auto sent = m_token;
+    if (!sent)
+        co_return;
+    const auto result = co_await call(QStringLiteral("v1/me"), "GET", std::nullopt, sent);
+    // A sign-out or a new sign-in meanwhile makes this answer stale.
+    if (m_token != sent)
+        co_return;
+    if (result.outcome == CallResult::Outcome::rejected) {
+        signOut();
+        co_return;
+    }
+    if (result.outcome != CallResult::Outcome::ok)
+        co_return;
+    if (const auto user = User::decode(result.body))
+        storeUser(*user);
+}
+
+void Account::storeUser(const User& user) {
+    m_user = user;
+    QSettings().setValue(cachedUserKey, user.encode());
+    emit changed();
+}
+
+void Account::signOut() {
+    if (m_token)
+        sendLogout(*m_token);
+    m_token.reset();
+    m_user.reset();
+    Keychain::remove(ServerApi::tokenAccount);
+    QSettings().remove(cachedUserKey);
+    emit changed();
+}
+
+QCoro::Task<Account::CallResult> Account::call(QString path, QByteArray method,
+    std::optional<nlohmann::json> body, std::optional<QString> token) {
+    auto request = ServerApi::request(
+        ServerApi::endpoint(path), ServerApi::accountTimeout, token, body.has_value());
+    std::optional<QByteArray> bytes;
+    if (body)
+        bytes = ServerApi::encode(*body);
+    const auto reply = co_await ServerApi::send(request, method, bytes);
+    if (reply.status == 0)
+        co_return CallResult{CallResult::Outcome::failed, {}};
+    if (reply.status == 401 || reply.status == 403)
+        co_return CallResult{CallResult::Outcome::rejected, {}};
+    co_return CallResult{CallResult::Outcome::ok, reply.body};
+}

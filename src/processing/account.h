@@ -1,0 +1,87 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+// The account on the product server: web sign-in in the system browser with the answer coming
+// back as a "vessamoor://auth" link, the bearer token in the Secret Service, the profile, usage
+// reports and sign-out. Lives on the GUI thread. The application uses Account::shared().
+class Account : public QObject {
+    Q_OBJECT
+public:
+    struct User {
+        qint64 id = 0;
+        std::optional<QString> email;
+        std::optional<QString> name;
+        QString plan;
+        bool operator==(const User&) const = default;
+
+        // Strict: "id" must be a JSON integer and "plan" a string.
+        static std::optional<User> decode(const QByteArray& json);
+        QByteArray encode() const;
+    };
+
+    // The outcome of one request through the frame.
+    struct CallResult {
+        enum class Outcome { ok, rejected, failed };
+        Outcome outcome = Outcome::failed;
+        QByteArray body; // the reply body when ok, whatever its status
+    };
+
+    // Reads the stored token and the cached user. Tests make their own; the app uses shared().
+    Account();
+
+    static Account& shared();
+
+    // The user as the server last described it (cached across starts).
+    const std::optional<User>& user() const { return m_user; }
+    // A sign-in is waiting for the browser.
+    bool busy() const { return m_busy; }
+    // The text of the last sign-in failure.
+    const std::optional<QString>& error() const { return m_error; }
+    // Present exactly while signed in.
+    const std::optional<QString>& token() const { return m_token; }
+
+    // Opens the server's sign-in page in the browser; the answer arrives through
+    // handleCallback(). Does nothing while a sign-in is waiting.
+    void signIn();
+    // Gives up the waiting sign-in (the browser says nothing when it is closed).
+    void cancelSignIn();
+    // A "vessamoor://auth?…" link. Accepted only while a sign-in of this process waits and the
+    // link's "state" is that sign-in's; false when ignored.
+    bool handleCallback(const QUrl& url);
+
+    // Fetches the profile; signs out when the server rejects the token. Never fails.
+    QCoro::Task<> refresh();
+    // Forgets the token and the user at once and tells the server in the background.
+    void signOut();
+
+    // The frame of every account request: bearer only with a token, JSON body with its content
+    // type only when given, 15 s. 401 and 403 give `rejected`; other statuses give `ok` with the
+    // body; a transport failure gives `failed`.
+    static QCoro::Task<CallResult> call(QString path, QByteArray method,
+        std::optional<nlohmann::json> body, std::optional<QString> token);
+
+    // The sign-in page for a waiting sign-in with that state.
+    static QUrl signInUrl(const QString& state);
+
+signals:
+    void changed();
+
+private:
+    void finish(const QUrl& url);
+    void storeUser(const User& user);
+
+    std::optional<User> m_user;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_token;
+    std::optional<QString> m_pendingState;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// The Claude Code command-line tool: where it is looked for and the one form in which it runs.
+// Nothing from outside is spliced into the command text: the prompt, the folders and the model
+// travel in environment variables that the text quotes.
+namespace ClaudeCode {
+
+// Where the executable is looked for, in order.
+QStringList executablePaths();
+
+// Options after the prompt, per feature. Folders are named by the variables they quote.
+inline const QString askOptions = QStringLiteral(
+    "--allowedTools Read Glob Grep --add-dir \"$TWF_DIR\" --permission-mode default");
+inline const QString translateOptions = QStringLiteral(
+    "--allowedTools Read Write --add-dir \"$TWF_DIR\" --permission-mode acceptEdits");
+
+// Linux takes one argument or environment string of at most 128 KiB (MAX_ARG_STRLEN).
+inline constexpr qsizetype maxEnvironmentString = 128 * 1024;
+
+struct Invocation {
+    QString prompt;
+    QString options; // one of the fixed option texts above
+    QMap<QString, QString> folders; // environment variables the options quote, e.g. "TWF_DIR"
+    QString workingDirectory;
+    std::optional<QString> model; // the configuration's claudeModel
+};
+
+struct Command {
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    QString workingDirectory;
+};
+
+enum class CommandError { promptTooLarge };
+QString description(CommandError error);
+
+// "/bin/bash -lc '<PATH extended>; exec claude -p "$TWF_PROMPT" <options> [--model "$TWF_MODEL"]'"
+// with the application's environment plus "TWF_PROMPT", the folders and "TWF_MODEL".
+std::expected<Command, CommandError> command(const Invocation& invocation);
+
+// Sets the program, arguments, environment and working directory of a child not yet started.
+void apply(const Command& command, QProcess& process);
+
+} // namespace ClaudeCode

@@ -1,0 +1,183 @@
+#include "processing/cloud_analyzer.h"
+
+#include <cstdio>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+#include "processing/server_api.h"
+
+namespace {
+
+constexpr const char* textFiles[] = {
+    "session.json",
+    "transcript.speakers.txt",
+    "transcript.srt",
+    "context.md",
+    "body.txt",
+    "text.txt",
+    "email.txt",
+};
+constexpr qsizetype maxScreenshots = 16;
+constexpr int maxImageSide = 1568;
+constexpr int jpegQuality = 80;
+
+void printError(const QString& line) {
+    const auto bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// The file's text; absent when unreadable or not UTF-8.
+std::optional<QString> readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+nlohmann::json documents(const QDir& dir) {
+    auto list = nlohmann::json::array();
+    for (const auto* name : textFiles) {
+        const auto text = readText(dir.filePath(QString::fromLatin1(name)));
+        if (text && !text->isEmpty())
+            list.push_back({{"name", name}, {"text", utf8(*text)}});
+    }
+    return list;
+}
+
+QStringList screenshotNames(const QDir& dir) {
+    static const QStringList accepted = {QStringLiteral("png"), QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("heic")};
+    QStringList names;
+    for (const auto& name : QDir(dir.filePath(QStringLiteral("screens")))
+                                .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const auto dot = name.lastIndexOf(u'.');
+        if (dot >= 0 && accepted.contains(name.mid(dot + 1).toLower()))
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names.mid(0, maxScreenshots);
+}
+
+// JPEG at quality 80, the longest side at most 1568 pixels, transparency on white; empty when
+// the image cannot be read.
+QByteArray jpeg(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.width() > maxImageSide || image.height() > maxImageSide)
+        image = image.scaled(
+            maxImageSide, maxImageSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", jpegQuality))
+        return {};
+    return bytes;
+}
+
+nlohmann::json images(const QDir& dir) {
+    auto list = nlohmann::json::array();
+    const QDir screens(dir.filePath(QStringLiteral("screens")));
+    for (const auto& name : screenshotNames(dir)) {
+        const auto bytes = jpeg(screens.filePath(name));
+        if (bytes.isEmpty())
+            continue;
+        list.push_back({{"name", utf8(QStringLiteral("screens/") + name)},
+            {"media_type", "image/jpeg"}, {"data", bytes.toBase64().toStdString()}});
+    }
+    return list;
+}
+
+// Writes the whole file or nothing; the error text when it fails.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+int handleReply(const ServerApi::Reply& reply, const QDir& dir, const QString& outFile) {
+    const auto answer = nlohmann::json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
+    if (reply.status != 200 || !answer.is_object()) {
+        const auto detail = reply.status == 0 ? reply.transportError : reply.bodyText();
+        printError(QStringLiteral("Serwer AI: HTTP %1 %2\n").arg(reply.status).arg(detail));
+        return CloudAnalyzer::serverFailed;
+    }
+    const auto result = answer.find("result");
+    if (result == answer.end() || !result->is_object()) {
+        printError(QStringLiteral("Serwer AI: odpowiedź bez wyniku analizy (\"result\")\n"));
+        return CloudAnalyzer::serverFailed;
+    }
+    const auto resultPath = dir.filePath(QStringLiteral("result.json"));
+    if (const auto failure
+        = writeAtomically(resultPath, QByteArray::fromStdString(result->dump(2)))) {
+        printError(QStringLiteral("Nie udało się zapisać %1: %2\n").arg(resultPath, *failure));
+        return CloudAnalyzer::serverFailed;
+    }
+    const auto markdown = answer.find("markdown");
+    if (outFile != u"-" && markdown != answer.end() && markdown->is_string()
+        && !markdown->get_ref<const std::string&>().empty()) {
+        const auto bytes = QByteArray::fromStdString(markdown->get<std::string>());
+        if (const auto failure = writeAtomically(outFile, bytes)) {
+            printError(QStringLiteral("Nie udało się zapisać %1: %2\n").arg(outFile, *failure));
+            return CloudAnalyzer::serverFailed;
+        }
+    }
+    return CloudAnalyzer::success;
+}
+
+} // namespace
+
+namespace CloudAnalyzer {
+
+int run(const QString& dir, const QString& promptFile, const QString& outFile) {
+    const auto token = ServerApi::storedToken();
+    if (!token) {
+        printError(QStringLiteral("Brak logowania do konta Vessamoor\n"));
+        return notSignedIn;
+    }
+    const auto prompt = readText(promptFile);
+    if (!prompt)
+        return promptUnreadable;
+
+    const QDir folder(dir);
+    const nlohmann::json body = {
+        {"instructions", utf8(*prompt)},
+        {"documents", documents(folder)},
+        {"images", images(folder)},
+    };
+    const auto request = ServerApi::request(
+        ServerApi::endpoint(QStringLiteral("v1/analyze")), ServerApi::aiTimeout, token, true);
+    const auto reply = QCoro::waitFor(ServerApi::send(request, "POST", ServerApi::encode(body)));
+    return handleReply(reply, folder, outFile);
+}
+
+} // namespace CloudAnalyzer

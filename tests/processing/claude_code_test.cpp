@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "processing/claude_code.h"
+#include "support/test_home.h"
+
+namespace {
+
+// A stand-in for the tool where its installer puts it; it records what it was given.
+const QByteArray standIn = R"(#!/bin/sh
+out="$HOME/claude-run"
+mkdir -p "$out"
+i=0
+for a in "$@"; do printf '%s' "$a" > "$out/arg$i"; i=$((i+1)); done
+printf '%s' "$i" > "$out/argc"
+printf '%s' "$TWF_PROMPT" > "$out/prompt"
+printf '%s' "$TWF_DIR" > "$out/dir"
+printf '%s' "${TWF_MODEL-unset}" > "$out/model"
+pwd > "$out/pwd"
+echo " odpowiedź "
+)";
+
+void installStandIn() {
+    const auto path = TestHome::writeFile(QStringLiteral(".local/bin/claude"), standIn);
+    QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QStringList recordedArguments() {
+    QStringList arguments;
+    const int count = TestHome::readFile(QStringLiteral("claude-run/argc")).toInt();
+    for (int i = 0; i < count; ++i)
+        arguments.append(
+            QString::fromUtf8(TestHome::readFile(QStringLiteral("claude-run/arg%1").arg(i))));
+    return arguments;
+}
+
+QString recorded(const char* name) {
+    return QString::fromUtf8(TestHome::readFile(QStringLiteral("claude-run/") + name));
+}
+
+TEST(ClaudeCodeCommand, OneFixedCommandTextWithEverythingElseInTheEnvironment) {
+    const auto command = ClaudeCode::command({QStringLiteral("Pytanie"), ClaudeCode::askOptions,
+        {{QStringLiteral("TWF_DIR"), QStringLiteral("/x")}}, QStringLiteral("/x"), QString()});
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->program, u"/bin/bash");
+    EXPECT_EQ(command->arguments,
+        QStringList({QStringLiteral("-lc"),
+            QStringLiteral("export PATH=\"$HOME/.local/bin:/opt/homebrew/bin:$PATH\"; "
+                           "exec claude -p \"$TWF_PROMPT\" --allowedTools Read Glob "
+                           "Grep --add-dir \"$TWF_DIR\" --permission-mode default")}));
+    EXPECT_EQ(command->environment.value(QStringLiteral("TWF_PROMPT")), u"Pytanie");
+    EXPECT_EQ(command->environment.value(QStringLiteral("TWF_DIR")), u"/x");
+    EXPECT_FALSE(command->environment.contains(QStringLiteral("TWF_MODEL")))
+        << "an empty model adds nothing";
+    EXPECT_TRUE(command->environment.contains(QStringLiteral("HOME")));
+    EXPECT_EQ(command->workingDirectory, u"/x");
+}
+
+TEST(ClaudeCodeCommand, RunsTheStandInWithHostileTextsAsPlainArguments) {
+    installStandIn();
+    const auto dir = TestHome::path() + QStringLiteral("/item \"$(touch pwned)\"");
+    QDir().mkpath(dir);
+    const auto prompt = QStringLiteral("Przetłumacz \"; touch pwned; echo `id` $HOME\\");
+    const auto model = QStringLiteral("opus\"; touch pwned; \"");
+    const auto command = ClaudeCode::command(
+        {prompt, ClaudeCode::translateOptions, {{QStringLiteral("TWF_DIR"), dir}}, dir, model});
+    ASSERT_TRUE(command);
+
+    QProcess process;
+    ClaudeCode::apply(*command, process);
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(20000)) << process.errorString().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().trimmed(), "odpowiedź");
+
+    EXPECT_EQ(recordedArguments(),
+        QStringList({QStringLiteral("-p"), prompt, QStringLiteral("--allowedTools"),
+            QStringLiteral("Read"), QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
+            QStringLiteral("--permission-mode"), QStringLiteral("acceptEdits"),
+            QStringLiteral("--model"), model}));
+    EXPECT_EQ(recorded("prompt"), prompt);
+    EXPECT_EQ(recorded("dir"), dir);
+    EXPECT_EQ(recorded("model"), model);
+    EXPECT_EQ(recorded("pwd").trimmed(), dir);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/pwned")));
+    EXPECT_FALSE(QFile::exists(TestHome::path() + QStringLiteral("/pwned")));
+}
+
+TEST(ClaudeCodeCommand, PromptBeyondOneEnvironmentStringIsRefusedUpFront) {
+    installStandIn();
+    // "TWF_PROMPT=" (11 bytes), the text and the closing NUL make one 128 KiB string at most.
+    const auto largest = QString(131060, u'a');
+    const auto tooLarge = QString(131059, u'a') + QStringLiteral("ą");
+    EXPECT_EQ(
+        ClaudeCode::command({tooLarge, ClaudeCode::askOptions, {}, TestHome::path(), {}}).error(),
+        ClaudeCode::CommandError::promptTooLarge);
+
+    const auto command
+        = ClaudeCode::command({largest, ClaudeCode::askOptions, {}, TestHome::path(), {}});
+    ASSERT_TRUE(command);
+    QProcess process;
+    ClaudeCode::apply(*command, process);
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(recorded("prompt").size(), largest.size()) << "the largest prompt starts";
+}
+
+} // namespace
