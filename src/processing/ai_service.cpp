@@ -1,13 +1,62 @@
 #include "processing/ai_service.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 #include <nlohmann/json.hpp>
 
 #include "library/app_config.h"
+#include "library/file_io.h"
 #include "library/localization.h"
+#include "library/session_item.h"
+#include "library/srt_reader.h"
 #include "processing/claude_code.h"
 #include "processing/server_api.h"
+
+namespace {
+
+QString bulletList(const QStringList& lines) {
+    QStringList bullets;
+    for (const auto& line : lines)
+        bullets.append(QStringLiteral("- ") + line);
+    return bullets.join(u'\n');
+}
+
+// The transcript's cues as "[time] text" lines, else the first readable of body.txt and
+// text.txt.
+QString content(const QDir& dir) {
+    QStringList lines;
+    for (const auto& line : parseSRT(dir.filePath(QStringLiteral("transcript.srt"))))
+        lines.append(
+            QStringLiteral("[") + line.time.value_or(QString()) + QStringLiteral("] ") + line.text);
+    auto text = lines.join(u'\n');
+    if (!text.isEmpty())
+        return text;
+    for (const auto* name : {"body.txt", "text.txt"})
+        if (const auto read = FileIO::readText(dir.filePath(QString::fromLatin1(name))))
+            return *read;
+    return {};
+}
+
+// The first `limit` user-perceived characters; absent when the text is not longer.
+std::optional<QString> cutToGraphemes(const QString& text, int limit) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype end = 0;
+    while (count < limit) {
+        const auto next = finder.toNextBoundary();
+        if (next < 0)
+            return std::nullopt;
+        end = next;
+        ++count;
+    }
+    if (end >= text.size())
+        return std::nullopt;
+    return text.left(end);
+}
+
+} // namespace
 
 namespace AIService {
 
@@ -75,6 +124,47 @@ QCoro::Task<Completion> complete(
         }
     }
     co_return Completion{std::unexpected(CloudError::http(reply.status, reply.bodyText()))};
+}
+
+Doc describe(const SessionItem& item, int transcriptLimit) {
+    const auto title = item.title();
+    auto text = QStringLiteral("id: ") + item.id + QStringLiteral("\nrodzaj: ") + item.kindLabel()
+        + QStringLiteral("\ndata: ")
+        + item.meta.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+        + QStringLiteral("\ntytuł: ") + title + u'\n';
+    if (item.meta.userNote && !item.meta.userNote->isEmpty())
+        text += QStringLiteral("opis użytkownika: ") + *item.meta.userNote + u'\n';
+
+    if (const auto& result = item.result) {
+        if (result->summary)
+            text += QStringLiteral("\npodsumowanie: ") + *result->summary + u'\n';
+        if (result->keyPoints && !result->keyPoints->isEmpty())
+            text += QStringLiteral("najważniejsze:\n") + bulletList(*result->keyPoints) + u'\n';
+        if (result->changeRequests && !result->changeRequests->isEmpty()) {
+            QStringList lines;
+            for (const auto& request : *result->changeRequests) {
+                auto line = QStringLiteral("- ") + request.id + u' ' + request.title;
+                if (request.what)
+                    line += QStringLiteral(" — ") + *request.what;
+                line += item.doneCRs.contains(request.id) ? QStringLiteral(" [zrobione]")
+                                                          : QStringLiteral(" [otwarte]");
+                lines.append(line);
+            }
+            text += QStringLiteral("zadania/zmiany:\n") + lines.join(u'\n') + u'\n';
+        }
+        if (result->openQuestions && !result->openQuestions->isEmpty())
+            text += QStringLiteral("otwarte pytania:\n") + bulletList(*result->openQuestions)
+                + u'\n';
+    }
+
+    const auto body = content(QDir(item.dir));
+    if (!body.isEmpty()) {
+        const auto cut = cutToGraphemes(body, transcriptLimit);
+        text += QStringLiteral("\ntreść:\n") + cut.value_or(body);
+        if (cut)
+            text += QStringLiteral("\n[…skrócono]");
+    }
+    return {QStringLiteral("Materiał ") + item.id + QStringLiteral(" — ") + title, text};
 }
 
 std::optional<QByteArray> extractJSON(const QString& answer, bool array) {

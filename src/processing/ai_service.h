@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 struct AppConfig;
+struct SessionItem;
 
 // The AI backend: Claude Code on this machine or the product server's completion endpoint.
 namespace AIService {
@@ -55,6 +56,11 @@ bool useClaudeCode(const AppConfig& config);
 // One completion on the server: the answer text, trimmed. Waits up to 600 s of silence.
 QCoro::Task<Completion> complete(
     QString instructions, QList<Doc> documents, QString task, QString effort);
+
+// The item as a plain-text document: header lines, the analysis, then the transcript (else
+// body.txt or text.txt) cut to `transcriptLimit` characters. The headings are fixed Polish
+// words of the document format, never translated.
+Doc describe(const SessionItem& item, int transcriptLimit);
 
 // The JSON array (`array`) or object embedded in a model's answer: from the first opening
 // bracket through the last closing one, as UTF-8; not validated.

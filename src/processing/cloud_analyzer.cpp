@@ -4,15 +4,13 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "library/file_io.h"
 #include "processing/server_api.h"
 
 namespace {
@@ -36,18 +34,6 @@ void printError(const QString& line) {
     std::fflush(stderr);
 }
 
-// The file's text; absent when unreadable or not UTF-8.
-std::optional<QString> readText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 std::string utf8(const QString& text) {
     return text.toStdString();
 }
@@ -55,7 +41,7 @@ std::string utf8(const QString& text) {
 nlohmann::json documents(const QDir& dir) {
     auto list = nlohmann::json::array();
     for (const auto* name : textFiles) {
-        const auto text = readText(dir.filePath(QString::fromLatin1(name)));
+        const auto text = FileIO::readText(dir.filePath(QString::fromLatin1(name)));
         if (text && !text->isEmpty())
             list.push_back({{"name", name}, {"text", utf8(*text)}});
     }
@@ -116,14 +102,6 @@ nlohmann::json images(const QDir& dir) {
     return list;
 }
 
-// Writes the whole file or nothing; the error text when it fails.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
-}
-
 int handleReply(const ServerApi::Reply& reply, const QDir& dir, const QString& outFile) {
     const auto answer = nlohmann::json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
     if (reply.status != 200 || !answer.is_object()) {
@@ -137,17 +115,16 @@ int handleReply(const ServerApi::Reply& reply, const QDir& dir, const QString& o
         return CloudAnalyzer::serverFailed;
     }
     const auto resultPath = dir.filePath(QStringLiteral("result.json"));
-    if (const auto failure
-        = writeAtomically(resultPath, QByteArray::fromStdString(result->dump(2)))) {
-        printError(QStringLiteral("Nie udało się zapisać %1: %2\n").arg(resultPath, *failure));
+    if (!FileIO::writeAtomically(resultPath, QByteArray::fromStdString(result->dump(2)))) {
+        printError(QStringLiteral("Nie udało się zapisać %1\n").arg(resultPath));
         return CloudAnalyzer::serverFailed;
     }
     const auto markdown = answer.find("markdown");
     if (outFile != u"-" && markdown != answer.end() && markdown->is_string()
         && !markdown->get_ref<const std::string&>().empty()) {
         const auto bytes = QByteArray::fromStdString(markdown->get<std::string>());
-        if (const auto failure = writeAtomically(outFile, bytes)) {
-            printError(QStringLiteral("Nie udało się zapisać %1: %2\n").arg(outFile, *failure));
+        if (!FileIO::writeAtomically(outFile, bytes)) {
+            printError(QStringLiteral("Nie udało się zapisać %1\n").arg(outFile));
             return CloudAnalyzer::serverFailed;
         }
     }
@@ -164,7 +141,7 @@ int run(const QString& dir, const QString& promptFile, const QString& outFile) {
         printError(QStringLiteral("Brak logowania do konta Vessamoor\n"));
         return notSignedIn;
     }
-    const auto prompt = readText(promptFile);
+    const auto prompt = FileIO::readText(promptFile);
     if (!prompt)
         return promptUnreadable;
 
