@@ -7,6 +7,7 @@
 #include "app/batch_modes.h"
 #include "app/incoming_links.h"
 #include "app/single_instance.h"
+#include "capture/views/sound_effects.h"
 #include "mainwindow/theme.h"
 
 int main(int argc, char* argv[]) {
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
 
     Theme::registerFonts();
     Theme::apply(app);
+    SoundEffects::install();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Vessamoor"));

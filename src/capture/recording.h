@@ -1,0 +1,86 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "capture/audio_recorder.h"
+
+// A recorder of what the computer plays, writing one file into the item folder.
+class SystemTrackRecorder {
+public:
+    virtual ~SystemTrackRecorder() = default;
+    // "system.caf" (float PCM, converted to AAC when the recording ends) or "system.m4a".
+    virtual QString fileName() const = 0;
+    // False when it cannot start; the recording then goes on without it.
+    virtual bool start(const QString& path) = 0;
+    // Releases everything; true when any audio was written. Safe after a failed start.
+    virtual bool stop() = 0;
+    // The live level, 0…1, read by the meter on the GUI thread.
+    virtual float level() const { return 0; }
+};
+
+// How a recording makes its recorders: fresh ones for each recording, so a recording still
+// finishing never shares them with the next. Tests put stand-ins here.
+struct Recorders {
+    std::function<std::unique_ptr<AudioRecorder>()> microphone;
+    // Tried in order until one starts.
+    QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> systemAudio;
+
+    // The microphone through the sound server; system audio from the recorders known so far.
+    static Recorders standard();
+};
+
+// A new, unique item folder under Paths::sessions(), with its empty "screens" folder: the id
+// is the time stamp, "_" and the project id without its underscores, then "-2", "-3", … when
+// taken.
+struct ItemDir {
+    QString id;
+    QString dir;
+};
+ItemDir newItemDir(const QString& projectId, const QDateTime& date);
+
+// One recording's audio: the microphone into "mic.m4a" and, when wanted and possible, the
+// system audio; at the end the note's "audio.m4a".
+class Recording {
+public:
+    // Starts the microphone; nothing else is started when it fails.
+    static std::expected<std::unique_ptr<Recording>, RecorderError> start(
+        const Recorders& recorders, const QString& dir);
+    ~Recording();
+
+    // Tries the system-audio recorders in order; false when none started.
+    bool startSystemAudio();
+    bool capturingSystemAudio() const { return m_system != nullptr; }
+
+    QString dir() const { return m_dir; }
+    double currentTime() const;
+    float micPower() const;
+    float systemLevel() const;
+
+    // Ends the microphone recording; its length in seconds.
+    double stopMicrophone();
+
+    // The slow end, run off the GUI thread after stopMicrophone(): stops the system audio,
+    // converts it to AAC when needed and makes "audio.m4a".
+    void finishAudio();
+
+    // "system.caf" to "system.m4a", removing the source once converted.
+    static bool convertCAF(const QString& dir);
+    // "audio.m4a": the mix of "mic.m4a" and "system.m4a", or a copy of "mic.m4a" when there
+    // is no system track or the mix fails. Nothing is made without "mic.m4a".
+    static void mixRecording(const QString& dir, bool withSystem);
+
+private:
+    Recording(QString dir, std::unique_ptr<AudioRecorder> microphone,
+        QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> systemAudio);
+
+    QString m_dir;
+    std::unique_ptr<AudioRecorder> m_microphone;
+    QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> m_systemFactories;
+    std::unique_ptr<SystemTrackRecorder> m_system;
+};

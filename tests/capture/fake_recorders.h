@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+
+#include <QFile>
+
+#include "audio_test_support.h"
+#include "capture/recording.h"
+
+// Stand-ins for the recorders that write small real files instead of capturing.
+namespace FakeRecorders {
+
+struct MicControl {
+    bool failStart = false;
+    bool writeFile = true;
+    double time = 1.0;
+    float power = -160.0f;
+    int made = 0;
+    int running = 0;
+};
+
+class Mic : public AudioRecorder {
+public:
+    explicit Mic(std::shared_ptr<MicControl> control)
+        : m_control(std::move(control)) {
+        ++m_control->made;
+    }
+    ~Mic() override { Mic::stop(); }
+
+    std::expected<void, RecorderError> start(const QString& path) override {
+        if (m_control->failStart)
+            return std::unexpected(RecorderError{RecorderError::failedToStart, {}});
+        if (m_control->writeFile)
+            AudioTestSupport::writeSignal(path, {AudioTools::Writer::Codec::aac, 44100, 1, 96000},
+                m_control->time, AudioTestSupport::sine(0.05, 300));
+        m_running = true;
+        ++m_control->running;
+        return {};
+    }
+    double stop() override {
+        if (!m_running)
+            return 0.0;
+        m_running = false;
+        --m_control->running;
+        return m_control->time;
+    }
+    double currentTime() const override { return m_running ? m_control->time : 0.0; }
+    float averagePower() const override { return m_control->power; }
+
+private:
+    std::shared_ptr<MicControl> m_control;
+    bool m_running = false;
+};
+
+// A system-audio recorder: `file` is "system.caf" or "system.m4a".
+struct System : SystemTrackRecorder {
+    QString file;
+    bool startsOk = true;
+    bool writesAudio = true;
+    float currentLevel = 0;
+    QString path;
+
+    QString fileName() const override { return file; }
+    bool start(const QString& target) override {
+        path = target;
+        if (!startsOk)
+            return false;
+        const bool caf = file.endsWith(QLatin1String(".caf"));
+        if (writesAudio || caf) // a float track's header is written at once
+            AudioTestSupport::writeSignal(target,
+                caf ? AudioTools::Writer::Format{AudioTools::Writer::Codec::pcmFloat, 48000, 2, 0}
+                    : AudioTools::Writer::Format{AudioTools::Writer::Codec::aac, 48000, 2, 128000},
+                writesAudio ? 1.0 : 0.0, AudioTestSupport::sine(0.2, 800));
+        return true;
+    }
+    bool stop() override {
+        if (!writesAudio && !file.endsWith(QLatin1String(".caf")))
+            QFile::remove(path); // a writer that never started discards its file
+        return startsOk && writesAudio;
+    }
+    float level() const override { return currentLevel; }
+};
+
+inline System systemTrack(const char* file, bool startsOk = true, bool writesAudio = true) {
+    System result;
+    result.file = QString::fromLatin1(file);
+    result.startsOk = startsOk;
+    result.writesAudio = writesAudio;
+    return result;
+}
+
+inline Recorders recorders(std::shared_ptr<MicControl> mic, QList<System> systems = {}) {
+    Recorders result;
+    result.microphone = [mic] { return std::make_unique<Mic>(mic); };
+    for (const auto& system : systems)
+        result.systemAudio.append([system] { return std::make_unique<System>(system); });
+    return result;
+}
+
+} // namespace FakeRecorders
