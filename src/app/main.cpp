@@ -9,6 +9,7 @@
 #include "app/single_instance.h"
 #include "capture/views/sound_effects.h"
 #include "mainwindow/theme.h"
+#include "processing/account.h"
 
 int main(int argc, char* argv[]) {
     // Batch modes run before any window and without a display.
@@ -41,12 +42,13 @@ int main(int argc, char* argv[]) {
             IncomingLinks::open(link);
     };
     QObject::connect(&instance, &SingleInstance::received, &window,
-                     [&window, openLinks](const QStringList& given) {
-                         openLinks(given);
-                         window.showNormal();
-                         window.raise();
-                         window.activateWindow();
-                     });
+        [&window, openLinks](const QStringList& given) {
+            openLinks(given);
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+        });
     openLinks(arguments);
+    Account::shared().refreshAndReport();
     return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include "integrations/keychain.h"
 #include "library/json_fields.h"
 #include "library/localization.h"
+#include "library/session_item.h"
 #include "processing/server_api.h"
 
 namespace {
@@ -134,7 +135,7 @@ void Account::finish(const QUrl& url) {
         }
         m_token = *token;
         emit changed();
-        refresh();
+        refreshAndReport();
         return;
     }
     const auto code = firstItem(url, u"error").value_or(QString());
@@ -161,6 +162,48 @@ QCoro::Task<> Account::refresh() {
         co_return;
     if (const auto user = User::decode(result.body))
         storeUser(*user);
+}
+
+QCoro::Task<> Account::refreshAndReport() {
+    co_await refresh();
+    co_await reportUsage();
+}
+
+Account::Usage Account::usage(const QList<SessionItem>& sessions, const QDate& today) {
+    Usage usage;
+    double seconds = 0;
+    for (const auto& item : sessions) {
+        if (item.meta.startedAt.toLocalTime().date() != today)
+            continue;
+        if (item.meta.kind == u"note" || item.meta.kind == u"import") {
+            ++usage.recordings;
+            seconds += item.meta.duration.value_or(0);
+        }
+        if (item.result)
+            ++usage.analyses;
+    }
+    usage.minutes = seconds / 60;
+    return usage;
+}
+
+void Account::setSessionsSource(std::function<QList<SessionItem>()> source) {
+    m_sessions = std::move(source);
+}
+
+QCoro::Task<> Account::reportUsage() {
+    if (!m_token || !m_sessions)
+        co_return;
+    const auto today = QDate::currentDate();
+    const auto counts = usage(m_sessions(), today);
+    const nlohmann::json body = {
+        {"day", today.toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+        {"platform", ServerApi::platform},
+        {"appVersion", ServerApi::appVersion().toStdString()},
+        {"recordings", counts.recordings},
+        {"minutes", counts.minutes},
+        {"analyses", counts.analyses},
+    };
+    co_await call(QStringLiteral("v1/usage"), "POST", body, m_token);
 }
 
 void Account::storeUser(const User& user) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
+#include <QDate>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -13,6 +16,8 @@
 // The account on the product server: web sign-in in the system browser with the answer coming
 // back as a "vessamoor://auth" link, the bearer token in the Secret Service, the profile, usage
 // reports and sign-out. Lives on the GUI thread. The application uses Account::shared().
+struct SessionItem;
+
 class Account : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +32,17 @@ public:
         static std::optional<User> decode(const QByteArray& json);
         QByteArray encode() const;
     };
+
+    // The day's counters sent to the server.
+    struct Usage {
+        int recordings = 0; // items of kind "note" or "import"
+        double minutes = 0; // their durations, in minutes
+        int analyses = 0; // items of any kind with an analysis result
+        bool operator==(const Usage&) const = default;
+    };
+
+    // The counters of the items that started on `today` (local time).
+    static Usage usage(const QList<SessionItem>& sessions, const QDate& today);
 
     // The outcome of one request through the frame.
     struct CallResult {
@@ -60,6 +76,14 @@ public:
 
     // Fetches the profile; signs out when the server rejects the token. Never fails.
     QCoro::Task<> refresh();
+    // Sends today's totals, recounted from the loaded items. Does nothing while signed out or
+    // before the application state has given its items (setSessionsSource). Never fails.
+    QCoro::Task<> reportUsage();
+    // refresh(), then reportUsage(): at launch and after a sign-in.
+    QCoro::Task<> refreshAndReport();
+    // Where the loaded items (not trashed) come from: the application state, once it exists.
+    void setSessionsSource(std::function<QList<SessionItem>()> source);
+
     // Forgets the token and the user at once and tells the server in the background.
     void signOut();
 
@@ -84,4 +108,5 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_token;
     std::optional<QString> m_pendingState;
+    std::function<QList<SessionItem>()> m_sessions;
 };

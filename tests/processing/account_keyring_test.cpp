@@ -8,6 +8,7 @@
 
 #include "integrations/keychain.h"
 #include "library/localization.h"
+#include "library/session_item.h"
 #include "processing/account.h"
 #include "processing/server_api.h"
 #include "support/browser_stand_in.h"
@@ -271,6 +272,84 @@ TEST_F(AccountTest, RefreshWithoutTokenSendsNothing) {
     Account account;
     QCoro::waitFor(account.refresh());
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+SessionItem itemOf(
+    const char* kind, const QDateTime& startedAt, std::optional<double> duration, bool analysed) {
+    SessionItem item;
+    item.id = item.meta.id = QStringLiteral("x");
+    item.meta.kind = QString::fromLatin1(kind);
+    item.meta.startedAt = startedAt;
+    item.meta.duration = duration;
+    if (analysed)
+        item.result = NoteResult{};
+    return item;
+}
+
+TEST(AccountUsage, CountsTheItemsThatStartedToday) {
+    const QDate today(2024, 5, 1);
+    const QDateTime morning(today, QTime(8, 0), Qt::LocalTime);
+    const QDateTime lastNight(today.addDays(-1), QTime(23, 59, 30), Qt::LocalTime);
+    const struct {
+        QList<SessionItem> sessions;
+        Account::Usage usage;
+    } cases[] = {
+        {{}, {0, 0, 0}},
+        {{itemOf("note", morning, 90, false), itemOf("import", morning, 30, true),
+             itemOf("note", morning, std::nullopt, false)},
+            {3, 2.0, 1}},
+        {{itemOf("email", morning, 600, true), itemOf("text", morning, std::nullopt, false)},
+            {0, 0, 1}},
+        {{itemOf("note", lastNight, 120, true)}, {0, 0, 0}},
+        {{itemOf("note", morning.toUTC(), 45, false)}, {1, 0.75, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Account::usage(c.sessions, today), c.usage);
+}
+
+TEST_F(AccountTest, UsageReportCarriesTodaysTotals) {
+    server.route("POST", QStringLiteral("/v1/usage"), {401, "{}"});
+    storeToken(QStringLiteral("tok"));
+    Account account;
+    QCoro::waitFor(account.reportUsage());
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing before the items are known";
+
+    const auto now = QDateTime::currentDateTime();
+    account.setSessionsSource([now] {
+        return QList{itemOf("note", now, 30, true), itemOf("file", now, std::nullopt, false)};
+    });
+    QCoro::waitFor(account.reportUsage());
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& report = server.requests().first();
+    EXPECT_EQ(report.header("Authorization"), "Bearer tok");
+    const auto body = nlohmann::json::parse(report.body.toStdString());
+    EXPECT_EQ(
+        body["day"], QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    EXPECT_EQ(body["platform"], "linux");
+    EXPECT_EQ(body["appVersion"], ServerApi::appVersion().toStdString());
+    EXPECT_EQ(body["recordings"], 1);
+    EXPECT_TRUE(body["recordings"].is_number_integer());
+    EXPECT_EQ(body["minutes"], 0.5);
+    EXPECT_TRUE(body["minutes"].is_number_float());
+    EXPECT_EQ(body["analyses"], 1);
+    EXPECT_EQ(body.size(), 6u);
+    EXPECT_EQ(account.token(), QStringLiteral("tok")) << "a 401 here does not sign out";
+
+    account.signOut();
+    QCoro::waitFor(account.reportUsage());
+    EXPECT_FALSE(server.waitForRequests(3, 200)) << "only the logout follows";
+}
+
+TEST_F(AccountTest, SignInFetchesTheProfileThenReportsUsage) {
+    server.route("POST", QStringLiteral("/v1/usage"), {200, "{}"});
+    Account account;
+    account.setSessionsSource([] { return QList<SessionItem>{}; });
+    const auto state = startSignIn(account);
+    ASSERT_TRUE(account.handleCallback(callback(QStringLiteral("state=%1&token=t").arg(state))));
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests()[0].path, u"/v1/me");
+    EXPECT_EQ(server.requests()[1].path, u"/v1/usage");
+    EXPECT_EQ(nlohmann::json::parse(server.requests()[1].body.toStdString())["minutes"], 0.0);
 }
 
 } // namespace
