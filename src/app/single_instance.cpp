@@ -1,7 +1,9 @@
 #include "app/single_instance.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include "platform/runtime_dir.h"
 
@@ -45,10 +47,17 @@ bool SingleInstance::claim() {
 bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs) const {
     if (m_prefix.isEmpty())
         return false;
+    // The running instance may hold the lock a moment before it listens.
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(m_prefix + QStringLiteral(".sock"));
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    while (true) {
+        socket.connectToServer(m_prefix + QStringLiteral(".sock"));
+        if (socket.waitForConnected(timeoutMs))
+            break;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
     QByteArray message;
     QDataStream stream(&message, QIODevice::WriteOnly);
     stream << arguments;

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include "app/single_instance.h"
+#include "platform/instance_lock.h"
 #include "platform/runtime_dir.h"
 #include "support/app_process.h"
 
@@ -44,6 +46,23 @@ TEST(SingleInstance, ALaterStartHandsItsLinkToTheRunningOne) {
     const auto later = runApp({link});
     EXPECT_EQ(later.exitCode, 0) << later.standardError.toStdString();
     EXPECT_EQ(got, QStringList{link});
+}
+
+TEST(SingleInstance, ALaterStartWaitsForTheRunningOneToListen) {
+    auto lock
+        = std::make_unique<InstanceLock>(RuntimeDir::path() + QStringLiteral("/instance.lock"));
+    ASSERT_TRUE(lock->tryLock());
+    SingleInstance running;
+    QStringList got;
+    QObject::connect(&running, &SingleInstance::received,
+        [&](const QStringList& arguments) { got = arguments; });
+    QTimer::singleShot(500, [&] {
+        lock.reset();
+        ASSERT_TRUE(running.claim());
+    });
+    const auto later = runApp({QStringLiteral("--any")});
+    EXPECT_EQ(later.exitCode, 0) << later.standardError.toStdString();
+    EXPECT_EQ(got, QStringList{QStringLiteral("--any")});
 }
 
 } // namespace
