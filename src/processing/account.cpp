@@ -46,26 +46,28 @@ QCoro::Task<> sendLogout(QString token) {
 
 } // namespace
 
+void read(const nlohmann::json& j, Account::User& out) {
+    out.id = readInteger(Json::member(j, "id"));
+    out.email = Json::optional<QString>(j, "email");
+    out.name = Json::optional<QString>(j, "name");
+    out.plan = Json::required<QString>(j, "plan");
+}
+
+void write(nlohmann::json& out, const Account::User& value) {
+    out = nlohmann::json::object();
+    out["id"] = value.id;
+    Json::put(out, "email", value.email);
+    Json::put(out, "name", value.name);
+    Json::put(out, "plan", value.plan);
+}
+
 std::optional<Account::User> Account::User::decode(const QByteArray& json) {
-    try {
-        const auto object = nlohmann::json::parse(json.begin(), json.end());
-        User user;
-        user.id = readInteger(Json::member(object, "id"));
-        user.email = Json::optional<QString>(object, "email");
-        user.name = Json::optional<QString>(object, "name");
-        user.plan = Json::required<QString>(object, "plan");
-        return user;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return Json::decode<User, nlohmann::json>(json);
 }
 
 QByteArray Account::User::encode() const {
-    nlohmann::json object = nlohmann::json::object();
-    object["id"] = id;
-    Json::put(object, "email", email);
-    Json::put(object, "name", name);
-    Json::put(object, "plan", plan);
+    nlohmann::json object;
+    write(object, *this);
     return QByteArray::fromStdString(object.dump());
 }
 

@@ -110,3 +110,6 @@ private:
     std::optional<QString> m_pendingState;
     std::function<QList<SessionItem>()> m_sessions;
 };
+
+void read(const nlohmann::json& j, Account::User& out);
+void write(nlohmann::json& out, const Account::User& value);
