@@ -7,6 +7,8 @@
 #include "app/batch_modes.h"
 #include "app/incoming_links.h"
 #include "app/single_instance.h"
+#include "app/views/error_dialog.h"
+#include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
 #include "mainwindow/theme.h"
 #include "processing/account.h"
@@ -31,6 +33,9 @@ int main(int argc, char* argv[]) {
     Theme::registerFonts();
     Theme::apply(app);
     SoundEffects::install();
+
+    AppState state;
+    installErrorDialog(state);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Vessamoor"));

@@ -1,0 +1,140 @@
+#include "appstate/app_state.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "integrations/keychain.h"
+#include "library/config_store.h"
+#include "library/localization.h"
+#include "library/paths.h"
+
+AppState::AppState(QObject* parent)
+    : QObject(parent) {
+    figmaAccount = Keychain::get(QStringLiteral("figma-account"));
+    gmailAccount = Keychain::get(QStringLiteral("gmail-account"));
+    // Looked up before the configured language applies: the system language decides.
+    phoneStatus = L(QStringLiteral("Wyłączone"));
+
+    config = ConfigStore::load();
+    UILang::setSetting(config.uiLanguage.value_or(QString()));
+    reloadSessions();
+}
+
+AppState::~AppState() = default;
+
+void AppState::setConfig(const AppConfig& newConfig) {
+    const bool changed = !(newConfig == config);
+    if (changed) {
+        config = newConfig;
+        // A failed write keeps the new document in memory; the next change tries again.
+        ConfigStore::save(config);
+    }
+    UILang::setSetting(config.uiLanguage.value_or(QString()));
+    if (changed)
+        emit configChanged();
+}
+
+void AppState::updateConfig(const std::function<void(AppConfig&)>& change) {
+    auto changed = config;
+    change(changed);
+    setConfig(changed);
+}
+
+void AppState::setNav(const Nav& newNav) {
+    nav = newNav;
+    if (const auto place = target(nav); place && place->projectId != kInboxId)
+        QSettings().setValue(QStringLiteral("lastProjectId"), place->projectId);
+    emit navChanged();
+}
+
+void AppState::setRecording(bool recording) {
+    if (recording == isRecording)
+        return;
+    isRecording = recording;
+    if (onRecordingChanged)
+        onRecordingChanged(recording);
+    emit recordingChanged();
+}
+
+void AppState::reloadSessions() {
+    // Sorted by name first so that items with the same start time keep a stable order.
+    const QDir root(Paths::sessions());
+    const auto entries = root.entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+
+    QSet<QString> runningIds;
+    for (auto it = running.cbegin(); it != running.cend(); ++it)
+        runningIds.insert(it.key());
+    const auto recordingId = session ? std::optional<QString>(session->id) : std::nullopt;
+
+    QList<SessionItem> loaded;
+    for (const auto& entry : entries) {
+        if (entry.isSymLink() || !entry.isDir())
+            continue;
+        if (auto item = SessionItem::load(entry.absoluteFilePath(), recordingId, runningIds))
+            loaded.append(std::move(*item));
+    }
+    std::stable_sort(loaded.begin(), loaded.end(),
+        [](const auto& a, const auto& b) { return a.meta.startedAt > b.meta.startedAt; });
+
+    sessions.clear();
+    trashedItems.clear();
+    for (auto& item : loaded) {
+        if (item.meta.trashed.value_or(false))
+            trashedItems.append(std::move(item));
+        else
+            sessions.append(std::move(item));
+    }
+    emit itemsChanged();
+
+    if (nav.kind == Nav::Kind::item && !item(nav.id))
+        setNav(Nav::home());
+}
+
+std::optional<Place> AppState::target(const Nav& page) const {
+    switch (page.kind) {
+    case Nav::Kind::project:
+        return Place{page.id, std::nullopt};
+    case Nav::Kind::group:
+        if (const auto match = group(page.id))
+            return Place{match->project.id, page.id};
+        return std::nullopt;
+    case Nav::Kind::item:
+        if (const auto found = item(page.id))
+            return Place{found->meta.projectId, found->meta.groupId};
+        return std::nullopt;
+    case Nav::Kind::home:
+    case Nav::Kind::inbox:
+        return Place{kInboxId, std::nullopt};
+    case Nav::Kind::trash:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString AppState::pathName(const QString& projectId, const std::optional<QString>& groupId) const {
+    QStringList names;
+    if (projectId == kInboxId)
+        names.append(L(QStringLiteral("Do przypisania")));
+    else if (const auto found = project(projectId))
+        names.append(found->name);
+    else
+        names.append(QStringLiteral("?"));
+    for (const auto& group : groupPath(groupId, projectId))
+        names.append(group.name);
+    return names.join(QStringLiteral(" / "));
+}
+
+QString AppState::format(double seconds) {
+    const auto whole = static_cast<long long>(seconds);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+void AppState::showError(const QString& message, const std::optional<QString>& settingsURL) {
+    emit errorShown(message, settingsURL);
+    if (errorPresenter)
+        errorPresenter(message, settingsURL);
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "appstate/nav.h"
+#include "library/app_config.h"
+#include "library/note_result.h"
+#include "library/session_item.h"
+#include "library/session_meta.h"
+
+class QProcess;
+class QTimer;
+
+// The state of one question asked with Ask, per scope key.
+struct AskResult {
+    QString question;
+    std::optional<QString> answer;
+    bool running = false;
+    bool operator==(const AskResult&) const = default;
+};
+
+// A place new material goes to: a project (or the inbox) and optionally a group in it.
+struct Place {
+    QString projectId;
+    std::optional<QString> groupId;
+    bool operator==(const Place&) const = default;
+};
+
+struct GroupMatch {
+    ItemGroup group;
+    Project project;
+};
+
+struct Todo {
+    SessionItem item;
+    NoteResult::ChangeRequest cr;
+};
+
+struct Crumb {
+    QString title;
+    Nav nav;
+    bool operator==(const Crumb&) const = default;
+};
+
+struct NewItemFolder {
+    QString id;
+    QString dir;
+};
+
+// The one object that owns everything the interface shows and performs every change to the
+// library. It lives on the GUI thread; views read its members, call its methods and listen to
+// its coarse signals. Members are public for reading; only AppState's own methods change them.
+// Features define their methods in the folder of the subsystem that owns them.
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppState(QObject* parent = nullptr);
+    ~AppState() override;
+
+    // --- Published state ---
+    AppConfig config;
+    Nav nav = Nav::home();
+    QList<SessionItem> sessions; // not trashed, newest first
+    QList<SessionItem> trashedItems; // trashed, newest first
+    QHash<QString, AskResult> asks;
+
+    std::optional<QString> figmaAccount;
+    QSet<QString> figmaSyncing;
+    QHash<QString, QString> figmaMessage;
+    std::optional<QString> gmailAccount;
+    std::optional<QString> editingProjectId;
+
+    // Recording
+    bool isRecording = false;
+    double elapsed = 0;
+    float level = 0;
+    QList<float> levelHistory;
+    int levelTick = 0;
+    QStringList liveScreens;
+    std::optional<QString> systemBackend;
+    bool capturingSystemAudio = false;
+    std::optional<SessionMeta> session; // the item being recorded
+    std::optional<QString> sessionDir;
+    QTimer* meterTimer = nullptr;
+    int screenCounter = 0;
+    // Told every change of isRecording (the application shell shows the mini recorder).
+    std::function<void(bool)> onRecordingChanged;
+
+    // Processing
+    QTimer* refreshTimer = nullptr;
+    QHash<QString, QProcess*> running; // item id → processing child still running
+    QSet<QString> translating; // "<item id>:<language code>"
+
+    std::optional<QString> focusNoteFor;
+    std::optional<QString> editingNoteFor;
+
+    // Phone link
+    std::optional<QString> lastImportedId;
+    QString phoneStatus;
+    std::optional<QString> phoneLastReceived;
+
+    // Shows a modal error. Set by the application shell; without it the message only goes out
+    // through errorShown (tests, batch modes).
+    std::function<void(const QString& message, const std::optional<QString>& settingsURL)>
+        errorPresenter;
+
+    // --- State object ---
+    // Replaces the configuration: written whole when it differs; the interface language is
+    // re-applied in every case.
+    void setConfig(const AppConfig& newConfig);
+    // Changes the configuration in place through `change`, with the same rule.
+    void updateConfig(const std::function<void(AppConfig&)>& change);
+    // Shows another page; remembers the project it points into as "lastProjectId".
+    void setNav(const Nav& newNav);
+    void setRecording(bool recording);
+    // Rebuilds sessions and trashedItems from the item folders.
+    void reloadSessions();
+    // The place a page points into; absent for the trash and for unknown groups and items.
+    std::optional<Place> target(const Nav& page) const;
+    // "Project / Group / Subgroup" of a place.
+    QString pathName(const QString& projectId, const std::optional<QString>& groupId) const;
+    // Seconds as "m:ss", minutes unlimited.
+    static QString format(double seconds);
+    void showError(const QString& message, const std::optional<QString>& settingsURL = {});
+
+    // --- Lookups and tree queries ---
+    std::optional<Project> project(const QString& projectId) const;
+    std::optional<SessionItem> item(const QString& itemId) const;
+    std::optional<GroupMatch> group(const QString& groupId) const;
+    QList<ItemGroup> childGroups(
+        const QString& projectId, const std::optional<QString>& parentId) const;
+    QSet<QString> descendantGroupIds(const QString& groupId, const QString& projectId) const;
+    QList<SessionItem> items(const QString& projectId, const std::optional<QString>& groupId) const;
+    QList<SessionItem> scopeItems(const Nav& page) const;
+    QList<Todo> todos(const Nav& page) const;
+    QList<ItemGroup> groupPath(
+        const std::optional<QString>& groupId, const QString& projectId) const;
+    QList<Crumb> breadcrumb(const Nav& page) const;
+
+    // --- AI-mode inheritance (an effective mode is always off or claude) ---
+    AIMode aiMode(const QString& projectId) const;
+    AIMode aiMode(const QString& projectId, const std::optional<QString>& groupId) const;
+    bool usesClaude(const SessionMeta& meta) const;
+    AIMode aiModeForNav(const Nav& page) const;
+    // The configuration's default: its aiMode, else claude.
+    AIMode defaultAIMode() const;
+    void setAIMode(AIMode mode, const QString& projectId);
+    void setGroupAIMode(const std::optional<AIMode>& mode, const QString& groupId);
+
+    // --- Item edits ---
+    // Read-modify-write of the item's session.json; then the matching entry of sessions.
+    void updateMeta(const SessionItem& target, const std::function<void(SessionMeta&)>& change);
+    void move(
+        const SessionItem& target, const QString& projectId, const std::optional<QString>& groupId);
+    void setTitle(const QString& title, const SessionItem& target);
+    void setAIMode(const std::optional<AIMode>& mode, const SessionItem& target);
+    void setUserNote(const QString& note, const SessionItem& target);
+    void toggleDone(const QString& changeRequestId, const SessionItem& target);
+
+    // --- Item folders ---
+    // A new item folder (with its "screens" subfolder) for material of `projectId` made at
+    // `date`; the id gets "-2", "-3", … while a folder of that name exists.
+    NewItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
+
+signals:
+    void configChanged();
+    void navChanged();
+    void itemsChanged();
+    void recordingChanged();
+    void levelChanged();
+    void asksChanged();
+    void accountsChanged();
+    void phoneChanged();
+    void errorShown(const QString& message, const std::optional<QString>& settingsURL);
+};

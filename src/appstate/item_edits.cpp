@@ -1,0 +1,84 @@
+#include "appstate/app_state.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "library/file_io.h"
+
+void AppState::updateMeta(
+    const SessionItem& target, const std::function<void(SessionMeta&)>& change) {
+    // Always from disk, so an edit never undoes another writer's change to the same file.
+    auto meta = SessionMeta::load(target.dir);
+    if (!meta)
+        return;
+    change(*meta);
+    meta->save(target.dir);
+    for (auto& entry : sessions) {
+        if (entry.id == target.id) {
+            entry.meta = *meta;
+            emit itemsChanged();
+            return;
+        }
+    }
+}
+
+void AppState::move(
+    const SessionItem& target, const QString& projectId, const std::optional<QString>& groupId) {
+    const auto projectName = project(projectId) ? project(projectId)->name : QString();
+    updateMeta(target, [&](SessionMeta& meta) {
+        meta.projectId = projectId;
+        meta.projectName = projectName;
+        meta.groupId = groupId;
+    });
+    emit itemsChanged();
+}
+
+void AppState::setTitle(const QString& title, const SessionItem& target) {
+    const auto trimmed = title.trimmed();
+    updateMeta(target, [&](SessionMeta& meta) {
+        meta.title = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    });
+}
+
+void AppState::setAIMode(const std::optional<AIMode>& mode, const SessionItem& target) {
+    updateMeta(target, [&](SessionMeta& meta) { meta.aiMode = mode; });
+    emit itemsChanged();
+}
+
+void AppState::setUserNote(const QString& note, const SessionItem& target) {
+    const auto trimmed = note.trimmed();
+    const bool analysed = target.result.has_value();
+    updateMeta(target, [&](SessionMeta& meta) {
+        meta.userNote = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+        if (analysed && trimmed != meta.analyzedNote.value_or(QString()))
+            meta.pendingChanges = true;
+    });
+}
+
+void AppState::toggleDone(const QString& changeRequestId, const SessionItem& target) {
+    auto done = target.doneCRs;
+    if (done.contains(changeRequestId))
+        done.remove(changeRequestId);
+    else
+        done.insert(changeRequestId);
+
+    // Sorted by code point, so the file does not change with the set's hash order.
+    auto ids = done.values();
+    std::sort(ids.begin(), ids.end(),
+        [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& id : ids)
+        array.push_back(id.toStdString());
+    const nlohmann::json document{{"done", array}};
+    FileIO::writeAtomically(
+        target.dir + QStringLiteral("/state.json"), QByteArray::fromStdString(document.dump()));
+
+    for (auto& entry : sessions) {
+        if (entry.id == target.id) {
+            entry.doneCRs = done;
+            emit itemsChanged();
+            return;
+        }
+    }
+}

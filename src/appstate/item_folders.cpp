@@ -1,0 +1,20 @@
+#include "appstate/app_state.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "library/paths.h"
+
+NewItemFolder AppState::newItemDir(const QString& projectId, const QDateTime& date) const {
+    auto project = projectId;
+    project.remove(u'_');
+    const auto base = SessionMeta::newId(project, date);
+    const QDir root(Paths::sessions());
+    auto id = base;
+    for (int suffix = 2; QFileInfo::exists(root.filePath(id)); ++suffix)
+        id = base + u'-' + QString::number(suffix);
+    const auto dir = root.filePath(id);
+    // A failure shows later, when the first file is written into the folder.
+    QDir().mkpath(dir + QStringLiteral("/screens"));
+    return {id, dir};
+}

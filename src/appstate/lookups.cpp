@@ -1,0 +1,179 @@
+#include "appstate/app_state.h"
+
+#include "library/localization.h"
+
+namespace {
+
+// Groups are walked at most this deep so that a hand-edited parent cycle cannot loop.
+constexpr int kMaxGroupPath = 20;
+
+QList<ItemGroup> groupsOf(const std::optional<Project>& project) {
+    return project ? project->groups.value_or(QList<ItemGroup>{}) : QList<ItemGroup>{};
+}
+
+} // namespace
+
+std::optional<Project> AppState::project(const QString& projectId) const {
+    for (const auto& candidate : config.projects) {
+        if (candidate.id == projectId)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<SessionItem> AppState::item(const QString& itemId) const {
+    for (const auto& candidate : sessions) {
+        if (candidate.id == itemId)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<GroupMatch> AppState::group(const QString& groupId) const {
+    for (const auto& candidate : config.projects) {
+        for (const auto& group : candidate.groups.value_or(QList<ItemGroup>{})) {
+            if (group.id == groupId)
+                return GroupMatch{group, candidate};
+        }
+    }
+    return std::nullopt;
+}
+
+QList<ItemGroup> AppState::childGroups(
+    const QString& projectId, const std::optional<QString>& parentId) const {
+    QList<ItemGroup> children;
+    for (const auto& group : groupsOf(project(projectId))) {
+        if (group.parentId == parentId)
+            children.append(group);
+    }
+    return children;
+}
+
+QSet<QString> AppState::descendantGroupIds(const QString& groupId, const QString& projectId) const {
+    const auto groups = groupsOf(project(projectId));
+    QSet<QString> found{groupId};
+    QStringList stack{groupId};
+    while (!stack.isEmpty()) {
+        const auto current = stack.takeLast();
+        for (const auto& group : groups) {
+            if (group.parentId == current && !found.contains(group.id)) {
+                found.insert(group.id);
+                stack.append(group.id);
+            }
+        }
+    }
+    return found;
+}
+
+QList<SessionItem> AppState::items(
+    const QString& projectId, const std::optional<QString>& groupId) const {
+    QList<SessionItem> result;
+    for (const auto& candidate : sessions) {
+        if (candidate.meta.projectId == projectId && candidate.meta.groupId == groupId)
+            result.append(candidate);
+    }
+    return result;
+}
+
+QList<SessionItem> AppState::scopeItems(const Nav& page) const {
+    const auto matching = [this](const auto& belongs) {
+        QList<SessionItem> result;
+        for (const auto& candidate : sessions) {
+            if (belongs(candidate.meta))
+                result.append(candidate);
+        }
+        return result;
+    };
+    switch (page.kind) {
+    case Nav::Kind::item:
+        if (auto found = item(page.id))
+            return {*found};
+        return {};
+    case Nav::Kind::project:
+        return matching([&](const SessionMeta& meta) { return meta.projectId == page.id; });
+    case Nav::Kind::group: {
+        const auto match = group(page.id);
+        if (!match)
+            return {};
+        const auto ids = descendantGroupIds(page.id, match->project.id);
+        return matching([&](const SessionMeta& meta) {
+            return meta.projectId == match->project.id && meta.groupId
+                && ids.contains(*meta.groupId);
+        });
+    }
+    case Nav::Kind::inbox:
+        return matching([](const SessionMeta& meta) { return meta.projectId == kInboxId; });
+    case Nav::Kind::home:
+        return matching([](const SessionMeta& meta) { return meta.projectId != kInboxId; });
+    case Nav::Kind::trash:
+        return {};
+    }
+    return {};
+}
+
+QList<Todo> AppState::todos(const Nav& page) const {
+    QList<Todo> result;
+    for (const auto& scoped : scopeItems(page)) {
+        if (!scoped.result || !scoped.result->changeRequests)
+            continue;
+        for (const auto& cr : *scoped.result->changeRequests) {
+            if (!scoped.doneCRs.contains(cr.id))
+                result.append(Todo{scoped, cr});
+        }
+    }
+    return result;
+}
+
+QList<ItemGroup> AppState::groupPath(
+    const std::optional<QString>& groupId, const QString& projectId) const {
+    if (!groupId)
+        return {};
+    const auto groups = groupsOf(project(projectId));
+    QList<ItemGroup> path;
+    std::optional<QString> current = groupId;
+    while (current && path.size() < kMaxGroupPath) {
+        const auto found = std::find_if(groups.cbegin(), groups.cend(),
+            [&](const ItemGroup& group) { return group.id == *current; });
+        if (found == groups.cend())
+            break;
+        path.prepend(*found);
+        current = found->parentId;
+    }
+    return path;
+}
+
+QList<Crumb> AppState::breadcrumb(const Nav& page) const {
+    const auto projectAndGroups
+        = [this](const QString& projectId, const std::optional<QString>& groupId) {
+              const auto owner = project(projectId);
+              QList<Crumb> crumbs{{owner ? owner->name : QString(), Nav::project(projectId)}};
+              for (const auto& group : groupPath(groupId, projectId))
+                  crumbs.append({group.name, Nav::group(group.id)});
+              return crumbs;
+          };
+    switch (page.kind) {
+    case Nav::Kind::home:
+        return {{L(QStringLiteral("Home")), Nav::home()}};
+    case Nav::Kind::inbox:
+        return {{L(QStringLiteral("Do przypisania")), Nav::inbox()}};
+    case Nav::Kind::trash:
+        return {{L(QStringLiteral("Kosz")), Nav::trash()}};
+    case Nav::Kind::project: {
+        const auto owner = project(page.id);
+        return {{owner ? owner->name : QString(), page}};
+    }
+    case Nav::Kind::group:
+        if (const auto match = group(page.id))
+            return projectAndGroups(match->project.id, page.id);
+        return {};
+    case Nav::Kind::item: {
+        const auto found = item(page.id);
+        if (!found)
+            return {};
+        if (found->meta.projectId == kInboxId)
+            return {{L(QStringLiteral("Do przypisania")), Nav::inbox()}};
+        return projectAndGroups(found->meta.projectId, found->meta.groupId);
+    }
+    }
+    return {};
+}

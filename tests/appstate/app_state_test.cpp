@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "appstate/app_state.h"
+#include "library/localization.h"
+#include "library/paths.h"
+#include "library_fixture.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+QDateTime at(int hour) {
+    return QDateTime(QDate(2024, 3, 2), QTime(hour, 0), Qt::UTC);
+}
+
+TEST(AppStateStartup, EmptyHomeGivesDefaultLibraryAndWritesNothingElse) {
+    AppState state;
+    EXPECT_EQ(state.config, AppConfig::defaultDocument());
+    EXPECT_TRUE(QFileInfo(Paths::sessions()).isDir());
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/config.json")),
+        AppConfig::defaultDocument().encode());
+    EXPECT_TRUE(state.sessions.isEmpty());
+    EXPECT_EQ(state.nav, Nav::home());
+}
+
+TEST(AppStateStartup, LoadsFixtureLibrarySortedAndSplit) {
+    writeConfig(configWith({project(QStringLiteral("p"), QStringLiteral("P"))}));
+    writeItem(QStringLiteral("b-same"), QStringLiteral("p"), std::nullopt, at(9));
+    writeItem(QStringLiteral("a-same"), QStringLiteral("p"), std::nullopt, at(9));
+    writeItem(QStringLiteral("newest"), QStringLiteral("_inbox"), std::nullopt, at(12));
+    writeItem(QStringLiteral(".hidden"), QStringLiteral("p"), std::nullopt, at(8));
+    writeItem(QStringLiteral("gone"), QStringLiteral("p"), std::nullopt, at(11),
+        [](SessionMeta& meta) { meta.trashed = true; });
+    writeItem(QStringLiteral("kept"), QStringLiteral("p"), std::nullopt, at(10),
+        [](SessionMeta& meta) { meta.trashed = false; });
+    QDir().mkpath(Paths::sessions() + QStringLiteral("/not-an-item"));
+    const auto before = TestHome::readFile(QStringLiteral("Vessamoor/config.json"));
+
+    AppState state;
+    QStringList ids;
+    for (const auto& item : state.sessions)
+        ids.append(item.id);
+    EXPECT_EQ(ids, (QStringList{"newest", "kept", "a-same", "b-same", ".hidden"}));
+    ASSERT_EQ(state.trashedItems.size(), 1);
+    EXPECT_EQ(state.trashedItems.first().id, QStringLiteral("gone"));
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/config.json")), before)
+        << "start-up writes no configuration";
+}
+
+TEST(AppStateConfig, WritesOnlyWhenChangedAndAlwaysAppliesLanguage) {
+    AppState state;
+    const auto path = Paths::config();
+    QFile::remove(path);
+
+    auto same = state.config;
+    same.uiLanguage = std::nullopt;
+    UILang::setSetting(QStringLiteral("en"));
+    state.setConfig(same);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "an equal document writes no file";
+    EXPECT_EQ(UILang::setting(), QString()) << "the language is re-applied all the same";
+
+    int changes = 0;
+    QObject::connect(&state, &AppState::configChanged, [&] { ++changes; });
+    state.updateConfig([](AppConfig& config) {
+        config.projects[0].name = QStringLiteral("Nowa nazwa");
+        config.uiLanguage = QStringLiteral("en");
+    });
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(UILang::setting(), QStringLiteral("en"));
+    const auto written
+        = AppConfig::decode(TestHome::readFile(QStringLiteral("Vessamoor/config.json")));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, state.config);
+}
+
+TEST(AppStateConfig, BrokenConfigIsKeptAsideBeforeTheFirstWrite) {
+    TestHome::writeFile(QStringLiteral("Vessamoor/config.json"), "{ not json");
+    AppState state;
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/config.json")), "{ not json");
+    state.setAIMode(AIMode::off, QStringLiteral("pellix"));
+    const auto aside = QDir(Paths::root()).entryList({QStringLiteral("config.json.broken-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/") + aside.first()), "{ not json");
+    EXPECT_TRUE(AppConfig::decode(TestHome::readFile(QStringLiteral("Vessamoor/config.json"))));
+}
+
+TEST(AppStateNav, RemembersTheProjectAPagePointsInto) {
+    writeConfig(configWith({project(QStringLiteral("p"), QStringLiteral("P"),
+        {group(QStringLiteral("g-1"), QStringLiteral("G"))})}));
+    writeItem(QStringLiteral("i1"), QStringLiteral("p"), QStringLiteral("g-1"));
+    writeItem(QStringLiteral("i2"), QStringLiteral("_inbox"));
+    AppState state;
+    const auto last = [] { return QSettings().value(QStringLiteral("lastProjectId")).toString(); };
+
+    state.setNav(Nav::project(QStringLiteral("nieznany")));
+    EXPECT_EQ(last(), QStringLiteral("nieznany"));
+    for (const auto& page : {Nav::home(), Nav::inbox(), Nav::trash(), Nav::group("g-none"),
+             Nav::item("missing"), Nav::item("i2")}) {
+        state.setNav(page);
+        EXPECT_EQ(last(), QStringLiteral("nieznany"));
+    }
+    state.setNav(Nav::item(QStringLiteral("i1")));
+    EXPECT_EQ(last(), QStringLiteral("p"));
+}
+
+TEST(AppStateReload, VanishedItemPageGoesHomeButProjectPageStays) {
+    const auto dir = writeItem(QStringLiteral("i1"), QStringLiteral("brindleway"));
+    AppState state;
+    state.setNav(Nav::item(QStringLiteral("i1")));
+    QDir(dir).removeRecursively();
+    state.reloadSessions();
+    EXPECT_EQ(state.nav, Nav::home());
+
+    state.setNav(Nav::project(QStringLiteral("deleted")));
+    state.reloadSessions();
+    EXPECT_EQ(state.nav, Nav::project(QStringLiteral("deleted")));
+}
+
+TEST(AppStateRecording, CallbackOnlyOnChange) {
+    AppState state;
+    QList<bool> told;
+    state.onRecordingChanged = [&](bool value) { told.append(value); };
+    state.setRecording(true);
+    state.setRecording(true);
+    state.setRecording(false);
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+}
+
+TEST(AppStateFormat, MinutesAndSeconds) {
+    EXPECT_EQ(AppState::format(59.9), QStringLiteral("0:59"));
+    EXPECT_EQ(AppState::format(60), QStringLiteral("1:00"));
+    EXPECT_EQ(AppState::format(3725.9), QStringLiteral("62:05"));
+}
+
+TEST(AppStatePathName, InboxUnknownAndNested) {
+    writeConfig(configWith({project(QStringLiteral("p"), QStringLiteral("Projekt"),
+        {group(QStringLiteral("g-a"), QStringLiteral("A")),
+            group(QStringLiteral("g-b"), QStringLiteral("B"), QStringLiteral("g-a"))})}));
+    UILang::setSetting(QStringLiteral("pl"));
+    AppState state;
+    EXPECT_EQ(
+        state.pathName(QStringLiteral("_inbox"), std::nullopt), QStringLiteral("Do przypisania"));
+    EXPECT_EQ(state.pathName(QStringLiteral("x"), std::nullopt), QStringLiteral("?"));
+    EXPECT_EQ(state.pathName(QStringLiteral("p"), QStringLiteral("g-b")),
+        QStringLiteral("Projekt / A / B"));
+}
+
+TEST(AppStateErrors, GoThroughThePresenterWithoutBlocking) {
+    AppState state;
+    QStringList shown;
+    state.errorPresenter = [&](const QString& message, const std::optional<QString>& url) {
+        shown.append(message + u'|' + url.value_or(QStringLiteral("-")));
+    };
+    state.showError(QStringLiteral("Błąd"));
+    state.showError(QStringLiteral("Mikrofon"), QStringLiteral("settings://sound"));
+    EXPECT_EQ(shown, (QStringList{"Błąd|-", "Mikrofon|settings://sound"}));
+}
+
+TEST(AppStateItemFolders, UniqueIdsWithoutUnderscoresInTheProject) {
+    AppState state;
+    const auto date = QDateTime(QDate(2024, 3, 2), QTime(9, 5, 7));
+    const auto first = state.newItemDir(QStringLiteral("_inbox"), date);
+    EXPECT_EQ(first.id, QStringLiteral("2024-03-02_090507_inbox"));
+    EXPECT_TRUE(QFileInfo(first.dir + QStringLiteral("/screens")).isDir());
+    EXPECT_EQ(state.newItemDir(QStringLiteral("_inbox"), date).id,
+        QStringLiteral("2024-03-02_090507_inbox-2"));
+    EXPECT_EQ(state.newItemDir(QStringLiteral("_inbox"), date).id,
+        QStringLiteral("2024-03-02_090507_inbox-3"));
+    EXPECT_EQ(state.newItemDir(QStringLiteral("my_proj"), date).id,
+        QStringLiteral("2024-03-02_090507_myproj"));
+}
+
+} // namespace

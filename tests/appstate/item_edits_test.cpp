@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "appstate/app_state.h"
+#include "library_fixture.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+std::optional<SessionMeta> onDisk(const QString& id) {
+    return SessionMeta::decode(
+        TestHome::readFile(QStringLiteral("Vessamoor/sessions/%1/session.json").arg(id)));
+}
+
+class ItemEdits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeConfig(configWith({project("p", "Projekt")}));
+        writeItem("plain", "p");
+        writeItem("analysed", "p", std::nullopt, QDateTime(QDate(2024, 1, 2), QTime(0, 0), Qt::UTC),
+            [](SessionMeta& meta) { meta.analyzedNote = QStringLiteral("stara"); });
+        writeResult("analysed", {"b", "a"});
+        state = std::make_unique<AppState>();
+    }
+    SessionItem item(const char* id) { return *state->item(QString::fromUtf8(id)); }
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(ItemEdits, ReadModifyWriteKeepsAnotherWritersFields) {
+    const auto stale = item("plain");
+    auto changed = *onDisk("plain");
+    changed.userNote = QStringLiteral("z innego okna");
+    TestHome::writeFile("Vessamoor/sessions/plain/session.json", changed.encode());
+
+    state->setTitle(QStringLiteral("  Nowy tytuł \n"), stale);
+    const auto meta = *onDisk("plain");
+    EXPECT_EQ(meta.title, QStringLiteral("Nowy tytuł"));
+    EXPECT_EQ(meta.userNote, QStringLiteral("z innego okna"));
+    EXPECT_EQ(state->item("plain")->meta, meta);
+
+    state->setTitle(QStringLiteral(" \n\t "), item("plain"));
+    EXPECT_FALSE(onDisk("plain")->title.has_value());
+}
+
+TEST_F(ItemEdits, MoveToInboxClearsTheProjectName) {
+    state->move(item("plain"), QStringLiteral("_inbox"), std::nullopt);
+    EXPECT_EQ(onDisk("plain")->projectId, QStringLiteral("_inbox"));
+    EXPECT_EQ(onDisk("plain")->projectName, QString());
+    state->move(item("plain"), QStringLiteral("p"), QStringLiteral("g-1"));
+    EXPECT_EQ(onDisk("plain")->projectName, QStringLiteral("Projekt"));
+    EXPECT_EQ(onDisk("plain")->groupId, QStringLiteral("g-1"));
+}
+
+TEST_F(ItemEdits, UserNoteMarksOnlyAnalysedItemsOutOfDate) {
+    state->setUserNote(QStringLiteral("nowa"), item("plain"));
+    EXPECT_FALSE(onDisk("plain")->pendingChanges.has_value());
+
+    state->setUserNote(QStringLiteral(" stara "), item("analysed"));
+    EXPECT_FALSE(onDisk("analysed")->pendingChanges.has_value());
+    state->setUserNote(QStringLiteral("inna"), item("analysed"));
+    EXPECT_EQ(onDisk("analysed")->pendingChanges, true);
+    state->setUserNote(QStringLiteral("stara"), item("analysed"));
+    EXPECT_EQ(onDisk("analysed")->pendingChanges, true) << "never set back here";
+}
+
+TEST_F(ItemEdits, ToggleDoneWritesSortedCompactState) {
+    state->toggleDone("b", item("analysed"));
+    state->toggleDone("a", item("analysed"));
+    EXPECT_EQ(
+        TestHome::readFile("Vessamoor/sessions/analysed/state.json"), R"({"done":["a","b"]})");
+    state->toggleDone("a", item("analysed"));
+    state->toggleDone("b", item("analysed"));
+    EXPECT_EQ(TestHome::readFile("Vessamoor/sessions/analysed/state.json"), R"({"done":[]})");
+    EXPECT_TRUE(item("analysed").doneCRs.isEmpty());
+}
+
+TEST_F(ItemEdits, UnreadableSessionOrTrashedItemStaysInMemoryAsItWas) {
+    const auto before = item("plain");
+    TestHome::writeFile("Vessamoor/sessions/plain/session.json", "{broken");
+    state->setTitle(QStringLiteral("X"), before);
+    EXPECT_EQ(TestHome::readFile("Vessamoor/sessions/plain/session.json"), "{broken");
+    EXPECT_EQ(item("plain"), before);
+
+    writeItem("bin", "p", std::nullopt, QDateTime(QDate(2024, 1, 3), QTime(0, 0), Qt::UTC),
+        [](SessionMeta& meta) { meta.trashed = true; });
+    state->reloadSessions();
+    const auto trashed = state->trashedItems.first();
+    state->setAIMode(std::optional(AIMode::off), trashed);
+    EXPECT_EQ(onDisk("bin")->aiMode, AIMode::off);
+    EXPECT_FALSE(state->trashedItems.first().meta.aiMode.has_value());
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+
+#include "library/app_config.h"
+#include "library/session_meta.h"
+
+// Builds small libraries under the temporary home for AppState tests.
+namespace LibraryFixture {
+
+Project project(const QString& id, const QString& name, QList<ItemGroup> groups = {});
+ItemGroup group(const QString& id, const QString& name,
+    const std::optional<QString>& parentId = std::nullopt,
+    const std::optional<AIMode>& aiMode = std::nullopt);
+
+void writeConfig(const AppConfig& config);
+AppConfig configWith(const QList<Project>& projects);
+
+// Writes sessions/<id>/session.json and returns the folder.
+QString writeItem(const QString& id, const QString& projectId,
+    const std::optional<QString>& groupId = std::nullopt,
+    const QDateTime& startedAt = QDateTime(QDate(2024, 3, 2), QTime(9, 5), Qt::UTC),
+    const std::function<void(SessionMeta&)>& adjust = {});
+
+// Writes result.json with the given change request ids.
+void writeResult(const QString& itemId, const QStringList& changeRequestIds);
+
+} // namespace LibraryFixture
