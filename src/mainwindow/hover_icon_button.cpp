@@ -6,7 +6,7 @@
 #include <QVariantAnimation>
 
 #include "mainwindow/icons.h"
-#include "mainwindow/plain_tool_tip.h"
+#include "mainwindow/plain_text.h"
 #include "mainwindow/theme.h"
 
 namespace {

@@ -22,6 +22,8 @@ void useTheme() {
 }
 
 QImage grab(QWidget* widget) {
+    // Nested layouts settle through posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (auto* layout = widget->layout())
         layout->activate();
     if (!widget->testAttribute(Qt::WA_Resized))

@@ -14,6 +14,7 @@
 #include "library/localization.h"
 #include "mainwindow/ai_icon.h"
 #include "mainwindow/icons.h"
+#include "mainwindow/plain_text.h"
 #include "mainwindow/symbol_view.h"
 #include "mainwindow/theme.h"
 #include "processing/views/ai_mode_row.h"
@@ -60,17 +61,6 @@ Subtitles subtitles(AIModePicker::Scope scope) {
         break;
     }
     return {"Ten materiał nie trafia do AI.", "Claude może analizować ten materiał."};
-}
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, bool wrap) {
-    auto* shown = new QLabel(text);
-    shown->setTextFormat(Qt::PlainText);
-    shown->setFont(font);
-    auto palette = shown->palette();
-    palette.setColor(QPalette::WindowText, color);
-    shown->setPalette(palette);
-    shown->setWordWrap(wrap);
-    return shown;
 }
 
 // The 34-pixel rounded box that holds a row's icon.
@@ -256,8 +246,8 @@ QWidget* AIModePicker::rowContent(const Row& row) const {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        label(row.title, Theme::display(15, Theme::Weight::semibold), Theme::ink(), false));
-    texts->addWidget(label(row.subtitle, Theme::text(13), Theme::inkSoft(), true));
+        plainLabel(row.title, Theme::display(15, Theme::Weight::semibold), Theme::ink(), false));
+    texts->addWidget(plainLabel(row.subtitle, Theme::text(13), Theme::inkSoft(), true));
     layout->addLayout(texts, 1);
     if (row.selected)
         layout->addWidget(new SymbolView("checkmark", 12, Theme::coral()), 0, Qt::AlignVCenter);

@@ -1,0 +1,15 @@
+#pragma once
+
+class QColor;
+class QFont;
+class QLabel;
+class QString;
+class QWidget;
+
+// Texts are always shown as plain text: Qt would otherwise render a text that looks like
+// markup (a name, an e-mail or an error with tags in it) as rich text.
+
+// A label in the given font and colour (also inside buttons, whose text colour differs).
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap = false);
+
+void setPlainToolTip(QWidget* widget, const QString& text);

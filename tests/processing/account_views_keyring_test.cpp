@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSettings>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "library/localization.h"
+#include "mainwindow/ghost_button.h"
+#include "mainwindow/hover_button.h"
+#include "mainwindow/spinner.h"
+#include "processing/account.h"
+#include "processing/views/account_settings.h"
+#include "processing/views/login_view.h"
+#include "support/browser_stand_in.h"
+#include "support/product_server.h"
+#include "support/snapshot.h"
+
+namespace {
+
+// The two views over a real account: they follow its changes and call its operations.
+class AccountViewsOverAccount : public ProductServerTest {
+protected:
+    void SetUp() override {
+        ProductServerTest::SetUp();
+        Snapshot::useTheme();
+        UILang::setSetting(QStringLiteral("pl"));
+    }
+    void TearDown() override {
+        UILang::setSetting(QString());
+        ProductServerTest::TearDown();
+    }
+
+    BrowserStandIn browser;
+};
+
+TEST_F(AccountViewsOverAccount, SignInScreenStartsCancelsAndShowsFailures) {
+    Account account;
+    std::unique_ptr<LoginView> view(LoginView::over(account));
+    view->show();
+    EXPECT_TRUE(view->signInButton()->isEnabled());
+
+    QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_FALSE(view->signInButton()->isEnabled());
+    EXPECT_TRUE(view->spinner()->isVisible());
+    QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+    EXPECT_EQ(browser.opened().size(), 1); // nothing while a sign-in runs
+
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->signInButton()->isEnabled());
+    EXPECT_FALSE(view->errorLabel()->isVisible()); // a cancel leaves no error
+
+    QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+    ASSERT_EQ(browser.opened().size(), 2);
+    const auto state = QUrlQuery(browser.opened().last()).queryItemValue(QStringLiteral("state"));
+    ASSERT_TRUE(account.handleCallback(
+        QUrl(QStringLiteral("vessamoor://auth?error=disabled&state=") + state)));
+    EXPECT_TRUE(view->signInButton()->isEnabled());
+    EXPECT_TRUE(view->errorLabel()->isVisible());
+    EXPECT_EQ(view->errorLabel()->text(), QStringLiteral("To konto jest zablokowane."));
+
+    // A new sign-in removes the error row at once.
+    QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->errorLabel()->isVisible());
+}
+
+TEST_F(AccountViewsOverAccount, AccountTabLosesItsRowsOnSignOut) {
+    QSettings().setValue("accountUser", QByteArray(R"({"id": 3, "name": "Ola", "plan": "free"})"));
+    Account account;
+    std::unique_ptr<AccountSettings> view(AccountSettings::over(account));
+    view->show();
+    EXPECT_EQ(view->signedInValue()->text(), QStringLiteral("Ola"));
+    EXPECT_EQ(view->planValue()->text(), QStringLiteral("Free (beta)"));
+
+    QTest::mouseClick(view->signOutButton(), Qt::LeftButton);
+    EXPECT_FALSE(account.user());
+    EXPECT_FALSE(view->signedInValue()->isVisible());
+    EXPECT_TRUE(view->signedOutText()->isVisible());
+}
+
+} // namespace
