@@ -21,6 +21,7 @@ AppState::AppState(QObject* parent)
     config = ConfigStore::load();
     UILang::setSetting(config.uiLanguage.value_or(QString()));
     reloadSessions();
+    loadStates();
 }
 
 AppState::~AppState() = default;

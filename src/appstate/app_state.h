@@ -16,6 +16,8 @@
 #include "library/note_result.h"
 #include "library/session_item.h"
 #include "library/session_meta.h"
+#include "projectstate/project_state.h"
+#include "projectstate/state_proposal.h"
 
 class QProcess;
 class QTimer;
@@ -104,6 +106,17 @@ public:
     std::optional<QString> focusNoteFor;
     std::optional<QString> editingNoteFor;
 
+    // Project state, keyed by project id
+    QHash<QString, ProjectState> projectStates;
+    QHash<QString, StateProposal> proposals; // pending, waiting for the user's answer
+    QSet<QString> stateRunning; // projects whose update run is in progress
+    QHash<QString, QString> stateErrors; // error text of a project's last failed run
+    QHash<QString, int> stateQueueCounts; // length of each project's queue file
+    // Starts the AI update run of a project over the item ids (rebuild: from all its items).
+    // While none is set, nothing can run an update, so queues and proposals stay as they are.
+    std::function<void(const QString& projectId, const QStringList& itemIds, bool rebuild)>
+        stateUpdateRun;
+
     // Phone link
     std::optional<QString> lastImportedId;
     QString phoneStatus;
@@ -172,6 +185,16 @@ public:
     // `date`; the id gets "-2", "-3", … while a folder of that name exists.
     NewItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
 
+    // --- Project state: store and update queue ---
+    // Reads the states, proposals and queue counts of the configured projects.
+    void loadStates();
+    // Queues an item of a project for its next state update when the item is handled by Claude.
+    void queueStateUpdate(const QString& projectId, const QString& itemId);
+    // Hands the project's queue to an update run unless one runs or a proposal waits.
+    void runQueuedIfIdle(const QString& projectId);
+    // Runs an update over all the project's analysed Claude items, dropping queue and proposal.
+    void rebuildState(const QString& projectId);
+
 signals:
     void configChanged();
     void navChanged();
@@ -181,5 +204,6 @@ signals:
     void asksChanged();
     void accountsChanged();
     void phoneChanged();
+    void projectStatesChanged();
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);
 };

@@ -4,7 +4,7 @@
 
 #include "appstate/app_state.h"
 #include "library/paths.h"
-#include "library_fixture.h"
+#include "support/library_fixture.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "appstate/app_state.h"
-#include "library_fixture.h"
+#include "support/library_fixture.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;

@@ -2,7 +2,7 @@
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
-#include "library_fixture.h"
+#include "support/library_fixture.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QFileInfo>
+
+#include "appstate/app_state.h"
+#include "projectstate/state_store.h"
+#include "support/library_fixture.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+QDateTime at(int hour) {
+    return QDateTime(QDate(2024, 3, 2), QTime(hour, 0), Qt::UTC);
+}
+
+QByteArray stateFile(const QString& name) {
+    return TestHome::readFile(QStringLiteral("Vessamoor/state/") + name);
+}
+void writeStateFile(const QString& name, const QByteArray& bytes) {
+    TestHome::writeFile(QStringLiteral("Vessamoor/state/") + name, bytes);
+}
+bool stateFileExists(const QString& name) {
+    return QFileInfo::exists(StateStore::folder() + u'/' + name);
+}
+
+// An item whose processing finished, optionally with its own AI mode and an empty result.
+void writeDoneItem(const QString& id, const QString& projectId, const QDateTime& startedAt,
+    std::optional<AIMode> ownMode = std::nullopt, bool emptyResult = false) {
+    writeItem(
+        id, projectId, std::nullopt, startedAt, [&](SessionMeta& meta) { meta.aiMode = ownMode; });
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done\n");
+    if (emptyResult)
+        TestHome::writeFile(
+            QStringLiteral("Vessamoor/sessions/%1/result.json").arg(id), R"({"isEmpty":true})");
+}
+
+struct Run {
+    QString projectId;
+    QStringList itemIds;
+    bool rebuild;
+};
+
+// The update run is not part of the queue: tests only record what it is handed.
+std::shared_ptr<QList<Run>> recordRuns(AppState& state) {
+    auto runs = std::make_shared<QList<Run>>();
+    state.stateUpdateRun = [runs](const QString& id, const QStringList& ids, bool rebuild) {
+        runs->append({id, ids, rebuild});
+    };
+    return runs;
+}
+
+TEST(ProjectStatesLoad, ReadsTheFilesOfConfiguredProjectsOnly) {
+    writeConfig(configWith({project(QStringLiteral("dom"), QStringLiteral("Dom")),
+        project(QStringLiteral("broken"), QStringLiteral("B")),
+        project(QStringLiteral("fresh"), QStringLiteral("F")),
+        project(QStringLiteral("../dom"), QStringLiteral("Unsafe"))}));
+    writeStateFile(QStringLiteral("dom.json"), R"({"summary":"s","areas":[]})");
+    writeStateFile(QStringLiteral("dom.proposal.json"), R"({"state":{"budget":5}})");
+    writeStateFile(QStringLiteral("dom.queue.json"), R"(["a","b","c"])");
+    const QByteArray broken = R"({"areas":[{"id":"a"}]})";
+    writeStateFile(QStringLiteral("broken.json"), broken);
+    writeStateFile(QStringLiteral("broken.proposal.json"), "{}");
+    writeStateFile(QStringLiteral("broken.queue.json"), R"([1,2])");
+    writeStateFile(QStringLiteral("ghost.json"), "{}");
+    writeStateFile(QStringLiteral("ghost.queue.json"), R"(["x"])");
+
+    AppState state;
+    EXPECT_EQ(state.projectStates.keys(), QStringList{QStringLiteral("dom")});
+    EXPECT_EQ(state.projectStates.value(QStringLiteral("dom")).summary, QStringLiteral("s"));
+    EXPECT_EQ(state.proposals.keys(), QStringList{QStringLiteral("dom")});
+    EXPECT_EQ(state.proposals.value(QStringLiteral("dom")).state.budget, 5.0);
+    const QHash<QString, int> counts{{QStringLiteral("dom"), 3}, {QStringLiteral("broken"), 0},
+        {QStringLiteral("fresh"), 0}, {QStringLiteral("../dom"), 0}};
+    EXPECT_EQ(state.stateQueueCounts, counts);
+    EXPECT_TRUE(state.stateRunning.isEmpty());
+    EXPECT_TRUE(state.stateErrors.isEmpty());
+    EXPECT_EQ(stateFile(QStringLiteral("broken.json")), broken) << "a broken file stays as it is";
+}
+
+TEST(ProjectStatesQueue, OnlyClaudeItemsOfRealProjectsEnter) {
+    auto quiet = project(QStringLiteral("quiet"), QStringLiteral("Quiet"));
+    quiet.aiMode = AIMode::off;
+    writeConfig(configWith({project(QStringLiteral("dom"), QStringLiteral("Dom")), quiet}));
+    writeDoneItem(QStringLiteral("claude"), QStringLiteral("dom"), at(9));
+    writeDoneItem(QStringLiteral("local"), QStringLiteral("dom"), at(9), AIMode::local);
+    writeDoneItem(QStringLiteral("inherits-off"), QStringLiteral("quiet"), at(9));
+    writeDoneItem(QStringLiteral("own-claude"), QStringLiteral("quiet"), at(9), AIMode::claude);
+    writeDoneItem(QStringLiteral("inbox"), QStringLiteral("_inbox"), at(9));
+    AppState state;
+
+    const struct {
+        const char* projectId;
+        const char* itemId;
+    } ignored[] = {
+        {"dom", "local"},
+        {"quiet", "inherits-off"},
+        {"dom", "not-loaded"},
+        {"_inbox", "inbox"},
+        {"nowhere", "claude"},
+    };
+    for (const auto& c : ignored)
+        state.queueStateUpdate(QString::fromUtf8(c.projectId), QString::fromUtf8(c.itemId));
+    EXPECT_FALSE(stateFileExists(QStringLiteral("dom.queue.json")));
+    EXPECT_FALSE(stateFileExists(QStringLiteral("quiet.queue.json")));
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
+    EXPECT_FALSE(state.stateQueueCounts.contains(QStringLiteral("nowhere")));
+
+    state.queueStateUpdate(QStringLiteral("quiet"), QStringLiteral("own-claude"));
+    EXPECT_EQ(StateStore::loadQueue(QStringLiteral("quiet")), QStringList{"own-claude"});
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("quiet")), 1);
+}
+
+TEST(ProjectStatesQueue, SameItemTwiceAndBrokenQueueFile) {
+    writeConfig(configWith({project(QStringLiteral("dom"), QStringLiteral("Dom"))}));
+    writeDoneItem(QStringLiteral("a"), QStringLiteral("dom"), at(9));
+    writeDoneItem(QStringLiteral("b"), QStringLiteral("dom"), at(10));
+    writeStateFile(QStringLiteral("dom.queue.json"), R"({"not":"an array"})");
+    AppState state;
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
+
+    state.queueStateUpdate(QStringLiteral("dom"), QStringLiteral("b"));
+    EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), QStringList{"b"});
+    writeStateFile(QStringLiteral("dom.queue.json"), R"([ "b" ])");
+    state.queueStateUpdate(QStringLiteral("dom"), QStringLiteral("b"));
+    EXPECT_EQ(stateFile(QStringLiteral("dom.queue.json")), "[\n  \"b\"\n]")
+        << "the queue is written again although nothing was added";
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 1);
+    state.queueStateUpdate(QStringLiteral("dom"), QStringLiteral("a"));
+    EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), (QStringList{"b", "a"}));
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 2);
+}
+
+TEST(ProjectStatesRun, QueueIsHandedOverOnlyWhenIdle) {
+    writeConfig(configWith({project(QStringLiteral("dom"), QStringLiteral("Dom"))}));
+    writeStateFile(QStringLiteral("dom.queue.json"), R"(["b","a"])");
+    AppState state;
+
+    // Nothing can run an update yet: the queue stays.
+    state.runQueuedIfIdle(QStringLiteral("dom"));
+    EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), (QStringList{"b", "a"}));
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 2);
+
+    const auto runs = recordRuns(state);
+    state.proposals.insert(QStringLiteral("dom"), StateProposal{});
+    state.runQueuedIfIdle(QStringLiteral("dom"));
+    state.proposals.clear();
+    state.stateRunning.insert(QStringLiteral("dom"));
+    state.runQueuedIfIdle(QStringLiteral("dom"));
+    state.stateRunning.clear();
+    EXPECT_TRUE(runs->isEmpty()) << "a pending proposal or a running update blocks the queue";
+    EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), (QStringList{"b", "a"}));
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 2);
+
+    state.runQueuedIfIdle(QStringLiteral("dom"));
+    ASSERT_EQ(runs->size(), 1);
+    EXPECT_EQ(runs->at(0).projectId, QStringLiteral("dom"));
+    EXPECT_EQ(runs->at(0).itemIds, (QStringList{"b", "a"}));
+    EXPECT_FALSE(runs->at(0).rebuild);
+    EXPECT_FALSE(stateFileExists(QStringLiteral("dom.queue.json")));
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
+
+    // An empty or missing queue changes nothing, not even the count.
+    state.stateQueueCounts.insert(QStringLiteral("dom"), 7);
+    state.runQueuedIfIdle(QStringLiteral("dom"));
+    writeStateFile(QStringLiteral("dom.queue.json"), "[]");
+    state.runQueuedIfIdle(QStringLiteral("dom"));
+    EXPECT_EQ(runs->size(), 1);
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 7);
+    EXPECT_EQ(stateFile(QStringLiteral("dom.queue.json")), "[]");
+}
+
+TEST(ProjectStatesRebuild, TakesQualifyingItemsOldestFirst) {
+    auto dom = project(QStringLiteral("dom"), QStringLiteral("Dom"),
+        {group(QStringLiteral("g-off"), QStringLiteral("G"), std::nullopt, AIMode::off)});
+    writeConfig(configWith({dom, project(QStringLiteral("other"), QStringLiteral("O"))}));
+    writeDoneItem(QStringLiteral("late"), QStringLiteral("dom"), at(12));
+    writeDoneItem(QStringLiteral("early-b"), QStringLiteral("dom"), at(8));
+    writeDoneItem(QStringLiteral("early-a"), QStringLiteral("dom"), at(8));
+    writeDoneItem(QStringLiteral("middle"), QStringLiteral("dom"), at(10), AIMode::claude);
+    writeDoneItem(QStringLiteral("empty"), QStringLiteral("dom"), at(9), std::nullopt, true);
+    writeDoneItem(QStringLiteral("local"), QStringLiteral("dom"), at(9), AIMode::local);
+    writeDoneItem(QStringLiteral("elsewhere"), QStringLiteral("other"), at(9));
+    writeItem(
+        QStringLiteral("in-off-group"), QStringLiteral("dom"), QStringLiteral("g-off"), at(9));
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/in-off-group/status"), "done");
+    writeItem(QStringLiteral("unprocessed"), QStringLiteral("dom"), std::nullopt, at(9));
+    writeStateFile(QStringLiteral("dom.queue.json"), R"(["late"])");
+    writeStateFile(QStringLiteral("dom.proposal.json"), R"({"state":{}})");
+    AppState state;
+    ASSERT_TRUE(state.proposals.contains(QStringLiteral("dom")));
+    const auto runs = recordRuns(state);
+
+    state.rebuildState(QStringLiteral("dom"));
+    ASSERT_EQ(runs->size(), 1);
+    // Same start time: the item list's order (folders by name) is kept.
+    EXPECT_EQ(runs->at(0).itemIds, (QStringList{"early-a", "early-b", "middle", "late"}));
+    EXPECT_TRUE(runs->at(0).rebuild);
+    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
+    EXPECT_FALSE(stateFileExists(QStringLiteral("dom.queue.json")));
+    EXPECT_FALSE(state.proposals.contains(QStringLiteral("dom")));
+    EXPECT_FALSE(stateFileExists(QStringLiteral("dom.proposal.json")));
+}
+
+TEST(ProjectStatesRebuild, WithoutQualifyingItemsOrARunNothingIsDropped) {
+    writeConfig(configWith({project(QStringLiteral("dom"), QStringLiteral("Dom")),
+        project(QStringLiteral("bare"), QStringLiteral("B"))}));
+    writeDoneItem(QStringLiteral("ok"), QStringLiteral("dom"), at(9));
+    writeDoneItem(QStringLiteral("empty"), QStringLiteral("bare"), at(9), std::nullopt, true);
+    writeDoneItem(QStringLiteral("local"), QStringLiteral("bare"), at(9), AIMode::local);
+    for (const auto* id : {"dom", "bare"}) {
+        writeStateFile(QString::fromUtf8(id) + QStringLiteral(".queue.json"), R"(["q"])");
+        writeStateFile(QString::fromUtf8(id) + QStringLiteral(".proposal.json"), R"({"state":{}})");
+    }
+    AppState state;
+
+    state.rebuildState(QStringLiteral("dom")); // no update run available
+    const auto runs = recordRuns(state);
+    state.rebuildState(QStringLiteral("bare")); // nothing qualifies
+    EXPECT_TRUE(runs->isEmpty());
+    for (const auto* id : {"dom", "bare"}) {
+        const auto projectId = QString::fromUtf8(id);
+        EXPECT_TRUE(state.proposals.contains(projectId)) << id;
+        EXPECT_EQ(state.stateQueueCounts.value(projectId), 1);
+        EXPECT_TRUE(stateFileExists(projectId + QStringLiteral(".proposal.json")));
+        EXPECT_EQ(StateStore::loadQueue(projectId), QStringList{"q"});
+    }
+}
+
+} // namespace
