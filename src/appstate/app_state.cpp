@@ -22,6 +22,7 @@ AppState::AppState(QObject* parent)
     UILang::setSetting(config.uiLanguage.value_or(QString()));
     reloadSessions();
     loadStates();
+    registerHotKeys();
 }
 
 AppState::~AppState() = default;

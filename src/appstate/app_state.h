@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "appstate/nav.h"
+#include "capture/recording.h"
 #include "library/app_config.h"
 #include "library/note_result.h"
 #include "library/session_item.h"
@@ -195,6 +196,17 @@ public:
     // Runs an update over all the project's analysed Claude items, dropping queue and proposal.
     void rebuildState(const QString& projectId);
 
+    // --- Recording control (capture/recording_control.cpp) ---
+    // How each recording makes its recorders; tests put stand-ins here.
+    Recorders recorders = Recorders::standard();
+    // The running recording's audio. A stopped one is handed to its finishing task, which
+    // owns it from then on and never touches the fields above.
+    std::unique_ptr<Recording> recording;
+    void toggleNote(bool here);
+    void startNote(bool here);
+    void beginRecording(const QString& projectId, const std::optional<QString>& groupId);
+    void stopNote();
+
 signals:
     void configChanged();
     void navChanged();
@@ -206,4 +218,10 @@ signals:
     void phoneChanged();
     void projectStatesChanged();
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);
+    // A finished recording's "audio.m4a" is complete: processing takes the folder over.
+    void noteRecorded(const QString& dir, bool analyze);
+
+private:
+    void registerHotKeys();
+    void meterTick();
 };

@@ -7,7 +7,8 @@
 
 NewItemFolder AppState::newItemDir(const QString& projectId, const QDateTime& date) const {
     auto project = projectId;
-    project.remove(u'_');
+    // The id names one folder: a project id read from the configuration must not add levels.
+    project.remove(u'_').remove(u'/').remove(QChar(u'\0'));
     const auto base = SessionMeta::newId(project, date);
     const QDir root(Paths::sessions());
     auto id = base;

@@ -1,12 +1,8 @@
 #include "capture/recording.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "capture/audio_tools.h"
-#include "library/paths.h"
-#include "library/session_meta.h"
 
 namespace {
 
@@ -14,28 +10,10 @@ QString inDir(const QString& dir, const QString& name) {
     return dir + QLatin1Char('/') + name;
 }
 
-bool existsAt(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 Recorders Recorders::standard() {
-    return {[] { return std::make_unique<AudioRecorder>(); }, {}};
-}
-
-ItemDir newItemDir(const QString& projectId, const QDateTime& date) {
-    // The id names a folder: a project id read from the configuration must not add levels.
-    auto base = projectId;
-    base.remove(QLatin1Char('_')).remove(QLatin1Char('/')).remove(QChar(u'\0'));
-    const auto first = SessionMeta::newId(base, date);
-    auto id = first;
-    for (int n = 2; existsAt(inDir(Paths::sessions(), id)); ++n)
-        id = first + QLatin1Char('-') + QString::number(n);
-    const auto dir = inDir(Paths::sessions(), id);
-    QDir().mkpath(inDir(dir, QStringLiteral("screens")));
-    return {id, dir};
+    return {&AudioRecorder::hasMicAccess, [] { return std::make_unique<AudioRecorder>(); }, {}};
 }
 
 Recording::Recording(QString dir, std::unique_ptr<AudioRecorder> microphone,
@@ -72,6 +50,13 @@ bool Recording::startSystemAudio() {
         recorder->stop(); // releases whatever the failed start left
     }
     return false;
+}
+
+std::optional<QString> Recording::systemBackend() const {
+    if (!m_system)
+        return std::nullopt;
+    return m_system->fileName().endsWith(QLatin1String(".caf")) ? QStringLiteral("tap")
+                                                                : QStringLiteral("sck");
 }
 
 double Recording::currentTime() const {

@@ -3,8 +3,8 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -27,6 +27,8 @@ public:
 // How a recording makes its recorders: fresh ones for each recording, so a recording still
 // finishing never shares them with the next. Tests put stand-ins here.
 struct Recorders {
+    // Whether the microphone may be used at all.
+    std::function<bool()> micAccess;
     std::function<std::unique_ptr<AudioRecorder>()> microphone;
     // Tried in order until one starts.
     QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> systemAudio;
@@ -34,15 +36,6 @@ struct Recorders {
     // The microphone through the sound server; system audio from the recorders known so far.
     static Recorders standard();
 };
-
-// A new, unique item folder under Paths::sessions(), with its empty "screens" folder: the id
-// is the time stamp, "_" and the project id without its underscores, then "-2", "-3", … when
-// taken.
-struct ItemDir {
-    QString id;
-    QString dir;
-};
-ItemDir newItemDir(const QString& projectId, const QDateTime& date);
 
 // One recording's audio: the microphone into "mic.m4a" and, when wanted and possible, the
 // system audio; at the end the note's "audio.m4a".
@@ -56,6 +49,9 @@ public:
     // Tries the system-audio recorders in order; false when none started.
     bool startSystemAudio();
     bool capturingSystemAudio() const { return m_system != nullptr; }
+    // "tap" for a float track converted at the end, "sck" for one written as AAC; absent
+    // without system audio.
+    std::optional<QString> systemBackend() const;
 
     QString dir() const { return m_dir; }
     double currentTime() const;

@@ -11,7 +11,7 @@
 #include "capture/recording.h"
 #include "fake_recorders.h"
 #include "library/localization.h"
-#include "library/paths.h"
+#include "support/test_home.h"
 
 using namespace FakeRecorders;
 
@@ -26,29 +26,18 @@ QString in(const QString& dir, const char* name) {
     return dir + QLatin1Char('/') + QLatin1String(name);
 }
 
-} // namespace
-
-TEST(NewItemDir, IdsAreUniqueFoldersNamedAfterTimeAndProject) {
-    const QDateTime when(QDate(2025, 3, 2), QTime(9, 5, 7));
-    struct Case {
-        const char* projectId;
-        const char* expectedId;
-    };
-    const Case cases[] = {
-        {"_inbox", "2025-03-02_090507_inbox"},
-        {"my_proj", "2025-03-02_090507_myproj"},
-        {"my_proj", "2025-03-02_090507_myproj-2"},
-        {"my_proj", "2025-03-02_090507_myproj-3"},
-        {"../x/y", "2025-03-02_090507_..xy"},
-    };
-    for (const auto& c : cases) {
-        const auto made = newItemDir(QString::fromUtf8(c.projectId), when);
-        EXPECT_EQ(made.id, QString::fromUtf8(c.expectedId)) << c.projectId;
-        EXPECT_EQ(made.dir, Paths::sessions() + QLatin1Char('/') + made.id);
-        EXPECT_TRUE(QFileInfo(in(made.dir, "screens")).isDir());
-    }
-    EXPECT_EQ(QDir(Paths::sessions()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 5);
+// A fresh item folder for one recording.
+struct Folder {
+    QString dir;
+};
+Folder newFolder() {
+    static int count = 0;
+    const auto dir = TestHome::path() + QStringLiteral("/item-%1").arg(++count);
+    QDir().mkpath(dir);
+    return {dir};
 }
+
+} // namespace
 
 TEST(LevelMeter, MapsPowerToZeroToOne) {
     const std::pair<float, float> cases[]
@@ -59,25 +48,20 @@ TEST(LevelMeter, MapsPowerToZeroToOne) {
 }
 
 TEST(LevelMeter, TakesTheLouderSourceAndKeepsFourHundredValues) {
-    LevelMeter meter;
-    meter.tick(-25.0f, 0.2f);
-    EXPECT_FLOAT_EQ(meter.level(), 0.5f);
-    EXPECT_TRUE(meter.history().isEmpty()) << "the first value comes with the second tick";
-    meter.tick(-60.0f, 0.7f);
-    EXPECT_FLOAT_EQ(meter.level(), 0.7f);
-    EXPECT_EQ(meter.history(), QList<float>{0.7f});
+    int ticks = 0;
+    QList<float> history;
+    EXPECT_FLOAT_EQ(LevelMeter::tick(-25.0f, 0.2f, ticks, history), 0.5f);
+    EXPECT_TRUE(history.isEmpty()) << "the first value comes with the second tick";
+    EXPECT_FLOAT_EQ(LevelMeter::tick(-60.0f, 0.7f, ticks, history), 0.7f);
+    EXPECT_EQ(history, QList<float>{0.7f});
 
-    for (int tick = 2; tick < 800; ++tick) // 80 seconds in all
-        meter.tick(-50.0f + float(tick % 50), 0.0f);
-    EXPECT_EQ(meter.history().size(), LevelMeter::historyLimit);
-    meter.tick(0.0f, 0.0f);
-    meter.tick(0.0f, 0.0f);
-    EXPECT_EQ(meter.history().size(), LevelMeter::historyLimit);
-    EXPECT_FLOAT_EQ(meter.history().last(), 1.0f);
-
-    meter.reset();
-    EXPECT_TRUE(meter.history().isEmpty());
-    EXPECT_EQ(meter.ticks(), 0);
+    while (ticks < 800) // 80 seconds in all
+        LevelMeter::tick(-50.0f + float(ticks % 50), 0.0f, ticks, history);
+    EXPECT_EQ(history.size(), LevelMeter::historyLimit);
+    LevelMeter::tick(0.0f, 0.0f, ticks, history);
+    LevelMeter::tick(0.0f, 0.0f, ticks, history);
+    EXPECT_EQ(history.size(), LevelMeter::historyLimit);
+    EXPECT_FLOAT_EQ(history.last(), 1.0f);
 }
 
 TEST(Recording, FinishingMakesTheNoteAudioForEachSystemTrackOutcome) {
@@ -107,7 +91,7 @@ TEST(Recording, FinishingMakesTheNoteAudioForEachSystemTrackOutcome) {
         SCOPED_TRACE(c.what);
         auto mic = std::make_shared<MicControl>();
         mic->writeFile = c.micWritesFile;
-        const auto item = newItemDir(QStringLiteral("_inbox"), QDateTime::currentDateTime());
+        const auto item = newFolder();
         auto recording = Recording::start(recorders(mic, c.systems), item.dir);
         ASSERT_TRUE(recording.has_value());
         (*recording)->startSystemAudio();
@@ -136,7 +120,7 @@ TEST(Recording, FinishingMakesTheNoteAudioForEachSystemTrackOutcome) {
 
 TEST(Recording, AFailedMixFallsBackToTheMicrophoneTrack) {
     auto mic = std::make_shared<MicControl>();
-    const auto item = newItemDir(QStringLiteral("_inbox"), QDateTime::currentDateTime());
+    const auto item = newFolder();
     auto recording = Recording::start(recorders(mic), item.dir);
     ASSERT_TRUE(recording.has_value());
     (*recording)->stopMicrophone();
@@ -153,8 +137,8 @@ TEST(Recording, AFailedMixFallsBackToTheMicrophoneTrack) {
 TEST(Recording, EachRecordingOwnsItsRecorders) {
     auto mic = std::make_shared<MicControl>();
     const auto now = QDateTime::currentDateTime();
-    const auto first = newItemDir(QStringLiteral("p"), now);
-    const auto second = newItemDir(QStringLiteral("p"), now);
+    const auto first = newFolder();
+    const auto second = newFolder();
     auto a = Recording::start(recorders(mic, {systemTrack("system.caf")}), first.dir);
     ASSERT_TRUE(a.has_value());
     ASSERT_TRUE((*a)->startSystemAudio());
@@ -173,7 +157,7 @@ TEST(Recording, EachRecordingOwnsItsRecorders) {
 TEST(Recording, MicrophoneFailureStartsNothing) {
     auto mic = std::make_shared<MicControl>();
     mic->failStart = true;
-    const auto item = newItemDir(QStringLiteral("_inbox"), QDateTime::currentDateTime());
+    const auto item = newFolder();
     const auto recording = Recording::start(recorders(mic), item.dir);
     ASSERT_FALSE(recording.has_value());
     EXPECT_EQ(recording.error().code, RecorderError::failedToStart);

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "audio_test_support.h"
+
+// A whole voice note through the sound server of scripts/ci-services, whose input speaks.
+TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {
+    AppState state;
+    QSignalSpy recorded(&state, &AppState::noteRecorded);
+    state.startNote(false);
+    ASSERT_TRUE(state.isRecording);
+    const auto dir = *state.sessionDir;
+    QElapsedTimer clock;
+    clock.start();
+
+    float loudest = 0;
+    while (clock.elapsed() < 3000) {
+        QTest::qWait(100);
+        loudest = std::max(loudest, state.level);
+    }
+    const auto elapsed = double(clock.elapsed()) / 1000.0;
+    state.stopNote();
+    EXPECT_GT(loudest, 0.0f) << "the meter rises above silence during speech";
+    EXPECT_GE(state.levelHistory.size(), 10);
+
+    const auto meta = SessionMeta::load(dir);
+    ASSERT_TRUE(meta && meta->duration);
+    EXPECT_NEAR(*meta->duration, elapsed, 0.2);
+    const auto mic = AudioTestSupport::probe(dir + QStringLiteral("/mic.m4a"));
+    EXPECT_EQ(mic.codec, QStringLiteral("aac"));
+    EXPECT_EQ(mic.sampleRate, 44100);
+    EXPECT_EQ(mic.channels, 1);
+    EXPECT_NEAR(mic.duration, elapsed, 0.2);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
+    EXPECT_EQ(recorded[0][0].toString(), dir);
+    EXPECT_TRUE(recorded[0][1].toBool()) << "analysed unless autoAnalyze is off";
+    EXPECT_NEAR(
+        AudioTestSupport::probe(dir + QStringLiteral("/audio.m4a")).duration, mic.duration, 0.05);
+}

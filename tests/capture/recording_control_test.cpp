@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "capture/sounds.h"
+#include "fake_recorders.h"
+#include "library/localization.h"
+#include "library/paths.h"
+
+using namespace FakeRecorders;
+
+namespace {
+
+// An AppState with one project "my_proj" (group "g-1"), fake recorders and a sound log.
+struct Fixture {
+    std::shared_ptr<MicControl> mic = std::make_shared<MicControl>();
+    AppState state;
+    QList<Sound> sounds;
+    QSignalSpy errors{&state, &AppState::errorShown};
+    QSignalSpy recorded{&state, &AppState::noteRecorded};
+
+    explicit Fixture(QList<System> systems = {}, bool micAccess = true) {
+        state.recorders = recorders(mic, systems);
+        state.recorders.micAccess = [micAccess] { return micAccess; };
+        state.updateConfig([](AppConfig& config) {
+            Project project;
+            project.id = QStringLiteral("my_proj");
+            project.name = QStringLiteral("Mój projekt");
+            ItemGroup group;
+            group.id = QStringLiteral("g-1");
+            group.name = QStringLiteral("G");
+            project.groups = QList<ItemGroup>{group};
+            config.projects = {project};
+        });
+        Sounds::setPlayer([this](Sound sound) { sounds.append(sound); });
+    }
+    ~Fixture() { Sounds::setPlayer({}); }
+
+    QString itemDir() const { return *state.sessionDir; }
+    bool waitForFinish(int count = 1) {
+        return QTest::qWaitFor([&] { return recorded.size() >= count; }, 10000);
+    }
+};
+
+QStringList itemFolders() {
+    return QDir(Paths::sessions()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+QByteArray bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(RecordingControl, ChoosesThePlaceFromThePageOnlyWhenAskedTo) {
+    struct Case {
+        const char* what;
+        Nav page;
+        bool here;
+        const char* projectId;
+        std::optional<QString> groupId;
+        const char* idEnd;
+        const char* projectName;
+    };
+    const Case cases[] = {
+        {"hot key on a project page", Nav::project(QStringLiteral("my_proj")), false, "_inbox",
+            std::nullopt, "_inbox", ""},
+        {"project page", Nav::project(QStringLiteral("my_proj")), true, "my_proj", std::nullopt,
+            "_myproj", "Mój projekt"},
+        {"group page", Nav::group(QStringLiteral("g-1")), true, "my_proj", QStringLiteral("g-1"),
+            "_myproj", "Mój projekt"},
+        {"home", Nav::home(), true, "_inbox", std::nullopt, "_inbox", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fixture;
+        fixture.state.setNav(c.page);
+        fixture.state.startNote(c.here);
+        ASSERT_TRUE(fixture.state.isRecording);
+        const auto meta = SessionMeta::load(fixture.itemDir());
+        ASSERT_TRUE(meta.has_value());
+        // Time stamp, one "_", the project id without underscores; "-2", "-3" in one second.
+        const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d\d-\d\d_\d{6}%1(-\d+)?$)")
+                                          .arg(QString::fromLatin1(c.idEnd)));
+        EXPECT_TRUE(form.match(meta->id).hasMatch()) << meta->id.toStdString();
+        EXPECT_EQ(meta->projectId, QString::fromLatin1(c.projectId));
+        EXPECT_EQ(meta->projectName, QString::fromUtf8(c.projectName));
+        EXPECT_EQ(meta->groupId, c.groupId);
+        EXPECT_EQ(meta->kind, QStringLiteral("note"));
+        EXPECT_EQ(meta->audioFile, QStringLiteral("audio.m4a"));
+        EXPECT_FALSE(meta->duration.has_value());
+        EXPECT_EQ(fixture.state.nav, Nav::item(meta->id));
+        ASSERT_TRUE(fixture.state.item(meta->id).has_value());
+        EXPECT_EQ(fixture.state.item(meta->id)->status, SessionStatus::recording);
+        EXPECT_EQ(fixture.sounds, QList<Sound>{Sound::pop});
+        fixture.state.stopNote();
+        ASSERT_TRUE(fixture.waitForFinish());
+    }
+}
+
+TEST(RecordingControl, RecordingFromAnItemPageGoesToTheInbox) {
+    Fixture fixture;
+    fixture.state.setNav(Nav::project(QStringLiteral("my_proj")));
+    fixture.state.startNote(true);
+    fixture.state.stopNote();
+    ASSERT_TRUE(fixture.waitForFinish());
+    const auto first = fixture.state.nav; // the new item's page
+    ASSERT_EQ(first.kind, Nav::Kind::item);
+
+    fixture.state.startNote(true);
+    EXPECT_EQ(fixture.state.session->projectId, QStringLiteral("_inbox"));
+    fixture.state.stopNote();
+    ASSERT_TRUE(fixture.waitForFinish(2));
+}
+
+TEST(RecordingControl, RefusedOrFailingMicrophoneStartsNothing) {
+    {
+        Fixture fixture({}, false);
+        fixture.state.startNote(false);
+        EXPECT_FALSE(fixture.state.isRecording);
+        ASSERT_EQ(fixture.errors.size(), 1);
+        EXPECT_EQ(fixture.errors[0][0].toString(),
+            L(QStringLiteral("Brak dostępu do mikrofonu. Podłącz lub włącz mikrofon w Ustawienia "
+                             "systemowe → Dźwięk → Wejście.")));
+        EXPECT_FALSE(fixture.errors[0][1].value<std::optional<QString>>().value_or("").isEmpty());
+        EXPECT_TRUE(itemFolders().isEmpty());
+        EXPECT_EQ(fixture.mic->made, 0);
+    }
+    {
+        Fixture fixture;
+        fixture.mic->failStart = true;
+        fixture.state.startNote(false);
+        EXPECT_FALSE(fixture.state.isRecording);
+        EXPECT_FALSE(fixture.state.session.has_value());
+        ASSERT_EQ(fixture.errors.size(), 1);
+        EXPECT_TRUE(fixture.errors[0][0].toString().startsWith(
+            L(QStringLiteral("Błąd nagrywania: {}"), {QString()})));
+        ASSERT_EQ(itemFolders().size(), 1) << "the folder stays, without session.json";
+        EXPECT_FALSE(QFile::exists(Paths::sessions() + u'/' + itemFolders()[0] + "/session.json"));
+        EXPECT_TRUE(fixture.sounds.isEmpty());
+    }
+}
+
+TEST(RecordingControl, StopWhenIdleOnlyPlaysTheSound) {
+    Fixture fixture;
+    QSignalSpy changed(&fixture.state, &AppState::recordingChanged);
+    fixture.state.stopNote();
+    EXPECT_FALSE(fixture.state.isRecording);
+    EXPECT_EQ(fixture.sounds, QList<Sound>{Sound::bottle});
+    EXPECT_TRUE(itemFolders().isEmpty());
+    QTest::qWait(50);
+    EXPECT_TRUE(fixture.recorded.isEmpty());
+}
+
+TEST(RecordingControl, StopWritesTheDurationOverEditsAndHandsTheFolderOn) {
+    struct Case {
+        std::optional<bool> autoAnalyze;
+        bool analyze;
+    };
+    for (const auto& c : {Case{std::nullopt, true}, Case{true, true}, Case{false, false}}) {
+        Fixture fixture;
+        fixture.state.updateConfig([&](AppConfig& config) { config.autoAnalyze = c.autoAnalyze; });
+        fixture.mic->time = 2.5;
+        fixture.state.startNote(false);
+        const auto dir = fixture.itemDir();
+        const auto id = fixture.state.session->id;
+        fixture.state.setTitle(QStringLiteral("Renamed while recording"), *fixture.state.item(id));
+
+        fixture.state.stopNote();
+        EXPECT_FALSE(fixture.state.isRecording);
+        EXPECT_FALSE(fixture.state.session.has_value());
+        EXPECT_EQ(fixture.sounds, (QList<Sound>{Sound::pop, Sound::bottle}));
+        const auto meta = SessionMeta::load(dir);
+        ASSERT_TRUE(meta.has_value());
+        EXPECT_EQ(meta->duration, 2.5);
+        EXPECT_EQ(meta->title, QStringLiteral("Renamed while recording"));
+
+        ASSERT_TRUE(fixture.waitForFinish());
+        EXPECT_EQ(fixture.recorded[0][0].toString(), dir);
+        EXPECT_EQ(fixture.recorded[0][1].toBool(), c.analyze);
+        EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
+        EXPECT_NE(fixture.state.item(id)->status, SessionStatus::recording);
+    }
+}
+
+TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
+    Fixture fixture({systemTrack("system.caf")});
+    fixture.state.startNote(false);
+    const auto firstDir = fixture.itemDir();
+    EXPECT_TRUE(fixture.state.capturingSystemAudio);
+    EXPECT_EQ(fixture.state.systemBackend, QStringLiteral("tap"));
+
+    fixture.state.beginRecording(QStringLiteral("my_proj"), std::nullopt);
+    EXPECT_EQ(fixture.itemDir(), firstDir) << "a second start while recording is refused";
+    EXPECT_EQ(itemFolders().size(), 1);
+
+    fixture.state.stopNote();
+    fixture.state.startNote(false); // at once, while the first one finishes
+    ASSERT_TRUE(fixture.state.isRecording);
+    const auto secondDir = fixture.itemDir();
+    EXPECT_NE(secondDir, firstDir);
+    ASSERT_TRUE(fixture.waitForFinish());
+    EXPECT_EQ(fixture.recorded[0][0].toString(), firstDir);
+    EXPECT_TRUE(QFile::exists(firstDir + "/system.m4a"));
+    EXPECT_FALSE(QFile::exists(firstDir + "/system.caf"));
+    EXPECT_TRUE(fixture.state.isRecording);
+    EXPECT_TRUE(fixture.state.capturingSystemAudio) << "the finishing never touches the new one";
+    EXPECT_EQ(fixture.mic->running, 1);
+    EXPECT_FALSE(QFile::exists(secondDir + "/audio.m4a"));
+
+    fixture.state.stopNote();
+    ASSERT_TRUE(fixture.waitForFinish(2));
+    EXPECT_TRUE(QFile::exists(secondDir + "/audio.m4a"));
+}
+
+TEST(RecordingControl, MeterFollowsTheLouderSourceEveryTenthOfASecond) {
+    System tap = systemTrack("system.caf");
+    tap.currentLevel = 0.8f;
+    Fixture fixture({tap});
+    fixture.mic->power = -25.0f;
+    fixture.state.startNote(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state.levelHistory.size() >= 2; }, 3000));
+    EXPECT_FLOAT_EQ(fixture.state.level, 0.8f);
+    EXPECT_DOUBLE_EQ(fixture.state.elapsed, fixture.mic->time);
+    fixture.state.stopNote();
+    EXPECT_EQ(fixture.state.level, 0.0f);
+    EXPECT_GE(fixture.state.levelHistory.size(), 2) << "kept until the next start";
+    ASSERT_TRUE(fixture.waitForFinish());
+
+    fixture.state.updateConfig([](AppConfig& config) { config.recordSystemAudio = false; });
+    fixture.state.startNote(false);
+    EXPECT_TRUE(fixture.state.levelHistory.isEmpty());
+    EXPECT_FALSE(fixture.state.capturingSystemAudio);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state.levelTick >= 1; }, 3000));
+    EXPECT_FLOAT_EQ(fixture.state.level, 0.5f);
+    const auto dir = fixture.itemDir();
+    fixture.state.stopNote();
+    ASSERT_TRUE(fixture.waitForFinish(2));
+    EXPECT_FALSE(QFile::exists(dir + "/system.caf"));
+    EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
+}
+
+TEST(RecordingControl, ItemFolderStaysOneLevelBelowTheSessions) {
+    AppState state;
+    const auto made = state.newItemDir(QStringLiteral("../x/y"), QDateTime::currentDateTime());
+    EXPECT_EQ(QFileInfo(made.dir).absolutePath(), QFileInfo(Paths::sessions()).absoluteFilePath());
+    EXPECT_TRUE(made.id.endsWith(QStringLiteral("_..xy")));
+}

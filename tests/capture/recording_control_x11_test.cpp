@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "fake_recorders.h"
+
+TEST(RecordingHotKey, ControlAltNStartsAndStopsARecording) {
+    AppState state;
+    state.recorders = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
+    state.recorders.micAccess = [] { return true; };
+    QSignalSpy recorded(&state, &AppState::noteRecorded);
+
+    const auto press = [] {
+        QProcess xdotool;
+        xdotool.start(
+            QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+n")});
+        return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    };
+    ASSERT_TRUE(press());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.isRecording; }, 5000));
+    EXPECT_EQ(state.session->projectId, QStringLiteral("_inbox"));
+    ASSERT_TRUE(press());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isRecording; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
+}
