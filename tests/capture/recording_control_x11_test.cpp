@@ -8,10 +8,10 @@
 #include "fake_recorders.h"
 
 TEST(RecordingHotKey, ControlAltNStartsAndStopsARecording) {
-    AppState state;
-    state.recorders = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
-    state.recorders.micAccess = [] { return true; };
-    QSignalSpy recorded(&state, &AppState::noteRecorded);
+    auto state = std::make_unique<AppState>();
+    state->recorders = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
+    state->recorders.micAccess = [] { return true; };
+    QSignalSpy recorded(state.get(), &AppState::noteRecorded);
 
     const auto press = [] {
         QProcess xdotool;
@@ -20,9 +20,14 @@ TEST(RecordingHotKey, ControlAltNStartsAndStopsARecording) {
         return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
     };
     ASSERT_TRUE(press());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.isRecording; }, 5000));
-    EXPECT_EQ(state.session->projectId, QStringLiteral("_inbox"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->isRecording; }, 5000));
+    EXPECT_EQ(state->session->projectId, QStringLiteral("_inbox"));
     ASSERT_TRUE(press());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isRecording; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isRecording; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
+
+    // A press after the state is gone does nothing.
+    state.reset();
+    ASSERT_TRUE(press());
+    QTest::qWait(200);
 }
