@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScopeGuard>
 
 #include "app/app_identity.h"
 #include "app/batch_modes.h"
@@ -36,6 +37,9 @@ int main(int argc, char* argv[]) {
 
     AppState state;
     installErrorDialog(state);
+    // Usage reports count the loaded items, and only while the state object exists.
+    Account::shared().setSessionsSource([&state] { return state.sessions; });
+    const auto unhook = qScopeGuard([] { Account::shared().setSessionsSource({}); });
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Vessamoor"));
