@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QUrl>
+
+#include "platform/system_settings.h"
+#include "support/test_home.h"
+
+TEST(SystemSettings, SoundInputLinkOpensTheDesktopSettings) {
+    // A stand-in for the desktop's settings program that notes how it was called.
+    const auto bin = TestHome::path() + QStringLiteral("/bin");
+    const auto marker = TestHome::path() + QStringLiteral("/called");
+    const auto script = TestHome::writeFile(QStringLiteral("bin/gnome-control-center"),
+        QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (bin + u':' + qEnvironmentVariable("PATH")).toUtf8());
+
+    ASSERT_TRUE(QDesktopServices::openUrl(QUrl(SystemSettings::soundInputUrl())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return TestHome::readFile(QStringLiteral("called")) == "sound\n"; }, 5000));
+}
+
+TEST(SystemSettings, NoSettingsProgramIsReported) {
+    qputenv("PATH", (TestHome::path() + QStringLiteral("/empty")).toUtf8());
+    EXPECT_FALSE(SystemSettings::openSoundInput());
+}
