@@ -2,11 +2,7 @@
 
 #include "library/file_io.h"
 
-namespace {
-
-// Lines split at "\n" alone: a "\r\n" pair is one line end that does not separate, so a file
-// with Windows line ends reads as a single line per block.
-QStringList nonEmptyLines(const QString& block) {
+QStringList srtBlockLines(const QString& block) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < block.size(); ++i) {
@@ -20,6 +16,18 @@ QStringList nonEmptyLines(const QString& block) {
         lines.append(block.mid(start));
     return lines;
 }
+
+QString trimSpacesAndTabs(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
+        ++begin;
+    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+namespace {
 
 // An optional sign, then ASCII digits only; anything else counts as 0.
 long long wholeNumber(const QString& text) {
@@ -44,16 +52,6 @@ QString cueTime(const QString& timeLine) {
     return QString::number(wholeNumber(parts[0]) * 60 + wholeNumber(parts[1])) + u':' + parts[2];
 }
 
-QString trimSpacesAndTabs(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 QList<NoteResult::Line> parseSRT(const QString& path) {
@@ -62,7 +60,7 @@ QList<NoteResult::Line> parseSRT(const QString& path) {
     if (!text)
         return cues;
     for (const auto& block : text->split(QStringLiteral("\n\n"))) {
-        const auto lines = nonEmptyLines(block);
+        const auto lines = srtBlockLines(block);
         if (lines.size() < 3)
             continue;
         NoteResult::Line cue;

@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 
 #include <nlohmann/json.hpp>
 
 #include "library/app_config.h"
 #include "library/file_io.h"
+#include "library/graphemes.h"
 #include "library/localization.h"
 #include "library/session_item.h"
 #include "library/srt_reader.h"
@@ -37,23 +37,6 @@ QString content(const QDir& dir) {
         if (const auto read = FileIO::readText(dir.filePath(QString::fromLatin1(name))))
             return *read;
     return {};
-}
-
-// The first `limit` user-perceived characters; absent when the text is not longer.
-std::optional<QString> cutToGraphemes(const QString& text, int limit) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype end = 0;
-    while (count < limit) {
-        const auto next = finder.toNextBoundary();
-        if (next < 0)
-            return std::nullopt;
-        end = next;
-        ++count;
-    }
-    if (end >= text.size())
-        return std::nullopt;
-    return text.left(end);
 }
 
 } // namespace
@@ -159,7 +142,7 @@ Doc describe(const SessionItem& item, int transcriptLimit) {
 
     const auto body = content(QDir(item.dir));
     if (!body.isEmpty()) {
-        const auto cut = cutToGraphemes(body, transcriptLimit);
+        const auto cut = Graphemes::cut(body, transcriptLimit);
         text += QStringLiteral("\ntreść:\n") + cut.value_or(body);
         if (cut)
             text += QStringLiteral("\n[…skrócono]");
