@@ -19,6 +19,9 @@ struct Analyze {
 // "--analyze" is not looked at). `arguments` starts with the program path.
 std::optional<Analyze> analyze(const QStringList& arguments);
 
+// The folder after the first "--speakers"; absent when that switch is missing or last.
+std::optional<QString> speakers(const QStringList& arguments);
+
 // Runs the mode the arguments ask for inside a QCoreApplication (no display needed) and gives
 // the process's exit status; absent when no mode applies.
 std::optional<int> run(int& argc, char** argv);

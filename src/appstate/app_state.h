@@ -207,6 +207,17 @@ public:
     void beginRecording(const QString& projectId, const std::optional<QString>& groupId);
     void stopNote();
 
+    // --- AI context file, hand-off to Claude Code, note export ---
+    // Writes context.md, the brief for an analysis by Claude, into the item folder; nothing
+    // when the item does not use Claude. Never reports failure.
+    void writeContext(const QString& dir) const;
+    // Opens Claude Code in a terminal inside the project's repository with the item's open
+    // change requests; problems go to showError.
+    void implement(const SessionItem& target);
+    // Copies the item's note.md (and screens/) into the project's notes folder and points
+    // output.txt at the copy. Does nothing when there is no note or no such project.
+    void exportNote(const QString& dir, const QString& projectId) const;
+
 signals:
     void configChanged();
     void navChanged();

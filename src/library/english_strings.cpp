@@ -514,6 +514,10 @@ constexpr Pair kPairs[] = {
     {"Nie udało się otworzyć przeglądarki.", "Couldn't open the web browser."},
     {"Nie udało się zapisać tokenu logowania w pęku kluczy systemu.", "Couldn't save the sign-in token in the system keyring."},
     {"Polecenie dla Claude Code jest za długie (limit to 128 KB).", "The request for Claude Code is too long (the limit is 128 KB)."},
+    // Linux only: why the hand-off to Claude Code could not open its terminal window.
+    {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
+    {"nie udało się uruchomić terminala", "couldn't start the terminal"},
+    {"nie można zapisać pliku {}", "can't write the file {}"},
 };
 // clang-format on
 } // namespace

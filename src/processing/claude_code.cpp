@@ -58,6 +58,17 @@ std::expected<Command, CommandError> command(const Invocation& invocation) {
         invocation.workingDirectory};
 }
 
+QString shellQuoted(const QString& value) {
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+QString interactiveScript(const QString& repository, const QString& prompt) {
+    return QStringLiteral("#!/bin/bash\ncd ") + shellQuoted(repository)
+        + QStringLiteral(" || exit 1\nexport PATH=\"$HOME/.local/bin:/opt/homebrew/bin:$PATH\"\n"
+                         "exec claude ")
+        + shellQuoted(prompt) + u'\n';
+}
+
 void apply(const Command& command, QProcess& process) {
     process.setProgram(command.program);
     process.setArguments(command.arguments);

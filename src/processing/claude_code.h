@@ -49,6 +49,14 @@ QString description(CommandError error);
 // with the application's environment plus "TWF_PROMPT", the folders and "TWF_MODEL".
 std::expected<Command, CommandError> command(const Invocation& invocation);
 
+// The value as one single-quoted shell word: every "'" inside becomes "'\\''".
+QString shellQuoted(const QString& value);
+
+// The executable script of the interactive hand-off: changes into the repository (or stops),
+// extends PATH as above and runs claude with the prompt as its one argument, without print
+// mode, model or tool restrictions: the user approves its actions in the session itself.
+QString interactiveScript(const QString& repository, const QString& prompt);
+
 // Sets the program, arguments, environment and working directory of a child not yet started.
 void apply(const Command& command, QProcess& process);
 

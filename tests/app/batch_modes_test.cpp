@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/batch_modes.h"
+#include "support/app_process.h"
+#include "support/test_home.h"
 
 namespace {
 
@@ -23,6 +28,38 @@ TEST(BatchModes, AnalyzeNeedsThreeArgumentsAfterTheFirstSwitch) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(BatchModes::analyze(c.arguments), c.job) << c.arguments.join(' ').toStdString();
+}
+
+TEST(BatchModes, SpeakersNeedsTheFolderAfterTheFirstSwitch) {
+    const struct {
+        QStringList arguments;
+        std::optional<QString> dir;
+    } cases[] = {
+        {{"vessamoor", "--speakers", "/d"}, "/d"},
+        {{"vessamoor", "--speakers", "/d", "--speakers", "/e"}, "/d"},
+        {{"vessamoor", "--speakers", "--speakers"}, "--speakers"},
+        {{"vessamoor", "/d", "--speakers"}, std::nullopt},
+        {{"--speakers", "/d"}, std::nullopt},
+        {{"vessamoor"}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BatchModes::speakers(c.arguments), c.dir) << c.arguments.join(' ').toStdString();
+}
+
+TEST(BatchModes, SpeakersWritesTheTranscriptForTheAIWithoutADisplay) {
+    const auto dir = QDir(TestHome::path()).filePath("item");
+    TestHome::writeFile("item/transcript.srt",
+        "1\n00:00:04,000 --> x\nDzień dobry.\n\n"
+        "2\n00:00:09,000 --> x\nWitam.\n");
+    TestHome::writeFile("item/speakers.json", R"({"segments":["me","them"],"names":{}})");
+    const auto run = runApp({"--speakers", dir}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardOutput, QByteArray());
+    EXPECT_EQ(TestHome::readFile("item/transcript.speakers.txt"),
+        "[0:04] Ty: Dzień dobry.\n[0:09] Rozmówca: Witam.");
+
+    // A folder without anything to work on still ends the process normally.
+    EXPECT_EQ(runApp({"--speakers", dir + "/missing"}).exitCode, 0);
 }
 
 } // namespace
