@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QScopeGuard>
 
 #include "app/app_identity.h"
@@ -11,6 +10,7 @@
 #include "app/views/error_dialog.h"
 #include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/theme.h"
 #include "processing/account.h"
 
@@ -41,9 +41,7 @@ int main(int argc, char* argv[]) {
     Account::shared().setSessionsSource([&state] { return state.sessions; });
     const auto unhook = qScopeGuard([] { Account::shared().setSessionsSource({}); });
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vessamoor"));
-    window.resize(1360, 860);
+    MainWindow window(state, Account::shared());
     window.show();
 
     const auto openLinks = [](const QStringList& given) {
