@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -12,7 +13,8 @@
 #include "library/paths.h"
 
 AppState::AppState(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , resourceFolder(QCoreApplication::applicationDirPath()) {
     figmaAccount = Keychain::get(QStringLiteral("figma-account"));
     gmailAccount = Keychain::get(QStringLiteral("gmail-account"));
     // Looked up before the configured language applies: the system language decides.

@@ -103,6 +103,9 @@ public:
     QTimer* refreshTimer = nullptr;
     QHash<QString, QProcess*> running; // item id → processing child still running
     QSet<QString> translating; // "<item id>:<language code>"
+    // The application's resource folder, where "pipeline/process.sh" is looked for: the
+    // executable's folder.
+    QString resourceFolder;
 
     std::optional<QString> focusNoteFor;
     std::optional<QString> editingNoteFor;
@@ -217,6 +220,27 @@ public:
     // Copies the item's note.md (and screens/) into the project's notes folder and points
     // output.txt at the copy. Does nothing when there is no note or no such project.
     void exportNote(const QString& dir, const QString& projectId) const;
+
+    // --- Processing runner ---
+    // Starts the processing script on an item folder when it has something to do, else writes
+    // the folder's final status; a folder whose script runs is left alone.
+    void process(const QString& sessionDir, bool analyze);
+    // Keeps refreshTimer reloading the items exactly while running has entries.
+    void updateRefreshTimer();
+
+    // --- Triage and notifications ---
+    // The AI's suggested place for the item, kept only where the AI is on.
+    std::optional<Place> suggestion(const SessionItem& target) const;
+    // Files a processed inbox item when the suggestion is confident, else tells the user.
+    void autoAssignOrNotify(const SessionItem& target);
+    void notifySuggestion(const SessionItem& target);
+    // Moves the item into a project or group, with the follow-up of filing it from the inbox.
+    void assign(
+        const SessionItem& target, const QString& projectId, const std::optional<QString>& groupId);
+    // A desktop notification titled "Vessamoor".
+    void notify(const QString& message, const QString& subtitle);
+    // " · zadania: N" for N open change requests, else empty.
+    QString resultTeaser(const SessionItem& target) const;
 
 signals:
     void configChanged();

@@ -149,7 +149,9 @@ void AppState::stopNote() {
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, dir, finishing] {
         watcher->deleteLater();
         reloadSessions(); // the item is no longer being recorded
-        emit noteRecorded(dir, config.autoAnalyze.value_or(true));
+        const bool analyze = config.autoAnalyze.value_or(true);
+        process(dir, analyze);
+        emit noteRecorded(dir, analyze);
         Account::shared().reportUsage();
     });
     watcher->setFuture(QtConcurrent::run([finishing] { finishing->finishAudio(); }));

@@ -1,0 +1,385 @@
+#!/bin/bash
+# Processes one item folder of the Vessamoor library: transcribes its recording with whisper.cpp
+# and has the item analysed by Claude Code or the Vessamoor server.
+#
+#   process.sh <item folder>
+#
+# Environment: TWF_UI_LANG ("pl" or "en"), TWF_AI_BACKEND ("claude", "cloud" or anything else
+# for automatic), TWF_AI_MODE ("claude" or "off"), TWF_STEP ("all" or "transcribe").
+#
+# It reports through files of the folder: "status" (transcribing, analyzing, ready, done or
+# error), transcript.srt, transcript.lang, result.json and note.md. What it says goes to
+# standard output and standard error, which the application keeps as process.log. It never
+# ends with "transcribing" or "analyzing" left behind.
+# Messages carry typographic quotes, and the Claude Code command text quotes its variables.
+# shellcheck disable=SC1111,SC2015,SC2016,SC2088
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
+app="$here/../vessamoor"
+ui=${TWF_UI_LANG:-pl}
+step=${TWF_STEP:-all}
+mode=${TWF_AI_MODE:-off}
+backend=${TWF_AI_BACKEND:-auto}
+
+# One plain sentence in the interface language.
+say() {
+    if [ "$ui" = pl ]; then printf '%s\n' "$1"; else printf '%s\n' "$2"; fi
+}
+
+if [ $# -ne 1 ] || [ ! -d "$1" ] || [ ! -f "$1/session.json" ]; then
+    say "Użycie: process.sh <folder elementu z session.json>" \
+        "Usage: process.sh <item folder holding session.json>" >&2
+    exit 2
+fi
+dir=$(cd "$1" && pwd -P)
+library="$HOME/Vessamoor"
+config="$library/config.json"
+
+current=""
+work=""
+
+# Writes the one-word status atomically.
+set_status() {
+    current=$1
+    printf '%s' "$1" >"$dir/.status.$$" && mv -f "$dir/.status.$$" "$dir/status"
+}
+
+# Replaces a file of the item folder atomically with standard input.
+put_file() {
+    cat >"$dir/.$1.$$" && mv -f "$dir/.$1.$$" "$dir/$1"
+}
+
+fail() {
+    say "$1" "$2" >&2
+    set_status error
+    exit 1
+}
+
+finish() {
+    [ -n "$work" ] && rm -rf "$work"
+    if [ "$current" = transcribing ] || [ "$current" = analyzing ]; then
+        say "Przetwarzanie przerwane." "Processing was interrupted." >&2
+        set_status error
+    fi
+}
+trap finish EXIT
+trap 'exit 1' INT TERM HUP
+
+command -v jq >/dev/null ||
+    fail "Brak programu jq: zainstaluj pakiet „jq” (sudo apt install jq)." \
+        "The jq program is missing: install the \"jq\" package (sudo apt install jq)."
+
+meta() { jq -r "$1" "$dir/session.json"; }
+setting() { [ -f "$config" ] && jq -r "$1" "$config" 2>/dev/null; }
+
+jq -e 'type == "object"' "$dir/session.json" >/dev/null 2>&1 ||
+    fail "Plik session.json jest nieczytelny." "session.json cannot be read."
+audio_name=$(meta '.audioFile // ""')
+
+# A private folder for intermediate files, never a fixed name in the shared /tmp.
+make_work_folder() {
+    local base
+    if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
+        base="$XDG_RUNTIME_DIR/vessamoor"
+    else
+        base="$HOME/.cache/vessamoor/tmp"
+    fi
+    mkdir -p "$base" && [ -O "$base" ] && [ ! -L "$base" ] && chmod 700 "$base" &&
+        work=$(mktemp -d "$base/process-XXXXXX") ||
+        fail "Nie można utworzyć folderu tymczasowego w $base." \
+            "Cannot create a temporary folder in $base."
+}
+
+# The recording's path, used only when it resolves to a file inside the item folder.
+audio_path() {
+    local path
+    case "$audio_name" in
+    /*) return 1 ;;
+    esac
+    path=$(realpath -m -- "$dir/$audio_name") || return 1
+    case "$path" in
+    "$dir"/*) printf '%s' "$path" ;;
+    *) return 1 ;;
+    esac
+}
+
+# whisper.cpp's command-line program under one of the names its builds have used.
+find_whisper() {
+    local name path
+    for name in whisper-cli whisper-cpp; do
+        path=$(type -P "$name") && {
+            printf '%s' "$path"
+            return 0
+        }
+    done
+    # Old builds called it "main": accept that name only when it says it is whisper.cpp.
+    path=$(type -P main) && timeout 10 "$path" --help 2>&1 | grep -qi whisper && {
+        printf '%s' "$path"
+        return 0
+    }
+    return 1
+}
+
+transcribe() {
+    local audio whisper model language detected
+    audio=$(audio_path) || fail "Nagranie „$audio_name” nie leży w folderze elementu." \
+        "The recording \"$audio_name\" is not inside the item folder."
+    [ -f "$audio" ] || fail "Brak pliku nagrania „$audio_name”." \
+        "The recording \"$audio_name\" is missing."
+    command -v ffmpeg >/dev/null ||
+        fail "Brak programu ffmpeg: zainstaluj pakiet „ffmpeg” (sudo apt install ffmpeg)." \
+            "The ffmpeg program is missing: install the \"ffmpeg\" package (sudo apt install ffmpeg)."
+    whisper=$(find_whisper) ||
+        fail "Brak programu whisper-cli z whisper.cpp: zbuduj whisper.cpp (github.com/ggerganov/whisper.cpp) i umieść whisper-cli w PATH." \
+            "The whisper-cli program of whisper.cpp is missing: build whisper.cpp (github.com/ggerganov/whisper.cpp) and put whisper-cli on your PATH."
+    model=$(setting '.whisperModel // ""')
+    case "$model" in
+    "~") model=$HOME ;;
+    "~/"*) model="$HOME/${model#\~/}" ;;
+    esac
+    [ -n "$model" ] && [ -f "$model" ] ||
+        fail "Brak modelu rozpoznawania mowy ${model:-(nie ustawiono)}: pobierz go przy pierwszym uruchomieniu Vessamoor albo wskaż inny plik w Ustawieniach." \
+            "The speech-recognition model ${model:-(not set)} is missing: download it in Vessamoor's first-run setup or choose another file in Settings."
+    language=$(setting '.language // "auto"')
+    [ -n "$language" ] || language=auto
+
+    make_work_folder
+    set_status transcribing
+    say "Transkrypcja: $audio_name" "Transcribing: $audio_name"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -i "$audio" -ar 16000 -ac 1 \
+        -c:a pcm_s16le "$work/audio.wav" ||
+        fail "Nie udało się przygotować nagrania do transkrypcji (ffmpeg)." \
+            "The recording could not be prepared for transcription (ffmpeg)."
+    "$whisper" -m "$model" -f "$work/audio.wav" -l "$language" -osrt -oj \
+        -of "$work/transcript" ||
+        fail "Transkrypcja nie powiodła się (whisper.cpp)." \
+            "Transcription failed (whisper.cpp)."
+    [ -f "$work/transcript.srt" ] ||
+        fail "whisper.cpp nie zapisał transkrypcji." "whisper.cpp wrote no transcript."
+
+    detected=$language
+    if [ "$language" = auto ] && [ -f "$work/transcript.json" ]; then
+        detected=$(jq -r '.result.language // "auto"' "$work/transcript.json" 2>/dev/null)
+    fi
+    if [ -n "$detected" ] && [ "$detected" != auto ]; then
+        printf '%s' "$detected" | put_file transcript.lang
+    fi
+    # The app's SRT reader splits cues at blank lines: line ends must be LF.
+    tr -d '\r' <"$work/transcript.srt" | put_file transcript.srt ||
+        fail "Nie można zapisać transkrypcji w folderze elementu." \
+            "The transcript cannot be written into the item folder."
+}
+
+# The item's files that the analysis reads, one "- path: what it is" line each.
+material_list() {
+    local name file count=0
+    for name in session.json context.md; do
+        [ -f "$dir/$name" ] && printf -- '- %s\n' "$dir/$name"
+    done
+    if [ -s "$dir/transcript.speakers.txt" ]; then
+        printf -- '- %s (transcript with speaker names)\n' "$dir/transcript.speakers.txt"
+    elif [ -f "$dir/transcript.srt" ]; then
+        printf -- '- %s (transcript)\n' "$dir/transcript.srt"
+    fi
+    for name in text.txt body.txt email.txt email.eml; do
+        [ -s "$dir/$name" ] && printf -- '- %s\n' "$dir/$name"
+    done
+    if [ -d "$dir/files" ] && [ ! -L "$dir/files" ]; then
+        for file in "$dir"/files/*; do
+            [ -f "$file" ] && [ "$count" -lt 50 ] && printf -- '- %s (attached file)\n' "$file"
+            count=$((count + 1))
+        done
+        count=0
+    fi
+    if [ -d "$dir/screens" ] && [ ! -L "$dir/screens" ]; then
+        while IFS= read -r file; do
+            count=$((count + 1))
+            [ "$count" -le 16 ] && printf -- '- %s (image)\n' "$file"
+        done < <(find "$dir/screens" -maxdepth 1 -type f \
+            \( -iname '*.png' -o -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.heic' \) |
+            LC_ALL=C sort)
+    fi
+}
+
+# The analysis prompt for the chosen backend: the shared instructions with the item's place,
+# the language of the answer and where the material is.
+build_prompt() {
+    local template place material language project
+    template=$(<"$here/prompt_analyze.md") || return 1
+    project=$(meta '.projectId // ""')
+    if [ "$project" = _inbox ]; then
+        place=$(<"$here/prompt_place_inbox.md") || return 1
+    else
+        place=$(<"$here/prompt_place_project.md") || return 1
+    fi
+    if [ "$1" = claude ]; then
+        material="The item's files are in the folder $dir. Read each of these with the Read tool, images included:
+$(material_list)"
+    else
+        material="The item's files follow as documents (session.json, context.md, the transcript, the texts of notes and mails) and images (its screenshots)."
+    fi
+    if [ "$ui" = pl ]; then language=Polish; else language=English; fi
+    template=${template//'{{PLACE}}'/$place}
+    template=${template//'{{MATERIAL}}'/$material}
+    printf '%s' "${template//'{{LANGUAGE}}'/$language}"
+}
+
+# The Claude Code executable is at one of the places the application looks at.
+claude_installed() {
+    local path
+    for path in "$HOME/.local/bin/claude" /opt/homebrew/bin/claude /usr/local/bin/claude \
+        "$HOME/.claude/local/claude"; do
+        [ -f "$path" ] && [ -x "$path" ] && return 0
+    done
+    return 1
+}
+
+# Keeps the answer only when it is a result the application can read: every field of the
+# right type, change requests with id and title, transcript lines with text.
+check_result() {
+    jq -e '
+        def opt(k; test): (.[k] == null) or (.[k] | test);
+        def str: type == "string";
+        def strs: type == "array" and all(.[]; type == "string");
+        def line: type == "object" and (.text | str) and opt("time"; str)
+            and opt("screenshot"; str);
+        def request: type == "object" and (.id | str) and (.title | str)
+            and opt("location"; str) and opt("what"; str) and opt("why"; str)
+            and opt("quote"; str) and opt("time"; str) and opt("screenshot"; str)
+            and opt("acceptance"; strs) and opt("priority"; str) and opt("related"; strs);
+        type == "object"
+        and opt("title"; str) and opt("summary"; str) and opt("keyPoints"; strs)
+        and opt("changeRequests"; type == "array" and all(.[]; request))
+        and opt("openQuestions"; strs)
+        and opt("transcript"; type == "array" and all(.[]; line))
+        and opt("suggestedProjectId"; str) and opt("suggestedGroupId"; str)
+        and opt("suggestionReason"; str) and opt("suggestionConfidence"; type == "number")
+        and opt("speakerNames"; type == "object" and all(.[]; type == "string"))
+        and opt("isEmpty"; type == "boolean")' >/dev/null
+}
+
+analyse_with_claude() {
+    local prompt answer json options model
+    prompt=$(build_prompt claude) ||
+        fail "Brak plików poleceń obok skryptu przetwarzania." \
+            "The prompt files next to the processing script are missing."
+    options='--allowedTools Read Glob Grep --add-dir "$TWF_DIR" --permission-mode default'
+    model=$(setting '.claudeModel // ""')
+    if [ -n "$model" ]; then
+        export TWF_MODEL=$model
+        options+=' --model "$TWF_MODEL"'
+    else
+        unset TWF_MODEL
+    fi
+    say "Analiza: Claude Code" "Analysis: Claude Code"
+    # The one command form of the application: the prompt travels in the environment only.
+    (cd "$dir" && TWF_PROMPT=$prompt TWF_DIR=$dir /bin/bash -lc \
+        'export PATH="$HOME/.local/bin:/opt/homebrew/bin:$PATH"; exec claude -p "$TWF_PROMPT" '"$options") \
+        >"$work/answer.txt"
+    case $? in
+    0) ;;
+    127) fail "Brak Claude Code: zainstaluj go (claude.ai/code) albo wybierz serwer Vessamoor w Ustawieniach." \
+        "Claude Code is not installed: install it (claude.ai/code) or choose the Vessamoor server in Settings." ;;
+    *) fail "Claude Code zakończył się błędem; szczegóły powyżej." \
+        "Claude Code failed; see the messages above." ;;
+    esac
+
+    # The JSON object inside the answer: from its first "{" to its last "}".
+    answer=$(<"$work/answer.txt")
+    case "$answer" in
+    *"{"*"}"*) ;;
+    *) fail "Odpowiedź Claude Code nie zawiera wyniku JSON." \
+        "Claude Code's answer holds no JSON result." ;;
+    esac
+    json="{${answer#*\{}"
+    json="${json%\}*}}"
+    printf '%s' "$json" | check_result ||
+        fail "Wynik Claude Code nie ma postaci result.json." \
+            "Claude Code's result is not in the form of result.json."
+    printf '%s' "$json" | jq . | put_file result.json ||
+        fail "Nie można zapisać result.json." "result.json cannot be written."
+}
+
+analyse_on_server() {
+    local status
+    [ -x "$app" ] ||
+        fail "Brak programu vessamoor obok skryptu przetwarzania ($app)." \
+            "The vessamoor program is missing next to the processing script ($app)."
+    build_prompt cloud >"$work/prompt.md" ||
+        fail "Brak plików poleceń obok skryptu przetwarzania." \
+            "The prompt files next to the processing script are missing."
+    say "Analiza: serwer Vessamoor" "Analysis: Vessamoor server"
+    "$app" --analyze "$dir" "$work/prompt.md" "$work/note.md"
+    status=$?
+    case $status in
+    0) ;;
+    2) fail "Zaloguj się do konta Vessamoor w Ustawieniach, aby analizować na serwerze." \
+        "Sign in to your Vessamoor account in Settings to analyse on the server." ;;
+    *) fail "Analiza na serwerze nie powiodła się; szczegóły powyżej." \
+        "The server analysis failed; see the messages above." ;;
+    esac
+    [ -f "$dir/result.json" ] && check_result <"$dir/result.json" ||
+        fail "Serwer nie zwrócił wyniku w postaci result.json." \
+            "The server returned no result in the form of result.json."
+}
+
+# note.md: the result as a readable note.
+write_note() {
+    if [ -s "$work/note.md" ]; then
+        put_file note.md <"$work/note.md"
+        return
+    fi
+    local headings
+    if [ "$ui" = pl ]; then
+        headings='["Podsumowanie","Najważniejsze","Do zrobienia","Otwarte pytania"]'
+    else
+        headings='["Summary","Key points","To do","Open questions"]'
+    fi
+    jq -r --argjson h "$headings" --arg fallback "$(meta '.title // .id')" '
+        def section(title; lines): if (lines | length) > 0
+            then "\n## \(title)\n\n" + (lines | join("\n")) + "\n" else "" end;
+        "# \(.title // $fallback)\n"
+        + (if .summary then "\n## \($h[0])\n\n\(.summary)\n" else "" end)
+        + section($h[1]; [(.keyPoints // [])[] | "- \(.)"])
+        + section($h[2]; [(.changeRequests // [])[]
+            | "- [ ] \(.id) \(.title)" + (if .what then " — \(.what)" else "" end)])
+        + section($h[3]; [(.openQuestions // [])[] | "- \(.)"])
+    ' "$dir/result.json" | put_file note.md ||
+        fail "Nie można zapisać note.md." "note.md cannot be written."
+}
+
+# A recording with both tracks gets transcript.speakers.txt: who said each line.
+attribute_speakers() {
+    [ -f "$dir/transcript.srt" ] && [ -f "$dir/mic.m4a" ] && [ -f "$dir/system.m4a" ] &&
+        [ -x "$app" ] || return 0
+    "$app" --speakers "$dir" ||
+        say "Nie udało się ustalić mówców; analiza bez nich." \
+            "Speakers could not be told apart; analysing without them."
+}
+
+analyse() {
+    [ -n "$work" ] || make_work_folder
+    set_status analyzing
+    attribute_speakers
+    if [ "$backend" = claude ] || { [ "$backend" != cloud ] && claude_installed; }; then
+        analyse_with_claude
+    else
+        analyse_on_server
+    fi
+    write_note
+}
+
+if [ -n "$audio_name" ] && [ ! -f "$dir/transcript.srt" ]; then
+    transcribe
+fi
+
+if [ "$step" = all ] && [ "$mode" = claude ]; then
+    analyse
+    set_status "done"
+elif [ "$step" != all ] && [ "$mode" = claude ]; then
+    set_status ready
+else
+    set_status "done"
+fi
+say "Gotowe." "Done."

@@ -1,0 +1,118 @@
+#include "pipeline_fixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "support/test_home.h"
+
+namespace {
+
+void makeExecutable(const QString& path) {
+    QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QStringList recordedArguments(const QString& folder) {
+    QStringList arguments;
+    const int count = TestHome::readFile(folder + QStringLiteral("/argc")).toInt();
+    for (int i = 0; i < count; ++i)
+        arguments.append(
+            QString::fromUtf8(TestHome::readFile(folder + QStringLiteral("/arg%1").arg(i))));
+    return arguments;
+}
+
+const QByteArray recordArguments = R"sh(
+mkdir -p "$out"
+i=0
+for a in "$@"; do printf '%s' "$a" >"$out/arg$i"; i=$((i+1)); done
+printf '%s' "$i" >"$out/argc"
+)sh";
+
+} // namespace
+
+namespace PipelineFixture {
+
+QString resourceFolder() {
+    return QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath();
+}
+
+void installClaude(const QByteArray& answer) {
+    TestHome::writeFile(QStringLiteral("claude-answer"), answer);
+    const auto path = TestHome::writeFile(QStringLiteral(".local/bin/claude"),
+        "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
+printf '%s' "$TWF_PROMPT" >"$out/prompt"
+pwd >"$out/pwd"
+echo "Oto wynik analizy:"
+cat "$HOME/claude-answer"
+)sh");
+    makeExecutable(path);
+}
+
+QStringList claudeArguments() {
+    return recordedArguments(QStringLiteral("claude-run"));
+}
+
+QString claudeRecord(const QString& name) {
+    return QString::fromUtf8(TestHome::readFile(QStringLiteral("claude-run/") + name));
+}
+
+void installWhisper() {
+    const auto path = TestHome::writeFile(QStringLiteral("bin/whisper-cli"),
+        "#!/bin/bash\nout=\"$HOME/whisper-run\"" + recordArguments + R"sh(
+while [ $# -gt 0 ]; do
+    case "$1" in
+    -f) wav=$2; shift ;;
+    -of) base=$2; shift ;;
+    esac
+    shift
+done
+[ "$(head -c 4 "$wav")" = RIFF ] || { echo "not a WAV file" >&2; exit 1; }
+printf '1\r\n00:00:00,000 --> 00:00:02,500\r\n Dzień dobry.\r\n\r\n2\r\n00:01:05,000 --> 00:01:07,000\r\n Witam.\r\n\r\n' >"$base.srt"
+printf '{"result": {"language": "pl"}}' >"$base.json"
+)sh");
+    makeExecutable(path);
+    qputenv("PATH",
+        (TestHome::path() + QStringLiteral("/bin:") + qEnvironmentVariable("PATH")).toUtf8());
+}
+
+QStringList whisperArguments() {
+    return recordedArguments(QStringLiteral("whisper-run"));
+}
+
+QString installModel() {
+    return TestHome::writeFile(QStringLiteral("models/ggml-test.bin"), "model");
+}
+
+bool writeAudio(const QString& itemDir, const QString& name, const QString& source) {
+    return QProcess::execute(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                   QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                   QStringLiteral("aac"), itemDir + u'/' + name})
+        == 0;
+}
+
+bool processToEnd(AppState& state, const QString& itemDir, bool analyze) {
+    state.process(itemDir, analyze);
+    return QTest::qWaitFor([&] { return state.running.isEmpty(); }, 60000);
+}
+
+QStringList listing(const QString& itemDir) {
+    QStringList names;
+    QDirIterator it(itemDir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const auto relative = QDir(itemDir).relativeFilePath(it.filePath());
+        names.append(it.fileInfo().isDir() ? relative + u'/' : relative);
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace PipelineFixture

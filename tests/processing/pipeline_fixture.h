@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class AppState;
+
+// Runs the shipped processing script against stand-ins for its outside tools, all inside the
+// temporary home.
+namespace PipelineFixture {
+
+// The folder the build installs the script into, beside the application binary.
+QString resourceFolder();
+
+// A stand-in Claude Code at ~/.local/bin/claude: it records its arguments, prompt and working
+// folder under ~/claude-run and answers with `answer` (with a line of chatter before it).
+void installClaude(const QByteArray& answer);
+QStringList claudeArguments();
+QString claudeRecord(const QString& name);
+
+// A stand-in whisper-cli in ~/bin (put first on PATH) that checks it got a WAV file and writes
+// a known two-cue SRT with CRLF line ends and a JSON report naming the language "pl".
+void installWhisper();
+QStringList whisperArguments();
+
+// A configured model file at ~/models/ggml-test.bin ("~/models/ggml-test.bin" in the
+// configuration, to be written by the caller).
+QString installModel();
+
+// At most two seconds of the lavfi source `source` (one second of tone by default) as the
+// item's file `name`.
+bool writeAudio(const QString& itemDir, const QString& name = QStringLiteral("audio.m4a"),
+    const QString& source = QStringLiteral("sine=frequency=440:duration=1"));
+
+// process() on the folder and waits until its script has ended.
+bool processToEnd(AppState& state, const QString& itemDir, bool analyze);
+
+// The item folder's file names, sorted, subfolders included as "name/".
+QStringList listing(const QString& itemDir);
+
+} // namespace PipelineFixture

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include "appstate/app_state.h"
+#include "library/paths.h"
+#include "library/speakers.h"
+#include "library/srt_reader.h"
+#include "pipeline_fixture.h"
+#include "support/library_fixture.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+using namespace PipelineFixture;
+
+namespace {
+
+const QDateTime kStart(QDate(2024, 3, 2), QTime(9, 5), Qt::UTC);
+
+const QByteArray answer = R"({
+  "title": "Oferta na stronę",
+  "summary": "Klient prosi o wycenę.",
+  "keyPoints": ["Budżet 12 000 zł"],
+  "changeRequests": [{"id": "CR-1", "title": "Przygotuj wycenę", "what": "Wycena strony"}],
+  "openQuestions": ["Termin?"],
+  "speakerNames": {"them": "Anna"}
+}
+Daj znać, jeśli coś zmienić.)";
+
+class PipelineScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installModel();
+        auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
+        config.whisperModel = QStringLiteral("~/models/ggml-test.bin");
+        writeConfig(config);
+        installClaude(answer);
+        installWhisper();
+    }
+
+    void start() {
+        state = std::make_unique<AppState>();
+        state->resourceFolder = resourceFolder();
+    }
+
+    static QString itemDir(const QString& id) { return Paths::sessions() + u'/' + id; }
+
+    static QString log(const QString& id) {
+        return QString::fromUtf8(
+            TestHome::readFile(QStringLiteral("Vessamoor/sessions/%1/process.log").arg(id)));
+    }
+
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(PipelineScript, TextItemIsAnalysedByClaudeCode) {
+    const auto dir = writeItem(QStringLiteral("text"), QStringLiteral("web"), std::nullopt, kStart);
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/text/text.txt"), "Wycena strony.");
+    start();
+    ASSERT_TRUE(processToEnd(*state, dir, true));
+
+    const auto item = state->item(QStringLiteral("text"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->status, SessionStatus::done) << log(QStringLiteral("text")).toStdString();
+    ASSERT_TRUE(item->result);
+    EXPECT_EQ(item->title(), u"Oferta na stronę");
+    EXPECT_EQ(item->result->summary, QStringLiteral("Klient prosi o wycenę."));
+    EXPECT_EQ(item->openCRs().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/transcript.srt")));
+
+    const auto note = TestHome::readFile(QStringLiteral("Vessamoor/sessions/text/note.md"));
+    EXPECT_TRUE(note.startsWith("# Oferta na stronę\n")) << note.toStdString();
+    EXPECT_TRUE(note.contains("## Podsumowanie\n\nKlient prosi o wycenę."));
+    EXPECT_TRUE(note.contains("## Do zrobienia\n\n- [ ] CR-1 Przygotuj wycenę — Wycena strony"));
+
+    // The application's one command form: the prompt only in the environment.
+    const auto arguments = claudeArguments();
+    ASSERT_EQ(arguments.size(), 10);
+    EXPECT_EQ(arguments.mid(0, 1), QStringList{QStringLiteral("-p")});
+    EXPECT_EQ(arguments.mid(2),
+        (QStringList{"--allowedTools", "Read", "Glob", "Grep", "--add-dir", dir,
+            "--permission-mode", "default"}));
+    const auto prompt = claudeRecord(QStringLiteral("prompt"));
+    EXPECT_EQ(arguments[1], prompt);
+    EXPECT_TRUE(prompt.contains(dir + QStringLiteral("/text.txt")));
+    EXPECT_TRUE(prompt.contains(dir + QStringLiteral("/session.json")));
+    EXPECT_TRUE(prompt.contains(u"Write every text value in Polish"));
+    EXPECT_TRUE(prompt.contains(u"Leave out the fields \"suggestedProjectId\""));
+    EXPECT_FALSE(prompt.contains(u"{{"));
+    EXPECT_EQ(claudeRecord(QStringLiteral("pwd")).trimmed(), dir);
+}
+
+TEST_F(PipelineScript, InboxItemIsAskedForASuggestionInEnglish) {
+    auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
+    config.uiLanguage = QStringLiteral("en");
+    config.claudeModel = QStringLiteral("opus");
+    writeConfig(config);
+    const auto dir = writeItem(QStringLiteral("mail"), kInboxId, std::nullopt, kStart,
+        [](SessionMeta& meta) { meta.kind = QStringLiteral("email"); });
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/mail/body.txt"), "Hello");
+    start();
+    ASSERT_TRUE(processToEnd(*state, dir, false)) << "an inbox item with AI is analysed";
+
+    EXPECT_EQ(
+        state->item(QStringLiteral("mail"))->result->title, QStringLiteral("Oferta na stronę"));
+    const auto prompt = claudeRecord(QStringLiteral("prompt"));
+    EXPECT_TRUE(prompt.contains(u"Write every text value in English"));
+    EXPECT_TRUE(prompt.contains(u"\"suggestionConfidence\" (number from 0 to 1)"));
+    EXPECT_TRUE(prompt.contains(dir + QStringLiteral("/body.txt")));
+    EXPECT_EQ(claudeArguments().mid(10), (QStringList{"--model", "opus"}));
+    EXPECT_TRUE(TestHome::readFile(QStringLiteral("Vessamoor/sessions/mail/note.md"))
+                    .contains("## Summary"));
+}
+
+TEST_F(PipelineScript, VoiceNoteIsTranscribedThenAnalysed) {
+    const auto dir = writeItem(
+        QStringLiteral("note"), QStringLiteral("web"), std::nullopt, kStart, [](SessionMeta& meta) {
+            meta.kind = QStringLiteral("note");
+            meta.audioFile = QStringLiteral("audio.m4a");
+        });
+    ASSERT_TRUE(writeAudio(dir));
+    start();
+    ASSERT_TRUE(processToEnd(*state, dir, true));
+
+    const auto item = state->item(QStringLiteral("note"));
+    EXPECT_EQ(item->status, SessionStatus::done) << log(QStringLiteral("note")).toStdString();
+    EXPECT_EQ(item->transcriptLang(), QStringLiteral("pl"));
+    EXPECT_FALSE(TestHome::readFile(QStringLiteral("Vessamoor/sessions/note/transcript.srt"))
+                     .contains('\r'));
+    const auto cues = parseSRT(dir + QStringLiteral("/transcript.srt"));
+    ASSERT_EQ(cues.size(), 2);
+    EXPECT_EQ(cues[1].time, QStringLiteral("1:05"));
+    EXPECT_EQ(cues[1].text, u"Witam.");
+    ASSERT_TRUE(item->result);
+    EXPECT_EQ(item->title(), u"Oferta na stronę");
+
+    const auto whisper = whisperArguments();
+    EXPECT_EQ(whisper.mid(0, 2),
+        (QStringList{"-m", TestHome::path() + QStringLiteral("/models/ggml-test.bin")}));
+    EXPECT_EQ(whisper.mid(4, 2), (QStringList{"-l", "auto"}));
+    EXPECT_TRUE(
+        claudeRecord(QStringLiteral("prompt")).contains(dir + QStringLiteral("/transcript.srt")));
+}
+
+TEST_F(PipelineScript, CallWithBothTracksIsAnalysedWithSpeakerNames) {
+    const auto dir = writeItem(
+        QStringLiteral("call"), QStringLiteral("web"), std::nullopt, kStart, [](SessionMeta& meta) {
+            meta.kind = QStringLiteral("note");
+            meta.audioFile = QStringLiteral("audio.m4a");
+        });
+    ASSERT_TRUE(writeAudio(dir));
+    // The other side speaks after half a second of quiet; the microphone stays silent.
+    ASSERT_TRUE(writeAudio(dir, QStringLiteral("system.m4a"),
+        QStringLiteral("aevalsrc=if(gt(t\\,0.5)\\,0.5*sin(2*PI*440*t)\\,0):s=48000:d=2")));
+    ASSERT_TRUE(
+        writeAudio(dir, QStringLiteral("mic.m4a"), QStringLiteral("anullsrc=r=48000:cl=mono")));
+    start();
+    ASSERT_TRUE(processToEnd(*state, dir, true));
+
+    EXPECT_EQ(state->item(QStringLiteral("call"))->status, SessionStatus::done)
+        << log(QStringLiteral("call")).toStdString();
+    const auto lines = QString::fromUtf8(
+        TestHome::readFile(QStringLiteral("Vessamoor/sessions/call/transcript.speakers.txt")));
+    EXPECT_EQ(lines, u"[0:00] Rozmówca: Dzień dobry.\n[1:05] Ty: Witam.");
+    EXPECT_TRUE(claudeRecord(QStringLiteral("prompt"))
+                    .contains(dir + QStringLiteral("/transcript.speakers.txt")));
+    const auto speakers = Speakers::load(dir);
+    ASSERT_TRUE(speakers);
+    EXPECT_EQ(speakers->names.value(QStringLiteral("them")), u"Anna")
+        << "the name the analysis recognised";
+}
+
+TEST_F(PipelineScript, TranscriptionAloneWaitsForTheAnalysis) {
+    const auto dir = writeItem(
+        QStringLiteral("rec"), QStringLiteral("web"), std::nullopt, kStart, [](SessionMeta& meta) {
+            meta.kind = QStringLiteral("import");
+            meta.audioFile = QStringLiteral("audio.m4a");
+        });
+    ASSERT_TRUE(writeAudio(dir));
+    auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
+    config.whisperModel = QStringLiteral("~/models/ggml-test.bin");
+    config.language = QStringLiteral("de");
+    writeConfig(config);
+    start();
+    ASSERT_TRUE(processToEnd(*state, dir, false));
+
+    EXPECT_EQ(state->item(QStringLiteral("rec"))->status, SessionStatus::ready);
+    EXPECT_EQ(state->item(QStringLiteral("rec"))->transcriptLang(), QStringLiteral("de"));
+    EXPECT_EQ(whisperArguments().mid(4, 2), (QStringList{"-l", "de"}));
+    EXPECT_TRUE(claudeArguments().isEmpty()) << "no analysis was asked for";
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+}
+
+TEST_F(PipelineScript, MissingToolOrModelEndsInErrorAndTouchesNothingElse) {
+    const struct {
+        const char* id;
+        bool whisper;
+        bool model;
+        const char* says;
+    } cases[] = {
+        {"no-whisper", false, true, "whisper-cli"},
+        {"no-model", true, false, "models/ggml-test.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto id = QString::fromLatin1(c.id);
+        if (c.whisper)
+            installWhisper();
+        else
+            QFile::remove(TestHome::path() + QStringLiteral("/bin/whisper-cli"));
+        if (c.model)
+            installModel();
+        else
+            QFile::remove(TestHome::path() + QStringLiteral("/models/ggml-test.bin"));
+        const auto dir
+            = writeItem(id, QStringLiteral("web"), std::nullopt, kStart, [](SessionMeta& meta) {
+                  meta.kind = QStringLiteral("note");
+                  meta.audioFile = QStringLiteral("audio.m4a");
+              });
+        ASSERT_TRUE(writeAudio(dir));
+        const auto before = listing(dir);
+        start();
+        ASSERT_TRUE(processToEnd(*state, dir, false));
+
+        EXPECT_EQ(state->item(id)->status, SessionStatus::error);
+        const auto text = log(id);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.says))) << text.toStdString();
+        EXPECT_EQ(text.count(u'\n'), 1) << "one plain sentence: " << text.toStdString();
+        auto after = listing(dir);
+        after.removeAll(QStringLiteral("status"));
+        after.removeAll(QStringLiteral("process.log"));
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(claudeArguments().isEmpty());
+    }
+}
+
+TEST_F(PipelineScript, UnusableAnswersEndInErrorWithoutAResult) {
+    const struct {
+        const char* id;
+        QByteArray answer;
+        const char* says;
+    } cases[] = {
+        {"prose", "Nie mogę przeanalizować tego materiału.", "nie zawiera wyniku JSON"},
+        {"no-title", R"({"changeRequests": [{"id": "CR-1"}]})", "nie ma postaci result.json"},
+        {"wrong-type", R"({"suggestionConfidence": "wysoka"})", "nie ma postaci result.json"},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto id = QString::fromLatin1(c.id);
+        installClaude(c.answer);
+        const auto dir = writeItem(id, QStringLiteral("web"), std::nullopt, kStart);
+        ASSERT_TRUE(processToEnd(*state, dir, true));
+        EXPECT_EQ(state->item(id)->status, SessionStatus::error);
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/note.md")));
+        EXPECT_TRUE(log(id).contains(QString::fromUtf8(c.says))) << log(id).toStdString();
+    }
+}
+
+TEST_F(PipelineScript, AudioOutsideTheItemFolderIsNotRead) {
+    TestHome::writeFile(QStringLiteral("secret.m4a"), "x");
+    const auto dir = writeItem(QStringLiteral("escape"), QStringLiteral("web"), std::nullopt,
+        kStart, [](SessionMeta& meta) {
+            meta.kind = QStringLiteral("note");
+            meta.audioFile = QStringLiteral("../../../secret.m4a");
+        });
+    start();
+    ASSERT_TRUE(processToEnd(*state, dir, true));
+    EXPECT_EQ(state->item(QStringLiteral("escape"))->status, SessionStatus::error);
+    EXPECT_TRUE(whisperArguments().isEmpty());
+}
+
+} // namespace
