@@ -6,7 +6,7 @@ namespace FigmaAPI {
 
 std::optional<QString> fileKey(const QString& link) {
     static const QStringList markers{QStringLiteral("file"), QStringLiteral("design"),
-                                     QStringLiteral("proto"), QStringLiteral("board")};
+        QStringLiteral("proto"), QStringLiteral("board")};
     const auto components = link.split(u'/');
     for (qsizetype i = 0; i < components.size(); ++i) {
         if (!markers.contains(components[i]))

@@ -5,9 +5,7 @@
 namespace {
 
 const SecretSchema* schema() {
-    static const SecretSchema definition = {
-        "org.vessamoor.Secret",
-        SECRET_SCHEMA_NONE,
+    static const SecretSchema definition = {"org.vessamoor.Secret", SECRET_SCHEMA_NONE,
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -31,15 +29,16 @@ struct ErrorSlot {
 
 namespace Keychain {
 
-QString serviceName() { return QStringLiteral("bsh.ttofnkcdh.dli.xqywfsvzaha"); }
+QString serviceName() {
+    return QStringLiteral("bsh.ttofnkcdh.dli.xqywfsvzaha");
+}
 
 std::optional<QString> get(const QString& account) {
     const auto service = serviceName().toUtf8();
     const auto key = account.toUtf8();
     ErrorSlot slot;
     SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &slot.error,
-                                                            "service", service.constData(),
-                                                            "account", key.constData(), nullptr);
+        "service", service.constData(), "account", key.constData(), nullptr);
     if (!value)
         return std::nullopt;
     gsize length = 0;
@@ -59,9 +58,9 @@ bool set(const QString& value, const QString& account) {
     SecretValue* secret = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
     const auto label = QStringLiteral("Vessamoor: %1").arg(account).toUtf8();
     ErrorSlot slot;
-    const gboolean stored = secret_password_store_binary_sync(
-        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, nullptr, &slot.error,
-        "service", service.constData(), "account", key.constData(), nullptr);
+    const gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT,
+        label.constData(), secret, nullptr, &slot.error, "service", service.constData(), "account",
+        key.constData(), nullptr);
     secret_value_unref(secret);
     return stored && !slot.failed();
 }
@@ -71,7 +70,7 @@ void remove(const QString& account) {
     const auto key = account.toUtf8();
     ErrorSlot slot;
     secret_password_clear_sync(schema(), nullptr, &slot.error, "service", service.constData(),
-                               "account", key.constData(), nullptr);
+        "account", key.constData(), nullptr);
 }
 
 } // namespace Keychain

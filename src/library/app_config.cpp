@@ -16,7 +16,9 @@ using nlohmann::json;
 
 namespace AIModes {
 
-QList<AIMode> all() { return {AIMode::off, AIMode::local, AIMode::claude}; }
+QList<AIMode> all() {
+    return {AIMode::off, AIMode::local, AIMode::claude};
+}
 
 QString rawValue(AIMode mode) {
     switch (mode) {
@@ -201,7 +203,9 @@ void read(const json& j, AIMode& out) {
     out = *mode;
 }
 
-void write(json& out, AIMode value) { out = AIModes::rawValue(value).toStdString(); }
+void write(json& out, AIMode value) {
+    out = AIModes::rawValue(value).toStdString();
+}
 
 void read(const json& j, FigmaLink& out) {
     out.key = Json::required<QString>(j, "key");

@@ -6,7 +6,7 @@
 namespace EnglishStrings {
 
 struct Pair {
-    const char* polish;  // UTF-8, byte for byte the key passed to L()
+    const char* polish; // UTF-8, byte for byte the key passed to L()
     const char* english; // UTF-8, same "{}" placeholders in the same order
 };
 

@@ -28,9 +28,13 @@ const QHash<QString, QString>& englishTable() {
 
 namespace UILang {
 
-QString setting() { return storedSetting(); }
+QString setting() {
+    return storedSetting();
+}
 
-void setSetting(const QString& language) { storedSetting() = language; }
+void setSetting(const QString& language) {
+    storedSetting() = language;
+}
 
 bool isPolish(const QString& setting, const QStringList& preferredLanguages) {
     if (setting == u"pl")
@@ -42,7 +46,9 @@ bool isPolish(const QString& setting, const QStringList& preferredLanguages) {
     return first.startsWith(u"pl");
 }
 
-bool isPolish() { return isPolish(storedSetting(), QLocale::system().uiLanguages()); }
+bool isPolish() {
+    return isPolish(storedSetting(), QLocale::system().uiLanguages());
+}
 
 } // namespace UILang
 
@@ -77,4 +83,6 @@ QString L(const Loc& loc) {
     return Localization::fill(text, loc.args);
 }
 
-QString L(const QString& key, const QStringList& args) { return L(Loc{key, args}); }
+QString L(const QString& key, const QStringList& args) {
+    return L(Loc{key, args});
+}

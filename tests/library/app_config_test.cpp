@@ -26,43 +26,46 @@ TEST(AppConfigDecode, StrictAllOrNothing) {
         {"minimal document", kMinimal, true},
         {"missing autoProcess", R"({"whisperModel":"m","language":"auto","projects":[]})", false},
         {"null required key",
-         R"({"whisperModel":null,"language":"auto","autoProcess":true,"projects":[]})", false},
+            R"({"whisperModel":null,"language":"auto","autoProcess":true,"projects":[]})", false},
         {"boolean as number",
-         R"({"whisperModel":"m","language":"auto","autoProcess":1,"projects":[]})", false},
+            R"({"whisperModel":"m","language":"auto","autoProcess":1,"projects":[]})", false},
         {"optional null reads as absent",
-         R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],"aiMode":null})",
-         true},
+            R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],"aiMode":null})",
+            true},
         {"unknown keys ignored",
-         R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],"x":[1]})",
-         true},
-        {"project aiMode auto", withProject(R"({"id":"a","name":"A","description":"","aiMode":"auto"})"),
-         false},
+            R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],"x":[1]})",
+            true},
+        {"project aiMode auto",
+            withProject(R"({"id":"a","name":"A","description":"","aiMode":"auto"})"), false},
         {"project aiMode wrong case",
-         withProject(R"({"id":"a","name":"A","description":"","aiMode":"Claude"})"), false},
-        {"project aiMode null", withProject(R"({"id":"a","name":"A","description":"","aiMode":null})"),
-         true},
+            withProject(R"({"id":"a","name":"A","description":"","aiMode":"Claude"})"), false},
+        {"project aiMode null",
+            withProject(R"({"id":"a","name":"A","description":"","aiMode":null})"), true},
         {"project without description", withProject(R"({"id":"a","name":"A"})"), false},
         {"group without name",
-         withProject(R"({"id":"a","name":"A","description":"","groups":[{"id":"g-1"}]})"), false},
+            withProject(R"({"id":"a","name":"A","description":"","groups":[{"id":"g-1"}]})"),
+            false},
         {"figma link with numeric name",
-         withProject(R"({"id":"a","name":"A","description":"","figmaFiles":[{"key":"k","name":5}]})"),
-         false},
+            withProject(
+                R"({"id":"a","name":"A","description":"","figmaFiles":[{"key":"k","name":5}]})"),
+            false},
         {"trash entry without itemIds",
-         R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],
+            R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],
              "trash":[{"id":"u","kind":"item","name":"n","deletedAt":0}]})",
-         false},
+            false},
         {"trash date as string",
-         R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],
+            R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],
              "trash":[{"id":"u","kind":"item","name":"n","deletedAt":"0","itemIds":[]}]})",
-         false},
+            false},
         {"favorites holding a number",
-         R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],"favorites":[1]})",
-         false},
+            R"({"whisperModel":"m","language":"auto","autoProcess":true,"projects":[],"favorites":[1]})",
+            false},
         {"top level array", "[]", false},
         {"truncated", R"({"whisperModel":"m","language":)", false},
-        {"not UTF-8", "{\"whisperModel\":\"\xff\xfe\",\"language\":\"auto\",\"autoProcess\":true,"
-                      "\"projects\":[]}",
-         false},
+        {"not UTF-8",
+            "{\"whisperModel\":\"\xff\xfe\",\"language\":\"auto\",\"autoProcess\":true,"
+            "\"projects\":[]}",
+            false},
         {"empty file", "", false},
     };
     for (const auto& c : cases)
@@ -78,10 +81,9 @@ TEST(AppConfigEncode, RoundTripKeepsEveryField) {
     project.id = QStringLiteral("p");
     project.name = QStringLiteral("Projekt / test");
     project.description = QString();
-    project.groups = QList<ItemGroup>{{QStringLiteral("g-1"), QStringLiteral("G"), std::nullopt,
-                                       AIMode::off},
-                                      {QStringLiteral("g-2"), QStringLiteral("H"),
-                                       QStringLiteral("g-1"), std::nullopt}};
+    project.groups
+        = QList<ItemGroup>{{QStringLiteral("g-1"), QStringLiteral("G"), std::nullopt, AIMode::off},
+            {QStringLiteral("g-2"), QStringLiteral("H"), QStringLiteral("g-1"), std::nullopt}};
     project.figmaFiles = QList<FigmaLink>{{QStringLiteral("k"), QStringLiteral("Plik")}};
     config.projects.append(project);
     TrashEntry entry;
@@ -120,16 +122,16 @@ TEST(AppConfigDates, SecondsSince2001) {
     const struct {
         QDate date;
         const char* number;
-    } cases[] = {{QDate(2001, 1, 1), "\"deletedAt\": 0,"},
-                 {QDate(2024, 1, 1), "\"deletedAt\": 725760000,"}};
+    } cases[] = {
+        {QDate(2001, 1, 1), "\"deletedAt\": 0,"}, {QDate(2024, 1, 1), "\"deletedAt\": 725760000,"}};
     for (const auto& c : cases) {
         entry.deletedAt = QDateTime(c.date, QTime(0, 0), Qt::UTC);
         auto config = AppConfig::defaultDocument();
         config.trash = QList<TrashEntry>{entry};
         EXPECT_TRUE(config.encode().contains(c.number)) << c.number;
     }
-    EXPECT_EQ(ReferenceDate::fromSecondsSince2001(0.25).toMSecsSinceEpoch(),
-              978307200LL * 1000 + 250);
+    EXPECT_EQ(
+        ReferenceDate::fromSecondsSince2001(0.25).toMSecsSinceEpoch(), 978307200LL * 1000 + 250);
 }
 
 TEST(AppConfigProjectId, SlugsAndSuffixes) {
@@ -159,7 +161,7 @@ TEST(AppConfigProjectId, SlugsAndSuffixes) {
     }
     EXPECT_EQ(config.uniqueProjectId(QStringLiteral("???")), QStringLiteral("temat-3"));
     EXPECT_EQ(config.uniqueProjectId(QString::fromUtf8("Nowy Projekt — Łódź 2024!")),
-              QStringLiteral("nowy-projekt-lodz-2024-2"));
+        QStringLiteral("nowy-projekt-lodz-2024-2"));
 }
 
 TEST(AppConfigProject, RepoPath) {
@@ -181,7 +183,8 @@ TEST(AppConfigProject, RepoPath) {
     for (const auto& c : cases) {
         Project project;
         project.repo = c.repo;
-        EXPECT_EQ(project.repoPath(), c.path) << c.repo.value_or(QStringLiteral("<absent>")).toStdString();
+        EXPECT_EQ(project.repoPath(), c.path)
+            << c.repo.value_or(QStringLiteral("<absent>")).toStdString();
     }
 }
 
@@ -191,15 +194,15 @@ TEST(AppConfigProject, LinkedFigmaFiles) {
     project.figmaURL = QStringLiteral("https://www.figma.com/design/AbC123/Makieta?node-id=1");
     UILang::setSetting(QStringLiteral("pl"));
     EXPECT_EQ(project.linkedFigmaFiles(),
-              (QList<FigmaLink>{{QStringLiteral("AbC123"), QStringLiteral("Plik z Figmy")}}));
+        (QList<FigmaLink>{{QStringLiteral("AbC123"), QStringLiteral("Plik z Figmy")}}));
     UILang::setSetting(QStringLiteral("en"));
     EXPECT_EQ(project.linkedFigmaFiles().value(0).name, QStringLiteral("Figma file"));
 
     project.figmaURL = QStringLiteral("https://www.figma.com/files/team/1");
     EXPECT_TRUE(project.linkedFigmaFiles().isEmpty());
 
-    const QList<FigmaLink> linked{{QStringLiteral("b"), QStringLiteral("B")},
-                                  {QStringLiteral("b"), QStringLiteral("B")}};
+    const QList<FigmaLink> linked{
+        {QStringLiteral("b"), QStringLiteral("B")}, {QStringLiteral("b"), QStringLiteral("B")}};
     project.figmaFiles = linked;
     EXPECT_EQ(project.linkedFigmaFiles(), linked) << "kept as linked, duplicates included";
     UILang::setSetting(QString());

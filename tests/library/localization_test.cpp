@@ -42,17 +42,17 @@ TEST(Localization, FillsPlaceholdersLeftToRight) {
     EXPECT_EQ(L(QStringLiteral("Dziedzicz{}")), QStringLiteral("Dziedzicz{}"));
     EXPECT_EQ(L(QStringLiteral("Błąd: {}"), {"{}{}", "ignored"}), QStringLiteral("Błąd: {}{}"));
     EXPECT_EQ(L(QStringLiteral("Nie ma takiego klucza {}"), {"x"}),
-              QStringLiteral("Nie ma takiego klucza x"));
+        QStringLiteral("Nie ma takiego klucza x"));
 }
 
 TEST(Localization, EnglishTableAndFallback) {
     const LanguageGuard english("en");
     EXPECT_EQ(L(QStringLiteral("Pobrano {} ekranów z {} {}."), {"5", "Makieta", "v2"}),
-              QStringLiteral("Fetched 5 screens from Makieta v2."));
+        QStringLiteral("Fetched 5 screens from Makieta v2."));
     EXPECT_EQ(L(QStringLiteral("Dziedzicz{}"), {""}), QStringLiteral("Inherit"));
     EXPECT_EQ(L(QString::fromUtf8(" · zadania: {}"), {"3"}), QString::fromUtf8(" · tasks: 3"));
     EXPECT_EQ(L(QStringLiteral("Klucz, którego nie ma w tabeli")),
-              QStringLiteral("Klucz, którego nie ma w tabeli"));
+        QStringLiteral("Klucz, którego nie ma w tabeli"));
 }
 
 TEST(Localization, TableKeysUniqueAndPlaceholdersMatch) {

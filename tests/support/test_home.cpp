@@ -6,7 +6,9 @@
 
 namespace TestHome {
 
-QString path() { return qEnvironmentVariable("HOME"); }
+QString path() {
+    return qEnvironmentVariable("HOME");
+}
 
 QString writeFile(const QString& relativePath, const QByteArray& contents) {
     const auto full = QDir(path()).filePath(relativePath);
