@@ -44,7 +44,8 @@ std::optional<QString> readTrimmed(const QString& path) {
     return text ? std::optional(text->trimmed()) : std::nullopt;
 }
 
-SessionStatus deriveStatus(const QString& dir, const QString& id,
+// `hasOutput`: output.txt is readable.
+SessionStatus deriveStatus(const QString& dir, const QString& id, bool hasOutput,
     const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
     if (recordingId && *recordingId == id)
         return SessionStatus::recording;
@@ -60,7 +61,7 @@ SessionStatus deriveStatus(const QString& dir, const QString& id,
         return running ? SessionStatus::transcribing : SessionStatus::error;
     if (word == u"analyzing")
         return running ? SessionStatus::analyzing : SessionStatus::error;
-    if (FileIO::readText(fileIn(dir, "output.txt")))
+    if (hasOutput)
         return SessionStatus::done;
     return running ? SessionStatus::transcribing : SessionStatus::notProcessed;
 }
@@ -98,11 +99,11 @@ std::optional<SessionItem> SessionItem::load(const QString& dir,
     SessionItem item;
     item.id = meta->id;
     item.dir = dir;
-    item.status = deriveStatus(dir, meta->id, recordingId, runningIds);
+    item.outputPath = readTrimmed(fileIn(dir, "output.txt"));
+    item.status = deriveStatus(dir, meta->id, item.outputPath.has_value(), recordingId, runningIds);
     if (const auto bytes = FileIO::readBytes(fileIn(dir, "result.json")))
         item.result = NoteResult::decode(*bytes);
     item.doneCRs = readDoneCRs(dir);
-    item.outputPath = readTrimmed(fileIn(dir, "output.txt"));
     item.meta = std::move(*meta);
     return item;
 }
