@@ -50,6 +50,15 @@ bool isPolish() {
     return isPolish(storedSetting(), QLocale::system().uiLanguages());
 }
 
+QLocale locale() {
+    return locale(isPolish());
+}
+
+QLocale locale(bool polish) {
+    return polish ? QLocale(QLocale::Polish, QLocale::Poland)
+                  : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 } // namespace UILang
 
 namespace Localization {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,10 @@ void setSetting(const QString& language);
 bool isPolish();
 // The same decision for a given list of preferred system languages.
 bool isPolish(const QString& setting, const QStringList& preferredLanguages);
+
+// The locale dates and numbers are shown in: Polish (Poland) or English (United States).
+QLocale locale();
+QLocale locale(bool polish);
 } // namespace UILang
 
 namespace Localization {

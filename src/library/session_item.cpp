@@ -129,9 +129,8 @@ QString SessionItem::title() const {
     if (kind == u"pin")
         return L(QStringLiteral("Przypięte z ekranu"));
 
-    const QLocale locale(UILang::isPolish() ? QLocale::Polish : QLocale::English,
-        UILang::isPolish() ? QLocale::Poland : QLocale::UnitedStates);
-    const auto date = locale.toString(meta.startedAt.toLocalTime(), QStringLiteral("d MMM, HH:mm"));
+    const auto date
+        = UILang::locale().toString(meta.startedAt.toLocalTime(), QStringLiteral("d MMM, HH:mm"));
     if (kind == u"import")
         return L(QStringLiteral("Nagranie · {}"), {date});
     return L(QStringLiteral("Notatka · {}"), {date});

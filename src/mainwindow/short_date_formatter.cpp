@@ -4,8 +4,7 @@
 
 ShortDateFormatter::ShortDateFormatter(bool polish)
     : m_polish(polish)
-    , m_locale(polish ? QLocale(QLocale::Polish, QLocale::Poland)
-                      : QLocale(QLocale::English, QLocale::UnitedStates)) {
+    , m_locale(UILang::locale(polish)) {
 }
 
 const ShortDateFormatter& ShortDateFormatter::shared() {

@@ -22,8 +22,7 @@ class ContextWriter {
 public:
     explicit ContextWriter(const AppState& state)
         : m_state(state)
-        , m_locale(UILang::isPolish() ? QLocale(QLocale::Polish, QLocale::Poland)
-                                      : QLocale(QLocale::English, QLocale::UnitedStates)) { }
+        , m_locale(UILang::locale()) { }
 
     QString projectsList() const {
         QString text = QStringLiteral("# Projekty (do przypisania elementu)\n\n");
