@@ -79,15 +79,13 @@ void finishRun(AppState& state, const QString& id, bool analyze) {
 
 void AppState::process(const QString& sessionDir, bool analyze) {
     const auto dir = QDir::cleanPath(sessionDir);
-
-    if (const auto meta = SessionMeta::load(dir); meta && meta->projectId == kInboxId)
-        analyze = analyze || usesClaude(*meta);
-
     const auto id = QFileInfo(dir).fileName();
     if (running.contains(id))
         return;
 
     const auto meta = SessionMeta::load(dir);
+    if (meta && meta->projectId == kInboxId)
+        analyze = analyze || usesClaude(*meta);
     const bool withContext = meta && analyze && usesClaude(*meta);
     const bool transcribe = meta && isRecordingKind(meta->kind)
         && !QFileInfo::exists(dir + QStringLiteral("/transcript.srt"));
