@@ -65,8 +65,6 @@ void AppState::assign(
     if (usesAI && !target.result) {
         if (config.autoAnalyze.value_or(true))
             process(target.dir, true);
-        else
-            reloadSessions();
         return;
     }
     queueStateUpdate(projectId, target.id);
