@@ -10,8 +10,8 @@
 #include "appstate/app_state.h"
 #include "library/paths.h"
 #include "library/speakers.h"
+#include "stand_in_pipeline.h"
 #include "support/library_fixture.h"
-#include "support/notification_server.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -37,22 +37,20 @@ while [ -e "$1/hold" ]; do sleep 0.02; done
 if [ -f "$1/final-status" ]; then cp "$1/final-status" "$1/status"; else printf done >"$1/status"; fi
 )sh";
 
-class ProcessingRunner : public ::testing::Test {
+class ProcessingRunner : public StandInPipelineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(bus.running());
-        ASSERT_TRUE(notifications.start(bus.address()));
+        StandInPipelineTest::SetUp();
+        installScript(standInScript);
         auto config = configWith({project(QStringLiteral("on"), QStringLiteral("Włączony"),
                                       {group(QStringLiteral("g-1"), QStringLiteral("Etap"))}),
             project(QStringLiteral("off"), QStringLiteral("Wyłączony"))});
         config.projects[1].aiMode = AIMode::off;
         writeConfig(config);
-        TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), standInScript);
     }
 
     void start() {
-        state = std::make_unique<AppState>();
-        state->resourceFolder = TestHome::path() + QStringLiteral("/app");
+        StandInPipelineTest::start();
         QObject::connect(state.get(), &AppState::errorShown,
             [this](const QString& message) { errors.append(message); });
     }
@@ -82,9 +80,6 @@ protected:
         return QTest::qWaitFor([&] { return state->running.isEmpty(); }, 15000);
     }
 
-    PrivateSessionBus bus;
-    NotificationServer notifications;
-    std::unique_ptr<AppState> state;
     QStringList errors;
 };
 

@@ -5,8 +5,8 @@
 
 #include "appstate/app_state.h"
 #include "library/paths.h"
+#include "stand_in_pipeline.h"
 #include "support/library_fixture.h"
-#include "support/notification_server.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -21,11 +21,11 @@ touch "$1/started"
 printf done >"$1/status"
 )sh";
 
-class Triage : public ::testing::Test {
+class Triage : public StandInPipelineTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(bus.running());
-        ASSERT_TRUE(notifications.start(bus.address()));
+        StandInPipelineTest::SetUp();
+        installScript(standInScript);
         auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"),
                                       {group(QStringLiteral("g-on"), QStringLiteral("Projekt")),
                                           group(QStringLiteral("g-off"), QStringLiteral("Archiwum"),
@@ -33,12 +33,6 @@ protected:
             project(QStringLiteral("quiet"), QStringLiteral("Cichy"))});
         config.projects[1].aiMode = AIMode::off;
         writeConfig(config);
-        TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), standInScript);
-    }
-
-    void start() {
-        state = std::make_unique<AppState>();
-        state->resourceFolder = TestHome::path() + QStringLiteral("/app");
     }
 
     // An inbox item whose processing finished, with the given result.json (none when empty).
@@ -70,10 +64,6 @@ protected:
     static QByteArray queue(const QString& projectId) {
         return TestHome::readFile(QStringLiteral("Vessamoor/state/%1.queue.json").arg(projectId));
     }
-
-    PrivateSessionBus bus;
-    NotificationServer notifications;
-    std::unique_ptr<AppState> state;
 };
 
 TEST_F(Triage, ConfidentSuggestionsAreFiledOthersAreAnnounced) {

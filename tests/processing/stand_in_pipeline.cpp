@@ -1,0 +1,17 @@
+#include "stand_in_pipeline.h"
+
+#include "support/test_home.h"
+
+void StandInPipelineTest::SetUp() {
+    ASSERT_TRUE(bus.running());
+    ASSERT_TRUE(notifications.start(bus.address()));
+}
+
+void StandInPipelineTest::installScript(const QByteArray& script) {
+    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), script);
+}
+
+void StandInPipelineTest::start() {
+    state = std::make_unique<AppState>();
+    state->resourceFolder = TestHome::path() + QStringLiteral("/app");
+}
