@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QProcess>
 
+#include "pipeline_fixture.h"
 #include "processing/claude_code.h"
 #include "support/test_home.h"
 
+using namespace PipelineFixture;
+
 namespace {
 
-// A stand-in for the tool where its installer puts it; it records what it was given.
+// A stand-in for the tool where its installer puts it; it records what it was given where
+// claudeArguments() and claudeRecord() read it.
 const QByteArray standIn = R"(#!/bin/sh
 out="$HOME/claude-run"
 mkdir -p "$out"
@@ -27,19 +31,6 @@ void installStandIn() {
     const auto path = TestHome::writeFile(QStringLiteral(".local/bin/claude"), standIn);
     QFile::setPermissions(
         path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-QStringList recordedArguments() {
-    QStringList arguments;
-    const int count = TestHome::readFile(QStringLiteral("claude-run/argc")).toInt();
-    for (int i = 0; i < count; ++i)
-        arguments.append(
-            QString::fromUtf8(TestHome::readFile(QStringLiteral("claude-run/arg%1").arg(i))));
-    return arguments;
-}
-
-QString recorded(const char* name) {
-    return QString::fromUtf8(TestHome::readFile(QStringLiteral("claude-run/") + name));
 }
 
 TEST(ClaudeCodeCommand, OneFixedCommandTextWithEverythingElseInTheEnvironment) {
@@ -76,15 +67,15 @@ TEST(ClaudeCodeCommand, RunsTheStandInWithHostileTextsAsPlainArguments) {
     ASSERT_TRUE(process.waitForFinished(20000)) << process.errorString().toStdString();
     EXPECT_EQ(process.readAllStandardOutput().trimmed(), "odpowiedź");
 
-    EXPECT_EQ(recordedArguments(),
+    EXPECT_EQ(claudeArguments(),
         QStringList({QStringLiteral("-p"), prompt, QStringLiteral("--allowedTools"),
             QStringLiteral("Read"), QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
             QStringLiteral("--permission-mode"), QStringLiteral("acceptEdits"),
             QStringLiteral("--model"), model}));
-    EXPECT_EQ(recorded("prompt"), prompt);
-    EXPECT_EQ(recorded("dir"), dir);
-    EXPECT_EQ(recorded("model"), model);
-    EXPECT_EQ(recorded("pwd").trimmed(), dir);
+    EXPECT_EQ(claudeRecord("prompt"), prompt);
+    EXPECT_EQ(claudeRecord("dir"), dir);
+    EXPECT_EQ(claudeRecord("model"), model);
+    EXPECT_EQ(claudeRecord("pwd").trimmed(), dir);
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/pwned")));
     EXPECT_FALSE(QFile::exists(TestHome::path() + QStringLiteral("/pwned")));
 }
@@ -106,7 +97,7 @@ TEST(ClaudeCodeCommand, PromptBeyondOneEnvironmentStringIsRefusedUpFront) {
     process.start();
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(recorded("prompt").size(), largest.size()) << "the largest prompt starts";
+    EXPECT_EQ(claudeRecord("prompt").size(), largest.size()) << "the largest prompt starts";
 }
 
 } // namespace
