@@ -44,8 +44,7 @@ void AppState::startNote(bool here) {
             place = *page;
     }
     if (recorders.micAccess && !recorders.micAccess()) {
-        showError(L(QStringLiteral("Brak dostępu do mikrofonu. Podłącz lub włącz mikrofon w "
-                                   "Ustawienia systemowe → Dźwięk → Wejście.")),
+        showError(RecorderError{RecorderError::micDenied, {}}.description(),
             SystemSettings::soundInputUrl());
         return;
     }
