@@ -61,7 +61,6 @@ public:
     // Interleaved samples, a whole number of frames.
     std::expected<void, Error> write(std::span<const float> interleaved);
     std::expected<void, Error> finish();
-    qint64 framesWritten() const;
 
     struct Private;
 

@@ -83,10 +83,6 @@ Writer::~Writer() {
     finish();
 }
 
-qint64 Writer::framesWritten() const {
-    return m_d->pts + qint64(m_d->pending.size()) / m_d->channels;
-}
-
 std::expected<std::unique_ptr<Writer>, Error> Writer::create(
     const QString& path, const Format& wanted) {
     auto d = std::make_unique<Private>();

@@ -48,12 +48,10 @@ public:
 
     // Tries the system-audio recorders in order; false when none started.
     bool startSystemAudio();
-    bool capturingSystemAudio() const { return m_system != nullptr; }
     // "tap" for a float track converted at the end, "sck" for one written as AAC; absent
     // without system audio.
     std::optional<QString> systemBackend() const;
 
-    QString dir() const { return m_dir; }
     double currentTime() const;
     float micPower() const;
     float systemLevel() const;
