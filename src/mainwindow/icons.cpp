@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCache>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
@@ -122,8 +123,9 @@ QImage image(const QString& symbol, qreal size, const QColor& color, qreal devic
                          .arg(size)
                          .arg(color.rgba(), 0, 16)
                          .arg(devicePixelRatio);
-    static QHash<QString, QImage> cache;
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
+    // Bounded: animated colours (hover fades) would otherwise add entries without end.
+    static QCache<QString, QImage> cache(512);
+    if (const auto* found = cache.object(key))
         return *found;
 
     const int side = int(std::ceil(size * devicePixelRatio));
@@ -138,7 +140,7 @@ QImage image(const QString& symbol, qreal size, const QColor& color, qreal devic
         painter.fillRect(result.rect(), color);
     }
     result.setDevicePixelRatio(devicePixelRatio);
-    cache.insert(key, result);
+    cache.insert(key, new QImage(result));
     return result;
 }
 
