@@ -33,11 +33,7 @@ TEST(AudioRecorder, RecordsPlayableAacOfTheElapsedLength) {
     EXPECT_GT(loudest, -50.0f) << "the meter shows more than silence while the source speaks";
     EXPECT_NEAR(seconds, elapsed, 0.2);
 
-    const auto file = probe(path);
-    EXPECT_EQ(file.codec, QStringLiteral("aac"));
-    EXPECT_EQ(file.sampleRate, 44100);
-    EXPECT_EQ(file.channels, 1);
-    EXPECT_NEAR(file.duration, elapsed, 0.2);
+    const auto file = expectMonoAac(path, 44100, elapsed, 0.2);
     EXPECT_NEAR(file.duration, seconds, 0.05);
     EXPECT_GT(rms(readAll(path), 0.0, seconds), 0.005) << "speech, not silence, was recorded";
 

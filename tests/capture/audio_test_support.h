@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -81,6 +82,24 @@ inline Probe probe(const QString& path) {
         stream.value(QStringLiteral("sample_rate")).toString().toInt(),
         stream.value(QStringLiteral("channels")).toInt(),
         json.value(QStringLiteral("format"))[QStringLiteral("duration")].toString().toDouble()};
+}
+
+// Checks that the file is mono AAC at `sampleRate`, `seconds` long within `tolerance`;
+// returns what ffprobe saw for further checks.
+inline Probe expectMonoAac(const QString& path, int sampleRate, double seconds, double tolerance) {
+    const auto file = probe(path);
+    const auto name = path.toStdString();
+    EXPECT_EQ(file.codec, QStringLiteral("aac")) << name;
+    EXPECT_EQ(file.sampleRate, sampleRate) << name;
+    EXPECT_EQ(file.channels, 1) << name;
+    EXPECT_NEAR(file.duration, seconds, tolerance) << name;
+    return file;
+}
+
+// A file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace AudioTestSupport

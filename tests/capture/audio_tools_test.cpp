@@ -72,11 +72,7 @@ TEST(AudioTools, ConvertsStereoToMonoAacAt48kHz) {
 
     const auto output = homeFile(QStringLiteral("system.m4a"));
     ASSERT_TRUE(AudioTools::convertToM4A(source, output));
-    const auto result = probe(output);
-    EXPECT_EQ(result.codec, QStringLiteral("aac"));
-    EXPECT_EQ(result.sampleRate, 48000);
-    EXPECT_EQ(result.channels, 1);
-    EXPECT_NEAR(result.duration, 3.0, 0.05);
+    expectMonoAac(output, 48000, 3.0, 0.05);
 
     // Mono is the mean of the channels: a left-only sine of 0.3 gives about 0.15.
     const auto samples = readAll(output);
@@ -93,11 +89,7 @@ TEST(AudioTools, MixBalancesBothTracksAndLastsAsLongAsTheLonger) {
 
     const auto output = homeFile(QStringLiteral("audio.m4a"));
     ASSERT_TRUE(AudioTools::mix(mic, system, output));
-    const auto result = probe(output);
-    EXPECT_EQ(result.codec, QStringLiteral("aac"));
-    EXPECT_EQ(result.sampleRate, 48000);
-    EXPECT_EQ(result.channels, 1);
-    EXPECT_NEAR(result.duration, 10.0, 0.05);
+    expectMonoAac(output, 48000, 10.0, 0.05);
 
     const auto samples = readAll(output);
     // Both tracks at the target RMS 0.12 once the gains have settled; uncorrelated, they add

@@ -30,11 +30,8 @@ TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {
     const auto meta = SessionMeta::load(dir);
     ASSERT_TRUE(meta && meta->duration);
     EXPECT_NEAR(*meta->duration, elapsed, 0.2);
-    const auto mic = AudioTestSupport::probe(dir + QStringLiteral("/mic.m4a"));
-    EXPECT_EQ(mic.codec, QStringLiteral("aac"));
-    EXPECT_EQ(mic.sampleRate, 44100);
-    EXPECT_EQ(mic.channels, 1);
-    EXPECT_NEAR(mic.duration, elapsed, 0.2);
+    const auto mic
+        = AudioTestSupport::expectMonoAac(dir + QStringLiteral("/mic.m4a"), 44100, elapsed, 0.2);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
     EXPECT_EQ(recorded[0][0].toString(), dir);

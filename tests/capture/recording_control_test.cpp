@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -12,8 +11,10 @@
 #include "fake_recorders.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "support/library_fixture.h"
 
 using namespace FakeRecorders;
+using AudioTestSupport::bytes;
 
 namespace {
 
@@ -29,14 +30,9 @@ struct Fixture {
         state.recorders = recorders(mic, systems);
         state.recorders.micAccess = [micAccess] { return micAccess; };
         state.updateConfig([](AppConfig& config) {
-            Project project;
-            project.id = QStringLiteral("my_proj");
-            project.name = QStringLiteral("Mój projekt");
-            ItemGroup group;
-            group.id = QStringLiteral("g-1");
-            group.name = QStringLiteral("G");
-            project.groups = QList<ItemGroup>{group};
-            config.projects = {project};
+            config.projects
+                = {LibraryFixture::project(QStringLiteral("my_proj"), QStringLiteral("Mój projekt"),
+                    {LibraryFixture::group(QStringLiteral("g-1"), QStringLiteral("G"))})};
         });
         Sounds::setPlayer([this](Sound sound) { sounds.append(sound); });
     }
@@ -50,11 +46,6 @@ struct Fixture {
 
 QStringList itemFolders() {
     return QDir(Paths::sessions()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-}
-
-QByteArray bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace

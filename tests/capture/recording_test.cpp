@@ -14,13 +14,9 @@
 #include "support/test_home.h"
 
 using namespace FakeRecorders;
+using AudioTestSupport::bytes;
 
 namespace {
-
-QByteArray bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QString in(const QString& dir, const char* name) {
     return dir + QLatin1Char('/') + QLatin1String(name);
