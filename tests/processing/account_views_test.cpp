@@ -3,20 +3,15 @@
 #include <QLabel>
 #include <QTest>
 
-#include "library/localization.h"
 #include "mainwindow/ghost_button.h"
 #include "mainwindow/hover_button.h"
 #include "mainwindow/spinner.h"
 #include "processing/views/account_settings.h"
 #include "processing/views/login_view.h"
+#include "support/interface_language.h"
 #include "support/snapshot.h"
 
 namespace {
-
-struct PolishInterface {
-    PolishInterface() { UILang::setSetting("pl"); }
-    ~PolishInterface() { UILang::setSetting({}); }
-};
 
 class AccountViews : public ::testing::Test {
 protected:
@@ -24,7 +19,7 @@ protected:
 };
 
 TEST_F(AccountViews, SignInScreenFollowsTheAccountState) {
-    const PolishInterface polish;
+    const InterfaceLanguage polish("pl");
     int signIns = 0;
     int cancels = 0;
     LoginView view({}, {[&] { ++signIns; }, [&] { ++cancels; }});
@@ -93,7 +88,7 @@ TEST_F(AccountViews, AccountTabRows) {
 }
 
 TEST_F(AccountViews, AccountTabSignedInAndOut) {
-    const PolishInterface polish;
+    const InterfaceLanguage polish("pl");
     int signOuts = 0;
     AccountSettings view(user("<i>ala</i>@example.com", std::nullopt, "pro"), [&] { ++signOuts; });
     view.resize(520, view.sizeHint().height());

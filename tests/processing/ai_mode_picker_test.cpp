@@ -3,20 +3,15 @@
 #include <QLabel>
 #include <QTest>
 
-#include "library/localization.h"
 #include "processing/views/ai_mode_picker.h"
 #include "processing/views/ai_mode_row.h"
+#include "support/interface_language.h"
 #include "support/snapshot.h"
 
 namespace {
 
 using Picker = AIModePicker;
 using Kind = AIModePicker::RowKind;
-
-struct PolishInterface {
-    PolishInterface() { UILang::setSetting("pl"); }
-    ~PolishInterface() { UILang::setSetting({}); }
-};
 
 // The rows as letters (i inherit, o off, n on), and the ticked ones.
 QString letters(const QList<Picker::Row>& rows, bool tickedOnly) {
@@ -28,7 +23,7 @@ QString letters(const QList<Picker::Row>& rows, bool tickedOnly) {
 }
 
 TEST(AIModePickerRules, RowsTicksAndLabel) {
-    const PolishInterface polish;
+    const InterfaceLanguage polish("pl");
     const struct {
         const char* name;
         Picker::Scope scope;
@@ -75,7 +70,7 @@ TEST(AIModePickerRules, RowsTicksAndLabel) {
 }
 
 TEST(AIModePickerRules, TextsAndChoices) {
-    const PolishInterface polish;
+    const InterfaceLanguage polish("pl");
     const auto group = Picker::rows({Picker::Scope::group, {}, true, "Klient <b>A</b>", true});
     EXPECT_EQ(group[0].title, "Dziedzicz z „Klient <b>A</b>”");
     EXPECT_EQ(group[0].subtitle, "Tam analiza AI jest włączona.");
@@ -110,7 +105,7 @@ protected:
 };
 
 TEST_F(AIModePickerView, ChoosingCallsSelectAndCloses) {
-    const PolishInterface polish;
+    const InterfaceLanguage polish("pl");
     QList<std::optional<AIMode>> chosen;
     Picker picker({Picker::Scope::group, {}, true, "Projekt", true},
         [&](std::optional<AIMode> mode) { chosen << mode; });
@@ -136,7 +131,7 @@ TEST_F(AIModePickerView, ChoosingCallsSelectAndCloses) {
 }
 
 TEST_F(AIModePickerView, OwnerRebuildsAfterAChoice) {
-    const PolishInterface polish;
+    const InterfaceLanguage polish("pl");
     Picker* self = nullptr;
     Picker picker({Picker::Scope::topic, {}, true, {}, false}, [&](std::optional<AIMode> mode) {
         self->setValues(
@@ -153,7 +148,7 @@ TEST_F(AIModePickerView, OwnerRebuildsAfterAChoice) {
 }
 
 TEST_F(AIModePickerView, RendersClosedOpenAndPopoverMeasures) {
-    const PolishInterface polish;
+    const InterfaceLanguage polish("pl");
     Snapshot::Sheet sheet;
     Picker inherited({Picker::Scope::group, {}, true, "Klient <b>A</b>", true}, [](auto) {});
     sheet.add("group inherits on", &inherited);
