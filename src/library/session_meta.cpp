@@ -8,6 +8,10 @@
 
 using nlohmann::json;
 
+bool SessionMeta::isRecording() const {
+    return kind == QStringLiteral("note") || kind == QStringLiteral("import");
+}
+
 QString SessionMeta::newId(const QString& project, const QDateTime& date) {
     // The C locale keeps ASCII digits and the Gregorian calendar whatever the user's locale.
     return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd_HHmmss")) + u'_'

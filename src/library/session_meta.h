@@ -65,6 +65,9 @@ struct SessionMeta {
     // name unique themselves.
     static QString newId(const QString& project, const QDateTime& date);
 
+    // A voice note or an imported recording: the kinds whose audio is transcribed.
+    bool isRecording() const;
+
     // Strict decoding: nullopt when the bytes are not JSON or anything is missing, null where
     // required, mistyped, a date in another form or an unknown aiMode word.
     static std::optional<SessionMeta> decode(const QByteArray& bytes);

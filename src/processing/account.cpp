@@ -177,7 +177,7 @@ Account::Usage Account::usage(const QList<SessionItem>& sessions, const QDate& t
     for (const auto& item : sessions) {
         if (item.meta.startedAt.toLocalTime().date() != today)
             continue;
-        if (item.meta.kind == u"note" || item.meta.kind == u"import") {
+        if (item.meta.isRecording()) {
             ++usage.recordings;
             seconds += item.meta.duration.value_or(0);
         }

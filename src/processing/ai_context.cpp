@@ -57,8 +57,7 @@ public:
             text += QStringLiteral("## Grupy\n") + groupLines.join(u'\n') + QStringLiteral("\n\n");
         text += QStringLiteral("## Inne materiały w projekcie (najnowsze najpierw)\n\n");
         for (const auto& item : material(project->id, meta.id, projectItems)) {
-            const bool recording = item.meta.kind == u"note" || item.meta.kind == u"import";
-            text += describe(item, recording ? 0 : bodyExcerpt);
+            text += describe(item, item.meta.isRecording() ? 0 : bodyExcerpt);
         }
         return text;
     }

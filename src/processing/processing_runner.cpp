@@ -17,10 +17,6 @@ constexpr int kRefreshIntervalMs = 1500;
 // Starting /bin/bash is quick; this only bounds a system that cannot fork.
 constexpr int kStartTimeoutMs = 30000;
 
-bool isRecordingKind(const QString& kind) {
-    return kind == QStringLiteral("note") || kind == QStringLiteral("import");
-}
-
 QProcessEnvironment scriptEnvironment(
     const AppState& state, const std::optional<SessionMeta>& meta, bool analyze) {
     auto environment = QProcessEnvironment::systemEnvironment();
@@ -87,7 +83,7 @@ void AppState::process(const QString& sessionDir, bool analyze) {
     if (meta && meta->projectId == kInboxId)
         analyze = analyze || usesClaude(*meta);
     const bool withContext = meta && analyze && usesClaude(*meta);
-    const bool transcribe = meta && isRecordingKind(meta->kind)
+    const bool transcribe = meta && meta->isRecording()
         && !QFileInfo::exists(dir + QStringLiteral("/transcript.srt"));
 
     if (!withContext && !transcribe) {

@@ -54,7 +54,7 @@ void AppState::assign(
     const SessionItem& target, const QString& projectId, const std::optional<QString>& groupId) {
     const bool wasInbox = target.meta.projectId == kInboxId;
     move(target, projectId, groupId);
-    if (target.meta.kind == QStringLiteral("note") || target.meta.kind == QStringLiteral("import"))
+    if (target.meta.isRecording())
         exportNote(target.dir, projectId);
     reloadSessions();
     if (!wasInbox || target.status != SessionStatus::done)
