@@ -5,13 +5,9 @@
 
 #include "library/english_strings.h"
 #include "library/localization.h"
+#include "support/interface_language.h"
 
 namespace {
-
-struct LanguageGuard {
-    explicit LanguageGuard(const char* setting) { UILang::setSetting(QString::fromUtf8(setting)); }
-    ~LanguageGuard() { UILang::setSetting(QString()); }
-};
 
 TEST(UILang, SettingWinsElseFirstPreferredLanguage) {
     const struct {
@@ -34,7 +30,7 @@ TEST(UILang, SettingWinsElseFirstPreferredLanguage) {
 }
 
 TEST(Localization, FillsPlaceholdersLeftToRight) {
-    const LanguageGuard polish("pl");
+    const InterfaceLanguage polish("pl");
     const auto key = QStringLiteral("Pobrano {} ekranów z {} {}.");
     EXPECT_EQ(L(key, {"5", "Makieta", "v2"}), QStringLiteral("Pobrano 5 ekranów z Makieta v2."));
     EXPECT_EQ(L(key, {"5", "Makieta"}), QStringLiteral("Pobrano 5 ekranów z Makieta ."));
@@ -46,7 +42,7 @@ TEST(Localization, FillsPlaceholdersLeftToRight) {
 }
 
 TEST(Localization, EnglishTableAndFallback) {
-    const LanguageGuard english("en");
+    const InterfaceLanguage english("en");
     EXPECT_EQ(L(QStringLiteral("Pobrano {} ekranów z {} {}."), {"5", "Makieta", "v2"}),
         QStringLiteral("Fetched 5 screens from Makieta v2."));
     EXPECT_EQ(L(QStringLiteral("Dziedzicz{}"), {""}), QStringLiteral("Inherit"));

@@ -13,9 +13,8 @@ TEST(SystemSettings, SoundInputLinkOpensTheDesktopSettings) {
     // A stand-in for the desktop's settings program that notes how it was called.
     const auto bin = TestHome::path() + QStringLiteral("/bin");
     const auto marker = TestHome::path() + QStringLiteral("/called");
-    const auto script = TestHome::writeFile(QStringLiteral("bin/gnome-control-center"),
+    TestHome::writeExecutable(QStringLiteral("bin/gnome-control-center"),
         QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", (bin + u':' + qEnvironmentVariable("PATH")).toUtf8());
 
     ASSERT_TRUE(QDesktopServices::openUrl(QUrl(SystemSettings::soundInputUrl())));

@@ -13,10 +13,9 @@ TEST(Terminal, TheSystemsChoiceComesFirstThenTheUsualTerminals) {
     const auto saved = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8());
     const auto install = [&](const char* name, bool runnable = true) {
-        const auto path = TestHome::writeFile(QString("bin/") + name, "#!/bin/sh\n");
-        if (runnable)
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-        return path;
+        const auto path = QString("bin/") + name;
+        return runnable ? TestHome::writeExecutable(path, "#!/bin/sh\n")
+                        : TestHome::writeFile(path, "#!/bin/sh\n");
     };
     const QString script = "/x/wdroz.command";
     using Launch = Terminal::Launch;

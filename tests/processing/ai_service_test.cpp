@@ -8,16 +8,12 @@
 #include "library/localization.h"
 #include "processing/ai_service.h"
 #include "processing/server_api.h"
+#include "support/interface_language.h"
 #include "support/test_home.h"
 
 namespace {
 
 using AIService::CloudError;
-
-struct Polish {
-    Polish() { UILang::setSetting(QStringLiteral("pl")); }
-    ~Polish() { UILang::setSetting(QString()); }
-};
 
 TEST(AIServiceExtractJSON, CutsFromFirstOpeningToLastClosingBracket) {
     const struct {
@@ -41,7 +37,7 @@ TEST(AIServiceExtractJSON, CutsFromFirstOpeningToLastClosingBracket) {
 }
 
 TEST(AIServiceCloudError, DescriptionsFollowStatusAndBody) {
-    const Polish polish;
+    const InterfaceLanguage polish("pl");
     const struct {
         CloudError error;
         const char* text;
@@ -69,11 +65,12 @@ protected:
     }
 
     static void placeTool(const QString& relativePath, bool executable) {
-        const auto path = TestHome::writeFile(relativePath, "#!/bin/sh\n");
-        auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (executable)
-            permissions |= QFileDevice::ExeOwner;
-        QFile::setPermissions(path, permissions);
+        if (executable) {
+            TestHome::writeExecutable(relativePath, "#!/bin/sh\n");
+            return;
+        }
+        QFile::setPermissions(TestHome::writeFile(relativePath, "#!/bin/sh\n"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 };
 

@@ -28,9 +28,7 @@ echo " odpowiedź "
 )";
 
 void installStandIn() {
-    const auto path = TestHome::writeFile(QStringLiteral(".local/bin/claude"), standIn);
-    QFile::setPermissions(
-        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TestHome::writeExecutable(QStringLiteral(".local/bin/claude"), standIn);
 }
 
 TEST(ClaudeCodeCommand, OneFixedCommandTextWithEverythingElseInTheEnvironment) {

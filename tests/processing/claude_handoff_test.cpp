@@ -17,16 +17,8 @@ using namespace LibraryFixture;
 
 namespace {
 
-constexpr auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-    | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-
 QString home(const QString& relative) {
     return QDir(TestHome::path()).filePath(relative);
-}
-
-void writeExecutable(const QString& relative, const QByteArray& text) {
-    QFile::setPermissions(TestHome::writeFile(relative, text), executable);
 }
 
 QByteArray golden(const char* name) {
@@ -60,9 +52,9 @@ protected:
     // A terminal that records its arguments and runs the rest of them, and a claude that
     // records where and with what it was started; PATH finds the terminal first.
     void installStandIns() {
-        writeExecutable("bin/x-terminal-emulator",
+        TestHome::writeExecutable("bin/x-terminal-emulator",
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/terminal-args\"\nshift\nexec \"$@\"\n");
-        writeExecutable(".local/bin/claude",
+        TestHome::writeExecutable(".local/bin/claude",
             "#!/bin/sh\npwd > \"$HOME/claude-pwd\"\nprintf '%s' \"$#\" > \"$HOME/claude-argc\"\n"
             "printf '%s' \"$1\" > \"$HOME/claude-prompt\"\n");
         qputenv("PATH", (home("bin") + ":/usr/bin:/bin").toUtf8());

@@ -12,11 +12,6 @@
 
 namespace {
 
-void makeExecutable(const QString& path) {
-    QFile::setPermissions(
-        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 QStringList recordedArguments(const QString& folder) {
     QStringList arguments;
     const int count = TestHome::readFile(folder + QStringLiteral("/argc")).toInt();
@@ -43,14 +38,13 @@ QString resourceFolder() {
 
 void installClaude(const QByteArray& answer) {
     TestHome::writeFile(QStringLiteral("claude-answer"), answer);
-    const auto path = TestHome::writeFile(QStringLiteral(".local/bin/claude"),
+    TestHome::writeExecutable(QStringLiteral(".local/bin/claude"),
         "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
 printf '%s' "$TWF_PROMPT" >"$out/prompt"
 pwd >"$out/pwd"
 echo "Oto wynik analizy:"
 cat "$HOME/claude-answer"
 )sh");
-    makeExecutable(path);
 }
 
 QStringList claudeArguments() {
@@ -62,7 +56,7 @@ QString claudeRecord(const QString& name) {
 }
 
 void installWhisper() {
-    const auto path = TestHome::writeFile(QStringLiteral("bin/whisper-cli"),
+    TestHome::writeExecutable(QStringLiteral("bin/whisper-cli"),
         "#!/bin/bash\nout=\"$HOME/whisper-run\"" + recordArguments + R"sh(
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -75,7 +69,6 @@ done
 printf '1\r\n00:00:00,000 --> 00:00:02,500\r\n Dzień dobry.\r\n\r\n2\r\n00:01:05,000 --> 00:01:07,000\r\n Witam.\r\n\r\n' >"$base.srt"
 printf '{"result": {"language": "pl"}}' >"$base.json"
 )sh");
-    makeExecutable(path);
     qputenv("PATH",
         (TestHome::path() + QStringLiteral("/bin:") + qEnvironmentVariable("PATH")).toUtf8());
 }

@@ -19,6 +19,12 @@ QString writeFile(const QString& relativePath, const QByteArray& contents) {
     return full;
 }
 
+QString writeExecutable(const QString& relativePath, const QByteArray& contents) {
+    const auto full = writeFile(relativePath, contents);
+    QFile::setPermissions(full, QFile::permissions(full) | QFileDevice::ExeOwner);
+    return full;
+}
+
 QByteArray readFile(const QString& relativePath) {
     QFile file(QDir(path()).filePath(relativePath));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -10,6 +10,9 @@ QString path();
 // Creates the folders and writes the file, returning its full path.
 QString writeFile(const QString& relativePath, const QByteArray& contents);
 
+// The same, made executable by its owner: stand-ins for programs the app runs.
+QString writeExecutable(const QString& relativePath, const QByteArray& contents);
+
 QByteArray readFile(const QString& relativePath);
 
 // The folder of small sample files checked in under tests/fixtures.
