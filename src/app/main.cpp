@@ -11,7 +11,7 @@
 #include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/theme.h"
+#include "look/theme.h"
 #include "processing/account.h"
 
 int main(int argc, char* argv[]) {

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "capture/audio_tools.h"
+#include "audio/audio_tools.h"
 #include "library/localization.h"
 #include "platform/pulse_audio.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "capture/audio_tools.h"
+#include "audio/audio_tools.h"
 
 namespace {
 

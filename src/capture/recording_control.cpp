@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
-#include "app/hot_keys.h"
+#include "platform/hot_keys.h"
 #include "capture/level_meter.h"
 #include "capture/sounds.h"
 #include "library/localization.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include <QDir>
+#include <QStringList>
 #include <QSet>
 
-#include "integrations/figma_api.h"
 #include "library/json_fields.h"
 #include "library/localization.h"
 
@@ -112,6 +112,23 @@ bool isBlank(const QString& text) {
 
 } // namespace
 
+std::optional<QString> FigmaLink::fileKey(const QString& link) {
+    static const QStringList markers{QStringLiteral("file"), QStringLiteral("design"),
+        QStringLiteral("proto"), QStringLiteral("board")};
+    const auto components = link.split(u'/');
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        if (!markers.contains(components[i]))
+            continue;
+        if (i + 1 >= components.size())
+            return std::nullopt;
+        const auto key = components[i + 1].section(u'?', 0, 0);
+        if (key.isEmpty())
+            return std::nullopt;
+        return key;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> Project::repoPath() const {
     if (!repo || isBlank(*repo))
         return std::nullopt;
@@ -122,7 +139,7 @@ QList<FigmaLink> Project::linkedFigmaFiles() const {
     if (figmaFiles && !figmaFiles->isEmpty())
         return *figmaFiles;
     if (figmaURL) {
-        if (const auto key = FigmaAPI::fileKey(*figmaURL))
+        if (const auto key = FigmaLink::fileKey(*figmaURL))
             return {FigmaLink{*key, L("Plik z Figmy")}};
     }
     return {};

@@ -23,6 +23,10 @@ struct FigmaLink {
     QString key;
     QString name;
     bool operator==(const FigmaLink&) const = default;
+
+    // The file key of a Figma link: the path component after "file", "design", "proto" or
+    // "board", cut at "?".
+    static std::optional<QString> fileKey(const QString& link);
 };
 
 struct ItemGroup {

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "capture/audio_tools.h"
+#include "audio/audio_tools.h"
 #include "library/file_io.h"
 #include "library/json_fields.h"
 #include "library/localization.h"

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QThread>
 
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 #include "capture/audio_recorder.h"
 #include "platform/pulse_audio.h"
 #include "support/test_home.h"

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 #include "capture/recording.h"
 
 // Stand-ins for the recorders that write small real files instead of capturing.

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
-#include "audio_test_support.h"
+#include "support/audio_test_support.h"
 
 // A whole voice note through the sound server of scripts/ci-services, whose input speaks.
 TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {

@@ -6,9 +6,9 @@
 #include <QUrlQuery>
 
 #include "library/localization.h"
-#include "mainwindow/ghost_button.h"
-#include "mainwindow/hover_button.h"
-#include "mainwindow/spinner.h"
+#include "look/ghost_button.h"
+#include "look/hover_button.h"
+#include "look/spinner.h"
 #include "processing/account.h"
 #include "processing/views/account_settings.h"
 #include "processing/views/login_view.h"

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QTest>
 
-#include "mainwindow/ghost_button.h"
-#include "mainwindow/hover_button.h"
-#include "mainwindow/spinner.h"
+#include "look/ghost_button.h"
+#include "look/hover_button.h"
+#include "look/spinner.h"
 #include "processing/views/account_settings.h"
 #include "processing/views/login_view.h"
 #include "support/interface_language.h"

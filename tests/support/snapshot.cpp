@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "mainwindow/theme.h"
+#include "look/theme.h"
 
 namespace Snapshot {
 

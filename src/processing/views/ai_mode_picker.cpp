@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 
 #include "library/localization.h"
-#include "mainwindow/ai_icon.h"
-#include "mainwindow/icons.h"
-#include "mainwindow/plain_text.h"
-#include "mainwindow/symbol_view.h"
-#include "mainwindow/theme.h"
+#include "look/ai_icon.h"
+#include "look/icons.h"
+#include "look/plain_text.h"
+#include "look/symbol_view.h"
+#include "look/theme.h"
 #include "processing/views/ai_mode_row.h"
 
 namespace {

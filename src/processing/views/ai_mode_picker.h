@@ -8,7 +8,7 @@
 #include <QPointer>
 
 #include "library/app_config.h"
-#include "mainwindow/hover_button.h"
+#include "look/hover_button.h"
 
 // The compact control that decides whether the AI may analyse one place (topic, group or
 // item): it shows the place's effective state and opens a popover with the choices inherit,

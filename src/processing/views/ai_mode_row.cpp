@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "mainwindow/theme.h"
+#include "look/theme.h"
 
 AIModeRow::AIModeRow(bool selected, std::function<void()> action, QWidget* content, QWidget* parent)
     : HoverRow(content, std::move(action), QMargins(10, 9, 10, 9), parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/hover_row.h"
+#include "look/hover_row.h"
 
 // One choice in the AI-mode popover: its content on a rounded fill that shows while the row
 // is selected or under the pointer; the whole rounded area takes the click.

@@ -6,13 +6,13 @@
 #include <QVBoxLayout>
 
 #include "library/localization.h"
-#include "mainwindow/ghost_button.h"
-#include "mainwindow/hover_button.h"
-#include "mainwindow/plain_text.h"
-#include "mainwindow/spinner.h"
-#include "mainwindow/symbol_view.h"
-#include "mainwindow/theme.h"
-#include "mainwindow/vessamoor_mark.h"
+#include "look/ghost_button.h"
+#include "look/hover_button.h"
+#include "look/plain_text.h"
+#include "look/spinner.h"
+#include "look/symbol_view.h"
+#include "look/theme.h"
+#include "look/vessamoor_mark.h"
 #include "processing/account.h"
 
 namespace {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+#include "look/hover_button.h"
+
+// A borderless text button in the destructive colour, as forms show "sign out".
+class DestructiveTextButton : public HoverButton {
+    Q_OBJECT
+public:
+    DestructiveTextButton(const QString& title, std::function<void()> action);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_title;
+};

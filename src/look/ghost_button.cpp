@@ -1,0 +1,82 @@
+#include "look/ghost_button.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "look/icons.h"
+#include "look/theme.h"
+
+namespace {
+
+constexpr qreal kPadX = 11;
+constexpr qreal kPadY = 6;
+constexpr qreal kIconSize = 14;
+constexpr qreal kIconGap = 6;
+constexpr qreal kRadius = 7;
+
+} // namespace
+
+GhostButton::GhostButton(const QString& title, const QString& icon, bool prominent,
+    std::function<void()> action, QWidget* parent)
+    : HoverButton(std::move(action), parent)
+    , m_title(title)
+    , m_icon(icon)
+    , m_prominent(prominent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
+}
+
+void GhostButton::setTitle(const QString& title) {
+    m_title = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
+QFont GhostButton::labelFont() const {
+    return Theme::text(14, m_prominent ? Theme::Weight::semibold : Theme::Weight::regular);
+}
+
+QSize GhostButton::sizeHint() const {
+    const QFontMetricsF metrics(labelFont());
+    const bool hasIcon = !Icons::resourcePath(m_icon).isEmpty();
+    const qreal iconWidth = hasIcon ? kIconSize + kIconGap : 0;
+    const qreal width = kPadX * 2 + iconWidth + metrics.horizontalAdvance(m_title);
+    const qreal height = kPadY * 2 + std::max(metrics.height(), kIconSize);
+    return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+void GhostButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+
+    QColor fill = Qt::transparent;
+    if (m_prominent)
+        fill = Theme::withOpacity(Theme::coral(), isHovering() ? 0.85 : 1.0);
+    else if (isHovering())
+        fill = Theme::hover();
+    if (!isEnabled())
+        fill = Theme::withOpacity(fill, 0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(bounds, kRadius, kRadius);
+
+    painter.setOpacity(labelOpacity());
+    const QColor color = m_prominent ? QColor(Qt::white) : Theme::inkSoft();
+    qreal x = kPadX;
+    if (!Icons::resourcePath(m_icon).isEmpty()) {
+        Icons::paint(painter, QRectF(x, 0, kIconSize, height()), m_icon, kIconSize, color);
+        x += kIconSize + kIconGap;
+    }
+    const auto font = labelFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    const qreal baseline = height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2;
+    painter.drawText(QPointF(x, baseline), m_title);
+    painter.setOpacity(1);
+    paintFocusRing(painter, bounds, kRadius);
+}

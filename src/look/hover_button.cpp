@@ -1,0 +1,50 @@
+#include "look/hover_button.h"
+
+#include <QPainter>
+
+#include "look/theme.h"
+
+HoverButton::HoverButton(std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent) {
+    setFocusPolicy(Qt::TabFocus);
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+qreal HoverButton::labelOpacity() const {
+    if (!isEnabled())
+        return 0.4;
+    return isDown() ? 0.7 : 1.0;
+}
+
+void HoverButton::hoverChanged() {
+    update();
+}
+
+void HoverButton::paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const {
+    if (!hasFocus())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::withOpacity(Theme::coral(), 0.6), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
+void HoverButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    setHovering(true);
+}
+
+void HoverButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    setHovering(false);
+}
+
+void HoverButton::setHovering(bool hovering) {
+    if (m_hovering == hovering)
+        return;
+    m_hovering = hovering;
+    hoverChanged();
+}

@@ -1,0 +1,23 @@
+#include "look/plain_text.h"
+
+#include <QLabel>
+#include <QString>
+#include <QTextDocument>
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::WindowText);
+    auto palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text) {
+    widget->setToolTip(Qt::mightBeRichText(text)
+            ? QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped())
+            : text);
+}
