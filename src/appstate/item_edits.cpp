@@ -31,7 +31,6 @@ void AppState::move(
         meta.projectName = projectName;
         meta.groupId = groupId;
     });
-    emit itemsChanged();
 }
 
 void AppState::setTitle(const QString& title, const SessionItem& target) {
@@ -43,7 +42,6 @@ void AppState::setTitle(const QString& title, const SessionItem& target) {
 
 void AppState::setAIMode(const std::optional<AIMode>& mode, const SessionItem& target) {
     updateMeta(target, [&](SessionMeta& meta) { meta.aiMode = mode; });
-    emit itemsChanged();
 }
 
 void AppState::setUserNote(const QString& note, const SessionItem& target) {

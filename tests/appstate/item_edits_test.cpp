@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "appstate/app_state.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
@@ -73,6 +75,24 @@ TEST_F(ItemEdits, ToggleDoneWritesSortedCompactState) {
     state->toggleDone("b", item("analysed"));
     EXPECT_EQ(TestHome::readFile("Vessamoor/sessions/analysed/state.json"), R"({"done":[]})");
     EXPECT_TRUE(item("analysed").doneCRs.isEmpty());
+}
+
+TEST_F(ItemEdits, EachEditAnnouncesItselfOnce) {
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"title", [&] { state->setTitle(QStringLiteral("T"), item("plain")); }},
+        {"move", [&] { state->move(item("plain"), QStringLiteral("_inbox"), std::nullopt); }},
+        {"ai mode", [&] { state->setAIMode(std::optional(AIMode::off), item("plain")); }},
+        {"note", [&] { state->setUserNote(QStringLiteral("n"), item("plain")); }},
+        {"done", [&] { state->toggleDone("a", item("analysed")); }},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy changes(state.get(), &AppState::itemsChanged);
+        c.edit();
+        EXPECT_EQ(changes.count(), 1) << c.name;
+    }
 }
 
 TEST_F(ItemEdits, UnreadableSessionOrTrashedItemStaysInMemoryAsItWas) {
