@@ -1,0 +1,82 @@
+#include "appstate/item_list_model.h"
+
+#include "appstate/app_state.h"
+
+ItemListModel::ItemListModel(AppState& state, Source source, QObject* parent)
+    : SyncedItemModel(parent)
+    , m_state(state)
+    , m_source(source)
+    , m_items(this->source()) {
+    connect(&m_state, &AppState::itemsChanged, this, &ItemListModel::sync);
+}
+
+QModelIndex ItemListModel::index(int row, int column, const QModelIndex& parent) const {
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex ItemListModel::parent(const QModelIndex&) const {
+    return {};
+}
+
+int ItemListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int ItemListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant ItemListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto& item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return item.title();
+    case ItemRole:
+        return QVariant::fromValue(item);
+    case IdRole:
+        return item.id;
+    case KindRole:
+        return item.meta.kind;
+    case StatusRole:
+        return QVariant::fromValue(item.status);
+    case StartedAtRole:
+        return item.meta.startedAt;
+    case ProjectIdRole:
+        return item.meta.projectId;
+    case GroupIdRole:
+        return item.meta.groupId.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ItemListModel::roleNames() const {
+    return {
+        {Qt::DisplayRole, "title"},
+        {ItemRole, "item"},
+        {IdRole, "id"},
+        {KindRole, "kind"},
+        {StatusRole, "status"},
+        {StartedAtRole, "startedAt"},
+        {ProjectIdRole, "projectId"},
+        {GroupIdRole, "groupId"},
+    };
+}
+
+const QList<SessionItem>& ItemListModel::source() const {
+    return m_source == Source::trash ? m_state.trashedItems : m_state.sessions;
+}
+
+void ItemListModel::sync() {
+    syncRows(
+        QModelIndex(), m_items, source(), [](const SessionItem& item) { return item.id; },
+        [](const QModelIndex&, SessionItem& current, const SessionItem& wanted) {
+            if (current == wanted)
+                return false;
+            current = wanted;
+            return true;
+        },
+        [](const SessionItem& wanted) { return wanted; });
+}
