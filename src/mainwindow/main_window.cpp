@@ -3,6 +3,7 @@
 #include <QStackedWidget>
 
 #include "appstate/app_state.h"
+#include "mainwindow/pages/page_stack.h"
 #include "processing/account.h"
 #include "processing/views/login_view.h"
 
@@ -11,7 +12,7 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     , m_state(state)
     , m_account(account)
     , m_pages(new QStackedWidget(this))
-    , m_content(new QWidget(m_pages))
+    , m_content(new PageStack(state, PageStack::standardPages(), m_pages))
     , m_signIn(LoginView::over(account, m_pages)) {
     setWindowTitle(QStringLiteral("Vessamoor"));
     setMinimumSize(1100, 680);

@@ -4,6 +4,7 @@
 
 class Account;
 class AppState;
+class PageStack;
 class QStackedWidget;
 
 // The main window: the sign-in screen in place of the content while no server token is stored
@@ -22,6 +23,6 @@ private:
     AppState& m_state;
     Account& m_account;
     QStackedWidget* m_pages;
-    QWidget* m_content;
+    PageStack* m_content;
     QWidget* m_signIn;
 };

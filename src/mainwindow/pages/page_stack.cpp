@@ -1,0 +1,35 @@
+#include "mainwindow/pages/page_stack.h"
+
+#include <QStackedLayout>
+
+#include "appstate/app_state.h"
+
+PageStack::PageStack(AppState& state, PageFactories factories, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_factories(std::move(factories))
+    , m_layout(new QStackedLayout(this)) {
+    connect(&m_state, &AppState::navChanged, this, &PageStack::follow);
+    follow();
+}
+
+void PageStack::follow() {
+    const auto nav = m_state.nav;
+    if (m_shown == nav)
+        return;
+    m_shown = nav;
+
+    if (m_page) {
+        // Later, not now: the navigation may come from a click inside the old page.
+        m_layout->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+    const auto factory = m_factories.find(nav.kind);
+    if (factory == m_factories.end())
+        return;
+    m_page = factory->second(m_state, nav);
+    m_layout->addWidget(m_page);
+    m_layout->setCurrentWidget(m_page);
+}

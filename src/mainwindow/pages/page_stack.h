@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "appstate/nav.h"
+
+class AppState;
+class QStackedLayout;
+
+// Builds the page for a navigation value; the stack takes ownership.
+using PageFactory = std::function<QWidget*(AppState& state, const Nav& nav)>;
+// One factory per kind of page; a kind without one shows an empty area.
+using PageFactories = std::map<Nav::Kind, PageFactory>;
+
+// The content area of the main window: shows the page for AppState::nav. A page is built when
+// the navigation first asks for it and lives while the navigation stays on it; another value
+// (another kind, or another project, group or item) tears it down, so its view state starts
+// afresh on every visit.
+class PageStack : public QWidget {
+    Q_OBJECT
+public:
+    PageStack(AppState& state, PageFactories factories, QWidget* parent = nullptr);
+
+    // The pages built so far: pages/pages.cpp.
+    static PageFactories standardPages();
+
+    // The page shown now; null while the navigation's kind has no page.
+    QWidget* currentPage() const { return m_page; }
+
+private:
+    void follow();
+
+    AppState& m_state;
+    PageFactories m_factories;
+    QStackedLayout* m_layout;
+    QPointer<QWidget> m_page;
+    std::optional<Nav> m_shown; // the value the stack was last brought to
+};

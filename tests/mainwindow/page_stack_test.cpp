@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "mainwindow/pages/page_stack.h"
+
+namespace {
+
+// A stand-in page: a button that remembers the value it was built for.
+class TestPage : public QPushButton {
+public:
+    explicit TestPage(const Nav& nav)
+        : nav(nav) { }
+    const Nav nav;
+};
+
+void deleteDeferred() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PageStack, BuildsThePageOfTheNavigationWhenAskedAndOnlyKindsThatHaveOne) {
+    AppState state;
+    state.setNav(Nav::home());
+    QList<Nav> built;
+    const auto testPage = [&](AppState&, const Nav& nav) {
+        built.append(nav);
+        return new TestPage(nav);
+    };
+    PageStack stack(state, {{Nav::Kind::home, testPage}, {Nav::Kind::project, testPage}});
+    stack.resize(400, 300);
+    stack.show();
+    EXPECT_EQ(built, QList<Nav>{Nav::home()}) << "nothing is built ahead of time";
+    QPointer<QWidget> home = stack.currentPage();
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(home->geometry(), stack.rect());
+
+    state.setNav(Nav::project("a"));
+    state.setNav(Nav::project("a"));
+    EXPECT_EQ(built.size(), 2) << "the same value keeps its page";
+    auto* project = static_cast<TestPage*>(stack.currentPage());
+    EXPECT_EQ(project->nav, Nav::project("a"));
+    EXPECT_TRUE(project->isVisible());
+    deleteDeferred();
+    EXPECT_FALSE(home) << "the page left behind is gone";
+
+    state.setNav(Nav::project("b"));
+    EXPECT_EQ(static_cast<TestPage*>(stack.currentPage())->nav, Nav::project("b"));
+    EXPECT_EQ(built.size(), 3) << "another project starts afresh";
+
+    state.setNav(Nav::trash());
+    EXPECT_EQ(stack.currentPage(), nullptr) << "a kind without a page shows an empty area";
+    deleteDeferred();
+    EXPECT_TRUE(stack.findChildren<QWidget*>().isEmpty());
+}
+
+TEST(PageStack, APageMayNavigateAwayFromItself) {
+    AppState state;
+    state.setNav(Nav::home());
+    PageStack stack(state, {{Nav::Kind::home, [](AppState& state, const Nav& nav) {
+                                 auto* page = new TestPage(nav);
+                                 QObject::connect(page, &QPushButton::clicked,
+                                     [&state] { state.setNav(Nav::trash()); });
+                                 return page;
+                             }}});
+    stack.resize(400, 300);
+    stack.show();
+    QPointer<QWidget> home = stack.currentPage();
+    QTest::mouseClick(home, Qt::LeftButton);
+    EXPECT_EQ(stack.currentPage(), nullptr);
+    deleteDeferred();
+    EXPECT_FALSE(home);
+}
+
+} // namespace
