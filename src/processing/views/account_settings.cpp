@@ -12,7 +12,7 @@
 
 AccountSettings::AccountSettings(
     const std::optional<Account::User>& user, std::function<void()> signOut, QWidget* parent)
-    : QWidget(parent)
+    : SettingsPage(L("Konto"), QStringLiteral("person.crop.circle"), parent)
     , m_signOut(std::move(signOut)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

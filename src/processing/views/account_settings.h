@@ -3,8 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include <QWidget>
-
+#include "look/settings_page.h"
 #include "processing/account.h"
 
 class QLabel;
@@ -12,7 +11,7 @@ class HoverButton;
 
 // The account tab of the settings: who is signed in, the plan, signing out, and what the
 // server receives. While signed out it only says so: signing in happens on the sign-in screen.
-class AccountSettings : public QWidget {
+class AccountSettings : public SettingsPage {
     Q_OBJECT
 public:
     AccountSettings(const std::optional<Account::User>& user, std::function<void()> signOut,
