@@ -14,8 +14,19 @@
 # Messages carry typographic quotes, and the Claude Code command text quotes its variables.
 # shellcheck disable=SC1111,SC2015,SC2016,SC2088
 set -uo pipefail
+# Bash 5.2 would read "&" in a ${var//pattern/replacement} replacement as the matched text;
+# paths and names put into the prompts may hold any character.
+shopt -u patsub_replacement 2>/dev/null || true
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
+# The physical path of a folder, kept whole even when it ends in line feeds.
+physical_path() {
+    local path
+    path=$(cd "$1" && pwd -P && printf x) || return 1
+    path=${path%x}
+    printf '%s' "${path%$'\n'}"
+}
+
+here=$(physical_path "$(dirname "${BASH_SOURCE[0]}")")
 app="$here/../vessamoor"
 ui=${TWF_UI_LANG:-pl}
 step=${TWF_STEP:-all}
@@ -32,17 +43,25 @@ if [ $# -ne 1 ] || [ ! -d "$1" ] || [ ! -f "$1/session.json" ]; then
         "Usage: process.sh <item folder holding session.json>" >&2
     exit 2
 fi
-dir=$(cd "$1" && pwd -P)
+dir=$(physical_path "$1")
 library="$HOME/Vessamoor"
 config="$library/config.json"
 
 current=""
 work=""
 
-# Writes the one-word status atomically.
+# Writes the one-word status atomically. Without it the application cannot tell what happened,
+# so a status that cannot be written ends the run with an error of its own.
 set_status() {
     current=$1
-    printf '%s' "$1" >"$dir/.status.$$" && mv -f "$dir/.status.$$" "$dir/status"
+    if ! { printf '%s' "$1" >"$dir/.status.$$" && mv -f "$dir/.status.$$" "$dir/status"; } \
+        2>/dev/null; then
+        rm -f "$dir/.status.$$" 2>/dev/null
+        current=""
+        say "Nie można zapisać pliku „status” w folderze elementu: $dir" \
+            "Cannot write the “status” file in the item folder: $dir" >&2
+        exit 1
+    fi
 }
 
 # Replaces a file of the item folder atomically with standard input.

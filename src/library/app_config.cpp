@@ -192,7 +192,7 @@ QString AppConfig::uniqueProjectId(const QString& name) const {
 
 std::optional<AppConfig> AppConfig::decode(const QByteArray& bytes) {
     try {
-        const auto document = json::parse(bytes.constBegin(), bytes.constEnd());
+        const auto document = Json::parseWhole<json>(bytes);
         AppConfig config;
         read(document, config);
         return config;

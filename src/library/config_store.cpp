@@ -15,14 +15,18 @@ namespace ConfigStore {
 
 namespace {
 
-// The library holds recordings, mails and the pairing code: only its owner may enter it.
+// The configuration names the user's repositories and the pairing code: only its owner reads it.
+constexpr int kConfigMode = 0600;
+
+// The library holds recordings, mails and the pairing code: only its owner may enter it, also
+// when the folder was made by an earlier version or by hand with looser permissions.
 void createLibraryFolders() {
     const auto root = Paths::root();
     if (!QFileInfo::exists(root)) {
         QDir().mkpath(QFileInfo(root).path());
-        if (::mkdir(QFile::encodeName(root).constData(), 0700) == 0)
-            ::chmod(QFile::encodeName(root).constData(), 0700);
+        ::mkdir(QFile::encodeName(root).constData(), 0700);
     }
+    ::chmod(QFile::encodeName(root).constData(), 0700);
     QDir().mkpath(Paths::sessions());
 }
 
@@ -32,7 +36,7 @@ bool somethingAt(const QString& path) {
 }
 
 std::optional<AppConfig> readStored() {
-    const auto bytes = FileIO::readBytes(Paths::config());
+    const auto bytes = FileIO::readBytes(Paths::config(), FileIO::kDocumentLimit);
     return bytes ? AppConfig::decode(*bytes) : std::nullopt;
 }
 
@@ -45,7 +49,7 @@ AppConfig load() {
         return *stored;
     const auto fallback = AppConfig::defaultDocument();
     if (!somethingAt(Paths::config()))
-        FileIO::writeAtomically(Paths::config(), fallback.encode());
+        (void)FileIO::writeAtomically(Paths::config(), fallback.encode(), kConfigMode);
     return fallback;
 }
 
@@ -71,7 +75,7 @@ void migrateLegacyData() {
             if (!text || !text->contains(oldPrefix))
                 continue;
             text->replace(oldPrefix, newPrefix);
-            FileIO::writeAtomically(path, text->toUtf8());
+            (void)FileIO::writeAtomically(path, text->toUtf8());
         }
     }
 }
@@ -89,8 +93,10 @@ bool keepBrokenAside() {
     return QDir().rename(path, aside);
 }
 
-bool save(const AppConfig& config) {
-    return keepBrokenAside() && FileIO::writeAtomically(Paths::config(), config.encode());
+FileIO::WriteResult save(const AppConfig& config) {
+    if (!keepBrokenAside())
+        return std::unexpected(FileIO::WriteError{Paths::config(), errno});
+    return FileIO::writeAtomically(Paths::config(), config.encode(), kConfigMode);
 }
 
 } // namespace ConfigStore

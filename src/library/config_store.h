@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/app_config.h"
+#include "library/file_io.h"
 
 // Brings config.json into memory at start and writes it back. No state of its own.
 namespace ConfigStore {
@@ -27,6 +28,6 @@ bool keepBrokenAside();
 // Keeps a broken config.json aside (keepBrokenAside), then writes `config` atomically in the
 // stored form (AppConfig::encode: pretty-printed, keys sorted, "/" unescaped).
 // False, with the file on disk unchanged, when either step failed.
-bool save(const AppConfig& config);
+FileIO::WriteResult save(const AppConfig& config);
 
 } // namespace ConfigStore

@@ -1,12 +1,22 @@
 #include "library/file_io.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include "library/paths.h"
 
 namespace FileIO {
 
 namespace {
+
 // Qt's UTF-16/32 decoders turn a truncated last unit into U+FFFD without reporting an error.
 int codeUnitSize(QStringConverter::Encoding encoding) {
     switch (encoding) {
@@ -22,43 +32,154 @@ int codeUnitSize(QStringConverter::Encoding encoding) {
         return 1;
     }
 }
-} // namespace
 
-std::optional<QByteArray> readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd) { }
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now, reporting the error a delayed write may only show here.
+    bool close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads up to `limit` bytes; `whole`: a longer file is refused instead of cut.
+std::optional<QByteArray> readRegular(const QString& path, qint64 limit, bool whole) {
+    // Non-blocking, so that opening a FIFO cannot hang; it is refused right after.
+    const Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
         return std::nullopt;
-    auto bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
+    if (whole && info.st_size > limit)
+        return std::nullopt;
+    const auto wanted = std::min<qint64>(info.st_size, limit);
+    QByteArray bytes;
+    bytes.resize(wanted);
+    qint64 done = 0;
+    while (done < wanted) {
+        const auto n = ::read(fd.get(), bytes.data() + done, static_cast<size_t>(wanted - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break; // shrank while reading
+        done += n;
+    }
+    bytes.truncate(done);
     return bytes;
 }
 
-std::optional<QString> readText(const QString& path) {
-    const auto bytes = readBytes(path);
-    if (!bytes)
-        return std::nullopt;
-    const auto encoding
-        = QStringConverter::encodingForData(*bytes).value_or(QStringConverter::Utf8);
-    if (bytes->size() % codeUnitSize(encoding) != 0)
+bool writeAll(int fd, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const auto n
+            = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The process's file-creation mask, read once: umask() can only be read by setting it.
+mode_t creationMask() {
+    static const mode_t mask = [] {
+        const auto current = ::umask(022);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
+} // namespace
+
+QString WriteError::description() const {
+    return QString::fromLocal8Bit(::strerror(code));
+}
+
+std::optional<QString> decodeText(const QByteArray& bytes) {
+    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    if (bytes.size() % codeUnitSize(encoding) != 0)
         return std::nullopt;
     // Stateless: a sequence cut off at the end is an error, not a pending state.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(*bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+std::optional<QByteArray> readBytes(const QString& path, qint64 limit) {
+    return readRegular(path, limit, true);
+}
+
+std::optional<QString> readText(const QString& path, qint64 limit) {
+    const auto bytes = readBytes(path, limit);
+    return bytes ? decodeText(*bytes) : std::nullopt;
+}
+
+std::optional<QByteArray> readHead(const QString& path, qint64 limit) {
+    return readRegular(path, limit, false);
+}
+
+std::optional<QByteArray> readInItem(const QString& itemDir, const QString& name, qint64 limit) {
+    const auto path = Paths::resolveInItem(itemDir, name);
+    return path ? readBytes(*path, limit) : std::nullopt;
+}
+
+std::optional<QString> readTextInItem(const QString& itemDir, const QString& name, qint64 limit) {
+    const auto bytes = readInItem(itemDir, name, limit);
+    return bytes ? decodeText(*bytes) : std::nullopt;
+}
+
+WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
+    const auto fail = [&path](int code) { return std::unexpected(WriteError{path, code}); };
+    const auto target = QFile::encodeName(path);
+    struct stat existing { };
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode))
+        return fail(ELOOP);
+    if (exists && !S_ISREG(existing.st_mode))
+        return fail(EISDIR);
+
+    const auto info = QFileInfo(path);
+    auto temporary = QFile::encodeName(
+        info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return fail(errno);
+    const auto discard = [&](int code) {
+        ::unlink(temporary.constData());
+        return fail(code);
+    };
+    const auto permissions
+        = exists ? (existing.st_mode & 07777) : (static_cast<mode_t>(mode) & ~creationMask());
+    if (::fchmod(fd.get(), permissions) != 0 || !writeAll(fd.get(), bytes)
+        || ::fsync(fd.get()) != 0)
+        return discard(errno);
+    if (!fd.close())
+        return discard(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return discard(errno);
+    return {};
 }
 
 } // namespace FileIO

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <optional>
 
 #include <QByteArray>
@@ -8,15 +9,45 @@
 // Whole-file reads and atomic writes of the library's stored files.
 namespace FileIO {
 
-// The file's bytes; nullopt when it is missing, a folder or unreadable.
-std::optional<QByteArray> readBytes(const QString& path);
+// Size limits for reads: a file larger than its kind may be is treated as unreadable, so a
+// hostile or broken item can never make a reload allocate without bound.
+inline constexpr qint64 kSmallFileLimit = 1 << 20; // status, session.json, state.json, …
+inline constexpr qint64 kDocumentLimit = 64 << 20; // results, transcripts, texts, config
+
+// Why a write failed: the path and the system's error.
+struct WriteError {
+    QString path;
+    int code = 0; // errno
+    // The system's description of the error, as the save message shows it.
+    QString description() const;
+};
+using WriteResult = std::expected<void, WriteError>;
+
+// The file's bytes; nullopt when it is missing, not a regular file (a folder, FIFO or device
+// is never opened for reading, so it cannot block) or larger than `limit`.
+std::optional<QByteArray> readBytes(const QString& path, qint64 limit = kDocumentLimit);
 
 // The file as text: UTF-8 (a leading byte-order mark is dropped), or UTF-16/32 when a
 // byte-order mark says so. Invalid UTF-8 counts as unreadable, so a binary file gives nullopt.
-std::optional<QString> readText(const QString& path);
+std::optional<QString> readText(const QString& path, qint64 limit = kDocumentLimit);
 
-// Replaces the file whole through a temporary file in the same folder: a crash or a full disk
-// never leaves half a file. False when the write failed; the old file is then unchanged.
-bool writeAtomically(const QString& path, const QByteArray& bytes);
+// Decodes bytes as readText does; nullopt when they are not valid text.
+std::optional<QString> decodeText(const QByteArray& bytes);
+
+// The first `limit` bytes of a regular file (the rest is never read); nullopt as readBytes.
+std::optional<QByteArray> readHead(const QString& path, qint64 limit);
+
+// A file of an item folder by its relative name: read only when it resolves inside the folder.
+std::optional<QByteArray> readInItem(
+    const QString& itemDir, const QString& name, qint64 limit = kDocumentLimit);
+std::optional<QString> readTextInItem(
+    const QString& itemDir, const QString& name, qint64 limit = kDocumentLimit);
+
+// Replaces the file whole through a temporary file in the same folder, flushed to disk before
+// it takes the file's place: a crash or a full disk never leaves a short or empty file, and the
+// old file stays unchanged when the write fails. A destination that is a symbolic link is
+// refused, so a write never lands outside the folder it names. A new file gets `mode`; an
+// existing one keeps its permissions.
+WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
 
 } // namespace FileIO

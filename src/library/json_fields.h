@@ -146,11 +146,19 @@ template <class J, class T> void put(J& object, const char* key, const std::opti
         write(object[key], *value);
 }
 
-// A whole stored document, all or nothing: bad JSON, invalid UTF-8 or any missing or mistyped
-// field gives nullopt.
+// Parses all of `bytes` as one JSON document. The parser takes a NUL byte for the end of the
+// input, so a document followed by a NUL and anything else is refused here instead.
+template <class J> J parseWhole(const QByteArray& bytes) {
+    if (bytes.contains('\0'))
+        fail("NUL byte in the document");
+    return J::parse(bytes.constBegin(), bytes.constEnd());
+}
+
+// A whole stored document, all or nothing: bad JSON, invalid UTF-8, trailing bytes or any
+// missing or mistyped field gives nullopt.
 template <class T, class J> std::optional<T> decode(const QByteArray& bytes) {
     try {
-        const auto document = J::parse(bytes.constBegin(), bytes.constEnd());
+        const auto document = parseWhole<J>(bytes);
         T value{};
         read(document, value);
         return value;

@@ -6,6 +6,7 @@
 #include "library/file_io.h"
 #include "library/json_fields.h"
 #include "library/localization.h"
+#include "library/paths.h"
 
 using nlohmann::json;
 
@@ -35,12 +36,24 @@ QString label(SessionStatus status) {
 
 namespace {
 
-QString fileIn(const QString& dir, const char* name) {
-    return dir + u'/' + QLatin1String(name);
+// A status word, and the path that output.txt holds, are short: anything longer is not one.
+constexpr qint64 kStatusLimit = 64;
+constexpr qint64 kOutputPathLimit = 4096;
+
+std::optional<QString> readTrimmed(const QString& dir, const char* name, qint64 limit) {
+    const auto text = FileIO::readTextInItem(dir, QLatin1String(name), limit);
+    return text ? std::optional(text->trimmed()) : std::nullopt;
 }
 
-std::optional<QString> readTrimmed(const QString& path) {
-    const auto text = FileIO::readText(path);
+// output.txt holds one path: only its first line is read, never more than a path can be long.
+std::optional<QString> readOutputPath(const QString& dir) {
+    const auto path = Paths::resolveInItem(dir, QStringLiteral("output.txt"));
+    auto head = path ? FileIO::readHead(*path, kOutputPathLimit) : std::nullopt;
+    if (!head)
+        return std::nullopt;
+    if (const auto end = head->indexOf('\n'); end >= 0)
+        head->truncate(end);
+    const auto text = FileIO::decodeText(*head);
     return text ? std::optional(text->trimmed()) : std::nullopt;
 }
 
@@ -50,7 +63,7 @@ SessionStatus deriveStatus(const QString& dir, const QString& id, bool hasOutput
     if (recordingId && *recordingId == id)
         return SessionStatus::recording;
     const bool running = runningIds.contains(id);
-    const auto word = readTrimmed(fileIn(dir, "status")).value_or(QString());
+    const auto word = readTrimmed(dir, "status", kStatusLimit).value_or(QString());
     if (word == u"done")
         return SessionStatus::done;
     if (word == u"ready")
@@ -67,7 +80,8 @@ SessionStatus deriveStatus(const QString& dir, const QString& id, bool hasOutput
 }
 
 QSet<QString> readDoneCRs(const QString& dir) {
-    const auto bytes = FileIO::readBytes(fileIn(dir, "state.json"));
+    const auto bytes
+        = FileIO::readInItem(dir, QStringLiteral("state.json"), FileIO::kSmallFileLimit);
     const auto state
         = bytes ? Json::decode<QMap<QString, QStringList>, json>(*bytes) : std::nullopt;
     if (!state)
@@ -82,8 +96,8 @@ QString lastPathComponent(const QString& path) {
     return parts.isEmpty() ? path : parts.last();
 }
 
-std::optional<QString> nonEmptyText(const QString& path) {
-    auto text = FileIO::readText(path);
+std::optional<QString> nonEmptyText(const QString& dir, const char* name) {
+    auto text = FileIO::readTextInItem(dir, QLatin1String(name));
     if (!text || text->isEmpty())
         return std::nullopt;
     return text;
@@ -99,9 +113,9 @@ std::optional<SessionItem> SessionItem::load(const QString& dir,
     SessionItem item;
     item.id = meta->id;
     item.dir = dir;
-    item.outputPath = readTrimmed(fileIn(dir, "output.txt"));
+    item.outputPath = readOutputPath(dir);
     item.status = deriveStatus(dir, meta->id, item.outputPath.has_value(), recordingId, runningIds);
-    if (const auto bytes = FileIO::readBytes(fileIn(dir, "result.json")))
+    if (const auto bytes = FileIO::readInItem(dir, QStringLiteral("result.json")))
         item.result = NoteResult::decode(*bytes);
     item.doneCRs = readDoneCRs(dir);
     item.meta = std::move(*meta);
@@ -151,9 +165,9 @@ QString SessionItem::kindLabel() const {
 }
 
 std::optional<QString> SessionItem::bodyText() const {
-    if (auto body = nonEmptyText(fileIn(dir, "body.txt")))
+    if (auto body = nonEmptyText(dir, "body.txt"))
         return body;
-    return nonEmptyText(fileIn(dir, "text.txt"));
+    return nonEmptyText(dir, "text.txt");
 }
 
 QList<NoteResult::ChangeRequest> SessionItem::openCRs() const {
@@ -168,7 +182,7 @@ QList<NoteResult::ChangeRequest> SessionItem::openCRs() const {
 }
 
 std::optional<QString> SessionItem::transcriptLang() const {
-    return readTrimmed(fileIn(dir, "transcript.lang"));
+    return readTrimmed(dir, "transcript.lang", FileIO::kSmallFileLimit);
 }
 
 QString SessionItem::languageName(const QString& code) {

@@ -29,11 +29,12 @@ QByteArray SessionMeta::encode() const {
 }
 
 std::optional<SessionMeta> SessionMeta::load(const QString& dir) {
-    const auto bytes = FileIO::readBytes(dir + QStringLiteral("/session.json"));
+    const auto bytes
+        = FileIO::readInItem(dir, QStringLiteral("session.json"), FileIO::kSmallFileLimit);
     return bytes ? decode(*bytes) : std::nullopt;
 }
 
-bool SessionMeta::save(const QString& dir) const {
+FileIO::WriteResult SessionMeta::save(const QString& dir) const {
     return FileIO::writeAtomically(dir + QStringLiteral("/session.json"), encode());
 }
 

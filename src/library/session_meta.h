@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "library/app_config.h"
+#include "library/file_io.h"
 
 // The records of an item's session.json. Optional fields are left out of the file when not
 // set; a null reads as not set. Decoding is all or nothing.
@@ -77,7 +78,7 @@ struct SessionMeta {
     // session.json of the item folder `dir`, decoded; nullopt when unreadable or undecodable.
     static std::optional<SessionMeta> load(const QString& dir);
     // Writes session.json into `dir` atomically; false when the write failed.
-    bool save(const QString& dir) const;
+    FileIO::WriteResult save(const QString& dir) const;
 };
 
 void read(const nlohmann::json& j, Screenshot& out);

@@ -10,6 +10,7 @@
 #include "library/file_io.h"
 #include "library/json_fields.h"
 #include "library/localization.h"
+#include "library/paths.h"
 #include "library/srt_reader.h"
 
 using nlohmann::json;
@@ -92,12 +93,12 @@ void write(ordered_json& out, const Speakers& value) {
 }
 
 std::optional<Speakers> Speakers::load(const QString& dir) {
-    const auto bytes = FileIO::readBytes(fileIn(dir, "speakers.json"));
+    const auto bytes = FileIO::readInItem(dir, QStringLiteral("speakers.json"));
     return bytes ? decode(*bytes) : std::nullopt;
 }
 
 void Speakers::save(const QString& dir) const {
-    FileIO::writeAtomically(fileIn(dir, "speakers.json"), encode());
+    (void)FileIO::writeAtomically(fileIn(dir, "speakers.json"), encode());
 }
 
 QString Speakers::name(const QString& label) const {
@@ -169,7 +170,8 @@ std::optional<double> Speakers::seconds(const QString& time) {
 }
 
 void Speakers::writeForAI(const QString& dir) {
-    const auto lines = parseSRT(fileIn(dir, "transcript.srt"));
+    const auto lines
+        = parseSRT(Paths::resolveInItem(dir, QStringLiteral("transcript.srt")).value_or(QString()));
     if (lines.isEmpty())
         return;
 
@@ -198,5 +200,5 @@ void Speakers::writeForAI(const QString& dir) {
         out.append(u'[' + lines[i].time.value_or(QString()) + QStringLiteral("] ") + name
             + QStringLiteral(": ") + lines[i].text);
     }
-    FileIO::writeAtomically(fileIn(dir, "transcript.speakers.txt"), out.join(u'\n').toUtf8());
+    (void)FileIO::writeAtomically(fileIn(dir, "transcript.speakers.txt"), out.join(u'\n').toUtf8());
 }

@@ -9,6 +9,7 @@
 #include "library/file_io.h"
 #include "library/graphemes.h"
 #include "library/localization.h"
+#include "library/paths.h"
 #include "library/session_item.h"
 #include "library/srt_reader.h"
 #include "processing/claude_code.h"
@@ -27,14 +28,16 @@ QString bulletList(const QStringList& lines) {
 // text.txt.
 QString content(const QDir& dir) {
     QStringList lines;
-    for (const auto& line : parseSRT(dir.filePath(QStringLiteral("transcript.srt"))))
+    for (const auto& line :
+        parseSRT(
+            Paths::resolveInItem(dir.path(), QStringLiteral("transcript.srt")).value_or(QString())))
         lines.append(
             QStringLiteral("[") + line.time.value_or(QString()) + QStringLiteral("] ") + line.text);
     auto text = lines.join(u'\n');
     if (!text.isEmpty())
         return text;
     for (const auto* name : {"body.txt", "text.txt"})
-        if (const auto read = FileIO::readText(dir.filePath(QString::fromLatin1(name))))
+        if (const auto read = FileIO::readTextInItem(dir.path(), QString::fromLatin1(name)))
             return *read;
     return {};
 }

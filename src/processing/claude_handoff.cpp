@@ -104,7 +104,7 @@ void AppState::implement(const SessionItem& target) {
 
 void AppState::exportNote(const QString& dir, const QString& projectId) const {
     const auto itemDir = QDir::cleanPath(dir);
-    const auto note = FileIO::readBytes(itemDir + QStringLiteral("/note.md"));
+    const auto note = FileIO::readInItem(itemDir, QStringLiteral("note.md"));
     const auto owner = project(projectId);
     if (!note || !owner)
         return;

@@ -41,7 +41,7 @@ std::string utf8(const QString& text) {
 nlohmann::json documents(const QDir& dir) {
     auto list = nlohmann::json::array();
     for (const auto* name : textFiles) {
-        const auto text = FileIO::readText(dir.filePath(QString::fromLatin1(name)));
+        const auto text = FileIO::readTextInItem(dir.path(), QString::fromLatin1(name));
         if (text && !text->isEmpty())
             list.push_back({{"name", name}, {"text", utf8(*text)}});
     }
@@ -64,8 +64,10 @@ QStringList screenshotNames(const QDir& dir) {
 
 // JPEG at quality 80, the longest side at most 1568 pixels, transparency on white; empty when
 // the image cannot be read.
-QByteArray jpeg(const QString& path) {
-    QImageReader reader(path);
+QByteArray jpeg(const QByteArray& file) {
+    QBuffer source;
+    source.setData(file);
+    QImageReader reader(&source);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
@@ -91,9 +93,10 @@ QByteArray jpeg(const QString& path) {
 
 nlohmann::json images(const QDir& dir) {
     auto list = nlohmann::json::array();
-    const QDir screens(dir.filePath(QStringLiteral("screens")));
     for (const auto& name : screenshotNames(dir)) {
-        const auto bytes = jpeg(screens.filePath(name));
+        // Only images that really lie inside the item are sent, never one a link leads out to.
+        const auto file = FileIO::readInItem(dir.path(), QStringLiteral("screens/") + name);
+        const auto bytes = file ? jpeg(*file) : QByteArray();
         if (bytes.isEmpty())
             continue;
         list.push_back({{"name", utf8(QStringLiteral("screens/") + name)},

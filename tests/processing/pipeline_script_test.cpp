@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <nlohmann/json.hpp>
 
@@ -271,6 +276,71 @@ TEST_F(PipelineScript, AudioOutsideTheItemFolderIsNotRead) {
     ASSERT_TRUE(processToEnd(*state, dir, true));
     EXPECT_EQ(state->item(QStringLiteral("escape"))->status, SessionStatus::error);
     EXPECT_TRUE(whisperArguments().isEmpty());
+}
+
+// Runs the shipped script by hand on an item folder anywhere, as the application would.
+int runScript(const QString& dir) {
+    QProcess script;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TWF_AI_MODE"), QStringLiteral("claude"));
+    environment.insert(QStringLiteral("TWF_AI_BACKEND"), QStringLiteral("claude"));
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(resourceFolder() + QStringLiteral("/pipeline/process.sh"), {dir});
+    script.waitForFinished(60000);
+    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+}
+
+QString makeTextItem(const QString& parent) {
+    const auto dir = parent + QStringLiteral("/item");
+    QDir().mkpath(dir);
+    QFile meta(dir + QStringLiteral("/session.json"));
+    EXPECT_TRUE(meta.open(QIODevice::WriteOnly));
+    meta.write(R"({"id":"item","projectId":"web","projectName":"Strona","kind":"text",)"
+               R"("startedAt":"2024-03-02T09:05:00Z","audioFile":"","screens":[]})");
+    meta.close();
+    QFile text(dir + QStringLiteral("/text.txt"));
+    EXPECT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Wycena strony.");
+    return dir;
+}
+
+TEST_F(PipelineScript, AnyCharacterInTheFolderPathReachesClaudeUnchanged) {
+    for (const auto* name :
+        {"a&b", "back\\slash", "$(touch pwned)", "it's \"quoted\"", "line\nfeed", "trailing\n"}) {
+        SCOPED_TRACE(name);
+        const auto parent = TestHome::path() + QStringLiteral("/odd/") + QString::fromUtf8(name);
+        const auto dir = makeTextItem(parent);
+        ASSERT_EQ(runScript(dir), 0)
+            << TestHome::readFile(QStringLiteral("claude-run/prompt")).toStdString();
+        EXPECT_TRUE(
+            claudeRecord(QStringLiteral("prompt")).contains(dir + QStringLiteral("/text.txt")));
+        EXPECT_EQ(TestHome::readFile(QStringLiteral("odd/") + QString::fromUtf8(name)
+                      + QStringLiteral("/item/status")),
+            QByteArray("done"));
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/pwned")));
+        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/pwned")));
+    }
+}
+
+TEST_F(PipelineScript, StatusThatCannotBeWrittenFailsTheRun) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a read-only file system for the item needs root to mount";
+    const auto parent = TestHome::path() + QStringLiteral("/readonly");
+    QDir().mkpath(parent);
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(parent), "tmpfs", 0, "size=1m"), 0);
+    const auto dir = makeTextItem(parent);
+    ASSERT_EQ(
+        ::mount(nullptr, QFile::encodeName(parent), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(resourceFolder() + QStringLiteral("/pipeline/process.sh"), {dir});
+    script.waitForFinished(60000);
+    const auto output = QString::fromUtf8(script.readAll());
+    ::umount2(QFile::encodeName(parent), MNT_DETACH);
+    EXPECT_NE(script.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"Nie można zapisać pliku „status”")) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"Gotowe.")) << output.toStdString();
 }
 
 } // namespace
