@@ -199,6 +199,40 @@ public:
     // Runs an update over all the project's analysed Claude items, dropping queue and proposal.
     void rebuildState(const QString& projectId);
 
+    // --- Projects and groups (appstate/projects.cpp) ---
+    // A new project "Nowy temat", shown with its settings open.
+    void addProject();
+    // A new project of that name ("Nowy temat" when blank); returns its id. Navigation stays.
+    QString createProject(const QString& name);
+    // Blank names and unknown ids change nothing.
+    void renameProject(const QString& projectId, const QString& newName);
+    // A new group at the end of the project's list; absent when the project does not exist.
+    std::optional<QString> addGroup(
+        const QString& projectId, const std::optional<QString>& parentId, const QString& name);
+    void renameGroup(const QString& groupId, const QString& newName);
+    // Removes a group; its items and child groups move one level up.
+    void dissolveGroup(const QString& groupId);
+    // Moves a group with everything below it under `parent` of `toProject` (absent: top
+    // level). Refused when the parent is not a group of that project, lies below the group
+    // itself, or nothing would change.
+    void moveGroup(
+        const QString& groupId, const QString& toProject, const std::optional<QString>& parent);
+    // The page of a place that exists: the group's, else the project's, the inbox or home.
+    Nav placePage(const QString& projectId, const std::optional<QString>& groupId) const;
+
+    // --- Trash (appstate/trash.cpp) ---
+    // Hide a project, a group with its subgroups, or an item, with their items, behind a
+    // restorable entry of config.trash.
+    void trashProject(const QString& projectId);
+    void trashGroup(const QString& groupId);
+    void trashItem(const SessionItem& target);
+    // Puts the entry's project or groups back and its items into their places (or the inbox).
+    void restore(const TrashEntry& entry);
+    // Moves the entry's item folders to the system trash. Folders that cannot be moved keep
+    // the entry, and the user is told.
+    void deleteForever(const TrashEntry& entry);
+    void emptyTrash();
+
     // --- Recording control (capture/recording_control.cpp) ---
     // How each recording makes its recorders; tests put stand-ins here.
     Recorders recorders = Recorders::standard();

@@ -518,6 +518,8 @@ constexpr Pair kPairs[] = {
     {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
     {"nie udało się uruchomić terminala", "couldn't start the terminal"},
     {"nie można zapisać pliku {}", "can't write the file {}"},
+    // Deleting for good keeps in the trash what the system trash would not take.
+    {"Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor.", "Couldn't move to the system trash: {}. It stays in the Vessamoor trash."},
 };
 // clang-format on
 } // namespace

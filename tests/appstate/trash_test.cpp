@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include "library/paths.h"
+#include "support/test_home.h"
+#include "tree_library.h"
+
+namespace {
+
+QStringList idsOf(const QList<SessionItem>& items) {
+    QStringList ids;
+    for (const auto& item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+bool inLibrary(const QString& itemId) {
+    return QFileInfo(Paths::sessions() + u'/' + itemId).isDir();
+}
+
+QString systemTrash() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Trash");
+}
+
+bool inSystemTrash(const QString& itemId) {
+    return QFileInfo(systemTrash() + QStringLiteral("/files/") + itemId).isDir();
+}
+
+using Trash = TreeLibrary;
+
+TEST_F(Trash, ProjectRoundTripKeepsEveryItemInItsGroup) {
+    const auto original = *state->project(QStringLiteral("alfa"));
+    state->setNav(Nav::project(QStringLiteral("alfa")));
+    state->trashProject(QStringLiteral("alfa"));
+
+    EXPECT_FALSE(state->project(QStringLiteral("alfa")));
+    EXPECT_EQ(state->nav, Nav::home());
+    EXPECT_EQ(idsOf(state->sessions), (QStringList{"i-beta", "i-inbox"}));
+    const auto entry = lastEntry();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                    .match(entry.id)
+                    .hasMatch())
+        << entry.id.toStdString();
+    EXPECT_EQ(entry.kind, QStringLiteral("project"));
+    EXPECT_EQ(entry.name, QStringLiteral("Alfa"));
+    EXPECT_EQ(entry.project, original);
+    EXPECT_EQ(entry.itemIds, (QStringList{"i-top", "i-mid", "i-low", "i-loose", "i-stray"}))
+        << "i-binned stays in its own entry";
+    EXPECT_EQ(stored(QStringLiteral("i-low")).trashed, true);
+    EXPECT_EQ(storedConfig(), state->config);
+
+    state->restore(entry);
+    EXPECT_EQ(state->project(QStringLiteral("alfa")), original);
+    expectFiled({{"i-top", "alfa", "g-top"}, {"i-mid", "alfa", "g-mid"}, {"i-low", "alfa", "g-low"},
+                    {"i-loose", "alfa", std::nullopt}},
+        "restored");
+    EXPECT_FALSE(stored(QStringLiteral("i-low")).trashed.has_value()) << "the key is removed";
+    EXPECT_EQ(state->sessions.size(), 7);
+    EXPECT_EQ(idsOf(state->trashedItems), QStringList{"i-binned"});
+    EXPECT_EQ(state->config.trash->size(), 1);
+    EXPECT_EQ(storedConfig(), state->config);
+}
+
+TEST_F(Trash, GroupEntryTakesItsSubtree) {
+    state->trashGroup(QStringLiteral("g-mid"));
+    const auto entry = lastEntry();
+    EXPECT_EQ(entry.kind, QStringLiteral("group"));
+    EXPECT_EQ(entry.name, QStringLiteral("Środek"));
+    EXPECT_EQ(entry.projectId, QStringLiteral("alfa"));
+    EXPECT_EQ(entry.groups,
+        (QList<ItemGroup>{{"g-mid", "Środek", QStringLiteral("g-top"), std::nullopt},
+            {"g-low", "Dół", QStringLiteral("g-mid"), std::nullopt}}));
+    EXPECT_EQ(entry.itemIds, (QStringList{"i-mid", "i-low"}));
+    EXPECT_EQ(tree("alfa"), (QStringList{"g-top", "g-side"}));
+    EXPECT_EQ(idsOf(state->trashedItems), (QStringList{"i-mid", "i-low", "i-binned"}));
+}
+
+// Where restored items land, after the changes made between trashing and restoring.
+TEST_F(Trash, RestoreRehomesItems) {
+    const auto restoreNamed = [this](const char* kind) {
+        for (const auto& entry : *state->config.trash) {
+            if (entry.kind == QString::fromUtf8(kind) && entry.id != QStringLiteral("BINNED")) {
+                state->restore(entry);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << kind << " entry";
+    };
+    const auto trash = [this](const char* id) { state->trashItem(item(QString::fromUtf8(id))); };
+    const struct {
+        const char* name;
+        std::function<void()> steps;
+        std::vector<Filed> places;
+        QStringList trashed;
+        QStringList alfa;
+    } cases[] = {
+        {"item, then its project; the project comes back",
+            [&] {
+                trash("i-mid");
+                state->trashProject(QStringLiteral("alfa"));
+                restoreNamed("project");
+            },
+            {{"i-top", "alfa", "g-top"}}, {"i-mid", "i-binned"},
+            {"g-top", "g-mid<g-top", "g-low<g-mid", "g-side"}},
+        {"item, then its project; both come back",
+            [&] {
+                trash("i-mid");
+                state->trashProject(QStringLiteral("alfa"));
+                restoreNamed("project");
+                restoreNamed("item");
+            },
+            {{"i-mid", "alfa", "g-mid"}}, {"i-binned"},
+            {"g-top", "g-mid<g-top", "g-low<g-mid", "g-side"}},
+        {"item while its project is in the trash",
+            [&] {
+                trash("i-mid");
+                state->trashProject(QStringLiteral("alfa"));
+                restoreNamed("item");
+            },
+            {{"i-mid", "_inbox", std::nullopt}},
+            {"i-top", "i-low", "i-loose", "i-stray", "i-binned"}, {}},
+        {"item after its project was deleted for good",
+            [&] {
+                trash("i-mid");
+                state->trashProject(QStringLiteral("alfa"));
+                state->deleteForever(entryNamed(QStringLiteral("Alfa")));
+                restoreNamed("item");
+            },
+            {{"i-mid", "_inbox", std::nullopt}}, {"i-binned"}, {}},
+        {"inbox item",
+            [&] {
+                trash("i-inbox");
+                restoreNamed("item");
+            },
+            {{"i-inbox", "_inbox", std::nullopt}}, {"i-binned"},
+            {"g-top", "g-mid<g-top", "g-low<g-mid", "g-side"}},
+        {"item whose group went meanwhile",
+            [&] {
+                trash("i-low");
+                state->trashGroup(QStringLiteral("g-mid"));
+                restoreNamed("item");
+            },
+            {{"i-low", "alfa", std::nullopt}}, {"i-mid", "i-binned"}, {"g-top", "g-side"}},
+        {"group whose parent was dissolved",
+            [&] {
+                state->trashGroup(QStringLiteral("g-mid"));
+                state->dissolveGroup(QStringLiteral("g-top"));
+                restoreNamed("group");
+            },
+            {{"i-mid", "alfa", "g-mid"}, {"i-low", "alfa", "g-low"},
+                {"i-top", "alfa", std::nullopt}},
+            {"i-binned"}, {"g-side", "g-mid", "g-low<g-mid"}},
+        {"group whose id was taken meanwhile",
+            [&] {
+                state->trashGroup(QStringLiteral("g-mid"));
+                state->updateConfig([](AppConfig& config) {
+                    config.projects[0].groups->append(
+                        ItemGroup{"g-mid", "Nowa", std::nullopt, std::nullopt});
+                });
+                restoreNamed("group");
+            },
+            {{"i-mid", "alfa", "g-mid"}, {"i-low", "alfa", "g-low"}}, {"i-binned"},
+            {"g-top", "g-side", "g-mid", "g-low<g-mid"}},
+        {"group of a project in the trash",
+            [&] {
+                state->trashGroup(QStringLiteral("g-mid"));
+                state->trashProject(QStringLiteral("alfa"));
+                restoreNamed("group");
+            },
+            {{"i-mid", "_inbox", std::nullopt}, {"i-low", "_inbox", std::nullopt}},
+            {"i-top", "i-loose", "i-stray", "i-binned"}, {}},
+        {"project whose id was taken meanwhile",
+            [&] {
+                state->trashProject(QStringLiteral("alfa"));
+                EXPECT_EQ(state->createProject(QStringLiteral("Alfa")), QStringLiteral("alfa"));
+                restoreNamed("project");
+            },
+            {{"i-top", "alfa", std::nullopt}, {"i-stray", "alfa", std::nullopt}}, {"i-binned"}, {}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.steps();
+        expectFiled(c.places, c.name);
+        EXPECT_EQ(idsOf(state->trashedItems), c.trashed) << c.name;
+        EXPECT_EQ(tree("alfa"), c.alfa) << c.name;
+        EXPECT_EQ(storedConfig(), state->config) << c.name;
+    }
+    SetUp();
+    trash("i-mid");
+    state->trashProject(QStringLiteral("alfa"));
+    restoreNamed("item");
+    EXPECT_EQ(stored(QStringLiteral("i-mid")).projectName, QStringLiteral("alfa"))
+        << "an item re-homed to the inbox keeps the name of its old project";
+}
+
+TEST_F(Trash, NavigationLandsOnAPageThatExists) {
+    const struct {
+        Nav shown;
+        std::function<void(AppState&)> action;
+        Nav after;
+    } cases[] = {
+        {Nav::group("g-low"), [](AppState& s) { s.trashGroup("g-mid"); }, Nav::group("g-top")},
+        {Nav::group("g-low"), [](AppState& s) { s.trashGroup("g-top"); }, Nav::project("alfa")},
+        {Nav::group("g-side"), [](AppState& s) { s.trashGroup("g-top"); }, Nav::group("g-side")},
+        {Nav::item("i-low"), [](AppState& s) { s.trashGroup("g-mid"); }, Nav::home()},
+        {Nav::group("g-x"), [](AppState& s) { s.trashGroup("g-x"); }, Nav::project("gamma")},
+        {Nav::group("g-dangling"), [](AppState& s) { s.trashGroup("g-dangling"); },
+            Nav::project("gamma")},
+        {Nav::project("alfa"), [](AppState& s) { s.trashProject("alfa"); }, Nav::home()},
+        {Nav::group("g-mid"), [](AppState& s) { s.trashProject("alfa"); }, Nav::home()},
+        {Nav::item("i-beta"), [](AppState& s) { s.trashProject("alfa"); }, Nav::item("i-beta")},
+        {Nav::item("i-mid"), [](AppState& s) { s.trashProject("alfa"); }, Nav::home()},
+        {Nav::item("i-mid"), [](AppState& s) { s.trashItem(*s.item("i-mid")); },
+            Nav::group("g-mid")},
+        {Nav::item("i-loose"), [](AppState& s) { s.trashItem(*s.item("i-loose")); },
+            Nav::project("alfa")},
+        {Nav::item("i-stray"), [](AppState& s) { s.trashItem(*s.item("i-stray")); },
+            Nav::project("alfa")},
+        {Nav::item("i-inbox"), [](AppState& s) { s.trashItem(*s.item("i-inbox")); }, Nav::inbox()},
+        {Nav::trash(), [](AppState& s) { s.trashItem(*s.item("i-inbox")); }, Nav::trash()},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SetUp();
+        state->setNav(cases[i].shown);
+        cases[i].action(*state);
+        EXPECT_EQ(state->nav, cases[i].after) << "case " << i;
+    }
+}
+
+TEST_F(Trash, DeleteForeverMovesFoldersToTheSystemTrash) {
+    state->trashGroup(QStringLiteral("g-mid"));
+    // An entry naming a live item and a folder that is gone, as a hand edit may leave it.
+    auto stale = lastEntry();
+    stale.id = QStringLiteral("STALE");
+    stale.name = QStringLiteral("Nieaktualny");
+    stale.itemIds = {QStringLiteral("i-top"), QStringLiteral("i-vanished")};
+    state->updateConfig([&](AppConfig& config) { config.trash->append(stale); });
+
+    state->deleteForever(stale);
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-top"))) << "a live item is never deleted";
+    EXPECT_EQ(state->config.trash->size(), 2) << "the stale entry is gone";
+
+    state->deleteForever(entryNamed(QStringLiteral("Środek")));
+    for (const auto* id : {"i-mid", "i-low"}) {
+        EXPECT_FALSE(inLibrary(QString::fromUtf8(id))) << id;
+        EXPECT_TRUE(inSystemTrash(QString::fromUtf8(id))) << id;
+    }
+    EXPECT_EQ(idsOf(state->trashedItems), QStringList{"i-binned"});
+
+    state->trashProject(QStringLiteral("beta"));
+    state->emptyTrash();
+    EXPECT_TRUE(state->config.trash->isEmpty());
+    EXPECT_TRUE(state->trashedItems.isEmpty());
+    EXPECT_TRUE(inSystemTrash(QStringLiteral("i-beta")));
+    EXPECT_TRUE(inSystemTrash(QStringLiteral("i-binned")));
+    EXPECT_EQ(idsOf(state->sessions), (QStringList{"i-top", "i-loose", "i-stray", "i-inbox"}));
+    EXPECT_EQ(storedConfig(), state->config);
+}
+
+TEST_F(Trash, FailedMoveToTheSystemTrashKeepsTheEntry) {
+    // A file where the system trash keeps its files: no folder can be moved there.
+    QDir().mkpath(systemTrash() + QStringLiteral("/info"));
+    TestHome::writeFile(QDir(TestHome::path()).relativeFilePath(systemTrash() + "/files"), "");
+    QSignalSpy errors(state.get(), &AppState::errorShown);
+
+    state->trashGroup(QStringLiteral("g-mid"));
+    QDir(Paths::sessions() + QStringLiteral("/i-low")).removeRecursively();
+    state->emptyTrash();
+
+    ASSERT_EQ(errors.size(), 1) << "told once for the whole trash";
+    const auto message = errors.first().first().toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Wyrzucony, Środek"))) << message.toStdString();
+    const auto kept = entryNamed(QStringLiteral("Środek"));
+    EXPECT_EQ(kept.itemIds, QStringList{"i-mid"}) << "the vanished folder is dropped";
+    EXPECT_TRUE(kept.groups.has_value());
+    EXPECT_EQ(entryNamed(QStringLiteral("Wyrzucony")).itemIds, QStringList{"i-binned"});
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-mid")));
+    EXPECT_EQ(storedConfig(), state->config);
+
+    state->restore(kept);
+    expectFiled({{"i-mid", "alfa", "g-mid"}}, "restored after the failure");
+    EXPECT_EQ(tree("alfa"), (QStringList{"g-top", "g-side", "g-mid<g-top", "g-low<g-mid"}));
+}
+
+TEST_F(Trash, HandEditedEntriesLoseNothingElse) {
+    // Two entries sharing an id: restoring or deleting one leaves the other.
+    state->trashItem(item(QStringLiteral("i-top")));
+    state->trashItem(item(QStringLiteral("i-mid")));
+    state->updateConfig(
+        [](AppConfig& config) { config.trash->last().id = config.trash->at(1).id; });
+    // A second project under alfa's id: trashing alfa takes only the one its entry keeps.
+    auto twin = *state->project(QStringLiteral("alfa"));
+    twin.name = QStringLiteral("Alfa bis");
+    twin.groups = QList<ItemGroup>{};
+    state->updateConfig([&](AppConfig& config) { config.projects.append(twin); });
+
+    const auto reloaded = std::make_unique<AppState>();
+    EXPECT_EQ(reloaded->config, state->config) << "the file loads as it is";
+
+    state->restore(state->config.trash->at(1));
+    EXPECT_EQ(idsOf(state->trashedItems), (QStringList{"i-mid", "i-binned"}));
+    state->deleteForever(state->config.trash->last());
+    EXPECT_TRUE(inSystemTrash(QStringLiteral("i-mid")));
+    EXPECT_EQ(state->config.trash->size(), 1);
+
+    state->trashProject(QStringLiteral("alfa"));
+    EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa bis"));
+    EXPECT_EQ(lastEntry().project->name, QStringLiteral("Alfa"));
+}
+
+} // namespace
