@@ -215,6 +215,18 @@ TEST_F(NoteExport, WithoutANoteOrProjectNothingChanges) {
     EXPECT_FALSE(QFile::exists(home("repo o'brien/docs")));
 }
 
+TEST_F(NoteExport, AnIdThatIsNoFileNameExportsNothing) {
+    writeItem("odd", "sklep", std::nullopt, QDateTime::currentDateTimeUtc(),
+        [](SessionMeta& meta) { meta.id = QStringLiteral("../escape"); });
+    TestHome::writeFile("Vessamoor/sessions/odd/note.md", "# Notatka\n");
+    state->reloadSessions();
+    const auto odd = state->item("../escape");
+    ASSERT_TRUE(odd.has_value());
+    state->exportNote(odd->folder(), "sklep");
+    EXPECT_FALSE(QFile::exists(home("repo o'brien/docs/escape.md")));
+    EXPECT_FALSE(QFile::exists(home("Vessamoor/sessions/odd/output.txt")));
+}
+
 TEST_F(NoteExport, AFailedCopyKeepsTheEarlierExport) {
     exportItem();
     TestHome::writeFile("Vessamoor/sessions/item/note.md", QByteArray(64 * 1024, 'x'));
