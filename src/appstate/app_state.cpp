@@ -2,23 +2,29 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
+#include "capture/recording_controller.h"
 #include "integrations/keychain.h"
 #include "library/config_store.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "processing/pipeline_runner.h"
+#include "projectstate/state_update_run.h"
 
 AppState::AppState(QObject* parent)
     : QObject(parent)
-    , resourceFolder(QCoreApplication::applicationDirPath()) {
-    figmaAccount = Keychain::get(QStringLiteral("figma-account"));
-    gmailAccount = Keychain::get(QStringLiteral("gmail-account"));
+    , m_recorder(std::make_unique<RecordingController>(recording))
+    , m_pipeline(std::make_unique<PipelineRunner>()) {
+    connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
+    connect(m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessions);
+
+    integrations.figmaAccount = Keychain::get(QStringLiteral("figma-account"));
+    integrations.gmailAccount = Keychain::get(QStringLiteral("gmail-account"));
     // Looked up before the configured language applies: the system language decides.
-    phoneStatus = L(QStringLiteral("Wyłączone"));
+    phone.status = L(QStringLiteral("Wyłączone"));
 
     config = ConfigStore::load();
     UILang::setSetting(config.uiLanguage.value_or(QString()));
@@ -34,7 +40,8 @@ void AppState::setConfig(const AppConfig& newConfig) {
     if (changed) {
         config = newConfig;
         // A failed write keeps the new document in memory; the next change tries again.
-        ConfigStore::save(config);
+        if (!ConfigStore::save(config))
+            showSaveFailed(Paths::config());
     }
     UILang::setSetting(config.uiLanguage.value_or(QString()));
     if (changed)
@@ -54,12 +61,10 @@ void AppState::setNav(const Nav& newNav) {
     emit navChanged();
 }
 
-void AppState::setRecording(bool recording) {
-    if (recording == isRecording)
+void AppState::setRecording(bool isRecording) {
+    if (isRecording == recording.isRecording)
         return;
-    isRecording = recording;
-    if (onRecordingChanged)
-        onRecordingChanged(recording);
+    recording.isRecording = isRecording;
     emit recordingChanged();
 }
 
@@ -69,10 +74,9 @@ void AppState::reloadSessions() {
     const auto entries = root.entryInfoList(
         QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 
-    QSet<QString> runningIds;
-    for (auto it = running.cbegin(); it != running.cend(); ++it)
-        runningIds.insert(it.key());
-    const auto recordingId = session ? std::optional<QString>(session->id) : std::nullopt;
+    const auto runningIds = m_pipeline->runningIds();
+    const auto recordingId
+        = recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
 
     QList<SessionItem> loaded;
     for (const auto& entry : entries) {
@@ -139,6 +143,9 @@ QString AppState::format(double seconds) {
 
 void AppState::showError(const QString& message, const std::optional<QString>& settingsURL) {
     emit errorShown(message, settingsURL);
-    if (errorPresenter)
-        errorPresenter(message, settingsURL);
+}
+
+void AppState::showSaveFailed(const QString& path) {
+    showError(L(QStringLiteral("Nie udało się zapisać: {}"),
+        {L(QStringLiteral("nie można zapisać pliku {}"), {path})}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QDateTime>
@@ -12,16 +13,17 @@
 #include <QStringList>
 
 #include "appstate/nav.h"
-#include "capture/recording.h"
 #include "library/app_config.h"
+#include "library/item_folder.h"
 #include "library/note_result.h"
 #include "library/session_item.h"
 #include "library/session_meta.h"
 #include "projectstate/project_state.h"
 #include "projectstate/state_proposal.h"
 
-class QProcess;
-class QTimer;
+class PipelineRunner;
+class RecordingController;
+class StateUpdateRun;
 
 // The state of one question asked with Ask, per scope key.
 struct AskResult {
@@ -54,14 +56,64 @@ struct Crumb {
     bool operator==(const Crumb&) const = default;
 };
 
-struct NewItemFolder {
-    QString id;
-    QString dir;
+// The item a recording writes into: its folder and the record written when it started.
+struct RecordedItem {
+    ItemFolder folder;
+    SessionMeta meta;
+};
+
+// What the interface shows of the recording in progress.
+struct RecordingStatus {
+    bool isRecording = false;
+    double elapsed = 0;
+    float level = 0;
+    QList<float> levelHistory; // the live waveform
+    QStringList liveScreens;
+    std::optional<QString> systemBackend;
+    bool capturingSystemAudio = false;
+    std::optional<RecordedItem> item; // the item being recorded
+};
+
+// Work of the AI that the interface follows while it runs.
+struct ProcessingStatus {
+    QHash<QString, AskResult> asks; // per scope key
+    QSet<QString> translating; // "<item id>:<language code>"
+};
+
+// What one view asks another to edit or focus.
+struct EditRequests {
+    std::optional<QString> projectId; // the project whose sheet is open
+    std::optional<QString> noteFor; // the item whose note is being edited
+    std::optional<QString> focusNoteFor; // the item whose note field takes the focus
+};
+
+// The accounts of the connected services and their work in progress.
+struct IntegrationStatus {
+    std::optional<QString> figmaAccount;
+    QSet<QString> figmaSyncing;
+    QHash<QString, QString> figmaMessage;
+    std::optional<QString> gmailAccount;
+};
+
+// The phone link as its settings page shows it.
+struct PhoneStatus {
+    QString status;
+    std::optional<QString> lastReceived;
+    std::optional<QString> lastImportedId;
+};
+
+// The project states and their updates, keyed by project id.
+struct ProjectStates {
+    QHash<QString, ProjectState> states;
+    QHash<QString, StateProposal> proposals; // pending, waiting for the user's answer
+    QSet<QString> running; // projects whose update run is in progress
+    QHash<QString, QString> errors; // error text of a project's last failed run
+    QHash<QString, int> queueCounts; // length of each project's queue file
 };
 
 // The one object that owns everything the interface shows and performs every change to the
-// library. It lives on the GUI thread; views read its members, call its methods and listen to
-// its coarse signals. Members are public for reading; only AppState's own methods change them.
+// library. It lives on the GUI thread; views read its published members, call its methods and
+// listen to its coarse signals. Only AppState's own methods change the published members.
 // Features define their methods in the folder of the subsystem that owns them.
 class AppState : public QObject {
     Q_OBJECT
@@ -75,71 +127,23 @@ public:
     Nav nav = Nav::home();
     QList<SessionItem> sessions; // not trashed, newest first
     QList<SessionItem> trashedItems; // trashed, newest first
-    QHash<QString, AskResult> asks;
-
-    std::optional<QString> figmaAccount;
-    QSet<QString> figmaSyncing;
-    QHash<QString, QString> figmaMessage;
-    std::optional<QString> gmailAccount;
-    std::optional<QString> editingProjectId;
-
-    // Recording
-    bool isRecording = false;
-    double elapsed = 0;
-    float level = 0;
-    QList<float> levelHistory;
-    int levelTick = 0;
-    QStringList liveScreens;
-    std::optional<QString> systemBackend;
-    bool capturingSystemAudio = false;
-    std::optional<SessionMeta> session; // the item being recorded
-    std::optional<QString> sessionDir;
-    QTimer* meterTimer = nullptr;
-    int screenCounter = 0;
-    // Told every change of isRecording (the application shell shows the mini recorder).
-    std::function<void(bool)> onRecordingChanged;
-
-    // Processing
-    QTimer* refreshTimer = nullptr;
-    QHash<QString, QProcess*> running; // item id → processing child still running
-    QSet<QString> translating; // "<item id>:<language code>"
-    // The application's resource folder, where "pipeline/process.sh" is looked for: the
-    // executable's folder.
-    QString resourceFolder;
-
-    std::optional<QString> focusNoteFor;
-    std::optional<QString> editingNoteFor;
-
-    // Project state, keyed by project id
-    QHash<QString, ProjectState> projectStates;
-    QHash<QString, StateProposal> proposals; // pending, waiting for the user's answer
-    QSet<QString> stateRunning; // projects whose update run is in progress
-    QHash<QString, QString> stateErrors; // error text of a project's last failed run
-    QHash<QString, int> stateQueueCounts; // length of each project's queue file
-    // Starts the AI update run of a project over the item ids (rebuild: from all its items).
-    // While none is set, nothing can run an update, so queues and proposals stay as they are.
-    std::function<void(const QString& projectId, const QStringList& itemIds, bool rebuild)>
-        stateUpdateRun;
-
-    // Phone link
-    std::optional<QString> lastImportedId;
-    QString phoneStatus;
-    std::optional<QString> phoneLastReceived;
-
-    // Shows a modal error. Set by the application shell; without it the message only goes out
-    // through errorShown (tests, batch modes).
-    std::function<void(const QString& message, const std::optional<QString>& settingsURL)>
-        errorPresenter;
+    RecordingStatus recording;
+    ProcessingStatus processing;
+    ProjectStates projectStates;
+    IntegrationStatus integrations;
+    PhoneStatus phone;
+    EditRequests editing;
 
     // --- State object ---
-    // Replaces the configuration: written whole when it differs; the interface language is
-    // re-applied in every case.
+    // Replaces the configuration: written whole when it differs (a failed write is shown and
+    // keeps the new document in memory); the interface language is re-applied in every case.
     void setConfig(const AppConfig& newConfig);
     // Changes the configuration in place through `change`, with the same rule.
     void updateConfig(const std::function<void(AppConfig&)>& change);
     // Shows another page; remembers the project it points into as "lastProjectId".
     void setNav(const Nav& newNav);
-    void setRecording(bool recording);
+    // Sets recording.isRecording; recordingChanged only on a change.
+    void setRecording(bool isRecording);
     // Rebuilds sessions and trashedItems from the item folders.
     void reloadSessions();
     // The place a page points into; absent for the trash and for unknown groups and items.
@@ -148,6 +152,7 @@ public:
     QString pathName(const QString& projectId, const std::optional<QString>& groupId) const;
     // Seconds as "m:ss", minutes unlimited.
     static QString format(double seconds);
+    // Tells errorShown; the application shell shows it as a modal message.
     void showError(const QString& message, const std::optional<QString>& settingsURL = {});
 
     // --- Lookups and tree queries ---
@@ -175,8 +180,9 @@ public:
     void setGroupAIMode(const std::optional<AIMode>& mode, const QString& groupId);
 
     // --- Item edits ---
-    // Read-modify-write of the item's session.json; then the matching entry of sessions.
-    void updateMeta(const SessionItem& target, const std::function<void(SessionMeta&)>& change);
+    // Read-modify-write of the item's session.json, then the matching entry of sessions. A
+    // failed read or write is shown and changes nothing.
+    void updateMeta(const ItemFolder& target, const std::function<void(SessionMeta&)>& change);
     void move(
         const SessionItem& target, const QString& projectId, const std::optional<QString>& groupId);
     void setTitle(const QString& title, const SessionItem& target);
@@ -187,17 +193,19 @@ public:
     // --- Item folders ---
     // A new item folder (with its "screens" subfolder) for material of `projectId` made at
     // `date`; the id gets "-2", "-3", … while a folder of that name exists.
-    NewItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
+    ItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
 
-    // --- Project state: store and update queue ---
+    // --- Project state: store and update queue (projectstate/) ---
     // Reads the states, proposals and queue counts of the configured projects.
     void loadStates();
     // Queues an item of a project for its next state update when the item is handled by Claude.
     void queueStateUpdate(const QString& projectId, const QString& itemId);
-    // Hands the project's queue to an update run unless one runs or a proposal waits.
+    // Hands the project's queue to the update run unless one runs or a proposal waits.
     void runQueuedIfIdle(const QString& projectId);
     // Runs an update over all the project's analysed Claude items, dropping queue and proposal.
     void rebuildState(const QString& projectId);
+    // Installs the update run that the two above hand their work to.
+    void setStateUpdateRun(std::unique_ptr<StateUpdateRun> run);
 
     // --- Projects and groups (appstate/projects.cpp) ---
     // A new project "Nowy temat", shown with its settings open.
@@ -233,34 +241,29 @@ public:
     void deleteForever(const TrashEntry& entry);
     void emptyTrash();
 
-    // --- Recording control (capture/recording_control.cpp) ---
-    // How each recording makes its recorders; tests put stand-ins here.
-    Recorders recorders = Recorders::standard();
-    // The running recording's audio. A stopped one is handed to its finishing task, which
-    // owns it from then on and never touches the fields above.
-    std::unique_ptr<Recording> recording;
+    // --- Recording control (capture/) ---
     void toggleNote(bool here);
     void startNote(bool here);
     void beginRecording(const QString& projectId, const std::optional<QString>& groupId);
     void stopNote();
+    RecordingController& recordingController() { return *m_recorder; }
 
-    // --- AI context file, hand-off to Claude Code, note export ---
+    // --- AI context file, hand-off to Claude Code, note export (processing/) ---
     // Writes context.md, the brief for an analysis by Claude, into the item folder; nothing
     // when the item does not use Claude. Never reports failure.
-    void writeContext(const QString& dir) const;
+    void writeContext(const ItemFolder& target) const;
     // Opens Claude Code in a terminal inside the project's repository with the item's open
     // change requests; problems go to showError.
     void implement(const SessionItem& target);
     // Copies the item's note.md (and screens/) into the project's notes folder and points
     // output.txt at the copy. Does nothing when there is no note or no such project.
-    void exportNote(const QString& dir, const QString& projectId) const;
+    void exportNote(const ItemFolder& target, const QString& projectId) const;
 
-    // --- Processing runner ---
+    // --- Processing runner (processing/) ---
     // Starts the processing script on an item folder when it has something to do, else writes
-    // the folder's final status; a folder whose script runs is left alone.
-    void process(const QString& sessionDir, bool analyze);
-    // Keeps refreshTimer reloading the items exactly while running has entries.
-    void updateRefreshTimer();
+    // the folder's final status; an item whose script runs is left alone.
+    void process(const ItemFolder& target, bool analyze);
+    PipelineRunner& pipelineRunner() { return *m_pipeline; }
 
     // --- Triage and notifications ---
     // The AI's suggested place for the item, kept only where the AI is on.
@@ -287,10 +290,17 @@ signals:
     void phoneChanged();
     void projectStatesChanged();
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);
-    // A finished recording's "audio.m4a" is complete: processing takes the folder over.
-    void noteRecorded(const QString& dir, bool analyze);
+    // A finished recording's "audio.m4a" is complete: processing takes the item over.
+    void noteRecorded(const ItemFolder& item, bool analyze);
 
 private:
     void registerHotKeys();
-    void meterTick();
+    // Shows that a user's change could not be written to `path`.
+    void showSaveFailed(const QString& path);
+    // The follow-up once an item's script has ended.
+    void finishProcessing(const ItemFolder& target, bool analyze);
+
+    std::unique_ptr<RecordingController> m_recorder;
+    std::unique_ptr<PipelineRunner> m_pipeline;
+    std::unique_ptr<StateUpdateRun> m_stateUpdateRun;
 };

@@ -7,13 +7,15 @@
 #include "library/file_io.h"
 
 void AppState::updateMeta(
-    const SessionItem& target, const std::function<void(SessionMeta&)>& change) {
+    const ItemFolder& target, const std::function<void(SessionMeta&)>& change) {
     // Always from disk, so an edit never undoes another writer's change to the same file.
     auto meta = SessionMeta::load(target.dir);
-    if (!meta)
+    if (meta)
+        change(*meta);
+    if (!meta || !meta->save(target.dir)) {
+        showSaveFailed(target.dir + QStringLiteral("/session.json"));
         return;
-    change(*meta);
-    meta->save(target.dir);
+    }
     for (auto& entry : sessions) {
         if (entry.id == target.id) {
             entry.meta = *meta;
@@ -26,7 +28,7 @@ void AppState::updateMeta(
 void AppState::move(
     const SessionItem& target, const QString& projectId, const std::optional<QString>& groupId) {
     const auto projectName = project(projectId) ? project(projectId)->name : QString();
-    updateMeta(target, [&](SessionMeta& meta) {
+    updateMeta(target.folder(), [&](SessionMeta& meta) {
         meta.projectId = projectId;
         meta.projectName = projectName;
         meta.groupId = groupId;
@@ -35,19 +37,19 @@ void AppState::move(
 
 void AppState::setTitle(const QString& title, const SessionItem& target) {
     const auto trimmed = title.trimmed();
-    updateMeta(target, [&](SessionMeta& meta) {
+    updateMeta(target.folder(), [&](SessionMeta& meta) {
         meta.title = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     });
 }
 
 void AppState::setAIMode(const std::optional<AIMode>& mode, const SessionItem& target) {
-    updateMeta(target, [&](SessionMeta& meta) { meta.aiMode = mode; });
+    updateMeta(target.folder(), [&](SessionMeta& meta) { meta.aiMode = mode; });
 }
 
 void AppState::setUserNote(const QString& note, const SessionItem& target) {
     const auto trimmed = note.trimmed();
     const bool analysed = target.result.has_value();
-    updateMeta(target, [&](SessionMeta& meta) {
+    updateMeta(target.folder(), [&](SessionMeta& meta) {
         meta.userNote = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
         if (analysed && trimmed != meta.analyzedNote.value_or(QString()))
             meta.pendingChanges = true;
@@ -69,8 +71,11 @@ void AppState::toggleDone(const QString& changeRequestId, const SessionItem& tar
     for (const auto& id : ids)
         array.push_back(id.toStdString());
     const nlohmann::json document{{"done", array}};
-    FileIO::writeAtomically(
-        target.dir + QStringLiteral("/state.json"), QByteArray::fromStdString(document.dump()));
+    const auto path = target.dir + QStringLiteral("/state.json");
+    if (!FileIO::writeAtomically(path, QByteArray::fromStdString(document.dump()))) {
+        showSaveFailed(path);
+        return;
+    }
 
     for (auto& entry : sessions) {
         if (entry.id == target.id) {

@@ -5,7 +5,7 @@
 
 #include "library/paths.h"
 
-NewItemFolder AppState::newItemDir(const QString& projectId, const QDateTime& date) const {
+ItemFolder AppState::newItemDir(const QString& projectId, const QDateTime& date) const {
     auto project = projectId;
     // The id names one folder: a project id read from the configuration must not add levels.
     project.remove(u'_').remove(u'/').remove(QChar(u'\0'));

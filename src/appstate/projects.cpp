@@ -63,7 +63,7 @@ bool ancestryMeets(
 
 void AppState::addProject() {
     const auto id = createProject(QString());
-    editingProjectId = id;
+    editing.projectId = id;
     setNav(Nav::project(id));
 }
 
@@ -201,7 +201,7 @@ void AppState::moveGroup(
     for (const auto& entry : loaded) {
         if (entry.meta.projectId == sourceId && entry.meta.groupId
             && moving.contains(*entry.meta.groupId)) {
-            updateMeta(entry, [&](SessionMeta& meta) {
+            updateMeta(entry.folder(), [&](SessionMeta& meta) {
                 meta.projectId = destination->id;
                 meta.projectName = destination->name;
             });

@@ -138,7 +138,7 @@ void AppState::trashProject(const QString& projectId) {
         appendEntry(changed, entry);
     });
     for (const auto& item : flagged)
-        updateMeta(item, [](SessionMeta& meta) { meta.trashed = true; });
+        updateMeta(item.folder(), [](SessionMeta& meta) { meta.trashed = true; });
     if (showsProject)
         setNav(Nav::home());
     reloadSessions();
@@ -170,7 +170,7 @@ void AppState::trashGroup(const QString& groupId) {
         appendEntry(changed, entry);
     });
     for (const auto& item : flagged)
-        updateMeta(item, [](SessionMeta& meta) { meta.trashed = true; });
+        updateMeta(item.folder(), [](SessionMeta& meta) { meta.trashed = true; });
     if (showsRemovedGroup)
         setNav(placePage(projectId, match->group.parentId));
     reloadSessions();
@@ -180,7 +180,7 @@ void AppState::trashItem(const SessionItem& target) {
     const auto entry
         = newEntry(QStringLiteral("item"), target.title(), target.meta.projectId, {target});
     updateConfig([&](AppConfig& changed) { appendEntry(changed, entry); });
-    updateMeta(target, [](SessionMeta& meta) { meta.trashed = true; });
+    updateMeta(target.folder(), [](SessionMeta& meta) { meta.trashed = true; });
     if (nav == Nav::item(target.id))
         setNav(placePage(target.meta.projectId, target.meta.groupId));
     reloadSessions();
@@ -216,7 +216,7 @@ void AppState::restore(const TrashEntry& entry) {
     for (const auto& item : trashed) {
         if (!entry.itemIds.contains(item.id))
             continue;
-        updateMeta(item, [&](SessionMeta& meta) {
+        updateMeta(item.folder(), [&](SessionMeta& meta) {
             meta.trashed.reset();
             rehome(meta);
         });

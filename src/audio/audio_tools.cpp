@@ -20,8 +20,8 @@ constexpr float kOutputClamp = 0.95f;
 
 } // namespace
 
-QString describe(Error error) {
-    switch (error) {
+QString Error::description() const {
+    switch (code) {
     case Error::cannotOpen:
         return L(QStringLiteral("Nie można otworzyć pliku audio."));
     case Error::noAudio:

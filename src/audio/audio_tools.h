@@ -12,14 +12,22 @@
 // synchronous: callers run it off the GUI thread.
 namespace AudioTools {
 
-enum class Error {
-    cannotOpen, // missing, unreadable, or not a media file
-    noAudio, // a media file without an audio stream
-    unsupported, // no decoder, encoder or resampler for it
-    cannotCreate, // the output file cannot be created
-    writeFailed,
+// Why an audio file could not be read or written; description() is the localised text.
+struct Error {
+    enum Code {
+        cannotOpen, // missing, unreadable, or not a media file
+        noAudio, // a media file without an audio stream
+        unsupported, // no decoder, encoder or resampler for it
+        cannotCreate, // the output file cannot be created
+        writeFailed,
+    };
+    Code code;
+
+    Error(Code code)
+        : code(code) { }
+    QString description() const;
+    bool operator==(const Error&) const = default;
 };
-QString describe(Error error);
 
 // Any readable audio file as blocks of 48 kHz mono 32-bit float samples.
 class Reader {

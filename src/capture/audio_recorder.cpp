@@ -33,7 +33,7 @@ std::expected<void, RecorderError> AudioRecorder::start(const QString& path) {
         path, {AudioTools::Writer::Codec::aac, sampleRate, 1, bitRate});
     if (!writer)
         return std::unexpected(
-            RecorderError{RecorderError::failedToStart, AudioTools::describe(writer.error())});
+            RecorderError{RecorderError::failedToStart, writer.error().description()});
 
     auto capture = std::make_unique<PulseCapture>();
     if (auto started = capture->start({QString(), sampleRate, 1, QStringLiteral("Vessamoor")});

@@ -1,24 +1,18 @@
-// AppState: recording control (start, meter, stop, finishing) and its global hot key.
+// AppState: recording control (start, stop, the hand-over to processing) and its global hot key.
 #include "appstate/app_state.h"
 
-#include <memory>
-
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QTimer>
-#include <QtConcurrent>
 
-#include "platform/hot_keys.h"
-#include "capture/level_meter.h"
+#include "capture/recording_controller.h"
 #include "capture/sounds.h"
 #include "library/localization.h"
+#include "platform/hot_keys.h"
 #include "platform/system_settings.h"
 #include "processing/account.h"
 
 namespace {
 
 constexpr quint32 kRecordHotKey = 1;
-constexpr int kMeterInterval = 100; // ms
 
 } // namespace
 
@@ -31,7 +25,7 @@ void AppState::registerHotKeys() {
 }
 
 void AppState::toggleNote(bool here) {
-    if (isRecording)
+    if (recording.isRecording)
         stopNote();
     else
         startNote(here);
@@ -43,7 +37,7 @@ void AppState::startNote(bool here) {
         if (const auto page = target(nav))
             place = *page;
     }
-    if (recorders.micAccess && !recorders.micAccess()) {
+    if (!m_recorder->micAllowed()) {
         showError(RecorderError{RecorderError::micDenied, {}}.description(),
             SystemSettings::soundInputUrl());
         return;
@@ -53,11 +47,10 @@ void AppState::startNote(bool here) {
 
 void AppState::beginRecording(const QString& projectId, const std::optional<QString>& groupId) {
     // One recording at a time: a second start would orphan the running one's recorders.
-    if (isRecording)
+    if (recording.isRecording)
         return;
     const auto folder = newItemDir(projectId, QDateTime::currentDateTime());
-    auto started = Recording::start(recorders, folder.dir);
-    if (!started) {
+    if (const auto started = m_recorder->start(folder.dir); !started) {
         showError(L(QStringLiteral("Błąd nagrywania: {}"), {started.error().description()}));
         return;
     }
@@ -73,85 +66,54 @@ void AppState::beginRecording(const QString& projectId, const std::optional<QStr
     meta.groupId = groupId;
     meta.save(folder.dir); // a failure shows as a missing item until the stop writes again
 
-    session = meta;
-    sessionDir = folder.dir;
-    recording = std::move(*started);
-    liveScreens.clear();
-    screenCounter = 0;
-    elapsed = 0;
-    setRecording(true);
+    recording.item = RecordedItem{folder, meta};
+    recording.liveScreens.clear();
+    recording.elapsed = 0;
+    recording.systemBackend.reset();
+    recording.capturingSystemAudio = false;
     reloadSessions();
     setNav(Nav::item(folder.id));
-
-    meterTimer = new QTimer(this);
-    connect(meterTimer, &QTimer::timeout, this, &AppState::meterTick);
-    meterTimer->start(kMeterInterval);
-    levelHistory.clear();
-    levelTick = 0;
     Sounds::play(Sound::pop);
 
-    capturingSystemAudio = false;
-    systemBackend.reset();
-    if (config.recordSystemAudio.value_or(true) && recording->startSystemAudio()) {
-        systemBackend = recording->systemBackend();
-        capturingSystemAudio = true;
+    if (config.recordSystemAudio.value_or(true)) {
+        recording.systemBackend = m_recorder->startSystemAudio();
+        recording.capturingSystemAudio = recording.systemBackend.has_value();
     }
-    emit recordingChanged();
-    emit levelChanged();
-}
-
-void AppState::meterTick() {
-    if (!recording)
-        return;
-    elapsed = recording->currentTime();
-    const auto system = systemBackend == QStringLiteral("tap") ? recording->systemLevel() : 0.0f;
-    level = LevelMeter::tick(recording->micPower(), system, levelTick, levelHistory);
+    setRecording(true);
     emit levelChanged();
 }
 
 void AppState::stopNote() {
-    delete meterTimer;
-    meterTimer = nullptr;
-    const auto seconds = recording ? recording->stopMicrophone() : 0.0;
-    level = 0;
+    const auto recorded = recording.item;
+    const auto seconds = m_recorder->stop([this, recorded] {
+        if (!recorded)
+            return;
+        reloadSessions(); // the item is no longer being recorded
+        const bool analyze = config.autoAnalyze.value_or(true);
+        process(recorded->folder, analyze);
+        emit noteRecorded(recorded->folder, analyze);
+        Account::shared().reportUsage();
+    });
+    recording.level = 0;
     Sounds::play(Sound::bottle);
     emit levelChanged();
-
-    std::shared_ptr<Recording> finishing(recording.release());
-    if (!session || !sessionDir || !finishing) {
+    if (!recorded) {
         setRecording(false);
         return;
     }
 
     // Read-modify-write, so a rename made while recording survives; the record kept in
     // memory is written only when the file never came to be.
-    const auto dir = *sessionDir;
-    if (SessionMeta::load(dir)) {
-        SessionItem item;
-        item.id = session->id;
-        item.dir = dir;
-        updateMeta(item, [seconds](SessionMeta& meta) { meta.duration = seconds; });
+    const auto& folder = recorded->folder;
+    if (SessionMeta::load(folder.dir)) {
+        updateMeta(folder, [seconds](SessionMeta& meta) { meta.duration = seconds; });
     } else {
-        auto meta = *session;
+        auto meta = recorded->meta;
         meta.duration = seconds;
-        meta.save(dir);
+        meta.save(folder.dir);
     }
-    session.reset();
-    sessionDir.reset();
+    recording.item.reset();
+    recording.capturingSystemAudio = false;
+    recording.systemBackend.reset();
     setRecording(false);
-    capturingSystemAudio = false;
-    systemBackend.reset();
-    emit recordingChanged();
-
-    // The finishing task owns the stopped recording: a new one may start meanwhile.
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, dir, finishing] {
-        watcher->deleteLater();
-        reloadSessions(); // the item is no longer being recorded
-        const bool analyze = config.autoAnalyze.value_or(true);
-        process(dir, analyze);
-        emit noteRecorded(dir, analyze);
-        Account::shared().reportUsage();
-    });
-    watcher->setFuture(QtConcurrent::run([finishing] { finishing->finishAudio(); }));
 }

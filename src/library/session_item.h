@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include "library/item_folder.h"
 #include "library/note_result.h"
 #include "library/session_meta.h"
 
@@ -29,6 +30,8 @@ struct SessionItem {
     QSet<QString> doneCRs; // ids of ticked change requests, state.json "done"
 
     bool operator==(const SessionItem&) const = default;
+
+    ItemFolder folder() const { return {id, dir}; }
 
     // Loads the folder; nullopt when it has no readable, decodable session.json (then it is
     // not an item). `recordingId` is the item being recorded now; `runningIds` the items whose

@@ -122,12 +122,12 @@ private:
 
 } // namespace
 
-void AppState::writeContext(const QString& dir) const {
-    const auto meta = SessionMeta::load(dir);
+void AppState::writeContext(const ItemFolder& target) const {
+    const auto meta = SessionMeta::load(target.dir);
     if (!meta || !usesClaude(*meta))
         return;
     const ContextWriter writer(*this);
     const auto text
         = meta->projectId == kInboxId ? writer.projectsList() : writer.projectContext(*meta);
-    FileIO::writeAtomically(dir + QStringLiteral("/context.md"), text.toUtf8());
+    FileIO::writeAtomically(target.dir + QStringLiteral("/context.md"), text.toUtf8());
 }

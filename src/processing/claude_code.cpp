@@ -29,8 +29,8 @@ QStringList executablePaths() {
     };
 }
 
-QString description(CommandError error) {
-    switch (error) {
+QString CommandError::description() const {
+    switch (code) {
     case CommandError::promptTooLarge:
         return L(QStringLiteral("Polecenie dla Claude Code jest za długie (limit to 128 KB)."));
     }

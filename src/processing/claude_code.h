@@ -42,8 +42,16 @@ struct Command {
     QString workingDirectory;
 };
 
-enum class CommandError { promptTooLarge };
-QString description(CommandError error);
+// Why no command line could be built; description() is the localised text.
+struct CommandError {
+    enum Code { promptTooLarge };
+    Code code;
+
+    CommandError(Code code)
+        : code(code) { }
+    QString description() const;
+    bool operator==(const CommandError&) const = default;
+};
 
 // "/bin/bash -lc '<PATH extended>; exec claude -p "$TWF_PROMPT" <options> [--model "$TWF_MODEL"]'"
 // with the application's environment plus "TWF_PROMPT", the folders and "TWF_MODEL".

@@ -102,21 +102,21 @@ void AppState::implement(const SessionItem& target) {
             {terminalProblem(started.error())}));
 }
 
-void AppState::exportNote(const QString& dir, const QString& projectId) const {
-    const auto itemDir = QDir::cleanPath(dir);
+void AppState::exportNote(const ItemFolder& target, const QString& projectId) const {
+    const auto itemDir = QDir::cleanPath(target.dir);
     const auto note = FileIO::readInItem(itemDir, QStringLiteral("note.md"));
     const auto owner = project(projectId);
-    if (!note || !owner)
+    // The id names the copy: one read from the item's files must not add path levels.
+    if (!note || !owner || !Paths::isPathComponent(target.id))
         return;
     const auto folder = notesFolder(*owner);
     if (!folder)
         return;
     QDir().mkpath(*folder);
-    const auto itemId = QFileInfo(itemDir).fileName();
-    const auto destination = *folder + u'/' + itemId + QStringLiteral(".md");
+    const auto destination = *folder + u'/' + target.id + QStringLiteral(".md");
     // Written beside the old copy and renamed over it: a failed export keeps the old note.
     if (!FileIO::writeAtomically(destination, *note))
         return;
-    copyScreens(itemDir, *folder + QStringLiteral("/assets/") + itemId);
+    copyScreens(itemDir, *folder + QStringLiteral("/assets/") + target.id);
     FileIO::writeAtomically(itemDir + QStringLiteral("/output.txt"), destination.toUtf8());
 }

@@ -1,21 +1,16 @@
+// AppState::process: what the processing script is started for, and the follow-up once it ends.
 #include "appstate/app_state.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QProcess>
-#include <QTimer>
+#include <QProcessEnvironment>
 
 #include "library/file_io.h"
 #include "library/localization.h"
 #include "library/speakers.h"
+#include "processing/pipeline_runner.h"
 
 namespace {
-
-constexpr int kRefreshIntervalMs = 1500;
-// Starting /bin/bash is quick; this only bounds a system that cannot fork.
-constexpr int kStartTimeoutMs = 30000;
 
 QProcessEnvironment scriptEnvironment(
     const AppState& state, const std::optional<SessionMeta>& meta, bool analyze) {
@@ -46,121 +41,73 @@ void mergeSpeakerNames(const SessionItem& item) {
     speakers->save(item.dir);
 }
 
-// The follow-up once an item's script has ended: its entry goes, the list shows the outcome,
-// and a finished item is filed, queued or announced.
-void finishRun(AppState& state, const QString& id, bool analyze) {
-    state.running.remove(id);
-    state.reloadSessions();
-    state.updateRefreshTimer();
-
-    const auto item = state.item(id);
-    if (item)
-        mergeSpeakerNames(*item);
-    if (!item || item->status != SessionStatus::done)
-        return;
-    if (item->meta.projectId == kInboxId) {
-        state.autoAssignOrNotify(*item);
-        return;
-    }
-    state.queueStateUpdate(item->meta.projectId, id);
-    if (analyze && item->result && state.nav != Nav::item(id)) {
-        state.notify(L(QStringLiteral("Gotowe: {}"),
-                         {state.pathName(item->meta.projectId, item->meta.groupId)})
-                + state.resultTeaser(*item),
-            item->title());
-    }
-}
-
 } // namespace
 
-void AppState::process(const QString& sessionDir, bool analyze) {
-    const auto dir = QDir::cleanPath(sessionDir);
-    const auto id = QFileInfo(dir).fileName();
-    if (running.contains(id))
+void AppState::process(const ItemFolder& target, bool analyze) {
+    if (m_pipeline->isRunning(target.id))
         return;
+    const ItemFolder folder{target.id, QDir::cleanPath(target.dir)};
 
-    const auto meta = SessionMeta::load(dir);
+    const auto meta = SessionMeta::load(folder.dir);
     if (meta && meta->projectId == kInboxId)
         analyze = analyze || usesClaude(*meta);
     const bool withContext = meta && analyze && usesClaude(*meta);
     const bool transcribe = meta && meta->isRecording()
-        && !QFileInfo::exists(dir + QStringLiteral("/transcript.srt"));
+        && !QFileInfo::exists(folder.dir + QStringLiteral("/transcript.srt"));
 
     if (!withContext && !transcribe) {
         const bool waitsForAnalysis = meta && usesClaude(*meta) && !analyze;
-        FileIO::writeAtomically(dir + QStringLiteral("/status"),
+        FileIO::writeAtomically(folder.dir + QStringLiteral("/status"),
             waitsForAnalysis ? QByteArrayLiteral("ready") : QByteArrayLiteral("done"));
         reloadSessions();
         return;
     }
 
-    const auto script = resourceFolder.isEmpty()
-        ? QString()
-        : resourceFolder + QStringLiteral("/pipeline/process.sh");
-    if (script.isEmpty() || !QFileInfo(script).isFile()) {
+    const auto script = m_pipeline->script();
+    if (!script) {
         showError(L(QStringLiteral("Brak pipeline/process.sh w paczce aplikacji.")));
         return;
     }
 
     if (withContext)
-        writeContext(dir);
+        writeContext(folder);
 
-    // The log is made anew, never opened through whatever sits at its name.
-    const auto logPath = dir + QStringLiteral("/process.log");
-    QFile::remove(logPath);
-    QFile log(logPath);
-    const bool logged = log.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    log.close();
-
-    auto* child = new QProcess;
-    child->setProgram(QStringLiteral("/bin/bash"));
-    child->setArguments({QFileInfo(script).absoluteFilePath(), QFileInfo(dir).absoluteFilePath()});
-    child->setProcessEnvironment(scriptEnvironment(*this, meta, analyze));
-    if (logged) {
-        child->setProcessChannelMode(QProcess::MergedChannels);
-        child->setStandardOutputFile(logPath, QIODevice::Append);
-    } else {
-        child->setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-    // The child outlives this object: scripts still running when the application quits are
-    // neither stopped nor waited for.
-    QObject::connect(
-        child, &QProcess::finished, child, [state = QPointer<AppState>(this), child, id, analyze] {
-            child->deleteLater();
-            if (state && state->running.value(id) == child)
-                finishRun(*state, id, analyze);
-        });
-
-    child->start();
-    if (child->waitForStarted(kStartTimeoutMs)) {
-        running.insert(id, child);
+    const auto started = m_pipeline->start(folder, *script, scriptEnvironment(*this, meta, analyze),
+        [this, folder, analyze] { finishProcessing(folder, analyze); });
+    if (started) {
         if (withContext) {
             // Only a run that started has taken the note into account.
-            if (auto current = SessionMeta::load(dir)) {
+            if (auto current = SessionMeta::load(folder.dir)) {
                 current->analyzedNote = current->userNote;
                 current->pendingChanges.reset();
-                current->save(dir);
+                current->save(folder.dir);
             }
         }
     } else {
         showError(
-            L(QStringLiteral("Nie udało się uruchomić przetwarzania: {}"), {child->errorString()}));
-        child->disconnect();
-        child->deleteLater();
+            L(QStringLiteral("Nie udało się uruchomić przetwarzania: {}"), {started.error()}));
     }
     reloadSessions();
-    updateRefreshTimer();
 }
 
-void AppState::updateRefreshTimer() {
-    if (!running.isEmpty() && !refreshTimer) {
-        refreshTimer = new QTimer(this);
-        refreshTimer->setInterval(kRefreshIntervalMs);
-        connect(refreshTimer, &QTimer::timeout, this, &AppState::reloadSessions);
-        refreshTimer->start();
-    } else if (running.isEmpty() && refreshTimer) {
-        refreshTimer->stop();
-        refreshTimer->deleteLater();
-        refreshTimer = nullptr;
+// The list shows the outcome, and a finished item is filed, queued or announced.
+void AppState::finishProcessing(const ItemFolder& target, bool analyze) {
+    reloadSessions();
+
+    const auto found = item(target.id);
+    if (found)
+        mergeSpeakerNames(*found);
+    if (!found || found->status != SessionStatus::done)
+        return;
+    if (found->meta.projectId == kInboxId) {
+        autoAssignOrNotify(*found);
+        return;
+    }
+    queueStateUpdate(found->meta.projectId, target.id);
+    if (analyze && found->result && nav != Nav::item(target.id)) {
+        notify(
+            L(QStringLiteral("Gotowe: {}"), {pathName(found->meta.projectId, found->meta.groupId)})
+                + resultTeaser(*found),
+            found->title());
     }
 }

@@ -55,7 +55,7 @@ void AppState::assign(
     const bool wasInbox = target.meta.projectId == kInboxId;
     move(target, projectId, groupId);
     if (target.meta.isRecording())
-        exportNote(target.dir, projectId);
+        exportNote(target.folder(), projectId);
     reloadSessions();
     if (!wasInbox || target.status != SessionStatus::done)
         return;
@@ -64,7 +64,7 @@ void AppState::assign(
         && target.meta.aiMode.value_or(AIMode::claude) != AIMode::off;
     if (usesAI && !target.result) {
         if (config.autoAnalyze.value_or(true))
-            process(target.dir, true);
+            process(target.folder(), true);
         return;
     }
     queueStateUpdate(projectId, target.id);

@@ -4,14 +4,15 @@
 
 #include "appstate/app_state.h"
 #include "projectstate/state_store.h"
+#include "projectstate/state_update_run.h"
 
 void AppState::loadStates() {
     for (const auto& project : config.projects) {
         if (auto state = StateStore::loadState(project.id))
-            projectStates.insert(project.id, std::move(*state));
+            projectStates.states.insert(project.id, std::move(*state));
         if (auto proposal = StateStore::loadProposal(project.id))
-            proposals.insert(project.id, std::move(*proposal));
-        stateQueueCounts.insert(
+            projectStates.proposals.insert(project.id, std::move(*proposal));
+        projectStates.queueCounts.insert(
             project.id, static_cast<int>(StateStore::loadQueue(project.id).size()));
     }
     emit projectStatesChanged();
@@ -21,22 +22,22 @@ void AppState::queueStateUpdate(const QString& projectId, const QString& itemId)
     const auto queued = item(itemId);
     if (!project(projectId) || !queued || !usesClaude(queued->meta))
         return;
-    stateQueueCounts.insert(projectId, StateStore::appendToQueue(projectId, {itemId}));
+    projectStates.queueCounts.insert(projectId, StateStore::appendToQueue(projectId, {itemId}));
     emit projectStatesChanged();
 }
 
 void AppState::runQueuedIfIdle(const QString& projectId) {
-    if (proposals.contains(projectId) || stateRunning.contains(projectId))
+    if (projectStates.proposals.contains(projectId) || projectStates.running.contains(projectId))
         return;
     // Without an update run the queued ids stay where they are, for a later update.
-    if (!stateUpdateRun)
+    if (!m_stateUpdateRun)
         return;
     const auto itemIds = StateStore::takeQueue(projectId);
     if (itemIds.isEmpty())
         return;
-    stateQueueCounts.insert(projectId, 0);
+    projectStates.queueCounts.insert(projectId, 0);
     emit projectStatesChanged();
-    stateUpdateRun(projectId, itemIds, false);
+    m_stateUpdateRun->start(projectId, itemIds, false);
 }
 
 void AppState::rebuildState(const QString& projectId) {
@@ -48,7 +49,7 @@ void AppState::rebuildState(const QString& projectId) {
             selected.append(candidate);
     }
     // Dropping the queue and the pending proposal only makes sense when a run replaces them.
-    if (selected.isEmpty() || !stateUpdateRun)
+    if (selected.isEmpty() || !m_stateUpdateRun)
         return;
     std::stable_sort(selected.begin(), selected.end(),
         [](const auto& a, const auto& b) { return a.meta.startedAt < b.meta.startedAt; });
@@ -57,9 +58,13 @@ void AppState::rebuildState(const QString& projectId) {
         itemIds.append(chosen.id);
 
     StateStore::removeQueue(projectId);
-    stateQueueCounts.insert(projectId, 0);
-    proposals.remove(projectId);
+    projectStates.queueCounts.insert(projectId, 0);
+    projectStates.proposals.remove(projectId);
     StateStore::removeProposal(projectId);
     emit projectStatesChanged();
-    stateUpdateRun(projectId, itemIds, true);
+    m_stateUpdateRun->start(projectId, itemIds, true);
+}
+
+void AppState::setStateUpdateRun(std::unique_ptr<StateUpdateRun> run) {
+    m_stateUpdateRun = std::move(run);
 }

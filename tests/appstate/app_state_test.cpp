@@ -89,6 +89,22 @@ TEST(AppStateConfig, BrokenConfigIsKeptAsideBeforeTheFirstWrite) {
     EXPECT_TRUE(AppConfig::decode(TestHome::readFile(QStringLiteral("Vessamoor/config.json"))));
 }
 
+TEST(AppStateConfig, FailedWriteIsShownAndTheChangeStaysInMemory) {
+    AppState state;
+    QStringList errors;
+    QObject::connect(
+        &state, &AppState::errorShown, [&](const QString& message) { errors.append(message); });
+    // A file in the library folder's place: nothing can be written inside it.
+    ASSERT_TRUE(QDir().rename(Paths::root(), Paths::root() + QStringLiteral("-away")));
+    TestHome::writeFile(QStringLiteral("Vessamoor"), "in the way");
+
+    state.setAIMode(AIMode::off, QStringLiteral("pellix"));
+    EXPECT_EQ(state.aiMode(QStringLiteral("pellix")), AIMode::off);
+    EXPECT_EQ(errors,
+        QStringList{L(QStringLiteral("Nie udało się zapisać: {}"),
+            {L(QStringLiteral("nie można zapisać pliku {}"), {Paths::config()})})});
+}
+
 TEST(AppStateNav, RemembersTheProjectAPagePointsInto) {
     writeConfig(configWith({project(QStringLiteral("p"), QStringLiteral("P"),
         {group(QStringLiteral("g-1"), QStringLiteral("G"))})}));
@@ -124,7 +140,8 @@ TEST(AppStateReload, VanishedItemPageGoesHomeButProjectPageStays) {
 TEST(AppStateRecording, CallbackOnlyOnChange) {
     AppState state;
     QList<bool> told;
-    state.onRecordingChanged = [&](bool value) { told.append(value); };
+    QObject::connect(
+        &state, &AppState::recordingChanged, [&] { told.append(state.recording.isRecording); });
     state.setRecording(true);
     state.setRecording(true);
     state.setRecording(false);
@@ -153,9 +170,10 @@ TEST(AppStatePathName, InboxUnknownAndNested) {
 TEST(AppStateErrors, GoThroughThePresenterWithoutBlocking) {
     AppState state;
     QStringList shown;
-    state.errorPresenter = [&](const QString& message, const std::optional<QString>& url) {
-        shown.append(message + u'|' + url.value_or(QStringLiteral("-")));
-    };
+    QObject::connect(&state, &AppState::errorShown,
+        [&](const QString& message, const std::optional<QString>& url) {
+            shown.append(message + u'|' + url.value_or(QStringLiteral("-")));
+        });
     state.showError(QStringLiteral("Błąd"));
     state.showError(QStringLiteral("Mikrofon"), QStringLiteral("settings://sound"));
     EXPECT_EQ(shown, (QStringList{"Błąd|-", "Mikrofon|settings://sound"}));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include "appstate/app_state.h"
+#include "library/localization.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
@@ -109,6 +111,31 @@ TEST_F(ItemEdits, UnreadableSessionOrTrashedItemStaysInMemoryAsItWas) {
     state->setAIMode(std::optional(AIMode::off), trashed);
     EXPECT_EQ(onDisk("bin")->aiMode, AIMode::off);
     EXPECT_FALSE(state->trashedItems.first().meta.aiMode.has_value());
+}
+
+TEST_F(ItemEdits, FailedSavesAreShownAndTheListKeepsWhatIsOnDisk) {
+    QStringList errors;
+    QObject::connect(state.get(), &AppState::errorShown,
+        [&](const QString& message) { errors.append(message); });
+    const auto cannotSave = [](const QString& file) {
+        return L(QStringLiteral("Nie udało się zapisać: {}"),
+            {L(QStringLiteral("nie można zapisać pliku {}"), {file})});
+    };
+
+    // A folder standing at the file's name makes the write fail.
+    const auto analysed = item("analysed");
+    QDir().mkpath(analysed.dir + "/state.json/in-the-way");
+    state->toggleDone("a", analysed);
+    EXPECT_TRUE(item("analysed").doneCRs.isEmpty());
+
+    const auto plain = item("plain");
+    TestHome::writeFile("Vessamoor/sessions/plain/session.json", "{broken");
+    state->setTitle(QStringLiteral("X"), plain);
+    EXPECT_EQ(item("plain"), plain);
+
+    EXPECT_EQ(errors,
+        (QStringList{
+            cannotSave(analysed.dir + "/state.json"), cannotSave(plain.dir + "/session.json")}));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(Projects, AddProjectInEnglishOpensItsSettings) {
     state->addProject();
     EXPECT_EQ(state->config.projects.last().name, QStringLiteral("New topic"));
     EXPECT_EQ(state->nav, Nav::project(QStringLiteral("new-topic")));
-    EXPECT_EQ(state->editingProjectId, QStringLiteral("new-topic"));
+    EXPECT_EQ(state->editing.projectId, QStringLiteral("new-topic"));
 }
 
 TEST_F(Projects, AddGroupStoresAsGivenAndOnlyInRealProjects) {

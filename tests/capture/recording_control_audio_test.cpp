@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "capture/recording_controller.h"
 #include "support/audio_test_support.h"
 
 // A whole voice note through the sound server of scripts/ci-services, whose input speaks.
@@ -12,20 +13,20 @@ TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {
     AppState state;
     QSignalSpy recorded(&state, &AppState::noteRecorded);
     state.startNote(false);
-    ASSERT_TRUE(state.isRecording);
-    const auto dir = *state.sessionDir;
+    ASSERT_TRUE(state.recording.isRecording);
+    const auto dir = state.recording.item->folder.dir;
     QElapsedTimer clock;
     clock.start();
 
     float loudest = 0;
     while (clock.elapsed() < 3000) {
         QTest::qWait(100);
-        loudest = std::max(loudest, state.level);
+        loudest = std::max(loudest, state.recording.level);
     }
     const auto elapsed = double(clock.elapsed()) / 1000.0;
     state.stopNote();
     EXPECT_GT(loudest, 0.0f) << "the meter rises above silence during speech";
-    EXPECT_GE(state.levelHistory.size(), 10);
+    EXPECT_GE(state.recording.levelHistory.size(), 10);
 
     const auto meta = SessionMeta::load(dir);
     ASSERT_TRUE(meta && meta->duration);
@@ -34,7 +35,7 @@ TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {
         = AudioTestSupport::expectMonoAac(dir + QStringLiteral("/mic.m4a"), 44100, elapsed, 0.2);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
-    EXPECT_EQ(recorded[0][0].toString(), dir);
+    EXPECT_EQ(recorded[0][0].value<ItemFolder>().dir, dir);
     EXPECT_TRUE(recorded[0][1].toBool()) << "analysed unless autoAnalyze is off";
     EXPECT_NEAR(
         AudioTestSupport::probe(dir + QStringLiteral("/audio.m4a")).duration, mic.duration, 0.05);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "capture/recording_controller.h"
 #include "capture/sounds.h"
 #include "fake_recorders.h"
 #include "library/localization.h"
@@ -27,8 +28,8 @@ struct Fixture {
     QSignalSpy recorded{&state, &AppState::noteRecorded};
 
     explicit Fixture(QList<System> systems = {}, bool micAccess = true) {
-        state.recorders = recorders(mic, systems);
-        state.recorders.micAccess = [micAccess] { return micAccess; };
+        state.recordingController().recorders = recorders(mic, systems);
+        state.recordingController().recorders.micAccess = [micAccess] { return micAccess; };
         state.updateConfig([](AppConfig& config) {
             config.projects
                 = {LibraryFixture::project(QStringLiteral("my_proj"), QStringLiteral("Mój projekt"),
@@ -38,7 +39,7 @@ struct Fixture {
     }
     ~Fixture() { Sounds::setPlayer({}); }
 
-    QString itemDir() const { return *state.sessionDir; }
+    QString itemDir() const { return state.recording.item->folder.dir; }
     bool waitForFinish(int count = 1) {
         return QTest::qWaitFor([&] { return recorded.size() >= count; }, 10000);
     }
@@ -74,7 +75,7 @@ TEST(RecordingControl, ChoosesThePlaceFromThePageOnlyWhenAskedTo) {
         Fixture fixture;
         fixture.state.setNav(c.page);
         fixture.state.startNote(c.here);
-        ASSERT_TRUE(fixture.state.isRecording);
+        ASSERT_TRUE(fixture.state.recording.isRecording);
         const auto meta = SessionMeta::load(fixture.itemDir());
         ASSERT_TRUE(meta.has_value());
         // Time stamp, one "_", the project id without underscores; "-2", "-3" in one second.
@@ -106,7 +107,7 @@ TEST(RecordingControl, RecordingFromAnItemPageGoesToTheInbox) {
     ASSERT_EQ(first.kind, Nav::Kind::item);
 
     fixture.state.startNote(true);
-    EXPECT_EQ(fixture.state.session->projectId, QStringLiteral("_inbox"));
+    EXPECT_EQ(fixture.state.recording.item->meta.projectId, QStringLiteral("_inbox"));
     fixture.state.stopNote();
     ASSERT_TRUE(fixture.waitForFinish(2));
 }
@@ -115,7 +116,7 @@ TEST(RecordingControl, RefusedOrFailingMicrophoneStartsNothing) {
     {
         Fixture fixture({}, false);
         fixture.state.startNote(false);
-        EXPECT_FALSE(fixture.state.isRecording);
+        EXPECT_FALSE(fixture.state.recording.isRecording);
         ASSERT_EQ(fixture.errors.size(), 1);
         EXPECT_EQ(fixture.errors[0][0].toString(),
             L(QStringLiteral("Brak dostępu do mikrofonu. Podłącz lub włącz mikrofon w Ustawienia "
@@ -128,8 +129,8 @@ TEST(RecordingControl, RefusedOrFailingMicrophoneStartsNothing) {
         Fixture fixture;
         fixture.mic->failStart = true;
         fixture.state.startNote(false);
-        EXPECT_FALSE(fixture.state.isRecording);
-        EXPECT_FALSE(fixture.state.session.has_value());
+        EXPECT_FALSE(fixture.state.recording.isRecording);
+        EXPECT_FALSE(fixture.state.recording.item.has_value());
         ASSERT_EQ(fixture.errors.size(), 1);
         EXPECT_TRUE(fixture.errors[0][0].toString().startsWith(
             L(QStringLiteral("Błąd nagrywania: {}"), {QString()})));
@@ -143,7 +144,7 @@ TEST(RecordingControl, StopWhenIdleOnlyPlaysTheSound) {
     Fixture fixture;
     QSignalSpy changed(&fixture.state, &AppState::recordingChanged);
     fixture.state.stopNote();
-    EXPECT_FALSE(fixture.state.isRecording);
+    EXPECT_FALSE(fixture.state.recording.isRecording);
     EXPECT_EQ(fixture.sounds, QList<Sound>{Sound::bottle});
     EXPECT_TRUE(itemFolders().isEmpty());
     QTest::qWait(50);
@@ -161,12 +162,12 @@ TEST(RecordingControl, StopWritesTheDurationOverEditsAndHandsTheFolderOn) {
         fixture.mic->time = 2.5;
         fixture.state.startNote(false);
         const auto dir = fixture.itemDir();
-        const auto id = fixture.state.session->id;
+        const auto id = fixture.state.recording.item->meta.id;
         fixture.state.setTitle(QStringLiteral("Renamed while recording"), *fixture.state.item(id));
 
         fixture.state.stopNote();
-        EXPECT_FALSE(fixture.state.isRecording);
-        EXPECT_FALSE(fixture.state.session.has_value());
+        EXPECT_FALSE(fixture.state.recording.isRecording);
+        EXPECT_FALSE(fixture.state.recording.item.has_value());
         EXPECT_EQ(fixture.sounds, (QList<Sound>{Sound::pop, Sound::bottle}));
         const auto meta = SessionMeta::load(dir);
         ASSERT_TRUE(meta.has_value());
@@ -174,7 +175,7 @@ TEST(RecordingControl, StopWritesTheDurationOverEditsAndHandsTheFolderOn) {
         EXPECT_EQ(meta->title, QStringLiteral("Renamed while recording"));
 
         ASSERT_TRUE(fixture.waitForFinish());
-        EXPECT_EQ(fixture.recorded[0][0].toString(), dir);
+        EXPECT_EQ(fixture.recorded[0][0].value<ItemFolder>().dir, dir);
         EXPECT_EQ(fixture.recorded[0][1].toBool(), c.analyze);
         EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
         EXPECT_NE(fixture.state.item(id)->status, SessionStatus::recording);
@@ -185,8 +186,8 @@ TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
     Fixture fixture({systemTrack("system.caf")});
     fixture.state.startNote(false);
     const auto firstDir = fixture.itemDir();
-    EXPECT_TRUE(fixture.state.capturingSystemAudio);
-    EXPECT_EQ(fixture.state.systemBackend, QStringLiteral("tap"));
+    EXPECT_TRUE(fixture.state.recording.capturingSystemAudio);
+    EXPECT_EQ(fixture.state.recording.systemBackend, QStringLiteral("tap"));
 
     fixture.state.beginRecording(QStringLiteral("my_proj"), std::nullopt);
     EXPECT_EQ(fixture.itemDir(), firstDir) << "a second start while recording is refused";
@@ -194,15 +195,16 @@ TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
 
     fixture.state.stopNote();
     fixture.state.startNote(false); // at once, while the first one finishes
-    ASSERT_TRUE(fixture.state.isRecording);
+    ASSERT_TRUE(fixture.state.recording.isRecording);
     const auto secondDir = fixture.itemDir();
     EXPECT_NE(secondDir, firstDir);
     ASSERT_TRUE(fixture.waitForFinish());
-    EXPECT_EQ(fixture.recorded[0][0].toString(), firstDir);
+    EXPECT_EQ(fixture.recorded[0][0].value<ItemFolder>().dir, firstDir);
     EXPECT_TRUE(QFile::exists(firstDir + "/system.m4a"));
     EXPECT_FALSE(QFile::exists(firstDir + "/system.caf"));
-    EXPECT_TRUE(fixture.state.isRecording);
-    EXPECT_TRUE(fixture.state.capturingSystemAudio) << "the finishing never touches the new one";
+    EXPECT_TRUE(fixture.state.recording.isRecording);
+    EXPECT_TRUE(fixture.state.recording.capturingSystemAudio)
+        << "the finishing never touches the new one";
     EXPECT_EQ(fixture.mic->running, 1);
     EXPECT_FALSE(QFile::exists(secondDir + "/audio.m4a"));
 
@@ -217,20 +219,22 @@ TEST(RecordingControl, MeterFollowsTheLouderSourceEveryTenthOfASecond) {
     Fixture fixture({tap});
     fixture.mic->power = -25.0f;
     fixture.state.startNote(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state.levelHistory.size() >= 2; }, 3000));
-    EXPECT_FLOAT_EQ(fixture.state.level, 0.8f);
-    EXPECT_DOUBLE_EQ(fixture.state.elapsed, fixture.mic->time);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fixture.state.recording.levelHistory.size() >= 2; }, 3000));
+    EXPECT_FLOAT_EQ(fixture.state.recording.level, 0.8f);
+    EXPECT_DOUBLE_EQ(fixture.state.recording.elapsed, fixture.mic->time);
     fixture.state.stopNote();
-    EXPECT_EQ(fixture.state.level, 0.0f);
-    EXPECT_GE(fixture.state.levelHistory.size(), 2) << "kept until the next start";
+    EXPECT_EQ(fixture.state.recording.level, 0.0f);
+    EXPECT_GE(fixture.state.recording.levelHistory.size(), 2) << "kept until the next start";
     ASSERT_TRUE(fixture.waitForFinish());
 
     fixture.state.updateConfig([](AppConfig& config) { config.recordSystemAudio = false; });
     fixture.state.startNote(false);
-    EXPECT_TRUE(fixture.state.levelHistory.isEmpty());
-    EXPECT_FALSE(fixture.state.capturingSystemAudio);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state.levelTick >= 1; }, 3000));
-    EXPECT_FLOAT_EQ(fixture.state.level, 0.5f);
+    EXPECT_TRUE(fixture.state.recording.levelHistory.isEmpty());
+    EXPECT_FALSE(fixture.state.recording.capturingSystemAudio);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.state.recordingController().meterTicks() >= 1; }, 3000));
+    EXPECT_FLOAT_EQ(fixture.state.recording.level, 0.5f);
     const auto dir = fixture.itemDir();
     fixture.state.stopNote();
     ASSERT_TRUE(fixture.waitForFinish(2));

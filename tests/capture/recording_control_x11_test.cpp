@@ -5,12 +5,14 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "capture/recording_controller.h"
 #include "fake_recorders.h"
 
 TEST(RecordingHotKey, ControlAltNStartsAndStopsARecording) {
     auto state = std::make_unique<AppState>();
-    state->recorders = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
-    state->recorders.micAccess = [] { return true; };
+    state->recordingController().recorders
+        = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
+    state->recordingController().recorders.micAccess = [] { return true; };
     QSignalSpy recorded(state.get(), &AppState::noteRecorded);
 
     const auto press = [] {
@@ -20,10 +22,10 @@ TEST(RecordingHotKey, ControlAltNStartsAndStopsARecording) {
         return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
     };
     ASSERT_TRUE(press());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->isRecording; }, 5000));
-    EXPECT_EQ(state->session->projectId, QStringLiteral("_inbox"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->recording.isRecording; }, 5000));
+    EXPECT_EQ(state->recording.item->meta.projectId, QStringLiteral("_inbox"));
     ASSERT_TRUE(press());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isRecording; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->recording.isRecording; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
 
     // A press after the state is gone does nothing.

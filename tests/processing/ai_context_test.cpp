@@ -75,7 +75,7 @@ protected:
     }
 
     QByteArray contextOf(const QString& id) {
-        state->writeContext(itemPath(id));
+        state->writeContext({id, itemPath(id)});
         return TestHome::readFile("Vessamoor/sessions/" + id + "/context.md");
     }
 
@@ -103,7 +103,7 @@ TEST_F(AIContext, NothingIsWrittenForAnItemWithoutClaude) {
     EXPECT_EQ(contextOf("item-off"), "older");
     EXPECT_EQ(contextOf("private"), QByteArray());
     EXPECT_FALSE(QFile::exists(itemPath("private") + "/context.md"));
-    state->writeContext(itemPath("missing"));
+    state->writeContext({"missing", itemPath("missing")});
     EXPECT_FALSE(QFile::exists(itemPath("missing")));
 }
 

@@ -43,9 +43,8 @@ protected:
         QDir().mkpath(home("repo o'brien"));
         m_path = qgetenv("PATH");
         state = std::make_unique<AppState>();
-        state->errorPresenter = [this](const QString& message, const std::optional<QString>&) {
-            errors.append(message);
-        };
+        QObject::connect(state.get(), &AppState::errorShown,
+            [this](const QString& message) { errors.append(message); });
     }
     void TearDown() override { qputenv("PATH", m_path); }
 
@@ -94,7 +93,7 @@ TEST_F(Handoff, ClaudeCodeStartsInTheRepositoryWithTheOpenChangeRequests) {
 TEST_F(Handoff, AfterAnExportClaudeCodeReadsTheExportedNote) {
     TestHome::writeFile("Vessamoor/sessions/item/note.md", "# Notatka\n");
     TestHome::writeFile("Vessamoor/sessions/item/state.json", R"({"done":["c1","c2","it's"]})");
-    state->exportNote(item().dir, "sklep");
+    state->exportNote(item().folder(), "sklep");
     state->reloadSessions();
     installStandIns();
     state->implement(item());
@@ -141,7 +140,7 @@ protected:
     }
     QByteArray output() { return TestHome::readFile("Vessamoor/sessions/item/output.txt"); }
     void exportItem(const QString& projectId = "sklep") {
-        state->exportNote(home("Vessamoor/sessions/item"), projectId);
+        state->exportNote({"item", home("Vessamoor/sessions/item")}, projectId);
     }
 };
 
@@ -214,6 +213,18 @@ TEST_F(NoteExport, WithoutANoteOrProjectNothingChanges) {
     exportItem();
     EXPECT_EQ(output(), "earlier");
     EXPECT_FALSE(QFile::exists(home("repo o'brien/docs")));
+}
+
+TEST_F(NoteExport, AnIdThatIsNoFileNameExportsNothing) {
+    writeItem("odd", "sklep", std::nullopt, QDateTime::currentDateTimeUtc(),
+        [](SessionMeta& meta) { meta.id = QStringLiteral("../escape"); });
+    TestHome::writeFile("Vessamoor/sessions/odd/note.md", "# Notatka\n");
+    state->reloadSessions();
+    const auto odd = state->item("../escape");
+    ASSERT_TRUE(odd.has_value());
+    state->exportNote(odd->folder(), "sklep");
+    EXPECT_FALSE(QFile::exists(home("repo o'brien/docs/escape.md")));
+    EXPECT_FALSE(QFile::exists(home("Vessamoor/sessions/odd/output.txt")));
 }
 
 TEST_F(NoteExport, AFailedCopyKeepsTheEarlierExport) {

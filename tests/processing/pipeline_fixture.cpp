@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "processing/pipeline_runner.h"
 #include "support/test_home.h"
 
 namespace {
@@ -90,9 +91,9 @@ bool writeAudio(const QString& itemDir, const QString& name, const QString& sour
         == 0;
 }
 
-bool processToEnd(AppState& state, const QString& itemDir, bool analyze) {
-    state.process(itemDir, analyze);
-    return QTest::qWaitFor([&] { return state.running.isEmpty(); }, 60000);
+bool processToEnd(AppState& state, const ItemFolder& item, bool analyze) {
+    state.process(item, analyze);
+    return QTest::qWaitFor([&] { return state.pipelineRunner().runningIds().isEmpty(); }, 60000);
 }
 
 QStringList listing(const QString& itemDir) {

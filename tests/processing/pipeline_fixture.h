@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/item_folder.h"
+
 class AppState;
 
 // Runs the shipped processing script against stand-ins for its outside tools, all inside the
@@ -34,7 +36,7 @@ bool writeAudio(const QString& itemDir, const QString& name = QStringLiteral("au
     const QString& source = QStringLiteral("sine=frequency=440:duration=1"));
 
 // process() on the folder and waits until its script has ended.
-bool processToEnd(AppState& state, const QString& itemDir, bool analyze);
+bool processToEnd(AppState& state, const ItemFolder& item, bool analyze);
 
 // The item folder's file names, sorted, subfolders included as "name/".
 QStringList listing(const QString& itemDir);

@@ -5,6 +5,7 @@
 #include "appstate/app_state.h"
 #include "library/paths.h"
 #include "pipeline_fixture.h"
+#include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
 #include "support/product_server.h"
 #include "support/test_home.h"
@@ -26,7 +27,7 @@ protected:
         dir = writeItem(QStringLiteral("text"), QStringLiteral("web"));
         TestHome::writeFile(QStringLiteral("Vessamoor/sessions/text/text.txt"), "Wycena strony.");
         state = std::make_unique<AppState>();
-        state->resourceFolder = resourceFolder();
+        state->pipelineRunner().setResourceFolder(resourceFolder());
     }
 
     QString log() const {
@@ -43,7 +44,7 @@ TEST_F(ServerPipeline, ServerResultAndMarkdownBecomeTheItemsFiles) {
     server.route("POST", QStringLiteral("/v1/analyze"),
         {200,
             R"({"result": {"title": "Z serwera", "keyPoints": ["a"]}, "markdown": "# Z serwera\n"})"});
-    ASSERT_TRUE(processToEnd(*state, dir, true));
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("text"), dir}, true));
 
     const auto item = state->item(QStringLiteral("text"));
     EXPECT_EQ(item->status, SessionStatus::done) << log().toStdString();
@@ -75,7 +76,7 @@ TEST_F(ServerPipeline, FailuresEndInErrorWithTheReason) {
         if (c.signedIn)
             storeToken(QStringLiteral("tok"));
         server.route("POST", QStringLiteral("/v1/analyze"), {c.status, c.reply});
-        ASSERT_TRUE(processToEnd(*state, dir, true));
+        ASSERT_TRUE(processToEnd(*state, {QStringLiteral("text"), dir}, true));
         EXPECT_EQ(state->item(QStringLiteral("text"))->status, SessionStatus::error);
         EXPECT_TRUE(log().contains(QString::fromUtf8(c.says))) << log().toStdString();
     }

@@ -14,6 +14,7 @@
 #include "library/speakers.h"
 #include "library/srt_reader.h"
 #include "pipeline_fixture.h"
+#include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
@@ -47,7 +48,7 @@ protected:
 
     void start() {
         state = std::make_unique<AppState>();
-        state->resourceFolder = resourceFolder();
+        state->pipelineRunner().setResourceFolder(resourceFolder());
     }
 
     static QString itemDir(const QString& id) { return Paths::sessions() + u'/' + id; }
@@ -64,7 +65,7 @@ TEST_F(PipelineScript, TextItemIsAnalysedByClaudeCode) {
     const auto dir = writeItem(QStringLiteral("text"), QStringLiteral("web"), std::nullopt, kStart);
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/text/text.txt"), "Wycena strony.");
     start();
-    ASSERT_TRUE(processToEnd(*state, dir, true));
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("text"), dir}, true));
 
     const auto item = state->item(QStringLiteral("text"));
     ASSERT_TRUE(item);
@@ -106,7 +107,8 @@ TEST_F(PipelineScript, InboxItemIsAskedForASuggestionInEnglish) {
         [](SessionMeta& meta) { meta.kind = QStringLiteral("email"); });
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/mail/body.txt"), "Hello");
     start();
-    ASSERT_TRUE(processToEnd(*state, dir, false)) << "an inbox item with AI is analysed";
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("mail"), dir}, false))
+        << "an inbox item with AI is analysed";
 
     EXPECT_EQ(
         state->item(QStringLiteral("mail"))->result->title, QStringLiteral("Oferta na stronę"));
@@ -127,7 +129,7 @@ TEST_F(PipelineScript, VoiceNoteIsTranscribedThenAnalysed) {
         });
     ASSERT_TRUE(writeAudio(dir));
     start();
-    ASSERT_TRUE(processToEnd(*state, dir, true));
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("note"), dir}, true));
 
     const auto item = state->item(QStringLiteral("note"));
     EXPECT_EQ(item->status, SessionStatus::done) << log(QStringLiteral("note")).toStdString();
@@ -162,7 +164,7 @@ TEST_F(PipelineScript, CallWithBothTracksIsAnalysedWithSpeakerNames) {
     ASSERT_TRUE(
         writeAudio(dir, QStringLiteral("mic.m4a"), QStringLiteral("anullsrc=r=48000:cl=mono")));
     start();
-    ASSERT_TRUE(processToEnd(*state, dir, true));
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("call"), dir}, true));
 
     EXPECT_EQ(state->item(QStringLiteral("call"))->status, SessionStatus::done)
         << log(QStringLiteral("call")).toStdString();
@@ -189,7 +191,7 @@ TEST_F(PipelineScript, TranscriptionAloneWaitsForTheAnalysis) {
     config.language = QStringLiteral("de");
     writeConfig(config);
     start();
-    ASSERT_TRUE(processToEnd(*state, dir, false));
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("rec"), dir}, false));
 
     EXPECT_EQ(state->item(QStringLiteral("rec"))->status, SessionStatus::ready);
     EXPECT_EQ(state->item(QStringLiteral("rec"))->transcriptLang(), QStringLiteral("de"));
@@ -227,7 +229,7 @@ TEST_F(PipelineScript, MissingToolOrModelEndsInErrorAndTouchesNothingElse) {
         ASSERT_TRUE(writeAudio(dir));
         const auto before = listing(dir);
         start();
-        ASSERT_TRUE(processToEnd(*state, dir, false));
+        ASSERT_TRUE(processToEnd(*state, {id, dir}, false));
 
         EXPECT_EQ(state->item(id)->status, SessionStatus::error);
         const auto text = log(id);
@@ -257,7 +259,7 @@ TEST_F(PipelineScript, UnusableAnswersEndInErrorWithoutAResult) {
         const auto id = QString::fromLatin1(c.id);
         installClaude(c.answer);
         const auto dir = writeItem(id, QStringLiteral("web"), std::nullopt, kStart);
-        ASSERT_TRUE(processToEnd(*state, dir, true));
+        ASSERT_TRUE(processToEnd(*state, {id, dir}, true));
         EXPECT_EQ(state->item(id)->status, SessionStatus::error);
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/note.md")));
@@ -273,7 +275,7 @@ TEST_F(PipelineScript, AudioOutsideTheItemFolderIsNotRead) {
             meta.audioFile = QStringLiteral("../../../secret.m4a");
         });
     start();
-    ASSERT_TRUE(processToEnd(*state, dir, true));
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("escape"), dir}, true));
     EXPECT_EQ(state->item(QStringLiteral("escape"))->status, SessionStatus::error);
     EXPECT_TRUE(whisperArguments().isEmpty());
 }

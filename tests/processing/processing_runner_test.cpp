@@ -10,6 +10,7 @@
 #include "appstate/app_state.h"
 #include "library/paths.h"
 #include "library/speakers.h"
+#include "processing/pipeline_runner.h"
 #include "stand_in_pipeline.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
@@ -56,6 +57,7 @@ protected:
     }
 
     static QString itemDir(const QString& id) { return Paths::sessions() + u'/' + id; }
+    static ItemFolder folder(const QString& id) { return {id, itemDir(id)}; }
 
     static QString recorded(const QString& id, const QString& what) {
         return QString::fromUtf8(TestHome::readFile(QStringLiteral("runs/%1/%2").arg(id, what)))
@@ -77,7 +79,8 @@ protected:
     static void release(const QString& id) { QFile::remove(itemDir(id) + QStringLiteral("/hold")); }
 
     bool waitUntilIdle() {
-        return QTest::qWaitFor([&] { return state->running.isEmpty(); }, 15000);
+        return QTest::qWaitFor(
+            [&] { return state->pipelineRunner().runningIds().isEmpty(); }, 15000);
     }
 
     QStringList errors;
@@ -117,7 +120,7 @@ TEST_F(ProcessingRunner, RouteTable) {
     }
     start();
     for (const auto& c : cases)
-        state->process(itemDir(QString::fromLatin1(c.id)), c.analyze);
+        state->process(folder(QString::fromLatin1(c.id)), c.analyze);
     ASSERT_TRUE(waitUntilIdle());
 
     const auto script = QFileInfo(TestHome::path() + QStringLiteral("/app/pipeline/process.sh"))
@@ -160,8 +163,8 @@ TEST_F(ProcessingRunner, ModesAndSettingsReachTheScript) {
         meta.aiMode = AIMode::local;
     });
     start();
-    state->process(itemDir(QStringLiteral("own-claude")), true);
-    state->process(itemDir(QStringLiteral("inbox-local")), false);
+    state->process(folder(QStringLiteral("own-claude")), true);
+    state->process(folder(QStringLiteral("inbox-local")), false);
     ASSERT_TRUE(waitUntilIdle());
 
     EXPECT_EQ(recorded(QStringLiteral("own-claude"), QStringLiteral("TWF_AI_MODE")), u"claude");
@@ -174,10 +177,10 @@ TEST_F(ProcessingRunner, ModesAndSettingsReachTheScript) {
 TEST_F(ProcessingRunner, UnreadableMetadataIsDoneWithoutARun) {
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/broken/session.json"), "{");
     start();
-    state->process(itemDir(QStringLiteral("broken")), true);
+    state->process(folder(QStringLiteral("broken")), true);
     EXPECT_FALSE(ran(QStringLiteral("broken")));
     EXPECT_EQ(status(QStringLiteral("broken")), "done");
-    EXPECT_TRUE(state->running.isEmpty());
+    EXPECT_TRUE(state->pipelineRunner().runningIds().isEmpty());
 }
 
 TEST_F(ProcessingRunner, ASecondCallForARunningFolderStartsNothingAndTimerLivesWhileChildrenRun) {
@@ -186,29 +189,29 @@ TEST_F(ProcessingRunner, ASecondCallForARunningFolderStartsNothingAndTimerLivesW
         hold(QString::fromLatin1(id));
     }
     start();
-    EXPECT_EQ(state->refreshTimer, nullptr);
-    state->process(itemDir(QStringLiteral("a")), true);
-    ASSERT_TRUE(state->running.contains(QStringLiteral("a")));
-    ASSERT_NE(state->refreshTimer, nullptr);
-    EXPECT_TRUE(state->refreshTimer->isActive());
-    EXPECT_EQ(state->refreshTimer->interval(), 1500);
-    const auto* timer = state->refreshTimer;
+    EXPECT_EQ(state->pipelineRunner().refreshTimer(), nullptr);
+    state->process(folder(QStringLiteral("a")), true);
+    ASSERT_TRUE(state->pipelineRunner().isRunning(QStringLiteral("a")));
+    ASSERT_NE(state->pipelineRunner().refreshTimer(), nullptr);
+    EXPECT_TRUE(state->pipelineRunner().refreshTimer()->isActive());
+    EXPECT_EQ(state->pipelineRunner().refreshTimer()->interval(), 1500);
+    const auto* timer = state->pipelineRunner().refreshTimer();
 
-    state->process(itemDir(QStringLiteral("b")), true);
+    state->process(folder(QStringLiteral("b")), true);
     ASSERT_TRUE(QTest::qWaitFor([] { return ran(QStringLiteral("a")); }, 10000));
-    state->process(itemDir(QStringLiteral("a")), false);
-    EXPECT_EQ(state->running.size(), 2);
-    EXPECT_EQ(state->refreshTimer, timer) << "one timer for all children";
+    state->process(folder(QStringLiteral("a")), false);
+    EXPECT_EQ(state->pipelineRunner().runningIds().size(), 2);
+    EXPECT_EQ(state->pipelineRunner().refreshTimer(), timer) << "one timer for all children";
     ASSERT_TRUE(state->item(QStringLiteral("a")));
     EXPECT_EQ(state->item(QStringLiteral("a"))->status, SessionStatus::transcribing);
 
     release(QStringLiteral("a"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !state->running.contains(QStringLiteral("a")); }, 10000));
-    EXPECT_EQ(state->refreshTimer, timer) << "b still runs";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !state->pipelineRunner().isRunning(QStringLiteral("a")); }, 10000));
+    EXPECT_EQ(state->pipelineRunner().refreshTimer(), timer) << "b still runs";
     release(QStringLiteral("b"));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(state->refreshTimer, nullptr);
+    EXPECT_EQ(state->pipelineRunner().refreshTimer(), nullptr);
     EXPECT_EQ(recorded(QStringLiteral("a"), QStringLiteral("count")), u"1");
     EXPECT_EQ(state->item(QStringLiteral("a"))->status, SessionStatus::done);
 }
@@ -217,7 +220,7 @@ TEST_F(ProcessingRunner, LogHoldsBothStreamsOfTheLatestRunOnly) {
     writeItem(QStringLiteral("logged"), QStringLiteral("on"));
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/logged/process.log"), "old run\n");
     start();
-    state->process(itemDir(QStringLiteral("logged")), true);
+    state->process(folder(QStringLiteral("logged")), true);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/sessions/logged/process.log")),
         "to stdout\nto stderr\n");
@@ -230,7 +233,7 @@ TEST_F(ProcessingRunner, StartedAnalysisRecordsTheNoteItTook) {
             meta.pendingChanges = true;
         });
     start();
-    state->process(itemDir(QStringLiteral("noted")), true);
+    state->process(folder(QStringLiteral("noted")), true);
     ASSERT_TRUE(waitUntilIdle());
     const auto meta = SessionMeta::load(itemDir(QStringLiteral("noted")));
     ASSERT_TRUE(meta);
@@ -248,15 +251,15 @@ TEST_F(ProcessingRunner, LaunchFailureIsShownAndKeepsTheItemAsItWas) {
     start();
     // One environment string beyond what the kernel takes makes the start itself fail.
     qputenv("VESSAMOOR_TEST_OVERSIZED", QByteArray(200 * 1024, 'x'));
-    state->process(itemDir(QStringLiteral("refused")), true);
+    state->process(folder(QStringLiteral("refused")), true);
     qunsetenv("VESSAMOOR_TEST_OVERSIZED");
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith(u"Nie udało się uruchomić przetwarzania: "))
         << errors.first().toStdString();
     EXPECT_GT(errors.first().size(), 40) << "the system's reason follows";
-    EXPECT_TRUE(state->running.isEmpty());
-    EXPECT_EQ(state->refreshTimer, nullptr);
+    EXPECT_TRUE(state->pipelineRunner().runningIds().isEmpty());
+    EXPECT_EQ(state->pipelineRunner().refreshTimer(), nullptr);
     EXPECT_EQ(status(QStringLiteral("refused")), "ready");
     const auto meta = SessionMeta::load(itemDir(QStringLiteral("refused")));
     EXPECT_EQ(meta->pendingChanges, true) << "a new analysis is still offered";
@@ -266,8 +269,8 @@ TEST_F(ProcessingRunner, LaunchFailureIsShownAndKeepsTheItemAsItWas) {
 TEST_F(ProcessingRunner, MissingScriptIsShownAndNothingChanges) {
     writeItem(QStringLiteral("orphan"), QStringLiteral("on"));
     start();
-    state->resourceFolder = TestHome::path() + QStringLiteral("/elsewhere");
-    state->process(itemDir(QStringLiteral("orphan")), true);
+    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/elsewhere"));
+    state->process(folder(QStringLiteral("orphan")), true);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Brak pipeline/process.sh w paczce aplikacji.")});
     EXPECT_FALSE(QFileInfo::exists(itemDir(QStringLiteral("orphan")) + QStringLiteral("/status")));
     EXPECT_FALSE(
@@ -287,11 +290,11 @@ TEST_F(ProcessingRunner, FinishedProjectItemIsQueuedAndAnnouncedUnlessOnScreen) 
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/failed/final-status"), "error");
     start();
     state->setNav(Nav::item(QStringLiteral("shown")));
-    state->process(itemDir(QStringLiteral("shown")), true);
-    state->process(itemDir(QStringLiteral("hidden")), true);
-    state->process(itemDir(QStringLiteral("failed")), true);
+    state->process(folder(QStringLiteral("shown")), true);
+    state->process(folder(QStringLiteral("hidden")), true);
+    state->process(folder(QStringLiteral("failed")), true);
     // A run that only transcribes is queued but announces nothing.
-    state->process(itemDir(QStringLiteral("transcribed")), false);
+    state->process(folder(QStringLiteral("transcribed")), false);
     ASSERT_TRUE(waitUntilIdle());
 
     ASSERT_TRUE(notifications.waitFor(1));
@@ -315,7 +318,7 @@ TEST_F(ProcessingRunner, FinishedInboxItemGoesToTriageNotToTheReadyNotice) {
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/inbox/result.json"),
         R"({"suggestedProjectId": "on", "suggestionConfidence": 0.9})");
     start();
-    state->process(itemDir(QStringLiteral("inbox")), true);
+    state->process(folder(QStringLiteral("inbox")), true);
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(notifications.waitFor(1));
     EXPECT_EQ(notifications.received.first().body, u"Przypisano do: Włączony");
@@ -331,8 +334,8 @@ TEST_F(ProcessingRunner, RecognisedSpeakerNamesFillOnlyUnnamedSpeakers) {
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/named/speakers.json"),
         R"({"segments":["me","them"],"names":{"me":"Kierownik","them":""}})");
     start();
-    state->process(itemDir(QStringLiteral("named")), true);
-    state->process(itemDir(QStringLiteral("unattributed")), true);
+    state->process(folder(QStringLiteral("named")), true);
+    state->process(folder(QStringLiteral("unattributed")), true);
     ASSERT_TRUE(waitUntilIdle());
 
     const auto speakers = Speakers::load(itemDir(QStringLiteral("named")));
@@ -346,7 +349,7 @@ TEST_F(ProcessingRunner, ChildOutlivesTheStateWithoutHarm) {
     writeItem(QStringLiteral("left"), QStringLiteral("on"));
     hold(QStringLiteral("left"));
     start();
-    state->process(itemDir(QStringLiteral("left")), true);
+    state->process(folder(QStringLiteral("left")), true);
     ASSERT_TRUE(QTest::qWaitFor([] { return ran(QStringLiteral("left")); }, 10000));
     state.reset();
     release(QStringLiteral("left"));

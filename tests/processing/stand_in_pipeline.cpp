@@ -1,5 +1,6 @@
 #include "stand_in_pipeline.h"
 
+#include "processing/pipeline_runner.h"
 #include "support/test_home.h"
 
 void StandInPipelineTest::SetUp() {
@@ -13,5 +14,5 @@ void StandInPipelineTest::installScript(const QByteArray& script) {
 
 void StandInPipelineTest::start() {
     state = std::make_unique<AppState>();
-    state->resourceFolder = TestHome::path() + QStringLiteral("/app");
+    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
 }

@@ -5,6 +5,7 @@
 
 #include "appstate/app_state.h"
 #include "library/paths.h"
+#include "processing/pipeline_runner.h"
 #include "stand_in_pipeline.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
@@ -162,7 +163,8 @@ TEST_F(Triage, AssignFollowUpDependsOnWhereTheItemCameFrom) {
     for (const auto* id : {"analysed", "fresh", "own-off", "busy", "moved"})
         state->assign(
             *state->item(QString::fromLatin1(id)), QStringLiteral("web"), QStringLiteral("g-on"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->running.isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->pipelineRunner().runningIds().isEmpty(); }, 10000));
 
     for (const auto* id : {"analysed", "fresh", "own-off", "busy", "moved"}) {
         SCOPED_TRACE(id);
@@ -192,7 +194,7 @@ TEST_F(Triage, AssignWithoutAutomaticAnalysisOnlyMoves) {
     writeConfig(config);
     start();
     state->assign(*state->item(QStringLiteral("fresh")), QStringLiteral("web"), std::nullopt);
-    EXPECT_TRUE(state->running.isEmpty());
+    EXPECT_TRUE(state->pipelineRunner().runningIds().isEmpty());
     EXPECT_FALSE(started(QStringLiteral("fresh")));
     EXPECT_EQ(projectOf(QStringLiteral("fresh")), u"web");
     EXPECT_EQ(state->item(QStringLiteral("fresh"))->meta.projectId, u"web");

@@ -6,6 +6,7 @@
 
 #include "appstate/app_state.h"
 #include "projectstate/state_store.h"
+#include "projectstate/state_update_run.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
@@ -45,11 +46,21 @@ struct Run {
 };
 
 // The update run is not part of the queue: tests only record what it is handed.
+class RecordedRuns : public StateUpdateRun {
+public:
+    explicit RecordedRuns(std::shared_ptr<QList<Run>> runs)
+        : m_runs(std::move(runs)) { }
+    void start(const QString& id, const QStringList& ids, bool rebuild) override {
+        m_runs->append({id, ids, rebuild});
+    }
+
+private:
+    std::shared_ptr<QList<Run>> m_runs;
+};
+
 std::shared_ptr<QList<Run>> recordRuns(AppState& state) {
     auto runs = std::make_shared<QList<Run>>();
-    state.stateUpdateRun = [runs](const QString& id, const QStringList& ids, bool rebuild) {
-        runs->append({id, ids, rebuild});
-    };
+    state.setStateUpdateRun(std::make_unique<RecordedRuns>(runs));
     return runs;
 }
 
@@ -69,15 +80,15 @@ TEST(ProjectStatesLoad, ReadsTheFilesOfConfiguredProjectsOnly) {
     writeStateFile(QStringLiteral("ghost.queue.json"), R"(["x"])");
 
     AppState state;
-    EXPECT_EQ(state.projectStates.keys(), QStringList{QStringLiteral("dom")});
-    EXPECT_EQ(state.projectStates.value(QStringLiteral("dom")).summary, QStringLiteral("s"));
-    EXPECT_EQ(state.proposals.keys(), QStringList{QStringLiteral("dom")});
-    EXPECT_EQ(state.proposals.value(QStringLiteral("dom")).state.budget, 5.0);
+    EXPECT_EQ(state.projectStates.states.keys(), QStringList{QStringLiteral("dom")});
+    EXPECT_EQ(state.projectStates.states.value(QStringLiteral("dom")).summary, QStringLiteral("s"));
+    EXPECT_EQ(state.projectStates.proposals.keys(), QStringList{QStringLiteral("dom")});
+    EXPECT_EQ(state.projectStates.proposals.value(QStringLiteral("dom")).state.budget, 5.0);
     const QHash<QString, int> counts{{QStringLiteral("dom"), 3}, {QStringLiteral("broken"), 0},
         {QStringLiteral("fresh"), 0}, {QStringLiteral("../dom"), 0}};
-    EXPECT_EQ(state.stateQueueCounts, counts);
-    EXPECT_TRUE(state.stateRunning.isEmpty());
-    EXPECT_TRUE(state.stateErrors.isEmpty());
+    EXPECT_EQ(state.projectStates.queueCounts, counts);
+    EXPECT_TRUE(state.projectStates.running.isEmpty());
+    EXPECT_TRUE(state.projectStates.errors.isEmpty());
     EXPECT_EQ(stateFile(QStringLiteral("broken.json")), broken) << "a broken file stays as it is";
 }
 
@@ -106,12 +117,12 @@ TEST(ProjectStatesQueue, OnlyClaudeItemsOfRealProjectsEnter) {
         state.queueStateUpdate(QString::fromUtf8(c.projectId), QString::fromUtf8(c.itemId));
     EXPECT_FALSE(stateFileExists(QStringLiteral("dom.queue.json")));
     EXPECT_FALSE(stateFileExists(QStringLiteral("quiet.queue.json")));
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
-    EXPECT_FALSE(state.stateQueueCounts.contains(QStringLiteral("nowhere")));
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 0);
+    EXPECT_FALSE(state.projectStates.queueCounts.contains(QStringLiteral("nowhere")));
 
     state.queueStateUpdate(QStringLiteral("quiet"), QStringLiteral("own-claude"));
     EXPECT_EQ(StateStore::loadQueue(QStringLiteral("quiet")), QStringList{"own-claude"});
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("quiet")), 1);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("quiet")), 1);
 }
 
 TEST(ProjectStatesQueue, SameItemTwiceAndBrokenQueueFile) {
@@ -120,7 +131,7 @@ TEST(ProjectStatesQueue, SameItemTwiceAndBrokenQueueFile) {
     writeDoneItem(QStringLiteral("b"), QStringLiteral("dom"), at(10));
     writeStateFile(QStringLiteral("dom.queue.json"), R"({"not":"an array"})");
     AppState state;
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 0);
 
     state.queueStateUpdate(QStringLiteral("dom"), QStringLiteral("b"));
     EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), QStringList{"b"});
@@ -128,10 +139,10 @@ TEST(ProjectStatesQueue, SameItemTwiceAndBrokenQueueFile) {
     state.queueStateUpdate(QStringLiteral("dom"), QStringLiteral("b"));
     EXPECT_EQ(stateFile(QStringLiteral("dom.queue.json")), "[\n  \"b\"\n]")
         << "the queue is written again although nothing was added";
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 1);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 1);
     state.queueStateUpdate(QStringLiteral("dom"), QStringLiteral("a"));
     EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), (QStringList{"b", "a"}));
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 2);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 2);
 }
 
 TEST(ProjectStatesRun, QueueIsHandedOverOnlyWhenIdle) {
@@ -142,18 +153,18 @@ TEST(ProjectStatesRun, QueueIsHandedOverOnlyWhenIdle) {
     // Nothing can run an update yet: the queue stays.
     state.runQueuedIfIdle(QStringLiteral("dom"));
     EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), (QStringList{"b", "a"}));
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 2);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 2);
 
     const auto runs = recordRuns(state);
-    state.proposals.insert(QStringLiteral("dom"), StateProposal{});
+    state.projectStates.proposals.insert(QStringLiteral("dom"), StateProposal{});
     state.runQueuedIfIdle(QStringLiteral("dom"));
-    state.proposals.clear();
-    state.stateRunning.insert(QStringLiteral("dom"));
+    state.projectStates.proposals.clear();
+    state.projectStates.running.insert(QStringLiteral("dom"));
     state.runQueuedIfIdle(QStringLiteral("dom"));
-    state.stateRunning.clear();
+    state.projectStates.running.clear();
     EXPECT_TRUE(runs->isEmpty()) << "a pending proposal or a running update blocks the queue";
     EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), (QStringList{"b", "a"}));
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 2);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 2);
 
     state.runQueuedIfIdle(QStringLiteral("dom"));
     ASSERT_EQ(runs->size(), 1);
@@ -161,15 +172,15 @@ TEST(ProjectStatesRun, QueueIsHandedOverOnlyWhenIdle) {
     EXPECT_EQ(runs->at(0).itemIds, (QStringList{"b", "a"}));
     EXPECT_FALSE(runs->at(0).rebuild);
     EXPECT_FALSE(stateFileExists(QStringLiteral("dom.queue.json")));
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 0);
 
     // An empty or missing queue changes nothing, not even the count.
-    state.stateQueueCounts.insert(QStringLiteral("dom"), 7);
+    state.projectStates.queueCounts.insert(QStringLiteral("dom"), 7);
     state.runQueuedIfIdle(QStringLiteral("dom"));
     writeStateFile(QStringLiteral("dom.queue.json"), "[]");
     state.runQueuedIfIdle(QStringLiteral("dom"));
     EXPECT_EQ(runs->size(), 1);
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 7);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 7);
     EXPECT_EQ(stateFile(QStringLiteral("dom.queue.json")), "[]");
 }
 
@@ -191,7 +202,7 @@ TEST(ProjectStatesRebuild, TakesQualifyingItemsOldestFirst) {
     writeStateFile(QStringLiteral("dom.queue.json"), R"(["late"])");
     writeStateFile(QStringLiteral("dom.proposal.json"), R"({"state":{}})");
     AppState state;
-    ASSERT_TRUE(state.proposals.contains(QStringLiteral("dom")));
+    ASSERT_TRUE(state.projectStates.proposals.contains(QStringLiteral("dom")));
     const auto runs = recordRuns(state);
 
     state.rebuildState(QStringLiteral("dom"));
@@ -199,9 +210,9 @@ TEST(ProjectStatesRebuild, TakesQualifyingItemsOldestFirst) {
     // Same start time: the item list's order (folders by name) is kept.
     EXPECT_EQ(runs->at(0).itemIds, (QStringList{"early-a", "early-b", "middle", "late"}));
     EXPECT_TRUE(runs->at(0).rebuild);
-    EXPECT_EQ(state.stateQueueCounts.value(QStringLiteral("dom")), 0);
+    EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 0);
     EXPECT_FALSE(stateFileExists(QStringLiteral("dom.queue.json")));
-    EXPECT_FALSE(state.proposals.contains(QStringLiteral("dom")));
+    EXPECT_FALSE(state.projectStates.proposals.contains(QStringLiteral("dom")));
     EXPECT_FALSE(stateFileExists(QStringLiteral("dom.proposal.json")));
 }
 
@@ -223,8 +234,8 @@ TEST(ProjectStatesRebuild, WithoutQualifyingItemsOrARunNothingIsDropped) {
     EXPECT_TRUE(runs->isEmpty());
     for (const auto* id : {"dom", "bare"}) {
         const auto projectId = QString::fromUtf8(id);
-        EXPECT_TRUE(state.proposals.contains(projectId)) << id;
-        EXPECT_EQ(state.stateQueueCounts.value(projectId), 1);
+        EXPECT_TRUE(state.projectStates.proposals.contains(projectId)) << id;
+        EXPECT_EQ(state.projectStates.queueCounts.value(projectId), 1);
         EXPECT_TRUE(stateFileExists(projectId + QStringLiteral(".proposal.json")));
         EXPECT_EQ(StateStore::loadQueue(projectId), QStringList{"q"});
     }

@@ -38,5 +38,5 @@ void presentError(const QString& message, const std::optional<QString>& settings
 } // namespace
 
 void installErrorDialog(AppState& state) {
-    state.errorPresenter = presentError;
+    QObject::connect(&state, &AppState::errorShown, &state, presentError);
 }

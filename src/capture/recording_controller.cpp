@@ -1,0 +1,74 @@
+#include "capture/recording_controller.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include "appstate/app_state.h"
+#include "capture/level_meter.h"
+
+namespace {
+
+constexpr int kMeterInterval = 100; // ms
+
+} // namespace
+
+RecordingController::RecordingController(RecordingStatus& status, QObject* parent)
+    : QObject(parent)
+    , m_status(status) {
+}
+
+RecordingController::~RecordingController() = default;
+
+bool RecordingController::micAllowed() const {
+    return !recorders.micAccess || recorders.micAccess();
+}
+
+std::expected<void, RecorderError> RecordingController::start(const QString& dir) {
+    auto started = Recording::start(recorders, dir);
+    if (!started)
+        return std::unexpected(started.error());
+    m_recording = std::move(*started);
+
+    m_meterTimer = new QTimer(this);
+    connect(m_meterTimer, &QTimer::timeout, this, &RecordingController::meterTick);
+    m_meterTimer->start(kMeterInterval);
+    m_status.levelHistory.clear();
+    m_meterTicks = 0;
+    return {};
+}
+
+std::optional<QString> RecordingController::startSystemAudio() {
+    if (!m_recording || !m_recording->startSystemAudio())
+        return std::nullopt;
+    return m_recording->systemBackend();
+}
+
+void RecordingController::meterTick() {
+    if (!m_recording)
+        return;
+    m_status.elapsed = m_recording->currentTime();
+    const auto system
+        = m_recording->systemBackend() == QStringLiteral("tap") ? m_recording->systemLevel() : 0.0f;
+    m_status.level
+        = LevelMeter::tick(m_recording->micPower(), system, m_meterTicks, m_status.levelHistory);
+    emit metered();
+}
+
+double RecordingController::stop(std::function<void()> finished) {
+    delete m_meterTimer;
+    m_meterTimer = nullptr;
+    if (!m_recording)
+        return 0;
+    const auto seconds = m_recording->stopMicrophone();
+
+    std::shared_ptr<Recording> finishing(m_recording.release());
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this,
+        [watcher, finishing, finished = std::move(finished)] {
+            watcher->deleteLater();
+            finished();
+        });
+    watcher->setFuture(QtConcurrent::run([finishing] { finishing->finishAudio(); }));
+    return seconds;
+}

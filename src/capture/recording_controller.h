@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "capture/recording.h"
+
+class QTimer;
+struct RecordingStatus;
+
+// The machinery of the recording in progress: the recorders each recording makes, its audio
+// and the level meter that samples it every tenth of a second. AppState owns one, decides
+// where a recording goes and publishes what the meter measures in its RecordingStatus.
+class RecordingController : public QObject {
+    Q_OBJECT
+
+public:
+    // The meter writes elapsed, level and levelHistory of `status`.
+    explicit RecordingController(RecordingStatus& status, QObject* parent = nullptr);
+    ~RecordingController() override;
+
+    // How each recording makes its recorders; tests put stand-ins here.
+    Recorders recorders = Recorders::standard();
+
+    // Whether the microphone may be used at all.
+    bool micAllowed() const;
+    bool isActive() const { return m_recording != nullptr; }
+    // Meter ticks since the recording started.
+    int meterTicks() const { return m_meterTicks; }
+
+    // Starts the microphone into the item folder and the meter, from an empty history.
+    std::expected<void, RecorderError> start(const QString& dir);
+    // Adds the system audio when a recorder for it starts: its backend ("tap" or "sck").
+    std::optional<QString> startSystemAudio();
+    // Stops the meter and the microphone and returns the length in seconds (0 when nothing
+    // recorded). The stopped recording's audio is finished off the GUI thread by a task that
+    // owns it from then on, so a new recording may start meanwhile; `finished` is called on
+    // the GUI thread once "audio.m4a" is complete.
+    double stop(std::function<void()> finished);
+
+signals:
+    // The meter wrote a new sample into the status.
+    void metered();
+
+private:
+    void meterTick();
+
+    RecordingStatus& m_status;
+    std::unique_ptr<Recording> m_recording;
+    QTimer* m_meterTimer = nullptr;
+    int m_meterTicks = 0;
+};

@@ -1,0 +1,102 @@
+#include "processing/pipeline_runner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRefreshIntervalMs = 1500;
+// Starting /bin/bash is quick; this only bounds a system that cannot fork.
+constexpr int kStartTimeoutMs = 30000;
+
+} // namespace
+
+PipelineRunner::PipelineRunner(QObject* parent)
+    : QObject(parent)
+    , m_resourceFolder(QCoreApplication::applicationDirPath()) {
+}
+
+void PipelineRunner::setResourceFolder(const QString& folder) {
+    m_resourceFolder = folder;
+}
+
+std::optional<QString> PipelineRunner::script() const {
+    if (m_resourceFolder.isEmpty())
+        return std::nullopt;
+    const QFileInfo script(m_resourceFolder + QStringLiteral("/pipeline/process.sh"));
+    if (!script.isFile())
+        return std::nullopt;
+    return script.absoluteFilePath();
+}
+
+bool PipelineRunner::isRunning(const QString& itemId) const {
+    return m_running.contains(itemId);
+}
+
+QSet<QString> PipelineRunner::runningIds() const {
+    QSet<QString> ids;
+    for (auto it = m_running.cbegin(); it != m_running.cend(); ++it)
+        ids.insert(it.key());
+    return ids;
+}
+
+std::expected<void, QString> PipelineRunner::start(const ItemFolder& folder, const QString& script,
+    const QProcessEnvironment& environment, std::function<void()> finished) {
+    // The log is made anew, never opened through whatever sits at its name.
+    const auto logPath = folder.dir + QStringLiteral("/process.log");
+    QFile::remove(logPath);
+    QFile log(logPath);
+    const bool logged = log.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    log.close();
+
+    auto* child = new QProcess;
+    child->setProgram(QStringLiteral("/bin/bash"));
+    child->setArguments({script, QFileInfo(folder.dir).absoluteFilePath()});
+    child->setProcessEnvironment(environment);
+    if (logged) {
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->setStandardOutputFile(logPath, QIODevice::Append);
+    } else {
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    // The child outlives this object: scripts still running when the application quits are
+    // neither stopped nor waited for.
+    const auto id = folder.id;
+    QObject::connect(child, &QProcess::finished, child,
+        [runner = QPointer<PipelineRunner>(this), child, id, finished = std::move(finished)] {
+            child->deleteLater();
+            if (!runner || runner->m_running.value(id) != child)
+                return;
+            runner->m_running.remove(id);
+            runner->updateRefreshTimer();
+            finished();
+        });
+
+    child->start();
+    if (!child->waitForStarted(kStartTimeoutMs)) {
+        const auto reason = child->errorString();
+        child->disconnect();
+        child->deleteLater();
+        return std::unexpected(reason);
+    }
+    m_running.insert(id, child);
+    updateRefreshTimer();
+    return {};
+}
+
+void PipelineRunner::updateRefreshTimer() {
+    if (!m_running.isEmpty() && !m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        m_refreshTimer->setInterval(kRefreshIntervalMs);
+        connect(m_refreshTimer, &QTimer::timeout, this, &PipelineRunner::refreshDue);
+        m_refreshTimer->start();
+    } else if (m_running.isEmpty() && m_refreshTimer) {
+        m_refreshTimer->stop();
+        m_refreshTimer->deleteLater();
+        m_refreshTimer = nullptr;
+    }
+}
