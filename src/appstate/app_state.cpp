@@ -40,8 +40,8 @@ void AppState::setConfig(const AppConfig& newConfig) {
     if (changed) {
         config = newConfig;
         // A failed write keeps the new document in memory; the next change tries again.
-        if (!ConfigStore::save(config))
-            showSaveFailed(Paths::config());
+        if (const auto saved = ConfigStore::save(config); !saved)
+            showSaveFailed(saved.error());
     }
     UILang::setSetting(config.uiLanguage.value_or(QString()));
     if (changed)
@@ -145,7 +145,13 @@ void AppState::showError(const QString& message, const std::optional<QString>& s
     emit errorShown(message, settingsURL);
 }
 
-void AppState::showSaveFailed(const QString& path) {
-    showError(L(QStringLiteral("Nie udało się zapisać: {}"),
-        {L(QStringLiteral("nie można zapisać pliku {}"), {path})}));
+void AppState::showSaveFailed(const QString& path, const QString& reason) {
+    auto what = L(QStringLiteral("nie można zapisać pliku {}"), {path});
+    if (!reason.isEmpty())
+        what += QStringLiteral(" (") + reason + u')';
+    showError(L(QStringLiteral("Nie udało się zapisać: {}"), {what}));
+}
+
+void AppState::showSaveFailed(const FileIO::WriteError& error) {
+    showSaveFailed(error.path, error.description());
 }

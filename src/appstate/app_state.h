@@ -296,7 +296,8 @@ signals:
 private:
     void registerHotKeys();
     // Shows that a user's change could not be written to `path`.
-    void showSaveFailed(const QString& path);
+    void showSaveFailed(const QString& path, const QString& reason = {});
+    void showSaveFailed(const FileIO::WriteError& error);
     // The follow-up once an item's script has ended.
     void finishProcessing(const ItemFolder& target, bool analyze);
 

@@ -10,10 +10,13 @@ void AppState::updateMeta(
     const ItemFolder& target, const std::function<void(SessionMeta&)>& change) {
     // Always from disk, so an edit never undoes another writer's change to the same file.
     auto meta = SessionMeta::load(target.dir);
-    if (meta)
-        change(*meta);
-    if (!meta || !meta->save(target.dir)) {
+    if (!meta) {
         showSaveFailed(target.dir + QStringLiteral("/session.json"));
+        return;
+    }
+    change(*meta);
+    if (const auto saved = meta->save(target.dir); !saved) {
+        showSaveFailed(saved.error());
         return;
     }
     for (auto& entry : sessions) {
@@ -72,8 +75,9 @@ void AppState::toggleDone(const QString& changeRequestId, const SessionItem& tar
         array.push_back(id.toStdString());
     const nlohmann::json document{{"done", array}};
     const auto path = target.dir + QStringLiteral("/state.json");
-    if (!FileIO::writeAtomically(path, QByteArray::fromStdString(document.dump()))) {
-        showSaveFailed(path);
+    if (const auto saved = FileIO::writeAtomically(path, QByteArray::fromStdString(document.dump()));
+        !saved) {
+        showSaveFailed(saved.error());
         return;
     }
 
