@@ -24,13 +24,13 @@ void PipelineRunner::setResourceFolder(const QString& folder) {
     m_resourceFolder = folder;
 }
 
-std::optional<QString> PipelineRunner::script() const {
+std::optional<QString> PipelineRunner::pipelineFile(const QString& name) const {
     if (m_resourceFolder.isEmpty())
         return std::nullopt;
-    const QFileInfo script(m_resourceFolder + QStringLiteral("/pipeline/process.sh"));
-    if (!script.isFile())
+    const QFileInfo file(m_resourceFolder + QStringLiteral("/pipeline/") + name);
+    if (!file.isFile())
         return std::nullopt;
-    return script.absoluteFilePath();
+    return file.absoluteFilePath();
 }
 
 bool PipelineRunner::isRunning(const QString& itemId) const {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -102,7 +104,8 @@ TEST(AppStateConfig, FailedWriteIsShownAndTheChangeStaysInMemory) {
     EXPECT_EQ(state.aiMode(QStringLiteral("pellix")), AIMode::off);
     EXPECT_EQ(errors,
         QStringList{L(QStringLiteral("Nie udało się zapisać: {}"),
-            {L(QStringLiteral("nie można zapisać pliku {}"), {Paths::config()})})});
+            {L(QStringLiteral("nie można zapisać pliku {}"), {Paths::config()})
+                + QStringLiteral(" (") + QString::fromLocal8Bit(::strerror(ENOTDIR)) + u')'})});
 }
 
 TEST(AppStateNav, RemembersTheProjectAPagePointsInto) {

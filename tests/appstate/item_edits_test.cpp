@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QSignalSpy>
 
@@ -117,9 +119,12 @@ TEST_F(ItemEdits, FailedSavesAreShownAndTheListKeepsWhatIsOnDisk) {
     QStringList errors;
     QObject::connect(state.get(), &AppState::errorShown,
         [&](const QString& message) { errors.append(message); });
-    const auto cannotSave = [](const QString& file) {
-        return L(QStringLiteral("Nie udało się zapisać: {}"),
-            {L(QStringLiteral("nie można zapisać pliku {}"), {file})});
+    // The system's reason follows the file when the write itself failed.
+    const auto cannotSave = [](const QString& file, std::optional<int> error = std::nullopt) {
+        auto what = L(QStringLiteral("nie można zapisać pliku {}"), {file});
+        if (error)
+            what += QStringLiteral(" (") + QString::fromLocal8Bit(::strerror(*error)) + u')';
+        return L(QStringLiteral("Nie udało się zapisać: {}"), {what});
     };
 
     // A folder standing at the file's name makes the write fail.
@@ -135,7 +140,7 @@ TEST_F(ItemEdits, FailedSavesAreShownAndTheListKeepsWhatIsOnDisk) {
 
     EXPECT_EQ(errors,
         (QStringList{
-            cannotSave(analysed.dir + "/state.json"), cannotSave(plain.dir + "/session.json")}));
+            cannotSave(analysed.dir + "/state.json", EISDIR), cannotSave(plain.dir + "/session.json")}));
 }
 
 } // namespace
