@@ -512,6 +512,8 @@ constexpr Pair kPairs[] = {
     // Linux only: the sign-in button that opens the web sign-in.
     {"Zaloguj się w przeglądarce", "Sign in in the browser"},
     {"Nie udało się otworzyć przeglądarki.", "Couldn't open the web browser."},
+    {"Nie udało się otworzyć przeglądarki: {}", "Couldn't open the web browser: {}"},
+    {"Nie udało się otworzyć przeglądarki: brak programu xdg-open (zainstaluj pakiet „xdg-utils”).", "Couldn't open the web browser: the xdg-open program is missing (install the “xdg-utils” package)."},
     {"Nie udało się zapisać tokenu logowania w pęku kluczy systemu.", "Couldn't save the sign-in token in the system keyring."},
     {"Polecenie dla Claude Code jest za długie (limit to 128 KB).", "The request for Claude Code is too long (the limit is 128 KB)."},
     // Linux only: why the hand-off to Claude Code could not open its terminal window.
