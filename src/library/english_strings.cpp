@@ -520,6 +520,8 @@ constexpr Pair kPairs[] = {
     {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
     {"nie udało się uruchomić terminala", "couldn't start the terminal"},
     {"nie można zapisać pliku {}", "can't write the file {}"},
+    // Linux only: "Otwórz Ustawienia" found no sound settings program to open.
+    {"Nie znaleziono programu z ustawieniami dźwięku. Zainstaluj pavucontrol (sudo apt install pavucontrol) albo otwórz ustawienia dźwięku swojego pulpitu i wybierz tam mikrofon jako wejście.", "No sound settings program was found. Install pavucontrol (sudo apt install pavucontrol) or open your desktop's sound settings and choose the microphone as the input there."},
 };
 // clang-format on
 } // namespace
