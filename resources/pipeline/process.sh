@@ -278,6 +278,12 @@ check_result() {
         and opt("isEmpty"; type == "boolean")' >/dev/null
 }
 
+# Claude Code gives its reasons (such as "Not logged in") on standard output, which went into
+# the answer file: its last lines go into the log.
+log_answer() {
+    [ -s "$work/answer.txt" ] && tail -n 20 "$work/answer.txt" >&2
+}
+
 analyse_with_claude() {
     local prompt answer json options model
     prompt=$(build_prompt claude) ||
@@ -300,16 +306,22 @@ analyse_with_claude() {
     0) ;;
     127) fail "Brak Claude Code: zainstaluj go (claude.ai/code) albo wybierz serwer Vessamoor w Ustawieniach." \
         "Claude Code is not installed: install it (claude.ai/code) or choose the Vessamoor server in Settings." ;;
-    *) fail "Claude Code zakończył się błędem; szczegóły powyżej." \
-        "Claude Code failed; see the messages above." ;;
+    *)
+        log_answer
+        fail "Claude Code zakończył się błędem; szczegóły powyżej." \
+            "Claude Code failed; see the messages above."
+        ;;
     esac
 
     # The JSON object inside the answer: from its first "{" to its last "}".
     answer=$(<"$work/answer.txt")
     case "$answer" in
     *"{"*"}"*) ;;
-    *) fail "Odpowiedź Claude Code nie zawiera wyniku JSON." \
-        "Claude Code's answer holds no JSON result." ;;
+    *)
+        log_answer
+        fail "Odpowiedź Claude Code nie zawiera wyniku JSON." \
+            "Claude Code's answer holds no JSON result."
+        ;;
     esac
     json="{${answer#*\{}"
     json="${json%\}*}}"
@@ -333,8 +345,8 @@ analyse_on_server() {
     status=$?
     case $status in
     0) ;;
-    2) fail "Zaloguj się do konta Vessamoor w Ustawieniach, aby analizować na serwerze." \
-        "Sign in to your Vessamoor account in Settings to analyse on the server." ;;
+    2) fail "Zaloguj się do konta Vessamoor w głównym oknie aplikacji (przycisk „Zaloguj się w przeglądarce”), aby analizować na serwerze." \
+        "Sign in to your Vessamoor account in the app's main window (the “Sign in in the browser” button) to analyse on the server." ;;
     *) fail "Analiza na serwerze nie powiodła się; szczegóły powyżej." \
         "The server analysis failed; see the messages above." ;;
     esac

@@ -10,8 +10,9 @@
 #include "app/views/error_dialog.h"
 #include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
-#include "mainwindow/main_window.h"
 #include "look/theme.h"
+#include "look/vessamoor_mark.h"
+#include "mainwindow/main_window.h"
 #include "processing/account.h"
 
 int main(int argc, char* argv[]) {
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
 
     Theme::registerFonts();
     Theme::apply(app);
+    QApplication::setWindowIcon(VessamoorMark::appIcon());
     SoundEffects::install();
 
     AppState state;

@@ -1,5 +1,6 @@
 // AudioTools::Reader: demux, decode and resample any audio file to 48 kHz mono float.
 #include "audio/audio_tools.h"
+#include "audio/ffmpeg_log.h"
 
 #include <algorithm>
 
@@ -115,6 +116,7 @@ Reader::Reader(std::unique_ptr<Private> d)
 Reader::~Reader() = default;
 
 std::expected<std::unique_ptr<Reader>, Error> Reader::open(const QString& path) {
+    limitFfmpegLog();
     auto d = std::make_unique<Private>();
     if (!d->packet || !d->frame)
         return std::unexpected(Error::unsupported);

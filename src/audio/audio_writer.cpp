@@ -1,5 +1,6 @@
 // AudioTools::Writer: encode float samples and mux them into a file with FFmpeg.
 #include "audio/audio_tools.h"
+#include "audio/ffmpeg_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +86,7 @@ Writer::~Writer() {
 
 std::expected<std::unique_ptr<Writer>, Error> Writer::create(
     const QString& path, const Format& wanted) {
+    limitFfmpegLog();
     auto d = std::make_unique<Private>();
     if (!d->frame || !d->packet || wanted.channels < 1 || wanted.sampleRate < 1)
         return std::unexpected(Error::unsupported);

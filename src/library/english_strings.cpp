@@ -512,6 +512,8 @@ constexpr Pair kPairs[] = {
     // Linux only: the sign-in button that opens the web sign-in.
     {"Zaloguj się w przeglądarce", "Sign in in the browser"},
     {"Nie udało się otworzyć przeglądarki.", "Couldn't open the web browser."},
+    {"Nie udało się otworzyć przeglądarki: {}", "Couldn't open the web browser: {}"},
+    {"Nie udało się otworzyć przeglądarki: brak programu xdg-open (zainstaluj pakiet „xdg-utils”).", "Couldn't open the web browser: the xdg-open program is missing (install the “xdg-utils” package)."},
     {"Nie udało się zapisać tokenu logowania w pęku kluczy systemu.", "Couldn't save the sign-in token in the system keyring."},
     {"Polecenie dla Claude Code jest za długie (limit to 128 KB).", "The request for Claude Code is too long (the limit is 128 KB)."},
     // Linux only: why the hand-off to Claude Code could not open its terminal window.
@@ -520,6 +522,8 @@ constexpr Pair kPairs[] = {
     {"nie można zapisać pliku {}", "can't write the file {}"},
     // Deleting for good keeps in the trash what the system trash would not take.
     {"Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor.", "Couldn't move to the system trash: {}. It stays in the Vessamoor trash."},
+    // Linux only: "Otwórz Ustawienia" found no sound settings program to open.
+    {"Nie znaleziono programu z ustawieniami dźwięku. Zainstaluj pavucontrol (sudo apt install pavucontrol) albo otwórz ustawienia dźwięku swojego pulpitu i wybierz tam mikrofon jako wejście.", "No sound settings program was found. Install pavucontrol (sudo apt install pavucontrol) or open your desktop's sound settings and choose the microphone as the input there."},
 };
 // clang-format on
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QPainter>
+#include <QPixmap>
 
 #include "look/theme.h"
 
@@ -36,6 +37,36 @@ void VessamoorMark::paint(QPainter& painter, const QPointF& center, qreal size) 
     painter.setBrush(Theme::coral());
     painter.drawEllipse(center, dot / 2, dot / 2);
     painter.restore();
+}
+
+QImage VessamoorMark::appIcon(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A small margin, as icon themes leave one, and the corners of a rounded tile; its thin
+    // outline keeps the tile apart from a dark panel.
+    const qreal margin = side / 16.0;
+    const qreal outline = std::max(side / 64.0, 1.0);
+    const QRectF tile = QRectF(margin, margin, side - 2 * margin, side - 2 * margin)
+                            .adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
+    painter.setPen(QPen(Theme::border(), outline));
+    painter.setBrush(Theme::page());
+    painter.drawRoundedRect(tile, tile.width() * 0.22, tile.width() * 0.22);
+    paint(painter, tile.center(), tile.width() * 0.62);
+    return image;
+}
+
+const QList<int>& VessamoorMark::appIconSizes() {
+    static const QList<int> sizes{16, 22, 24, 32, 48, 64, 128, 256, 512};
+    return sizes;
+}
+
+QIcon VessamoorMark::appIcon() {
+    QIcon icon;
+    for (const int side : appIconSizes())
+        icon.addPixmap(QPixmap::fromImage(appIcon(side)));
+    return icon;
 }
 
 QSize VessamoorMark::sizeHint() const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QWidget>
 
 class QPainter;
@@ -14,6 +17,13 @@ public:
     static qreal dotDiameter(qreal size);
     // Draws the mark of the given size centred on `center`.
     static void paint(QPainter& painter, const QPointF& center, qreal size);
+
+    // The application icon: the mark on a rounded tile of the page colour, `side` pixels square.
+    static QImage appIcon(int side);
+    // The sizes desktops draw application icons at: menus, panels, launchers, task switchers.
+    static const QList<int>& appIconSizes();
+    // The icon in every one of those sizes, for the windows.
+    static QIcon appIcon();
 
     QSize sizeHint() const override;
 

@@ -24,8 +24,11 @@ void HotKeys::registerKey(
     quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers, std::function<void()> handler) {
     installIfNeeded();
     m_handlers.insert(id, std::move(handler));
-    if (m_keys)
-        m_keys->grab(id, key, modifiers);
+    if (!m_keys)
+        return;
+    // The id's earlier combination goes back to the system: only the new one runs it.
+    m_keys->release(id);
+    m_keys->grab(id, key, modifiers);
 }
 
 void HotKeys::run(quint32 id) const {

@@ -13,7 +13,8 @@ class HotKeys {
 public:
     static HotKeys& shared();
 
-    // A later registration under the same id replaces the handler.
+    // A later registration under the same id replaces the handler and gives the earlier
+    // combination back to the system.
     void registerKey(
         quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers, std::function<void()> handler);
 

@@ -1,37 +1,28 @@
 #include "platform/system_settings.h"
 
-#include <QDesktopServices>
-#include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
 
-constexpr auto kScheme = "vessamoor-settings";
-
-// Receives the settings links that QDesktopServices::openUrl is given.
-class SettingsLinks : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) {
-        if (url.path() == QLatin1String("sound-input"))
-            SystemSettings::openSoundInput();
-    }
-};
+const QString kScheme = QStringLiteral("vessamoor-settings");
+const QString kSoundInput = QStringLiteral("sound-input");
 
 } // namespace
 
 namespace SystemSettings {
 
 QString soundInputUrl() {
-    static SettingsLinks* links = [] {
-        auto* handler = new SettingsLinks;
-        QDesktopServices::setUrlHandler(QString::fromLatin1(kScheme), handler, "open");
-        return handler;
-    }();
-    Q_UNUSED(links);
-    return QString::fromLatin1(kScheme) + QStringLiteral(":sound-input");
+    return kScheme + u':' + kSoundInput;
+}
+
+bool isSettingsLink(const QUrl& url) {
+    return url.scheme() == kScheme;
+}
+
+bool open(const QUrl& url) {
+    return isSettingsLink(url) && url.path() == kSoundInput && openSoundInput();
 }
 
 bool openSoundInput() {
@@ -51,5 +42,3 @@ bool openSoundInput() {
 }
 
 } // namespace SystemSettings
-
-#include "system_settings.moc"

@@ -1,5 +1,6 @@
 #include "platform/x11_hot_keys.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -62,6 +63,47 @@ quint16 x11Modifiers(Qt::KeyboardModifiers modifiers) {
     return mask;
 }
 
+// Grabs every lock variant of the combination on every screen, or none: when another client
+// holds one of them, the variants already had are given back, so that client keeps its
+// shortcut whatever the lock keys.
+bool grabVariants(xcb_connection_t* c, xcb_keycode_t keycode, quint16 mask) {
+    struct Attempt {
+        xcb_window_t root;
+        quint16 modifiers;
+        xcb_void_cookie_t cookie;
+    };
+    QList<Attempt> attempts;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        for (const auto lock : kLockVariants) {
+            const auto modifiers = quint16(mask | lock);
+            attempts.append({it.data->root, modifiers,
+                xcb_grab_key_checked(c, 1, it.data->root, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+                    XCB_GRAB_MODE_ASYNC)});
+        }
+    }
+    QList<Attempt> held;
+    for (const auto& attempt : attempts) {
+        if (auto* error = xcb_request_check(c, attempt.cookie))
+            std::free(error);
+        else
+            held.append(attempt);
+    }
+    if (held.size() == attempts.size())
+        return true;
+    for (const auto& attempt : held)
+        xcb_ungrab_key(c, keycode, attempt.root, attempt.modifiers);
+    xcb_flush(c);
+    return false;
+}
+
+void ungrabVariants(xcb_connection_t* c, xcb_keycode_t keycode, quint16 mask) {
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        for (const auto lock : kLockVariants)
+            xcb_ungrab_key(c, keycode, it.data->root, quint16(mask | lock));
+    }
+    xcb_flush(c);
+}
+
 } // namespace
 
 X11HotKeys::X11HotKeys(QObject* parent)
@@ -82,19 +124,7 @@ bool X11HotKeys::grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers) 
     if (!keycode)
         return false;
     const auto mask = x11Modifiers(modifiers);
-
-    bool granted = true;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
-        for (const auto lock : kLockVariants) {
-            auto cookie = xcb_grab_key_checked(c, 1, it.data->root, quint16(mask | lock), keycode,
-                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-            if (auto* error = xcb_request_check(c, cookie)) {
-                granted = false;
-                std::free(error);
-            }
-        }
-    }
-    if (!granted)
+    if (!holds(keycode, mask) && !grabVariants(c, keycode, mask))
         return false;
 
     if (!m_filterInstalled) {
@@ -103,6 +133,25 @@ bool X11HotKeys::grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers) 
     }
     m_grabs.append({id, keycode, mask});
     return true;
+}
+
+void X11HotKeys::release(quint32 id) {
+    const auto found = std::find_if(
+        m_grabs.begin(), m_grabs.end(), [id](const Grab& grab) { return grab.id == id; });
+    if (found == m_grabs.end())
+        return;
+    const auto released = *found;
+    m_grabs.erase(found);
+    // Another id on the same combination keeps the grab.
+    if (holds(released.keycode, released.modifiers))
+        return;
+    if (auto* c = connection())
+        ungrabVariants(c, released.keycode, released.modifiers);
+}
+
+bool X11HotKeys::holds(quint8 keycode, quint16 modifiers) const {
+    return std::any_of(m_grabs.begin(), m_grabs.end(),
+        [&](const Grab& grab) { return grab.keycode == keycode && grab.modifiers == modifiers; });
 }
 
 bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -14,8 +14,11 @@ public:
     ~X11HotKeys() override;
 
     // Letters and digits with control, alt, shift and meta. False when there is no display or
-    // another client already holds the combination.
+    // another client already holds the combination (with any lock key): then nothing of it is
+    // kept grabbed.
     bool grab(quint32 id, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // Gives the combination grabbed under `id` back to the X server.
+    void release(quint32 id);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -29,6 +32,8 @@ private:
         quint8 keycode;
         quint16 modifiers;
     };
+    bool holds(quint8 keycode, quint16 modifiers) const;
+
     QList<Grab> m_grabs;
     bool m_filterInstalled = false;
 };

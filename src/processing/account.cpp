@@ -1,6 +1,5 @@
 #include "processing/account.h"
 
-#include <QDesktopServices>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QUrlQuery>
@@ -9,6 +8,7 @@
 #include "library/json_fields.h"
 #include "library/localization.h"
 #include "library/session_item.h"
+#include "platform/web_browser.h"
 #include "processing/server_api.h"
 
 namespace {
@@ -37,6 +37,15 @@ qint64 readInteger(const nlohmann::json& value) {
     if (value.is_number_integer() && !value.is_number_unsigned())
         return value.get<std::int64_t>();
     Json::fail("expected an integer");
+}
+
+QString browserProblem(const WebBrowser::Failure& failure) {
+    if (failure.kind == WebBrowser::Failure::Kind::noOpener)
+        return L(QStringLiteral("Nie udało się otworzyć przeglądarki: brak programu xdg-open "
+                                "(zainstaluj pakiet „xdg-utils”)."));
+    if (failure.detail.isEmpty())
+        return L(QStringLiteral("Nie udało się otworzyć przeglądarki."));
+    return L(QStringLiteral("Nie udało się otworzyć przeglądarki: {}"), {failure.detail});
 }
 
 // Sent from signOut(), which does not wait for it.
@@ -98,14 +107,18 @@ void Account::signIn() {
         return;
     m_error.reset();
     m_busy = true;
-    m_pendingState = randomState();
+    const auto state = randomState();
+    m_pendingState = state;
     emit changed();
-    if (!QDesktopServices::openUrl(signInUrl(*m_pendingState))) {
+    WebBrowser::open(signInUrl(state), this, [this, state](const WebBrowser::Failure& failure) {
+        // Only while this attempt still waits: not after a cancel, a callback or a new attempt.
+        if (m_pendingState != state)
+            return;
         m_busy = false;
         m_pendingState.reset();
-        m_error = L(QStringLiteral("Nie udało się otworzyć przeglądarki."));
+        m_error = browserProblem(failure);
         emit changed();
-    }
+    });
 }
 
 void Account::cancelSignIn() {
@@ -119,7 +132,8 @@ void Account::cancelSignIn() {
 bool Account::handleCallback(const QUrl& url) {
     if (url.scheme() != u"vessamoor" || url.host() != u"auth" || !m_pendingState)
         return false;
-    if (firstItem(url, u"state") != m_pendingState)
+    // The server's sign-in need not echo the state; when it does, it must be this sign-in's.
+    if (const auto state = firstItem(url, u"state"); state && state != m_pendingState)
         return false;
     m_pendingState.reset();
     finish(url);

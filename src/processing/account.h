@@ -66,12 +66,13 @@ public:
     const std::optional<QString>& token() const { return m_token; }
 
     // Opens the server's sign-in page in the browser; the answer arrives through
-    // handleCallback(). Does nothing while a sign-in is waiting.
+    // handleCallback(). Does nothing while a sign-in is waiting. A browser that cannot be
+    // opened ends the sign-in with its reason in error().
     void signIn();
     // Gives up the waiting sign-in (the browser says nothing when it is closed).
     void cancelSignIn();
-    // A "vessamoor://auth?…" link. Accepted only while a sign-in of this process waits and the
-    // link's "state" is that sign-in's; false when ignored.
+    // A "vessamoor://auth?…" link. Accepted once, only while a sign-in of this process waits,
+    // and, when the link carries a "state", only with that sign-in's; false when ignored.
     bool handleCallback(const QUrl& url);
 
     // Fetches the profile; signs out when the server rejects the token. Never fails.

@@ -1,10 +1,15 @@
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "support/audio_test_support.h"
 #include "audio/audio_tools.h"
+#include "support/audio_test_support.h"
 #include "support/test_home.h"
 
 using namespace AudioTestSupport;
@@ -25,6 +30,40 @@ std::vector<float> block(float rms, float peak, size_t n = 24000) {
         samples[n / 2] = peak; // one sample barely moves the RMS
     return samples;
 }
+
+// Everything written to the process's standard error while it lives, where FFmpeg logs.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+        : m_path(homeFile(QStringLiteral("stderr.txt"))) {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int file
+            = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    QByteArray finish() {
+        restore();
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QString m_path;
+    int m_saved = -1;
+};
 
 } // namespace
 
@@ -135,4 +174,13 @@ TEST(AudioTools, WriterFinishesTheFileWhenDropped) {
         ASSERT_TRUE((*writer)->write(second).has_value());
     }
     EXPECT_NEAR(probe(path).duration, 1.0, 0.05);
+}
+
+TEST(AudioTools, EncodingAndConvertingSayNothingOnStandardError) {
+    const auto mic = homeFile(QStringLiteral("mic.m4a"));
+    StandardErrorCapture captured;
+    writeSignal(mic, AudioTools::aacFormat(), 1.0, sine(0.1, 300));
+    ASSERT_TRUE(AudioTools::convertToM4A(mic, homeFile(QStringLiteral("copy.m4a"))));
+    const auto said = captured.finish();
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -17,7 +16,10 @@ TEST(SystemSettings, SoundInputLinkOpensTheDesktopSettings) {
         QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toUtf8());
     qputenv("PATH", (bin + u':' + qEnvironmentVariable("PATH")).toUtf8());
 
-    ASSERT_TRUE(QDesktopServices::openUrl(QUrl(SystemSettings::soundInputUrl())));
+    const QUrl link(SystemSettings::soundInputUrl());
+    ASSERT_TRUE(SystemSettings::isSettingsLink(link));
+    EXPECT_FALSE(SystemSettings::isSettingsLink(QUrl(QStringLiteral("https://example.com"))));
+    ASSERT_TRUE(SystemSettings::open(link));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return TestHome::readFile(QStringLiteral("called")) == "sound\n"; }, 5000));
@@ -26,4 +28,5 @@ TEST(SystemSettings, SoundInputLinkOpensTheDesktopSettings) {
 TEST(SystemSettings, NoSettingsProgramIsReported) {
     qputenv("PATH", (TestHome::path() + QStringLiteral("/empty")).toUtf8());
     EXPECT_FALSE(SystemSettings::openSoundInput());
+    EXPECT_FALSE(SystemSettings::open(QUrl(SystemSettings::soundInputUrl())));
 }

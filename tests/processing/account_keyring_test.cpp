@@ -36,7 +36,7 @@ protected:
     QString startSignIn(Account& account) {
         const auto before = browser.opened().size();
         account.signIn();
-        if (browser.opened().size() != before + 1)
+        if (!browser.waitForOpened(before + 1))
             return {};
         return QUrlQuery(browser.opened().last()).queryItemValue(QStringLiteral("state"));
     }
@@ -114,7 +114,7 @@ TEST_F(AccountTest, SignInOpensTheServerPageWithAFreshState) {
     EXPECT_GE(state.size(), 40);
 
     account.signIn();
-    EXPECT_EQ(browser.opened().size(), 1) << "a second click while waiting does nothing";
+    EXPECT_FALSE(browser.waitForOpened(2, 300)) << "a second click while waiting does nothing";
 
     account.cancelSignIn();
     EXPECT_FALSE(account.busy());
@@ -124,12 +124,13 @@ TEST_F(AccountTest, SignInOpensTheServerPageWithAFreshState) {
     EXPECT_NE(startSignIn(account), state);
 }
 
-TEST_F(AccountTest, CallbackIsTakenOnlyForTheWaitingSignInWithItsState) {
+TEST_F(AccountTest, CallbackIsTakenOnlyWhileTheSignInWaitsAndNeverWithAnotherState) {
     Account account;
-    EXPECT_FALSE(account.handleCallback(callback(QStringLiteral("state=x&token=stolen"))))
-        << "no sign-in waiting";
+    for (const auto* early : {"token=stolen", "state=x&token=stolen"})
+        EXPECT_FALSE(account.handleCallback(callback(QString::fromLatin1(early))))
+            << "no sign-in waiting: " << early;
     const auto state = startSignIn(account);
-    for (const auto* forged : {"token=stolen", "state=&token=stolen", "state=wrong&token=stolen"})
+    for (const auto* forged : {"state=&token=stolen", "state=wrong&token=stolen"})
         EXPECT_FALSE(account.handleCallback(callback(QString::fromLatin1(forged)))) << forged;
     EXPECT_FALSE(account.handleCallback(
         QUrl(QStringLiteral("vessamoor://temat?state=%1&token=stolen").arg(state))));
@@ -141,28 +142,31 @@ TEST_F(AccountTest, CallbackIsTakenOnlyForTheWaitingSignInWithItsState) {
 
 TEST_F(AccountTest, TokenFromTheCallbackIsStoredExactlyAndTheProfileFetched) {
     const struct {
-        const char* query; // after "state=<state>&"
+        const char* query;
         const char* token;
+        bool echoesState; // the server's sign-in hands the state back
     } cases[] = {
-        {"token=a%2Bb%2Fc%3Dd%26e", "a+b/c=d&e"},
-        {"token=ab+c/d==", "ab+c/d=="},
-        {"error=disabled&token=both", "both"},
+        {"token=a%2Bb%2Fc%3Dd%26e", "a+b/c=d&e", true},
+        {"token=ab+c/d==", "ab+c/d==", true},
+        {"error=disabled&token=both", "both", true},
+        {"token=plain", "plain", false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
         Account account;
         const auto state = startSignIn(account);
         const auto before = server.requests().size();
-        ASSERT_TRUE(account.handleCallback(
-            callback(QStringLiteral("state=%1&").arg(state) + QString::fromLatin1(c.query))));
+        const auto echoed = c.echoesState ? QStringLiteral("state=%1&").arg(state) : QString();
+        ASSERT_TRUE(account.handleCallback(callback(echoed + QString::fromLatin1(c.query))));
         EXPECT_FALSE(account.busy());
         EXPECT_EQ(account.token(), QString::fromLatin1(c.token));
         EXPECT_EQ(Keychain::get(ServerApi::tokenAccount), QString::fromLatin1(c.token));
         ASSERT_TRUE(server.waitForRequests(before + 1));
         EXPECT_EQ(
             server.requests()[before].header("Authorization"), "Bearer " + QByteArray(c.token));
-        EXPECT_FALSE(
-            account.handleCallback(callback(QStringLiteral("state=%1&token=again").arg(state))))
-            << "a state is good for one callback";
+        for (const auto& again :
+            {QStringLiteral("state=%1&token=again").arg(state), QStringLiteral("token=again")})
+            EXPECT_FALSE(account.handleCallback(callback(again))) << "a sign-in takes one callback";
         Keychain::remove(ServerApi::tokenAccount);
     }
 }

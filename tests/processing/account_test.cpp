@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QUrlQuery>
 
 #include "library/localization.h"
 #include "processing/account.h"
 #include "support/browser_stand_in.h"
 #include "support/local_http_server.h"
+#include "support/test_home.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ TEST(AccountWithoutKeyring, FailedTokenStorageIsASignInError) {
 
     Account account;
     account.signIn();
-    ASSERT_EQ(browser.opened().size(), 1);
+    ASSERT_TRUE(browser.waitForOpened(1));
     const auto state = QUrlQuery(browser.opened().first()).queryItemValue(QStringLiteral("state"));
     ASSERT_TRUE(account.handleCallback(
         QUrl(QStringLiteral("vessamoor://auth?state=%1&token=secret").arg(state))));
@@ -28,6 +30,34 @@ TEST(AccountWithoutKeyring, FailedTokenStorageIsASignInError) {
     EXPECT_EQ(account.error(),
         QStringLiteral("Nie udało się zapisać tokenu logowania w pęku kluczy systemu."));
     EXPECT_FALSE(server.waitForRequests(1, 200)) << "no profile request without a token";
+    UILang::setSetting(QString());
+}
+
+// No browser: the sign-in ends at once with the reason, and no callback is taken afterwards.
+TEST(AccountWithoutBrowser, FailedOpenEndsTheSignInWithTheReason) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vessamoor-test-bus");
+    UILang::setSetting(QStringLiteral("pl"));
+    {
+        BrowserStandIn browser(BrowserStandIn::Behaviour::fails);
+        Account account;
+        account.signIn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !account.busy(); }, 5000));
+        const auto expected = QStringLiteral("Nie udało się otworzyć przeglądarki: ")
+            + BrowserStandIn::failureMessage;
+        EXPECT_TRUE(account.error().value_or(QString()).startsWith(expected))
+            << account.error().value_or(QString()).toStdString();
+        EXPECT_FALSE(account.handleCallback(QUrl(QStringLiteral("vessamoor://auth?token=t"))));
+        EXPECT_FALSE(account.token());
+    }
+    {
+        const auto path = qgetenv("PATH");
+        qputenv("PATH", (TestHome::path() + QStringLiteral("/no-programs")).toUtf8());
+        Account account;
+        account.signIn();
+        qputenv("PATH", path);
+        EXPECT_FALSE(account.busy());
+        EXPECT_TRUE(account.error().value_or(QString()).contains(u"xdg-utils"));
+    }
     UILang::setSetting(QString());
 }
 

@@ -41,18 +41,18 @@ TEST_F(AccountViewsOverAccount, SignInScreenStartsCancelsAndShowsFailures) {
     EXPECT_TRUE(view->signInButton()->isEnabled());
 
     QTest::mouseClick(view->signInButton(), Qt::LeftButton);
-    ASSERT_EQ(browser.opened().size(), 1);
+    ASSERT_TRUE(browser.waitForOpened(1));
     EXPECT_FALSE(view->signInButton()->isEnabled());
     EXPECT_TRUE(view->spinner()->isVisible());
     QTest::mouseClick(view->signInButton(), Qt::LeftButton);
-    EXPECT_EQ(browser.opened().size(), 1); // nothing while a sign-in runs
+    EXPECT_FALSE(browser.waitForOpened(2, 300)); // nothing while a sign-in runs
 
     QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(view->signInButton()->isEnabled());
     EXPECT_FALSE(view->errorLabel()->isVisible()); // a cancel leaves no error
 
     QTest::mouseClick(view->signInButton(), Qt::LeftButton);
-    ASSERT_EQ(browser.opened().size(), 2);
+    ASSERT_TRUE(browser.waitForOpened(2));
     const auto state = QUrlQuery(browser.opened().last()).queryItemValue(QStringLiteral("state"));
     ASSERT_TRUE(account.handleCallback(
         QUrl(QStringLiteral("vessamoor://auth?error=disabled&state=") + state)));
@@ -63,6 +63,21 @@ TEST_F(AccountViewsOverAccount, SignInScreenStartsCancelsAndShowsFailures) {
     // A new sign-in removes the error row at once.
     QTest::mouseClick(view->signInButton(), Qt::LeftButton);
     EXPECT_FALSE(view->errorLabel()->isVisible());
+}
+
+TEST_F(AccountViewsOverAccount, SignInScreenShowsWhyNoBrowserOpenedAndOffersTheButtonAgain) {
+    BrowserStandIn failing(BrowserStandIn::Behaviour::fails);
+    Account account;
+    std::unique_ptr<LoginView> view(LoginView::over(account));
+    view->show();
+    QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->signInButton()->isEnabled(); }, 5000));
+    EXPECT_FALSE(view->spinner()->isVisible());
+    EXPECT_TRUE(view->errorLabel()->isVisible());
+    EXPECT_TRUE(view->errorLabel()->text().startsWith(
+        QStringLiteral("Nie udało się otworzyć przeglądarki: ") + BrowserStandIn::failureMessage))
+        << view->errorLabel()->text().toStdString();
+    Snapshot::save(Snapshot::grab(view.get()), QStringLiteral("login_no_browser"));
 }
 
 TEST_F(AccountViewsOverAccount, AccountTabLosesItsRowsOnSignOut) {

@@ -37,7 +37,7 @@ QString resourceFolder() {
     return QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath();
 }
 
-void installClaude(const QByteArray& answer) {
+void installClaude(const QByteArray& answer, int exitCode) {
     TestHome::writeFile(QStringLiteral("claude-answer"), answer);
     TestHome::writeExecutable(QStringLiteral(".local/bin/claude"),
         "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
@@ -45,7 +45,8 @@ printf '%s' "$TWF_PROMPT" >"$out/prompt"
 pwd >"$out/pwd"
 echo "Oto wynik analizy:"
 cat "$HOME/claude-answer"
-)sh");
+)sh" + "exit "
+            + QByteArray::number(exitCode) + '\n');
 }
 
 QStringList claudeArguments() {

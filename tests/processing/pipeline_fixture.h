@@ -16,8 +16,9 @@ namespace PipelineFixture {
 QString resourceFolder();
 
 // A stand-in Claude Code at ~/.local/bin/claude: it records its arguments, prompt and working
-// folder under ~/claude-run and answers with `answer` (with a line of chatter before it).
-void installClaude(const QByteArray& answer);
+// folder under ~/claude-run, answers on standard output with `answer` (with a line of chatter
+// before it) and ends with `exitCode`.
+void installClaude(const QByteArray& answer, int exitCode = 0);
 QStringList claudeArguments();
 QString claudeRecord(const QString& name);
 

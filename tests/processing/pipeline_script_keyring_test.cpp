@@ -67,7 +67,7 @@ TEST_F(ServerPipeline, FailuresEndInErrorWithTheReason) {
         QByteArray reply;
         const char* says;
     } cases[] = {
-        {false, 200, "{}", "Zaloguj się do konta Vessamoor"},
+        {false, 200, "{}", "Zaloguj się do konta Vessamoor w głównym oknie aplikacji"},
         {true, 500, "awaria", "Serwer AI: HTTP 500 awaria"},
         {true, 200, R"({"result": {"changeRequests": [{"id": "1"}]}})", "nie zwrócił wyniku"},
     };

@@ -244,26 +244,32 @@ TEST_F(PipelineScript, MissingToolOrModelEndsInErrorAndTouchesNothingElse) {
 }
 
 TEST_F(PipelineScript, UnusableAnswersEndInErrorWithoutAResult) {
+    // Claude Code's own words, which it gives on standard output, reach the log too.
     const struct {
         const char* id;
         QByteArray answer;
-        const char* says;
+        int exitCode;
+        QStringList says;
     } cases[] = {
-        {"prose", "Nie mogę przeanalizować tego materiału.", "nie zawiera wyniku JSON"},
-        {"no-title", R"({"changeRequests": [{"id": "CR-1"}]})", "nie ma postaci result.json"},
-        {"wrong-type", R"({"suggestionConfidence": "wysoka"})", "nie ma postaci result.json"},
+        {"prose", "Nie mogę przeanalizować tego materiału.", 0,
+            {"Nie mogę przeanalizować tego materiału.", "nie zawiera wyniku JSON"}},
+        {"no-title", R"({"changeRequests": [{"id": "CR-1"}]})", 0, {"nie ma postaci result.json"}},
+        {"wrong-type", R"({"suggestionConfidence": "wysoka"})", 0, {"nie ma postaci result.json"}},
+        {"signed-out", "Not logged in · Please run /login", 1,
+            {"Not logged in · Please run /login", "Claude Code zakończył się błędem"}},
     };
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         const auto id = QString::fromLatin1(c.id);
-        installClaude(c.answer);
+        installClaude(c.answer, c.exitCode);
         const auto dir = writeItem(id, QStringLiteral("web"), std::nullopt, kStart);
         ASSERT_TRUE(processToEnd(*state, {id, dir}, true));
         EXPECT_EQ(state->item(id)->status, SessionStatus::error);
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/note.md")));
-        EXPECT_TRUE(log(id).contains(QString::fromUtf8(c.says))) << log(id).toStdString();
+        for (const auto& words : c.says)
+            EXPECT_TRUE(log(id).contains(words)) << log(id).toStdString();
     }
 }
 

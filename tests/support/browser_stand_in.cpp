@@ -1,17 +1,41 @@
 #include "support/browser_stand_in.h"
 
-#include <QDesktopServices>
+#include <QFile>
+#include <QTest>
 
-BrowserStandIn::BrowserStandIn() {
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+#include "support/test_home.h"
+
+BrowserStandIn::BrowserStandIn(Behaviour behaviour)
+    : m_folder(TestHome::path() + QStringLiteral("/browser-XXXXXX"))
+    , m_path(qgetenv("PATH")) {
+    const auto log = m_folder.filePath(QStringLiteral("opened"));
+    QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + log.toUtf8() + "'\n";
+    if (behaviour == Behaviour::fails)
+        script += "echo \"" + QByteArray(failureMessage) + " '$1'\" >&2\nexit 3\n";
+    const auto program = m_folder.filePath(QStringLiteral("xdg-open"));
+    QFile file(program);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(script);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", m_folder.path().toUtf8() + ':' + m_path);
 }
 
 BrowserStandIn::~BrowserStandIn() {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    qputenv("PATH", m_path);
 }
 
-void BrowserStandIn::open(const QUrl& url) {
-    m_opened.append(url);
+QList<QUrl> BrowserStandIn::opened() const {
+    QFile file(m_folder.filePath(QStringLiteral("opened")));
+    QList<QUrl> urls;
+    if (!file.open(QIODevice::ReadOnly))
+        return urls;
+    for (const auto& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            urls.append(QUrl::fromEncoded(line));
+    return urls;
+}
+
+bool BrowserStandIn::waitForOpened(qsizetype count, int timeoutMs) const {
+    return QTest::qWaitFor([&] { return opened().size() >= count; }, timeoutMs);
 }

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
-#include <QObject>
+#include <QTemporaryDir>
 #include <QUrl>
 
-// Takes the place of the system browser while it lives: every http and https URL the code
-// opens through QDesktopServices is recorded instead of opened.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
+// Takes the place of the system browser while it lives: a stand-in xdg-open, first on PATH,
+// notes every URL it is given instead of opening it, or fails as xdg-open does when the
+// system has no browser.
+class BrowserStandIn {
 public:
-    BrowserStandIn();
-    ~BrowserStandIn() override;
+    enum class Behaviour { opens, fails };
 
-    const QList<QUrl>& opened() const { return m_opened; }
+    explicit BrowserStandIn(Behaviour behaviour = Behaviour::opens);
+    ~BrowserStandIn();
+    BrowserStandIn(const BrowserStandIn&) = delete;
+    BrowserStandIn& operator=(const BrowserStandIn&) = delete;
 
-public slots:
-    void open(const QUrl& url);
+    // The URLs given so far, in order.
+    QList<QUrl> opened() const;
+    // Turns the event loop until `count` URLs have been given in all.
+    bool waitForOpened(qsizetype count, int timeoutMs = 5000) const;
+
+    // The failing stand-in's last words, as xdg-open says them.
+    static constexpr auto failureMessage = "xdg-open: no method available for opening";
 
 private:
-    QList<QUrl> m_opened;
+    QTemporaryDir m_folder;
+    QByteArray m_path;
 };

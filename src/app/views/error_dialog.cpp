@@ -2,37 +2,101 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QUrl>
-#include <QWidget>
+#include <QVBoxLayout>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "look/ghost_button.h"
+#include "look/plain_text.h"
+#include "look/theme.h"
+#include "look/vessamoor_mark.h"
+#include "platform/system_settings.h"
+
+ErrorDialog::ErrorDialog(const QString& message, bool offersSettings, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Vessamoor"));
+    setModal(true);
+    setAutoFillBackground(true);
+    auto palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::page());
+    setPalette(palette);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 24, 24, 20);
+    row->setSpacing(16);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->addWidget(new VessamoorMark(28), 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(20);
+    m_message = plainLabel(message, Theme::text(15), Theme::ink(), true);
+    m_message->setFixedWidth(380);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_message);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    if (offersSettings) {
+        m_settings
+            = new GhostButton(L(QStringLiteral("Otwórz Ustawienia")), QString(), false, [this] {
+                  m_settingsChosen = true;
+                  accept();
+              });
+        buttons->addWidget(m_settings);
+    }
+    m_ok = new GhostButton(QStringLiteral("OK"), QString(), true, [this] { accept(); });
+    buttons->addWidget(m_ok);
+    column->addLayout(buttons);
+    row->addLayout(column);
+    m_ok->setFocus();
+}
+
+void ErrorDialog::keyPressEvent(QKeyEvent* event) {
+    // Return takes the default answer, as in every message box.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 namespace {
 
+void presentError(const QString& message, const std::optional<QString>& settingsURL);
+
+void openSettings(const QString& link) {
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return;
+    if (!SystemSettings::isSettingsLink(url)) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    if (!SystemSettings::open(url))
+        presentError(L(QStringLiteral("Nie znaleziono programu z ustawieniami dźwięku. Zainstaluj "
+                                      "pavucontrol (sudo apt install pavucontrol) albo otwórz "
+                                      "ustawienia dźwięku swojego pulpitu i wybierz tam mikrofon "
+                                      "jako wejście.")),
+            std::nullopt);
+}
+
 void presentError(const QString& message, const std::optional<QString>& settingsURL) {
-    if (auto* window = QApplication::activeWindow() ? QApplication::activeWindow()
-                                                    : QApplication::topLevelWidgets().value(0)) {
+    auto* window = QApplication::activeWindow() ? QApplication::activeWindow()
+                                                : QApplication::topLevelWidgets().value(0);
+    if (window) {
         window->show();
         window->raise();
         window->activateWindow();
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vessamoor"), QStringLiteral("Vessamoor"));
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(message);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    QPushButton* openSettings = nullptr;
-    if (settingsURL)
-        openSettings
-            = box.addButton(L(QStringLiteral("Otwórz Ustawienia")), QMessageBox::ActionRole);
+    ErrorDialog box(message, settingsURL.has_value(), window);
     box.exec();
-    if (openSettings && box.clickedButton() == openSettings) {
-        const QUrl url(*settingsURL, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
-            QDesktopServices::openUrl(url);
-    }
+    if (box.settingsChosen())
+        openSettings(*settingsURL);
 }
 
 } // namespace

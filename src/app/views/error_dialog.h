@@ -1,7 +1,37 @@
 #pragma once
 
-class AppState;
+#include <QDialog>
 
-// Shows AppState's errors as a modal warning box in front of every window, with a second
-// button that opens the settings page the error points at.
+class AppState;
+class GhostButton;
+class QLabel;
+
+// The application's message box in the Theme's look: the brand mark, the message, "OK" and,
+// when the error points at settings, "Otwórz Ustawienia". The title bar names the app.
+class ErrorDialog : public QDialog {
+    Q_OBJECT
+public:
+    ErrorDialog(const QString& message, bool offersSettings, QWidget* parent = nullptr);
+
+    // The user closed it with "Otwórz Ustawienia".
+    bool settingsChosen() const { return m_settingsChosen; }
+
+    // For tests.
+    QLabel* messageLabel() const { return m_message; }
+    GhostButton* okButton() const { return m_ok; }
+    GhostButton* settingsButton() const { return m_settings; } // null without settings
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* m_message;
+    GhostButton* m_ok;
+    GhostButton* m_settings = nullptr;
+    bool m_settingsChosen = false;
+};
+
+// Shows AppState's errors as a modal ErrorDialog in front of every window. Its settings button
+// opens the settings the error points at, or, when no settings program can, says what to
+// install or open instead.
 void installErrorDialog(AppState& state);
