@@ -10,6 +10,7 @@
 #include "library/srt_reader.h"
 #include "pipeline_fixture.h"
 #include "support/library_fixture.h"
+#include "support/notification_server.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -52,6 +53,8 @@ protected:
             TestHome::readFile(QStringLiteral("Vessamoor/sessions/%1/process.log").arg(id)));
     }
 
+    // Finished items are announced: never on the desktop of whoever runs the tests.
+    PrivateSessionBus bus;
     std::unique_ptr<AppState> state;
 };
 
