@@ -6,10 +6,9 @@
 #include <vector>
 
 #include <QDir>
-#include <QStringList>
 #include <QSet>
+#include <QStringList>
 
-#include "library/json_fields.h"
 #include "library/localization.h"
 
 using nlohmann::json;
@@ -191,25 +190,12 @@ QString AppConfig::uniqueProjectId(const QString& name) const {
 }
 
 std::optional<AppConfig> AppConfig::decode(const QByteArray& bytes) {
-    try {
-        const auto document = Json::parseWhole<json>(bytes);
-        AppConfig config;
-        read(document, config);
-        return config;
-    } catch (const std::exception&) {
-        // json::parse_error, json::type_error (invalid UTF-8 in a string) and Json::DecodeError
-        // all mean the same thing to the caller: unreadable.
-        return std::nullopt;
-    }
+    return Json::decode<AppConfig, json>(bytes);
 }
 
 QByteArray AppConfig::encode() const {
-    json document;
-    write(document, *this);
-    return QByteArray::fromStdString(document.dump(2));
+    return Json::encode<json>(*this, 2);
 }
-
-// --- JSON forms ---
 
 void read(const json& j, AIMode& out) {
     QString raw;
@@ -222,115 +208,4 @@ void read(const json& j, AIMode& out) {
 
 void write(json& out, AIMode value) {
     out = AIModes::rawValue(value).toStdString();
-}
-
-void read(const json& j, FigmaLink& out) {
-    out.key = Json::required<QString>(j, "key");
-    out.name = Json::required<QString>(j, "name");
-}
-
-void write(json& out, const FigmaLink& value) {
-    out = json::object();
-    Json::put(out, "key", value.key);
-    Json::put(out, "name", value.name);
-}
-
-void read(const json& j, ItemGroup& out) {
-    out.id = Json::required<QString>(j, "id");
-    out.name = Json::required<QString>(j, "name");
-    out.parentId = Json::optional<QString>(j, "parentId");
-    out.aiMode = Json::optional<AIMode>(j, "aiMode");
-}
-
-void write(json& out, const ItemGroup& value) {
-    out = json::object();
-    Json::put(out, "id", value.id);
-    Json::put(out, "name", value.name);
-    Json::put(out, "parentId", value.parentId);
-    Json::put(out, "aiMode", value.aiMode);
-}
-
-void read(const json& j, Project& out) {
-    out.id = Json::required<QString>(j, "id");
-    out.name = Json::required<QString>(j, "name");
-    out.description = Json::required<QString>(j, "description");
-    out.repo = Json::optional<QString>(j, "repo");
-    out.notesDir = Json::optional<QString>(j, "notesDir");
-    out.groups = Json::optional<QList<ItemGroup>>(j, "groups");
-    out.aiMode = Json::optional<AIMode>(j, "aiMode");
-    out.figmaURL = Json::optional<QString>(j, "figmaURL");
-    out.figmaFiles = Json::optional<QList<FigmaLink>>(j, "figmaFiles");
-}
-
-void write(json& out, const Project& value) {
-    out = json::object();
-    Json::put(out, "id", value.id);
-    Json::put(out, "name", value.name);
-    Json::put(out, "description", value.description);
-    Json::put(out, "repo", value.repo);
-    Json::put(out, "notesDir", value.notesDir);
-    Json::put(out, "groups", value.groups);
-    Json::put(out, "aiMode", value.aiMode);
-    Json::put(out, "figmaURL", value.figmaURL);
-    Json::put(out, "figmaFiles", value.figmaFiles);
-}
-
-void read(const json& j, TrashEntry& out) {
-    out.id = Json::required<QString>(j, "id");
-    out.kind = Json::required<QString>(j, "kind");
-    out.name = Json::required<QString>(j, "name");
-    out.deletedAt = ReferenceDate::fromSecondsSince2001(Json::required<double>(j, "deletedAt"));
-    out.projectId = Json::optional<QString>(j, "projectId");
-    out.project = Json::optional<Project>(j, "project");
-    out.groups = Json::optional<QList<ItemGroup>>(j, "groups");
-    out.itemIds = Json::required<QStringList>(j, "itemIds");
-}
-
-void write(json& out, const TrashEntry& value) {
-    out = json::object();
-    Json::put(out, "id", value.id);
-    Json::put(out, "kind", value.kind);
-    Json::put(out, "name", value.name);
-    Json::put(out, "deletedAt", ReferenceDate::secondsSince2001(value.deletedAt));
-    Json::put(out, "projectId", value.projectId);
-    Json::put(out, "project", value.project);
-    Json::put(out, "groups", value.groups);
-    Json::put(out, "itemIds", value.itemIds);
-}
-
-void read(const json& j, AppConfig& out) {
-    out.whisperModel = Json::required<QString>(j, "whisperModel");
-    out.language = Json::required<QString>(j, "language");
-    out.claudeModel = Json::optional<QString>(j, "claudeModel");
-    out.autoProcess = Json::required<bool>(j, "autoProcess");
-    out.projects = Json::required<QList<Project>>(j, "projects");
-    out.aiMode = Json::optional<AIMode>(j, "aiMode");
-    out.autoAnalyze = Json::optional<bool>(j, "autoAnalyze");
-    out.recordSystemAudio = Json::optional<bool>(j, "recordSystemAudio");
-    out.askToRecordCalls = Json::optional<bool>(j, "askToRecordCalls");
-    out.aiBackend = Json::optional<QString>(j, "aiBackend");
-    out.onboarded = Json::optional<bool>(j, "onboarded");
-    out.uiLanguage = Json::optional<QString>(j, "uiLanguage");
-    out.phoneCode = Json::optional<QString>(j, "phoneCode");
-    out.favorites = Json::optional<QStringList>(j, "favorites");
-    out.trash = Json::optional<QList<TrashEntry>>(j, "trash");
-}
-
-void write(json& out, const AppConfig& value) {
-    out = json::object();
-    Json::put(out, "whisperModel", value.whisperModel);
-    Json::put(out, "language", value.language);
-    Json::put(out, "claudeModel", value.claudeModel);
-    Json::put(out, "autoProcess", value.autoProcess);
-    Json::put(out, "projects", value.projects);
-    Json::put(out, "aiMode", value.aiMode);
-    Json::put(out, "autoAnalyze", value.autoAnalyze);
-    Json::put(out, "recordSystemAudio", value.recordSystemAudio);
-    Json::put(out, "askToRecordCalls", value.askToRecordCalls);
-    Json::put(out, "aiBackend", value.aiBackend);
-    Json::put(out, "onboarded", value.onboarded);
-    Json::put(out, "uiLanguage", value.uiLanguage);
-    Json::put(out, "phoneCode", value.phoneCode);
-    Json::put(out, "favorites", value.favorites);
-    Json::put(out, "trash", value.trash);
 }

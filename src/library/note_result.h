@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include "library/json_fields.h"
 
 // An item's result.json: what the analysis made of the material. Written by the processing
 // script or the batch analyser, read when the item is loaded. Every field of the result may
@@ -19,6 +19,12 @@ struct NoteResult {
         std::optional<QString> time; // position in the recording as text, "1:05"
         QString text;
         std::optional<QString> screenshot;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("time", &Line::time),
+            Json::field("text", &Line::text),
+            Json::field("screenshot", &Line::screenshot),
+        };
         bool operator==(const Line&) const = default;
     };
 
@@ -35,6 +41,20 @@ struct NoteResult {
         std::optional<QStringList> acceptance;
         std::optional<QString> priority;
         std::optional<QStringList> related;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &ChangeRequest::id),
+            Json::field("title", &ChangeRequest::title),
+            Json::field("location", &ChangeRequest::location),
+            Json::field("what", &ChangeRequest::what),
+            Json::field("why", &ChangeRequest::why),
+            Json::field("quote", &ChangeRequest::quote),
+            Json::field("time", &ChangeRequest::time),
+            Json::field("screenshot", &ChangeRequest::screenshot),
+            Json::field("acceptance", &ChangeRequest::acceptance),
+            Json::field("priority", &ChangeRequest::priority),
+            Json::field("related", &ChangeRequest::related),
+        };
         bool operator==(const ChangeRequest&) const = default;
     };
 
@@ -51,6 +71,20 @@ struct NoteResult {
     std::optional<QMap<QString, QString>> speakerNames; // by speaker label, "me" / "them"
     std::optional<bool> isEmpty; // the analysis judged the recording empty
 
+    static constexpr auto fields = std::tuple{
+        Json::field("title", &NoteResult::title),
+        Json::field("summary", &NoteResult::summary),
+        Json::field("keyPoints", &NoteResult::keyPoints),
+        Json::field("changeRequests", &NoteResult::changeRequests),
+        Json::field("openQuestions", &NoteResult::openQuestions),
+        Json::field("transcript", &NoteResult::transcript),
+        Json::field("suggestedProjectId", &NoteResult::suggestedProjectId),
+        Json::field("suggestedGroupId", &NoteResult::suggestedGroupId),
+        Json::field("suggestionReason", &NoteResult::suggestionReason),
+        Json::field("suggestionConfidence", &NoteResult::suggestionConfidence),
+        Json::field("speakerNames", &NoteResult::speakerNames),
+        Json::field("isEmpty", &NoteResult::isEmpty),
+    };
     bool operator==(const NoteResult&) const = default;
 
     // All or nothing: one line without text or one change request without id or title makes
@@ -58,10 +92,3 @@ struct NoteResult {
     static std::optional<NoteResult> decode(const QByteArray& bytes);
     QByteArray encode() const;
 };
-
-void read(const nlohmann::json& j, NoteResult::Line& out);
-void read(const nlohmann::json& j, NoteResult::ChangeRequest& out);
-void read(const nlohmann::json& j, NoteResult& out);
-void write(nlohmann::json& out, const NoteResult::Line& value);
-void write(nlohmann::json& out, const NoteResult::ChangeRequest& value);
-void write(nlohmann::json& out, const NoteResult& value);

@@ -5,31 +5,22 @@
 
 namespace Paths {
 
-namespace {
-const QString& home() {
-    static const QString path = QDir::homePath();
-    return path;
-}
-} // namespace
-
+// Read from the home folder on every call: cheap, and a test that moves HOME gets a library of
+// its own.
 QString root() {
-    static const QString path = home() + QStringLiteral("/Vessamoor");
-    return path;
+    return QDir::homePath() + QStringLiteral("/Vessamoor");
 }
 
 QString config() {
-    static const QString path = root() + QStringLiteral("/config.json");
-    return path;
+    return root() + QStringLiteral("/config.json");
 }
 
 QString sessions() {
-    static const QString path = root() + QStringLiteral("/sessions");
-    return path;
+    return root() + QStringLiteral("/sessions");
 }
 
 QString legacyRoot() {
-    static const QString path = home() + QStringLiteral("/tarnwickfold");
-    return path;
+    return QDir::homePath() + QStringLiteral("/tarnwickfold");
 }
 
 bool isPathComponent(const QString& name) {

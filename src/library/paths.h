@@ -4,8 +4,7 @@
 
 #include <QString>
 
-// The fixed locations of the library. Each is computed once, on first use, from the home
-// folder, and stays the same for the life of the process.
+// The locations of the library, under the home folder.
 namespace Paths {
 
 // The library folder: ~/Vessamoor.

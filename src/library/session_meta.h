@@ -8,10 +8,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
-
 #include "library/app_config.h"
 #include "library/file_io.h"
+#include "library/iso_date.h"
+#include "library/json_fields.h"
 
 // The records of an item's session.json. Optional fields are left out of the file when not
 // set; a null reads as not set. Decoding is all or nothing.
@@ -25,6 +25,16 @@ struct Screenshot {
     std::optional<double> cursorX; // pointer position as a fraction of the window's width
     std::optional<double> cursorY;
     std::optional<QString> source; // "live" or "added"
+
+    static constexpr auto fields = std::tuple{
+        Json::field("file", &Screenshot::file),
+        Json::field("t", &Screenshot::t),
+        Json::field("app", &Screenshot::app),
+        Json::field("window", &Screenshot::window),
+        Json::field("cursorX", &Screenshot::cursorX),
+        Json::field("cursorY", &Screenshot::cursorY),
+        Json::field("source", &Screenshot::source),
+    };
     bool operator==(const Screenshot&) const = default;
 };
 
@@ -34,6 +44,13 @@ struct EmailInfo {
     std::optional<QString> to;
     std::optional<QString> subject;
     std::optional<QString> date;
+
+    static constexpr auto fields = std::tuple{
+        Json::field("from", &EmailInfo::from),
+        Json::field("to", &EmailInfo::to),
+        Json::field("subject", &EmailInfo::subject),
+        Json::field("date", &EmailInfo::date),
+    };
     bool operator==(const EmailInfo&) const = default;
 };
 
@@ -59,6 +76,28 @@ struct SessionMeta {
     std::optional<bool> trashed;
     std::optional<QString> gmailId;
 
+    static constexpr auto fields = std::tuple{
+        Json::field("id", &SessionMeta::id),
+        Json::field("projectId", &SessionMeta::projectId),
+        Json::field("projectName", &SessionMeta::projectName),
+        Json::field("kind", &SessionMeta::kind),
+        Json::field<IsoDate::Text>("startedAt", &SessionMeta::startedAt),
+        Json::field("duration", &SessionMeta::duration),
+        Json::field("audioFile", &SessionMeta::audioFile),
+        Json::field("screens", &SessionMeta::screens),
+        Json::field("groupId", &SessionMeta::groupId),
+        Json::field("title", &SessionMeta::title),
+        Json::field("email", &SessionMeta::email),
+        Json::field("files", &SessionMeta::files),
+        Json::field("userNote", &SessionMeta::userNote),
+        Json::field("analyzedNote", &SessionMeta::analyzedNote),
+        Json::field("pendingChanges", &SessionMeta::pendingChanges),
+        Json::field("figmaFile", &SessionMeta::figmaFile),
+        Json::field("figmaNode", &SessionMeta::figmaNode),
+        Json::field("aiMode", &SessionMeta::aiMode),
+        Json::field("trashed", &SessionMeta::trashed),
+        Json::field("gmailId", &SessionMeta::gmailId),
+    };
     bool operator==(const SessionMeta&) const = default;
 
     // The id of an item made at `date`: local time as "yyyy-MM-dd_HHmmss" in ASCII digits, "_",
@@ -80,10 +119,3 @@ struct SessionMeta {
     // Writes session.json into `dir` atomically; false when the write failed.
     FileIO::WriteResult save(const QString& dir) const;
 };
-
-void read(const nlohmann::json& j, Screenshot& out);
-void read(const nlohmann::json& j, EmailInfo& out);
-void read(const nlohmann::json& j, SessionMeta& out);
-void write(nlohmann::json& out, const Screenshot& value);
-void write(nlohmann::json& out, const EmailInfo& value);
-void write(nlohmann::json& out, const SessionMeta& value);

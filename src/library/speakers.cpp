@@ -8,7 +8,6 @@
 
 #include "audio/audio_tools.h"
 #include "library/file_io.h"
-#include "library/json_fields.h"
 #include "library/localization.h"
 #include "library/paths.h"
 #include "library/srt_reader.h"
@@ -76,20 +75,7 @@ std::optional<Speakers> Speakers::decode(const QByteArray& bytes) {
 }
 
 QByteArray Speakers::encode() const {
-    ordered_json document;
-    write(document, *this);
-    return QByteArray::fromStdString(document.dump());
-}
-
-void read(const json& j, Speakers& out) {
-    out.segments = Json::required<QStringList>(j, "segments");
-    out.names = Json::required<QMap<QString, QString>>(j, "names");
-}
-
-void write(ordered_json& out, const Speakers& value) {
-    out = ordered_json::object();
-    Json::put(out, "segments", value.segments);
-    Json::put(out, "names", value.names);
+    return Json::encode<ordered_json>(*this);
 }
 
 std::optional<Speakers> Speakers::load(const QString& dir) {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include "library/json_fields.h"
 
 // Who spoke each transcript cue of a two-track recording: "me" (the microphone, mic.m4a) or
 // "them" (the computer's output, system.m4a), with display names per label. Stored compact as
@@ -19,6 +19,10 @@ struct Speakers {
     QStringList segments; // one label per cue, in cue order
     QMap<QString, QString> names; // display name per label; empty after a fresh computation
 
+    static constexpr auto fields = std::tuple{
+        Json::field("segments", &Speakers::segments),
+        Json::field("names", &Speakers::names),
+    };
     bool operator==(const Speakers&) const = default;
 
     // Both keys are required: anything else reads as no file at all.
@@ -59,6 +63,3 @@ struct Speakers {
     // A cue's time text ("1:05", "1:02:03") as seconds; absent when it holds no number.
     static std::optional<double> seconds(const QString& time);
 };
-
-void read(const nlohmann::json& j, Speakers& out);
-void write(nlohmann::ordered_json& out, const Speakers& value);

@@ -5,7 +5,6 @@
 #include <QUrlQuery>
 
 #include "integrations/keychain.h"
-#include "library/json_fields.h"
 #include "library/localization.h"
 #include "library/session_item.h"
 #include "platform/web_browser.h"
@@ -31,14 +30,6 @@ std::optional<QString> firstItem(const QUrl& url, QStringView name) {
     return std::nullopt;
 }
 
-qint64 readInteger(const nlohmann::json& value) {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::uint64_t(INT64_MAX))
-        return static_cast<qint64>(value.get<std::uint64_t>());
-    if (value.is_number_integer() && !value.is_number_unsigned())
-        return value.get<std::int64_t>();
-    Json::fail("expected an integer");
-}
-
 QString browserProblem(const WebBrowser::Failure& failure) {
     if (failure.kind == WebBrowser::Failure::Kind::noOpener)
         return L(QStringLiteral("Nie udało się otworzyć przeglądarki: brak programu xdg-open "
@@ -55,29 +46,12 @@ QCoro::Task<> sendLogout(QString token) {
 
 } // namespace
 
-void read(const nlohmann::json& j, Account::User& out) {
-    out.id = readInteger(Json::member(j, "id"));
-    out.email = Json::optional<QString>(j, "email");
-    out.name = Json::optional<QString>(j, "name");
-    out.plan = Json::required<QString>(j, "plan");
-}
-
-void write(nlohmann::json& out, const Account::User& value) {
-    out = nlohmann::json::object();
-    out["id"] = value.id;
-    Json::put(out, "email", value.email);
-    Json::put(out, "name", value.name);
-    Json::put(out, "plan", value.plan);
-}
-
 std::optional<Account::User> Account::User::decode(const QByteArray& json) {
     return Json::decode<User, nlohmann::json>(json);
 }
 
 QByteArray Account::User::encode() const {
-    nlohmann::json object;
-    write(object, *this);
-    return QByteArray::fromStdString(object.dump());
+    return Json::encode<nlohmann::json>(*this);
 }
 
 Account::Account()

@@ -13,6 +13,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "library/json_fields.h"
+
 // The account on the product server: web sign-in in the system browser with the answer coming
 // back as a "vessamoor://auth" link, the bearer token in the Secret Service, the profile, usage
 // reports and sign-out. Lives on the GUI thread. The application uses Account::shared().
@@ -26,6 +28,13 @@ public:
         std::optional<QString> email;
         std::optional<QString> name;
         QString plan;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &User::id),
+            Json::field("email", &User::email),
+            Json::field("name", &User::name),
+            Json::field("plan", &User::plan),
+        };
         bool operator==(const User&) const = default;
 
         // Strict: "id" must be a JSON integer and "plan" a string.
@@ -111,6 +120,3 @@ private:
     std::optional<QString> m_pendingState;
     std::function<QList<SessionItem>()> m_sessions;
 };
-
-void read(const nlohmann::json& j, Account::User& out);
-void write(nlohmann::json& out, const Account::User& value);

@@ -8,14 +8,20 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include "library/json_fields.h"
 
 // The AI-maintained state of one project, stored as state/<project id>.json. Every field is
-// written by the AI (through an accepted proposal); the app only ticks commitments.
+// written by the AI (through an accepted proposal); the app only ticks commitments. Stored as
+// ordered_json: keys in the order of the field lists.
 struct ProjectState {
     struct Source {
         std::optional<QString> itemId;
         std::optional<QString> label;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("itemId", &Source::itemId),
+            Json::field("label", &Source::label),
+        };
         bool operator==(const Source&) const = default;
     };
 
@@ -26,6 +32,15 @@ struct ProjectState {
         std::optional<QString> summary;
         std::optional<QString> updated;
         std::optional<QList<Source>> sources;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &Area::id),
+            Json::field("name", &Area::name),
+            Json::field("status", &Area::status),
+            Json::field("summary", &Area::summary),
+            Json::field("updated", &Area::updated),
+            Json::field("sources", &Area::sources),
+        };
         bool operator==(const Area&) const = default;
     };
 
@@ -35,6 +50,14 @@ struct ProjectState {
         std::optional<QString> role;
         std::optional<QString> contact;
         std::optional<QString> notes;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &Person::id),
+            Json::field("name", &Person::name),
+            Json::field("role", &Person::role),
+            Json::field("contact", &Person::contact),
+            Json::field("notes", &Person::notes),
+        };
         bool operator==(const Person&) const = default;
     };
 
@@ -46,6 +69,16 @@ struct ProjectState {
         std::optional<bool> done;
         std::optional<QString> area;
         std::optional<QList<Source>> sources;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &Commitment::id),
+            Json::field("who", &Commitment::who),
+            Json::field("what", &Commitment::what),
+            Json::field("due", &Commitment::due),
+            Json::field("done", &Commitment::done),
+            Json::field("area", &Commitment::area),
+            Json::field("sources", &Commitment::sources),
+        };
         bool operator==(const Commitment&) const = default;
     };
 
@@ -55,6 +88,14 @@ struct ProjectState {
         std::optional<QString> area;
         std::optional<QString> date;
         std::optional<QList<Source>> sources;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &Decision::id),
+            Json::field("text", &Decision::text),
+            Json::field("area", &Decision::area),
+            Json::field("date", &Decision::date),
+            Json::field("sources", &Decision::sources),
+        };
         bool operator==(const Decision&) const = default;
     };
 
@@ -66,6 +107,16 @@ struct ProjectState {
         std::optional<QString> status;
         std::optional<QString> area;
         std::optional<QList<Source>> sources;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &Cost::id),
+            Json::field("item", &Cost::item),
+            Json::field("amount", &Cost::amount),
+            Json::field("currency", &Cost::currency),
+            Json::field("status", &Cost::status),
+            Json::field("area", &Cost::area),
+            Json::field("sources", &Cost::sources),
+        };
         bool operator==(const Cost&) const = default;
     };
 
@@ -73,6 +124,12 @@ struct ProjectState {
         QString id;
         QString text;
         std::optional<QList<Source>> sources;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("id", &Conflict::id),
+            Json::field("text", &Conflict::text),
+            Json::field("sources", &Conflict::sources),
+        };
         bool operator==(const Conflict&) const = default;
     };
 
@@ -87,6 +144,18 @@ struct ProjectState {
     std::optional<QStringList> openQuestions;
     std::optional<QString> updatedAt;
 
+    static constexpr auto fields = std::tuple{
+        Json::field("summary", &ProjectState::summary),
+        Json::field("budget", &ProjectState::budget),
+        Json::field("areas", &ProjectState::areas),
+        Json::field("people", &ProjectState::people),
+        Json::field("commitments", &ProjectState::commitments),
+        Json::field("decisions", &ProjectState::decisions),
+        Json::field("costs", &ProjectState::costs),
+        Json::field("conflicts", &ProjectState::conflicts),
+        Json::field("openQuestions", &ProjectState::openQuestions),
+        Json::field("updatedAt", &ProjectState::updatedAt),
+    };
     bool operator==(const ProjectState&) const = default;
 
     // Strict, all-or-nothing: nullopt when anything in the document is missing, null or mistyped.
@@ -95,21 +164,3 @@ struct ProjectState {
 
 // Sources have no id of their own: their whole value is their identity.
 size_t qHash(const ProjectState::Source& source, size_t seed = 0);
-
-// JSON forms, keys in declaration order; found by the strict helpers in json_fields.h.
-void read(const nlohmann::ordered_json& j, ProjectState::Source& out);
-void read(const nlohmann::ordered_json& j, ProjectState::Area& out);
-void read(const nlohmann::ordered_json& j, ProjectState::Person& out);
-void read(const nlohmann::ordered_json& j, ProjectState::Commitment& out);
-void read(const nlohmann::ordered_json& j, ProjectState::Decision& out);
-void read(const nlohmann::ordered_json& j, ProjectState::Cost& out);
-void read(const nlohmann::ordered_json& j, ProjectState::Conflict& out);
-void read(const nlohmann::ordered_json& j, ProjectState& out);
-void write(nlohmann::ordered_json& out, const ProjectState::Source& value);
-void write(nlohmann::ordered_json& out, const ProjectState::Area& value);
-void write(nlohmann::ordered_json& out, const ProjectState::Person& value);
-void write(nlohmann::ordered_json& out, const ProjectState::Commitment& value);
-void write(nlohmann::ordered_json& out, const ProjectState::Decision& value);
-void write(nlohmann::ordered_json& out, const ProjectState::Cost& value);
-void write(nlohmann::ordered_json& out, const ProjectState::Conflict& value);
-void write(nlohmann::ordered_json& out, const ProjectState& value);

@@ -8,8 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
-
+#include "library/json_fields.h"
 #include "projectstate/project_state.h"
 
 // An AI proposal for a project's next state, stored as state/<project id>.proposal.json until
@@ -19,6 +18,11 @@ struct StateProposal {
     struct Change {
         std::optional<QString> type;
         QString text;
+
+        static constexpr auto fields = std::tuple{
+            Json::field("type", &Change::type),
+            Json::field("text", &Change::text),
+        };
         bool operator==(const Change&) const = default;
     };
 
@@ -26,6 +30,11 @@ struct StateProposal {
     ProjectState state;
     std::optional<QStringList> basedOn;
 
+    static constexpr auto fields = std::tuple{
+        Json::field("changes", &StateProposal::changes),
+        Json::field("state", &StateProposal::state),
+        Json::field("basedOn", &StateProposal::basedOn),
+    };
     bool operator==(const StateProposal&) const = default;
 
     // Strict, all-or-nothing, as for ProjectState.
@@ -34,8 +43,3 @@ struct StateProposal {
 
 // A change has no id: its whole value is its identity in a list of changes.
 size_t qHash(const StateProposal::Change& change, size_t seed = 0);
-
-void read(const nlohmann::ordered_json& j, StateProposal::Change& out);
-void read(const nlohmann::ordered_json& j, StateProposal& out);
-void write(nlohmann::ordered_json& out, const StateProposal::Change& value);
-void write(nlohmann::ordered_json& out, const StateProposal& value);

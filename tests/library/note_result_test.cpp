@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <nlohmann/json.hpp>
+
 #include "library/note_result.h"
 
 namespace {
@@ -45,6 +49,48 @@ TEST(NoteResultDecode, FieldsAndNumbers) {
     EXPECT_EQ(NoteResult::decode(result->encode()), result);
 
     EXPECT_EQ(NoteResult::decode(R"({"suggestionConfidence":1})")->suggestionConfidence, 1.0);
+}
+
+TEST(NoteResultEncode, EveryFieldRoundTripsUnderItsKey) {
+    NoteResult::ChangeRequest request{QStringLiteral("CR-1"), QStringLiteral("Wycena"),
+        QStringLiteral("Strona główna"), QStringLiteral("Co"), QStringLiteral("Dlaczego"),
+        QStringLiteral("„cytat”"), QStringLiteral("0:04"), QStringLiteral("screens/001.png"),
+        QStringList{QStringLiteral("działa")}, QStringLiteral("high"),
+        QStringList{QStringLiteral("CR-2")}};
+    NoteResult result;
+    result.title = QStringLiteral("Spotkanie / plan");
+    result.summary = QStringLiteral("S");
+    result.keyPoints = QStringList{QStringLiteral("a")};
+    result.changeRequests = QList{request};
+    result.openQuestions = QStringList{};
+    result.transcript = QList<NoteResult::Line>{
+        {QStringLiteral("0:04"), QStringLiteral("Hej"), QStringLiteral("screens/001.png")}};
+    result.suggestedProjectId = QStringLiteral("pellix");
+    result.suggestedGroupId = QStringLiteral("g-1");
+    result.suggestionReason = QStringLiteral("R");
+    result.suggestionConfidence = 0.75;
+    result.speakerNames = QMap<QString, QString>{{QStringLiteral("them"), QStringLiteral("Ola")}};
+    result.isEmpty = false;
+
+    const auto bytes = result.encode();
+    EXPECT_EQ(NoteResult::decode(bytes), result);
+    const auto document = nlohmann::json::parse(bytes.toStdString());
+    const auto keys = [](const nlohmann::json& object) {
+        std::set<std::string> names;
+        for (const auto& [key, value] : object.items())
+            names.insert(key);
+        return names;
+    };
+    EXPECT_EQ(keys(document),
+        (std::set<std::string>{"title", "summary", "keyPoints", "changeRequests", "openQuestions",
+            "transcript", "suggestedProjectId", "suggestedGroupId", "suggestionReason",
+            "suggestionConfidence", "speakerNames", "isEmpty"}));
+    EXPECT_EQ(keys(document["changeRequests"][0]),
+        (std::set<std::string>{"id", "title", "location", "what", "why", "quote", "time",
+            "screenshot", "acceptance", "priority", "related"}));
+    EXPECT_EQ(
+        keys(document["transcript"][0]), (std::set<std::string>{"time", "text", "screenshot"}));
+    EXPECT_EQ(NoteResult{}.encode(), "{}");
 }
 
 } // namespace

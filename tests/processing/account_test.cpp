@@ -61,4 +61,24 @@ TEST(AccountWithoutBrowser, FailedOpenEndsTheSignInWithTheReason) {
     UILang::setSetting(QString());
 }
 
+TEST(AccountUser, StoredFormIsCompactWithAStrictIntegerId) {
+    const Account::User user{
+        9007199254740993, QStringLiteral("ola@example.com"), std::nullopt, QStringLiteral("pro")};
+    EXPECT_EQ(user.encode(), R"({"email":"ola@example.com","id":9007199254740993,"plan":"pro"})");
+    EXPECT_EQ(Account::User::decode(user.encode()), user);
+    const struct {
+        const char* json;
+        bool readable;
+    } cases[] = {
+        {R"({"id":7,"plan":"free"})", true},
+        {R"({"id":-7,"plan":"free"})", true},
+        {R"({"id":7.0,"plan":"free"})", false},
+        {R"({"id":9223372036854775808,"plan":"free"})", false},
+        {R"({"id":7,"plan":"free","name":null})", true},
+        {R"({"id":7,"plan":"free","email":5})", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Account::User::decode(c.json).has_value(), c.readable) << c.json;
+}
+
 } // namespace

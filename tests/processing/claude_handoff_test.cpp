@@ -102,6 +102,8 @@ TEST_F(Handoff, AfterAnExportClaudeCodeReadsTheExportedNote) {
     EXPECT_TRUE(text.contains("'Przeczytaj " + home("repo o'\\''brien/docs/notes/item.md") + " ("))
         << text.toStdString();
     EXPECT_TRUE(text.contains(" i wdróż wszystkie zmiany. Zacznij")) << text.toStdString();
+    // The stand-ins have ended before the test's home is removed.
+    EXPECT_TRUE(QTest::qWaitFor([] { return QFile::exists(home("claude-prompt")); }, 10000));
 }
 
 TEST_F(Handoff, ProblemsAreShownAsErrors) {

@@ -16,6 +16,7 @@
 #include "pipeline_fixture.h"
 #include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
+#include "support/notification_server.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -58,6 +59,8 @@ protected:
             TestHome::readFile(QStringLiteral("Vessamoor/sessions/%1/process.log").arg(id)));
     }
 
+    // Finished items are announced: never on the desktop of whoever runs the tests.
+    PrivateSessionBus bus;
     std::unique_ptr<AppState> state;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 template <class T> std::string encoded(const T& value) {
     ordered_json j;
-    write(j, value);
+    Json::write(j, value);
     return j.dump();
 }
 

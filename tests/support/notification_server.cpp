@@ -1,45 +1,73 @@
 #include "notification_server.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
-
-#include "test_home.h"
 
 namespace {
 
 const QString connectionName = QStringLiteral("test-notification-server");
 
-} // namespace
+// The one daemon of the process, with its configuration; stopped with the application object.
+struct BusDaemon {
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/vessamoor-bus-XXXXXX")};
+    QProcess process;
+};
 
-PrivateSessionBus::PrivateSessionBus() {
+BusDaemon* daemon = nullptr;
+
+void stopDaemon() {
+    daemon->process.terminate();
+    daemon->process.waitForFinished(5000);
+    delete daemon;
+    daemon = nullptr;
+}
+
+// The daemon's address; empty when it could not be started.
+QString startDaemon() {
+    daemon = new BusDaemon;
+    qAddPostRoutine(stopDaemon);
     // No service folders: nothing installed on the machine is activated on this bus.
-    const auto config = TestHome::writeFile(QStringLiteral("dbus/session.conf"),
+    QFile config(daemon->folder.filePath(QStringLiteral("session.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return {};
+    config.write(
         QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
                           "Configuration 1.0//EN\" "
                           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                           "<busconfig><type>session</type><listen>unix:tmpdir=")
-            + QDir::tempPath().toUtf8()
-            + QByteArrayLiteral("</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
-                                "</busconfig>\n"));
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+        + QDir::tempPath().toUtf8()
+        + QByteArrayLiteral("</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                            "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                            "</busconfig>\n"));
+    config.close();
+    auto& process = daemon->process;
+    process.start(QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
             QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(5000))
-        return;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) { }
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    if (!process.waitForStarted(5000))
+        return {};
+    while (!process.canReadLine() && process.waitForReadyRead(5000)) { }
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+} // namespace
+
+PrivateSessionBus::PrivateSessionBus() {
+    static const QString address = startDaemon();
+    m_address = address;
     if (!m_address.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
     QDBusConnection::disconnectFromBus(connectionName);
-    m_daemon.terminate();
-    m_daemon.waitForFinished(5000);
 }
 
 bool NotificationServer::start(const QString& busAddress) {

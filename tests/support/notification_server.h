@@ -4,13 +4,15 @@
 
 #include <QList>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 // A D-Bus session bus of this test process alone (no service activation), pointed at by
-// DBUS_SESSION_BUS_ADDRESS. Start it before anything in the process uses the session bus.
+// DBUS_SESSION_BUS_ADDRESS. Qt keeps its first session bus connection for the life of the
+// process, so one daemon serves every test of the process and stops with the application
+// object; each handle points the environment at it and drops the stand-in service's connection
+// when it goes. Make it before anything in the test uses the session bus.
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
@@ -19,7 +21,6 @@ public:
     QString address() const { return m_address; }
 
 private:
-    QProcess m_daemon;
     QString m_address;
 };
 

@@ -31,7 +31,7 @@ QByteArray readFile(const QString& relativePath) {
 }
 
 QString fixture(const QString& relativePath) {
-    return QDir(qEnvironmentVariable("VESSAMOOR_FIXTURES")).filePath(relativePath);
+    return QDir(QStringLiteral(VESSAMOOR_FIXTURES_DIR)).filePath(relativePath);
 }
 
 } // namespace TestHome

@@ -1,7 +1,10 @@
 #include <cstdlib>
+#include <memory>
 
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,9 +13,16 @@
 
 namespace {
 
-// Points HOME and the XDG folders at a fresh folder before Qt or the library reads them.
-QTemporaryDir* makeTemporaryHome() {
-    auto* home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vessamoor-test-XXXXXX"));
+// QSettings reads its folder from the environment once per process.
+void useSettingsFolder(const QString& folder) {
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
+// Points HOME, the XDG folders and the settings at a fresh folder.
+std::unique_ptr<QTemporaryDir> makeTemporaryHome() {
+    auto home = std::make_unique<QTemporaryDir>(
+        QDir::tempPath() + QStringLiteral("/vessamoor-test-XXXXXX"));
     const auto root = home->path();
     for (const auto* sub : {".config", ".local/share", ".cache", "run"})
         QDir(root).mkpath(QString::fromLatin1(sub));
@@ -23,17 +33,49 @@ QTemporaryDir* makeTemporaryHome() {
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/.cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/run")).toUtf8());
+    useSettingsFolder(root + QStringLiteral("/.config"));
     return home;
 }
+
+// Every test starts from its own temporary home and leaves the environment as it found it, so
+// a test binary run whole behaves as each test does alone under ctest.
+class IsolatedTests : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_home = makeTemporaryHome();
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        restore(m_environment);
+        m_home.reset();
+    }
+
+    static void restore(const QProcessEnvironment& saved) {
+        for (const auto& name : QProcessEnvironment::systemEnvironment().keys()) {
+            if (!saved.contains(name))
+                qunsetenv(name.toLocal8Bit().constData());
+        }
+        for (const auto& name : saved.keys())
+            qputenv(name.toLocal8Bit().constData(), saved.value(name).toLocal8Bit());
+        useSettingsFolder(saved.value(QStringLiteral("XDG_CONFIG_HOME")));
+    }
+
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<QTemporaryDir> home(makeTemporaryHome());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The process's own home, made before Qt first reads the environment.
+    const auto home = makeTemporaryHome();
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest does it to find them) needs no display.
+    qputenv("QT_QPA_PLATFORM",
+        GTEST_FLAG_GET(list_tests) ? QByteArrayLiteral("offscreen")
+                                   : QByteArrayLiteral(VESSAMOOR_TEST_PLATFORM));
     QApplication app(argc, argv);
     AppIdentity::apply();
-    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedTests);
     return RUN_ALL_TESTS();
 }
