@@ -295,6 +295,20 @@ public:
     // " · zadania: N" for N open change requests, else empty.
     QString resultTeaser(const SessionItem& target) const;
 
+    // --- Ask and transcript translation (processing/ask.cpp, processing/translation.cpp) ---
+    // Asks about the Claude-handled items of a scope; the entry asks[askKey(scope)] shows the
+    // question at once and the answer (or what went wrong) when it arrives. A blank question
+    // changes nothing.
+    void ask(const QString& question, const Nav& scope);
+    // The scope's key in asks: "home", "inbox", "trash", or e.g. project("id").
+    static QString askKey(const Nav& scope);
+    // Translates the transcript's lines into "transcript.<language>.json" in the item folder,
+    // one string per line; failures go to showError. Nothing happens when the item does not
+    // use Claude, there are no lines or the same translation is already running.
+    void translate(const SessionItem& target, const QStringList& lines, const QString& language);
+    // The translation's key in translating: "<item id>:<language code>".
+    static QString translationKey(const QString& itemId, const QString& language);
+
 signals:
     void configChanged();
     void navChanged();
@@ -302,6 +316,8 @@ signals:
     void recordingChanged();
     void levelChanged();
     void asksChanged();
+    // translating changed, or a translation file was written or removed.
+    void translationsChanged();
     void accountsChanged();
     void phoneChanged();
     void projectStatesChanged();

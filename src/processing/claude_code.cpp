@@ -37,6 +37,10 @@ QString CommandError::description() const {
     return {};
 }
 
+QString cannotStart(const QString& reason) {
+    return L(QStringLiteral("Nie udało się uruchomić Claude: {}"), {reason});
+}
+
 std::expected<Command, CommandError> command(const Invocation& invocation) {
     if (environmentStringSize(promptVariable, invocation.prompt) > maxEnvironmentString)
         return std::unexpected(CommandError::promptTooLarge);
@@ -74,6 +78,27 @@ void apply(const Command& command, QProcess& process) {
     process.setArguments(command.arguments);
     process.setProcessEnvironment(command.environment);
     process.setWorkingDirectory(command.workingDirectory);
+}
+
+void start(const Command& command, bool collectOutput, Finished done) {
+    auto* child = new QProcess;
+    apply(command, *child);
+    child->setStandardErrorFile(QProcess::nullDevice());
+    if (!collectOutput)
+        child->setStandardOutputFile(QProcess::nullDevice());
+    // Exactly one of the two fires: a child that failed to start never finishes.
+    QObject::connect(child, &QProcess::finished, child, [child, done] {
+        child->deleteLater();
+        done(child->readAllStandardOutput());
+    });
+    QObject::connect(
+        child, &QProcess::errorOccurred, child, [child, done](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            child->deleteLater();
+            done(std::unexpected(child->errorString()));
+        });
+    child->start();
 }
 
 } // namespace ClaudeCode

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <optional>
 
+#include <QByteArray>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
@@ -53,6 +55,9 @@ struct CommandError {
     bool operator==(const CommandError&) const = default;
 };
 
+// What the user is shown when the tool could not be started, with the reason.
+QString cannotStart(const QString& reason);
+
 // "/bin/bash -lc '<PATH extended>; exec claude -p "$TWF_PROMPT" <options> [--model "$TWF_MODEL"]'"
 // with the application's environment plus "TWF_PROMPT", the folders and "TWF_MODEL".
 std::expected<Command, CommandError> command(const Invocation& invocation);
@@ -67,5 +72,15 @@ QString interactiveScript(const QString& repository, const QString& prompt);
 
 // Sets the program, arguments, environment and working directory of a child not yet started.
 void apply(const Command& command, QProcess& process);
+
+// How a run ended: the tool's standard output (empty unless collected; the exit status is not
+// looked at), or the system's reason why the child could not start.
+using Finished = std::function<void(const std::expected<QByteArray, QString>& output)>;
+
+// Starts the command as an asynchronous child that belongs to no object, so it runs on when
+// whoever started it is gone. Standard error is discarded; standard output is collected while
+// the tool runs (a large answer never fills the pipe) when `collectOutput`, else discarded.
+// `done` is called once on the GUI thread, when the child has ended or could not start.
+void start(const Command& command, bool collectOutput, Finished done);
 
 } // namespace ClaudeCode

@@ -12,23 +12,8 @@ using namespace PipelineFixture;
 
 namespace {
 
-// A stand-in for the tool where its installer puts it; it records what it was given where
-// claudeArguments() and claudeRecord() read it.
-const QByteArray standIn = R"(#!/bin/sh
-out="$HOME/claude-run"
-mkdir -p "$out"
-i=0
-for a in "$@"; do printf '%s' "$a" > "$out/arg$i"; i=$((i+1)); done
-printf '%s' "$i" > "$out/argc"
-printf '%s' "$TWF_PROMPT" > "$out/prompt"
-printf '%s' "$TWF_DIR" > "$out/dir"
-printf '%s' "${TWF_MODEL-unset}" > "$out/model"
-pwd > "$out/pwd"
-echo " odpowiedź "
-)";
-
 void installStandIn() {
-    TestHome::writeExecutable(QStringLiteral(".local/bin/claude"), standIn);
+    installClaudeRunning("echo \" odpowiedź \"\n");
 }
 
 TEST(ClaudeCodeCommand, OneFixedCommandTextWithEverythingElseInTheEnvironment) {

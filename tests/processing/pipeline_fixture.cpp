@@ -37,16 +37,21 @@ QString resourceFolder() {
     return QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath();
 }
 
-void installClaude(const QByteArray& answer, int exitCode) {
-    TestHome::writeFile(QStringLiteral("claude-answer"), answer);
+void installClaudeRunning(const QByteArray& action) {
     TestHome::writeExecutable(QStringLiteral(".local/bin/claude"),
         "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
 printf '%s' "$TWF_PROMPT" >"$out/prompt"
+printf '%s' "$TWF_DIR" >"$out/dir"
+printf '%s' "${TWF_MODEL-unset}" >"$out/model"
 pwd >"$out/pwd"
-echo "Oto wynik analizy:"
-cat "$HOME/claude-answer"
-)sh" + "exit "
-            + QByteArray::number(exitCode) + '\n');
+echo run >>"$out/runs"
+)sh" + action);
+}
+
+void installClaude(const QByteArray& answer, int exitCode) {
+    TestHome::writeFile(QStringLiteral("claude-answer"), answer);
+    installClaudeRunning("echo \"Oto wynik analizy:\"\ncat \"$HOME/claude-answer\"\nexit "
+        + QByteArray::number(exitCode) + '\n');
 }
 
 QStringList claudeArguments() {
@@ -55,6 +60,10 @@ QStringList claudeArguments() {
 
 QString claudeRecord(const QString& name) {
     return QString::fromUtf8(TestHome::readFile(QStringLiteral("claude-run/") + name));
+}
+
+int claudeRuns() {
+    return claudeRecord(QStringLiteral("runs")).count(u'\n');
 }
 
 void installWhisper() {

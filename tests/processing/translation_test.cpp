@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ai_feature_fixture.h"
+#include "appstate/app_state.h"
+#include "library/paths.h"
+#include "pipeline_fixture.h"
+#include "support/interface_language.h"
+#include "support/test_home.h"
+
+using namespace AIFeatureFixture;
+using namespace PipelineFixture;
+
+namespace {
+
+// Reads the input and output paths from the prompt, keeps a copy of the input, waits while
+// ~/hold-<language> exists, then writes ~/claude-answer to the output (nothing with
+// ~/claude-silent, else a copy of the input) and leaves ~/claude-done-<language>.
+const QByteArray translator = R"sh(
+in=$(printf '%s\n' "$TWF_PROMPT" | sed -n 's/^Wejście: \(.*\) — tablica JSON z .*/\1/p')
+out=$(printf '%s\n' "$TWF_PROMPT" | sed -n 's/^Zapisz do \(.*\) tablicę JSON z DOKŁADNIE .*/\1/p')
+lang=$(printf '%s\n' "$TWF_PROMPT" | sed -n '1s/^.*na język: \(.*\)\.$/\1/p')
+cp "$in" "$HOME/claude-run/input-$lang"
+while [ -e "$HOME/hold-$lang" ]; do sleep 0.05; done
+if [ -e "$HOME/claude-answer" ]; then cat "$HOME/claude-answer" >"$out"
+elif [ ! -e "$HOME/claude-silent" ]; then cp "$in" "$out"; fi
+touch "$HOME/claude-done-$lang"
+echo "$out"
+)sh";
+
+class TranslateWithClaudeCode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeLibrary(QStringLiteral("claude"));
+        installClaudeRunning(translator);
+    }
+
+    static SessionItem claudeItem(const Session& session) {
+        return *session.state->item(kClaudeItem);
+    }
+
+    InterfaceLanguage polish{"pl"};
+};
+
+TEST_F(TranslateWithClaudeCode, TheToolTranslatesItsOwnInputIntoTheOutputFile) {
+    Session session;
+    auto& state = *session.state;
+    QSignalSpy changes(&state, &AppState::translationsChanged);
+
+    state.translate(claudeItem(session), kLines, QStringLiteral("en"));
+    EXPECT_EQ(state.processing.translating, QSet<QString>{kClaudeItem + QStringLiteral(":en")});
+    EXPECT_EQ(changes.size(), 1);
+    ASSERT_TRUE(waitForTranslations(state));
+    EXPECT_EQ(changes.size(), 2);
+
+    const auto dir = Paths::sessions() + u'/' + kClaudeItem;
+    const auto prompt = claudeRecord(QStringLiteral("prompt"));
+    EXPECT_EQ(prompt,
+        golden(QStringLiteral("translation/claude_code_prompt.txt"), QStringLiteral("DIR"), dir));
+    EXPECT_EQ(claudeArguments(),
+        QStringList({QStringLiteral("-p"), prompt, QStringLiteral("--allowedTools"),
+            QStringLiteral("Read"), QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
+            QStringLiteral("--permission-mode"), QStringLiteral("acceptEdits")}));
+    EXPECT_EQ(claudeRecord(QStringLiteral("dir")), dir);
+    EXPECT_EQ(claudeRecord(QStringLiteral("pwd")).trimmed(), dir);
+    EXPECT_EQ(claudeRecord(QStringLiteral("input-en")).toUtf8(), kLinesJSON);
+
+    EXPECT_EQ(contents(claudeItemFile(QStringLiteral("transcript.en.json"))), kLinesJSON);
+    EXPECT_FALSE(QFile::exists(claudeItemFile(QStringLiteral("transcript.lines.en.json"))));
+    EXPECT_TRUE(session.errors.isEmpty());
+}
+
+TEST_F(TranslateWithClaudeCode, OnlyAnArrayOfOneStringPerLineStays) {
+    const auto unusable = QStringLiteral("Nie udało się przetłumaczyć transkrypcji.");
+    const auto mismatch
+        = QStringLiteral("Tłumaczenie nie zgadza się z liczbą linijek — spróbuj ponownie.");
+    const struct {
+        const char* name;
+        QByteArray written;
+        QString error; // empty: the file stays
+    } cases[] = {
+        {"good", R"(["Good morning.", "Price: 12,000 zł", "Until \"tomorrow\""])", {}},
+        {"empty", "", unusable},
+        {"invalid UTF-8", "[\"\xff\", \"b\", \"c\"]", unusable},
+        {"wrong count", R"(["a", "b"])", mismatch},
+        {"no array", R"({"0": "a", "1": "b", "2": "c"})", unusable},
+        {"not strings", "[1, 2, 3]", unusable},
+    };
+    Session session;
+    for (const auto& c : cases) {
+        session.errors.clear();
+        TestHome::writeFile(QStringLiteral("claude-answer"), c.written);
+        session.state->translate(claudeItem(session), kLines, QStringLiteral("en"));
+        ASSERT_TRUE(waitForTranslations(*session.state)) << c.name;
+
+        const auto output = claudeItemFile(QStringLiteral("transcript.en.json"));
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(contents(output), c.written) << c.name;
+            EXPECT_TRUE(session.errors.isEmpty()) << c.name;
+        } else {
+            EXPECT_FALSE(QFile::exists(output)) << c.name;
+            EXPECT_EQ(session.errors, QStringList{c.error}) << c.name;
+        }
+        EXPECT_FALSE(QFile::exists(claudeItemFile(QStringLiteral("transcript.lines.en.json"))))
+            << c.name;
+    }
+}
+
+TEST_F(TranslateWithClaudeCode, AnOutputFromAnEarlierRunNeverPassesForANewOne) {
+    TestHome::writeFile(QStringLiteral("claude-silent"), {});
+    const auto output = claudeItemFile(QStringLiteral("transcript.en.json"));
+    TestHome::writeFile(QDir(TestHome::path()).relativeFilePath(output), kLinesJSON);
+    Session session;
+    session.state->translate(claudeItem(session), kLines, QStringLiteral("en"));
+    ASSERT_TRUE(waitForTranslations(*session.state));
+    EXPECT_EQ(claudeRuns(), 1);
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_EQ(
+        session.errors, QStringList{QStringLiteral("Nie udało się przetłumaczyć transkrypcji.")});
+}
+
+TEST_F(TranslateWithClaudeCode, NothingRunsWithoutClaudeWithoutLinesOrForABadLanguageCode) {
+    Session session;
+    auto& state = *session.state;
+    QSignalSpy changes(&state, &AppState::translationsChanged);
+    state.translate(*state.item(kOffItem), kLines, QStringLiteral("en"));
+    state.translate(claudeItem(session), {}, QStringLiteral("en"));
+    state.translate(claudeItem(session), kLines, QStringLiteral("x/../../y"));
+    EXPECT_TRUE(state.processing.translating.isEmpty());
+    EXPECT_EQ(changes.size(), 0);
+    QTest::qWait(200);
+    EXPECT_EQ(claudeRuns(), 0);
+    EXPECT_EQ(listing(Paths::sessions() + u'/' + kOffItem), QStringList{"session.json"});
+}
+
+TEST_F(TranslateWithClaudeCode, OneRunPerLanguageEachWithItsOwnInput) {
+    TestHome::writeFile(QStringLiteral("hold-en"), {});
+    TestHome::writeFile(QStringLiteral("hold-de"), {});
+    Session session;
+    auto& state = *session.state;
+    const auto english = kClaudeItem + QStringLiteral(":en");
+    const auto german = kClaudeItem + QStringLiteral(":de");
+
+    state.translate(claudeItem(session), kLines, QStringLiteral("en"));
+    state.translate(claudeItem(session), kLines, QStringLiteral("en"));
+    state.translate(claudeItem(session), kLines, QStringLiteral("de"));
+    EXPECT_EQ(state.processing.translating, (QSet<QString>{english, german}));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        return !claudeRecord(QStringLiteral("input-en")).isEmpty()
+            && !claudeRecord(QStringLiteral("input-de")).isEmpty();
+    }));
+
+    // English ends first and removes its input; German still reads its own afterwards.
+    QFile::remove(TestHome::path() + QStringLiteral("/hold-en"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.processing.translating.contains(english); }, 20000));
+    EXPECT_TRUE(state.processing.translating.contains(german));
+    QFile::remove(TestHome::path() + QStringLiteral("/hold-de"));
+    ASSERT_TRUE(waitForTranslations(state));
+
+    EXPECT_EQ(contents(claudeItemFile(QStringLiteral("transcript.en.json"))), kLinesJSON);
+    EXPECT_EQ(contents(claudeItemFile(QStringLiteral("transcript.de.json"))), kLinesJSON);
+    EXPECT_EQ(claudeRuns(), 2);
+    EXPECT_TRUE(session.errors.isEmpty());
+}
+
+TEST_F(TranslateWithClaudeCode, AToolThatCannotStartIsShown) {
+    Session session;
+    const auto item = claudeItem(session);
+    // The tool runs inside the item folder; without it the child cannot start.
+    ASSERT_TRUE(QDir(item.dir).removeRecursively());
+    session.state->translate(item, kLines, QStringLiteral("en"));
+    ASSERT_TRUE(waitForTranslations(*session.state));
+    ASSERT_EQ(session.errors.size(), 1);
+    EXPECT_TRUE(session.errors[0].startsWith(QStringLiteral("Nie udało się uruchomić Claude: ")))
+        << session.errors[0].toStdString();
+    EXPECT_EQ(claudeRuns(), 0);
+}
+
+TEST_F(TranslateWithClaudeCode, AnEndAfterTheStateIsGoneTouchesNothing) {
+    TestHome::writeFile(QStringLiteral("hold-en"), {});
+    Session session;
+    session.state->translate(claudeItem(session), kLines, QStringLiteral("en"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !claudeRecord(QStringLiteral("input-en")).isEmpty(); }));
+    session.state.reset();
+    QFile::remove(TestHome::path() + QStringLiteral("/hold-en"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QFile::exists(TestHome::path() + QStringLiteral("/claude-done-en")); }, 20000));
+    QTest::qWait(300); // the child's end reaches the event loop
+    EXPECT_TRUE(session.errors.isEmpty());
+}
+
+} // namespace
