@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include "appstate/nav.h"
 #include "library/app_config.h"
 #include "library/item_folder.h"
@@ -24,6 +26,7 @@
 class PipelineRunner;
 class RecordingController;
 class StateUpdateRun;
+struct GmailMessage;
 
 // The state of one question asked with Ask, per scope key.
 struct AskResult {
@@ -194,6 +197,19 @@ public:
     // A new item folder (with its "screens" subfolder) for material of `projectId` made at
     // `date`; the id gets "-2", "-3", … while a folder of that name exists.
     ItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
+
+    // --- E-mail headers (appstate/extract_email.cpp) ---
+    // The header fields of the item folder's "email.eml", read by "pipeline/extract_email.py"
+    // into "email.json"; absent when the script cannot run or wrote nothing readable.
+    QCoro::Task<std::optional<EmailInfo>> extractEmail(QString dir) const;
+
+    // --- Gmail import and disconnect (integrations/gmail_import.cpp) ---
+    // Makes an e-mail item of each chosen message not yet in the library and starts its
+    // processing; the number of items made.
+    QCoro::Task<int> importGmail(
+        QList<GmailMessage> messages, QString projectId, std::optional<QString> groupId);
+    // Forgets the refresh token, the account label and the cached access token.
+    void disconnectGmail();
 
     // --- Project state: store and update queue (projectstate/) ---
     // Reads the states, proposals and queue counts of the configured projects.

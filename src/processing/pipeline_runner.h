@@ -26,6 +26,7 @@ public:
     // The application's resource folder, where "pipeline/process.sh" is looked for: the
     // executable's folder unless set otherwise.
     void setResourceFolder(const QString& folder);
+    QString resourceFolder() const { return m_resourceFolder; }
     // The script in the resource folder; absent when it is not a file there.
     std::optional<QString> script() const;
 

@@ -17,6 +17,8 @@ QByteArray reasonPhrase(int status) {
         return "OK";
     case 201:
         return "Created";
+    case 302:
+        return "Found";
     case 401:
         return "Unauthorized";
     case 403:
@@ -125,6 +127,8 @@ void LocalHttpServer::onConnection() {
                 + reasonPhrase(response.status) + "\r\n";
             if (!response.contentType.isEmpty())
                 head += "Content-Type: " + response.contentType + "\r\n";
+            for (const auto& [name, value] : response.headers)
+                head += name + ": " + value + "\r\n";
             head += "Content-Length: " + QByteArray::number(response.body.size())
                 + "\r\nConnection: close\r\n\r\n";
             socket->write(head + response.body);

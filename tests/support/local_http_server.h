@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QByteArray>
 #include <QHash>
@@ -31,6 +32,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        QList<std::pair<QByteArray, QByteArray>> headers{}; // more header lines, e.g. Location
     };
 
     using Handler = std::function<Response(const Request&)>;
