@@ -201,6 +201,19 @@ TEST_F(Import, BadFilesAreNamedAndLeaveNothingBehind) {
     }
 }
 
+TEST_F(Import, OutlookMessagesAreReadToo) {
+    // Written by tests/fixtures/email/make_msg.py: MAPI properties only, a To and a CC.
+    ASSERT_TRUE(import({TestHome::fixture(QStringLiteral("email/offer.msg"))}));
+    const auto items = madeItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].kind, "email");
+    EXPECT_EQ(items[0].title, "Oferta na dach");
+    ASSERT_TRUE(items[0].email);
+    EXPECT_EQ(items[0].email->from, "Ala Kowalska <ala@example.com>");
+    EXPECT_EQ(items[0].email->to, "Bob <bob@example.com>");
+    EXPECT_EQ(items[0].startedAt, QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+}
+
 TEST_F(Import, ScriptMissingLeavesTheMailWithoutHeaders) {
     state->pipelineRunner().setResourceFolder(TestHome::path() + "/nowhere");
     const auto mail = material(QStringLiteral("a.emlx"), "123\n" + kMail);
