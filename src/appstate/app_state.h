@@ -24,6 +24,7 @@
 #include "projectstate/state_proposal.h"
 
 class PipelineRunner;
+class QMimeData;
 class RecordingController;
 class StateUpdateRun;
 struct GmailMessage;
@@ -203,6 +204,42 @@ public:
     // into "email.json"; absent when the script cannot run or wrote nothing readable.
     QCoro::Task<std::optional<EmailInfo>> extractEmail(QString dir) const;
 
+    // --- Import of files (appstate/import.cpp) ---
+    // Imports files and folders (local paths) into a project (or "_inbox") and group: every
+    // file becomes an item that goes to processing, every folder a group of its contents. True
+    // when an item was made, or, given no files, when a folder was given. Files that could not
+    // be taken are named in one message.
+    QCoro::Task<bool> importFiles(
+        QStringList paths, QString projectId, std::optional<QString> groupId);
+    // Stores the images as screenshots "screens/NNN.png" of the item folder `dir`, numbered
+    // after `existing` and never over a stored one; a record per stored image. Blocks while
+    // it converts, and may run on any thread.
+    static QList<Screenshot> copyScreens(
+        const QStringList& images, const QString& dir, int existing);
+
+    // --- Import of text and clipboard contents (appstate/text_import.cpp) ---
+    // A text item of `text`, handed to processing and shown.
+    void importText(
+        const QString& text, const QString& projectId, const std::optional<QString>& groupId);
+    // Imports the clipboard's files, else its image, else its text into the current page's place;
+    // a beep when it holds nothing usable.
+    void pasteFromClipboard();
+    void paste(const QMimeData& contents);
+
+    // --- Drops (appstate/drops.cpp) ---
+    // Takes what a drop offers into a place, or onto an item (then into the item's place); reads
+    // the data at once and handles it after the drop event has returned. `fromThisProcess`: the
+    // drag started in this application. Always true.
+    bool handleDrop(const QMimeData& data, bool fromThisProcess, const QString& projectId,
+        const std::optional<QString>& groupId, const std::optional<SessionItem>& onto = {});
+
+    // --- Screenshots added to an item (appstate/screens.cpp) ---
+    // Adds the images among `files` to the item as screenshots (re-analysing an analysed item);
+    // with no image at all, imports the files beside it. False when nothing was taken.
+    QCoro::Task<bool> addScreens(QStringList files, SessionItem target);
+    // The highest number among the records' "screens/NNN.png" names; 0 without any.
+    static int screenCount(const QList<Screenshot>& screens);
+
     // --- Gmail import and disconnect (integrations/gmail_import.cpp) ---
     // Makes an e-mail item of each chosen message not yet in the library and starts its
     // processing; the number of items made.
@@ -332,6 +369,31 @@ private:
     void showSaveFailed(const FileIO::WriteError& error);
     // The follow-up once an item's script has ended.
     void finishProcessing(const ItemFolder& target, bool analyze);
+
+    // Imports, drops and pastes (appstate/): one level of an import, with the files not taken.
+    struct ImportOutcome {
+        bool imported = false;
+        QStringList failed; // file names
+    };
+    QCoro::Task<ImportOutcome> importBatch(
+        QStringList paths, QString projectId, std::optional<QString> groupId);
+    static QCoro::Task<QList<Screenshot>> copyScreensInBackground(
+        QStringList images, QString dir, int existing);
+    QCoro::Task<> importPastedImage(QByteArray png, Place place);
+    // What a drop offered, copied out while the drop event lasts.
+    struct DropPayload {
+        struct Copy {
+            QString name;
+            QByteArray bytes;
+        };
+        QString types; // the offered formats, joined with ","
+        QStringList files; // local paths
+        QList<Copy> copies; // data that exists only during the drop, stored as files later
+        QStringList texts;
+        QStringList itemIds; // items of this process to move
+    };
+    DropPayload readDrop(const QMimeData& data, bool fromThisProcess) const;
+    QCoro::Task<> finishDrop(DropPayload payload, Place place, std::optional<QString> ontoId);
 
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<PipelineRunner> m_pipeline;

@@ -8,8 +8,8 @@
 #include <QCoro/QCoroProcess>
 
 #include "library/file_io.h"
-#include "processing/pipeline_runner.h"
 #include "library/json_fields.h"
+#include "processing/pipeline_runner.h"
 
 namespace {
 

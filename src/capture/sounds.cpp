@@ -28,6 +28,8 @@ QString resourcePath(Sound sound) {
         return QStringLiteral(":/sounds/Purr.wav");
     case Sound::bottle:
         return QStringLiteral(":/sounds/Bottle.wav");
+    case Sound::alert:
+        return {};
     }
     return {};
 }

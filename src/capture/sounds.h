@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// The short sounds that confirm capture actions.
-enum class Sound { pop, tink, purr, bottle };
+// The short sounds that confirm capture actions, and the system's alert sound.
+enum class Sound { pop, tink, purr, bottle, alert };
 
 namespace Sounds {
 

@@ -117,6 +117,6 @@ void AppState::exportNote(const ItemFolder& target, const QString& projectId) co
     // Written beside the old copy and renamed over it: a failed export keeps the old note.
     if (!FileIO::writeAtomically(destination, *note))
         return;
-    copyScreens(itemDir, *folder + QStringLiteral("/assets/") + target.id);
+    ::copyScreens(itemDir, *folder + QStringLiteral("/assets/") + target.id);
     FileIO::writeAtomically(itemDir + QStringLiteral("/output.txt"), destination.toUtf8());
 }

@@ -1,6 +1,6 @@
 #include "capture/views/sound_effects.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHash>
 #include <QSoundEffect>
 #include <QUrl>
@@ -14,6 +14,10 @@ void install() {
     auto* effects = new QHash<int, QSoundEffect*>;
     QObject::connect(qApp, &QObject::destroyed, [effects] { delete effects; });
     Sounds::setPlayer([effects](Sound sound) {
+        if (sound == Sound::alert) {
+            QApplication::beep();
+            return;
+        }
         auto*& effect = (*effects)[int(sound)];
         if (!effect) {
             effect = new QSoundEffect(qApp);

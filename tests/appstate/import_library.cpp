@@ -1,0 +1,72 @@
+#include "import_library.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+
+#include "library/file_io.h"
+#include "library/paths.h"
+#include "processing/pipeline_runner.h"
+#include "support/library_fixture.h"
+#include "support/test_home.h"
+
+void ImportLibrary::SetUp() {
+    auto config = LibraryFixture::configWith(
+        {LibraryFixture::project(QStringLiteral("alfa"), QStringLiteral("Alfa"),
+            {LibraryFixture::group(QStringLiteral("g-1"), QStringLiteral("Jeden"))})});
+    config.projects[0].aiMode = AIMode::off;
+    LibraryFixture::writeConfig(config);
+    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "printf done >\"$1/status\"\n");
+    const auto extractor
+        = FileIO::readBytes(QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath()
+            + QStringLiteral("/pipeline/extract_email.py"));
+    ASSERT_TRUE(extractor);
+    TestHome::writeFile(QStringLiteral("app/pipeline/extract_email.py"), *extractor);
+
+    state = std::make_unique<AppState>();
+    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    errors = std::make_unique<QSignalSpy>(state.get(), &AppState::errorShown);
+}
+
+void ImportLibrary::TearDown() {
+    if (state)
+        settle();
+}
+
+QString ImportLibrary::material(const QString& name, const QByteArray& contents) {
+    return TestHome::writeFile(QStringLiteral("in/") + name, contents);
+}
+
+QString ImportLibrary::picture(const QString& name, Qt::GlobalColor color) {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(color);
+    const auto path = TestHome::path() + QStringLiteral("/in/") + name;
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+bool ImportLibrary::import(
+    const QStringList& paths, const QString& projectId, const std::optional<QString>& groupId) {
+    return QCoro::waitFor(state->importFiles(paths, projectId, groupId));
+}
+
+QStringList ImportLibrary::itemFolders() const {
+    return QDir(Paths::sessions()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QList<SessionMeta> ImportLibrary::madeItems() const {
+    QList<SessionMeta> items;
+    for (const auto& folder : itemFolders()) {
+        if (auto meta = SessionMeta::load(Paths::sessions() + u'/' + folder))
+            items.append(*meta);
+    }
+    return items;
+}
+
+void ImportLibrary::settle() {
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return state->pipelineRunner().runningIds().isEmpty(); }, 15000));
+}
