@@ -520,6 +520,9 @@ constexpr Pair kPairs[] = {
     {"nie można zapisać pliku {}", "can't write the file {}"},
     // Deleting for good keeps in the trash what the system trash would not take.
     {"Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor.", "Couldn't move to the system trash: {}. It stays in the Vessamoor trash."},
+    // Why a topic state update could not start; its materials wait in the queue.
+    {"Brak pipeline/prompt_state.md w paczce aplikacji.", "pipeline/prompt_state.md is missing from the app package."},
+    {"Tego tematu nie ma już na liście.", "This topic is no longer on the list."},
 };
 // clang-format on
 } // namespace

@@ -24,13 +24,17 @@ void PipelineRunner::setResourceFolder(const QString& folder) {
     m_resourceFolder = folder;
 }
 
-std::optional<QString> PipelineRunner::script() const {
+std::optional<QString> PipelineRunner::resource(const QString& relativePath) const {
     if (m_resourceFolder.isEmpty())
         return std::nullopt;
-    const QFileInfo script(m_resourceFolder + QStringLiteral("/pipeline/process.sh"));
-    if (!script.isFile())
+    const QFileInfo file(m_resourceFolder + u'/' + relativePath);
+    if (!file.isFile())
         return std::nullopt;
-    return script.absoluteFilePath();
+    return file.absoluteFilePath();
+}
+
+std::optional<QString> PipelineRunner::script() const {
+    return resource(QStringLiteral("pipeline/process.sh"));
 }
 
 bool PipelineRunner::isRunning(const QString& itemId) const {

@@ -26,6 +26,8 @@ public:
     // The application's resource folder, where "pipeline/process.sh" is looked for: the
     // executable's folder unless set otherwise.
     void setResourceFolder(const QString& folder);
+    // A file of the resource folder by its relative path; absent when it is not a file there.
+    std::optional<QString> resource(const QString& relativePath) const;
     // The script in the resource folder; absent when it is not a file there.
     std::optional<QString> script() const;
 

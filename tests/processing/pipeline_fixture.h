@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "library/item_folder.h"
+#include "support/stand_in_programs.h"
 
 class AppState;
 
@@ -12,14 +13,11 @@ class AppState;
 // temporary home.
 namespace PipelineFixture {
 
-// The folder the build installs the script into, beside the application binary.
-QString resourceFolder();
-
-// A stand-in Claude Code at ~/.local/bin/claude: it records its arguments, prompt and working
-// folder under ~/claude-run and answers with `answer` (with a line of chatter before it).
-void installClaude(const QByteArray& answer);
-QStringList claudeArguments();
-QString claudeRecord(const QString& name);
+// The resource folder and the Claude Code stand-in, as the processing tests use them.
+using StandInPrograms::claudeArguments;
+using StandInPrograms::claudeRecord;
+using StandInPrograms::installClaude;
+using StandInPrograms::resourceFolder;
 
 // A stand-in whisper-cli in ~/bin (put first on PATH) that checks it got a WAV file and writes
 // a known two-cue SRT with CRLF line ends and a JSON report naming the language "pl".
