@@ -12,12 +12,13 @@
 #include "library/localization.h"
 #include "library/paths.h"
 #include "processing/pipeline_runner.h"
-#include "projectstate/state_update_run.h"
+#include "projectstate/state_update_runner.h"
 
 AppState::AppState(QObject* parent)
     : QObject(parent)
     , m_recorder(std::make_unique<RecordingController>(recording))
-    , m_pipeline(std::make_unique<PipelineRunner>()) {
+    , m_pipeline(std::make_unique<PipelineRunner>())
+    , m_stateUpdateRun(std::make_unique<StateUpdateRunner>(*this)) {
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessions);
 
@@ -145,13 +146,25 @@ void AppState::showError(const QString& message, const std::optional<QString>& s
     emit errorShown(message, settingsURL);
 }
 
-void AppState::showSaveFailed(const QString& path, const QString& reason) {
+namespace {
+
+QString saveFailure(const QString& path, const QString& reason) {
     auto what = L(QStringLiteral("nie można zapisać pliku {}"), {path});
     if (!reason.isEmpty())
         what += QStringLiteral(" (") + reason + u')';
-    showError(L(QStringLiteral("Nie udało się zapisać: {}"), {what}));
+    return L(QStringLiteral("Nie udało się zapisać: {}"), {what});
+}
+
+} // namespace
+
+void AppState::showSaveFailed(const QString& path, const QString& reason) {
+    showError(saveFailure(path, reason));
 }
 
 void AppState::showSaveFailed(const FileIO::WriteError& error) {
-    showSaveFailed(error.path, error.description());
+    showError(saveFailedText(error));
+}
+
+QString AppState::saveFailedText(const FileIO::WriteError& error) {
+    return saveFailure(error.path, error.description());
 }

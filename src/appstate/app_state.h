@@ -20,6 +20,7 @@
 #include "library/note_result.h"
 #include "library/session_item.h"
 #include "library/session_meta.h"
+#include "projectstate/activity.h"
 #include "projectstate/project_state.h"
 #include "projectstate/state_proposal.h"
 
@@ -260,6 +261,32 @@ public:
     // Installs the update run that the two above hand their work to.
     void setStateUpdateRun(std::unique_ptr<StateUpdateRun> run);
 
+    // --- Project state: update run outcomes (projectstate/) ---
+    // The project's run has reached the AI: it shows as running, its last error goes.
+    void beginStateRun(const QString& projectId);
+    // The proposal waits for the user's answer. One that cannot be saved fails the run.
+    void completeStateRun(
+        const QString& projectId, const QStringList& itemIds, const StateProposal& proposal);
+    // Shows the error and puts the run's ids back behind those queued meanwhile.
+    void failStateRun(const QString& projectId, const QStringList& itemIds, const QString& message);
+
+    // --- Project state: proposals, commitments, activities (projectstate/) ---
+    // Makes the pending proposal's state the project's state; the proposal goes only once the
+    // state is written, else the failure is shown and the proposal stays.
+    void acceptProposal(const QString& projectId);
+    void rejectProposal(const QString& projectId);
+    // Clears the error and runs again: a rebuild while the project has no state, else the queue.
+    void retryState(const QString& projectId);
+    // Ticks the first commitment of that id off, or back on.
+    void toggleCommitment(const QString& commitmentId, const QString& projectId);
+    // Opens the item a state entry names, when it is loaded.
+    void openSource(const ProjectState::Source& source);
+    // The background jobs in progress: item processing, state runs, translations, design-file
+    // downloads, then answers.
+    QList<Activity> activities() const;
+    // Loaded items waiting for an analysis.
+    int readyCount() const;
+
     // --- Projects and groups (appstate/projects.cpp) ---
     // A new project "Nowy temat", shown with its settings open.
     void addProject();
@@ -367,6 +394,8 @@ private:
     // Shows that a user's change could not be written to `path`.
     void showSaveFailed(const QString& path, const QString& reason = {});
     void showSaveFailed(const FileIO::WriteError& error);
+    // The text showSaveFailed shows, for failures reported elsewhere.
+    static QString saveFailedText(const FileIO::WriteError& error);
     // The follow-up once an item's script has ended.
     void finishProcessing(const ItemFolder& target, bool analyze);
 

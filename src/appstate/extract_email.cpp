@@ -20,7 +20,7 @@ constexpr std::chrono::seconds kScriptTime{30};
 } // namespace
 
 QCoro::Task<std::optional<EmailInfo>> AppState::extractEmail(QString dir) const {
-    if (const auto script = m_pipeline->pipelineFile(QStringLiteral("extract_email.py"))) {
+    if (const auto script = m_pipeline->resource(QStringLiteral("pipeline/extract_email.py"))) {
         QProcess python;
         python.setProgram(QStringLiteral("/usr/bin/python3"));
         python.setArguments({QStringLiteral("-I"), *script, dir});

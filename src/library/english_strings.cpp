@@ -526,6 +526,9 @@ constexpr Pair kPairs[] = {
     {"Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor.", "Couldn't move to the system trash: {}. It stays in the Vessamoor trash."},
     // Linux only: "Otwórz Ustawienia" found no sound settings program to open.
     {"Nie znaleziono programu z ustawieniami dźwięku. Zainstaluj pavucontrol (sudo apt install pavucontrol) albo otwórz ustawienia dźwięku swojego pulpitu i wybierz tam mikrofon jako wejście.", "No sound settings program was found. Install pavucontrol (sudo apt install pavucontrol) or open your desktop's sound settings and choose the microphone as the input there."},
+    // Why a topic state update could not start; its materials wait in the queue.
+    {"Brak pipeline/prompt_state.md w paczce aplikacji.", "pipeline/prompt_state.md is missing from the app package."},
+    {"Tego tematu nie ma już na liście.", "This topic is no longer on the list."},
 };
 // clang-format on
 } // namespace

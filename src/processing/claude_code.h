@@ -25,6 +25,12 @@ inline const QString askOptions = QStringLiteral(
     "--allowedTools Read Glob Grep --add-dir \"$TWF_DIR\" --permission-mode default");
 inline const QString translateOptions = QStringLiteral(
     "--allowedTools Read Write --add-dir \"$TWF_DIR\" --permission-mode acceptEdits");
+// A project state update reads the item and state folders and writes only its proposal file
+// ("//" starts an absolute path in a rule; Read rules also bound Glob and Grep). Anything not
+// allowed here is refused without asking.
+inline const QString stateOptions = QStringLiteral(
+    "--allowedTools \"Read(/$TWF_SESSIONS/**)\" \"Read(/$TWF_STATE/**)\" \"Edit(/$TWF_OUT)\" "
+    "--add-dir \"$TWF_SESSIONS\" --add-dir \"$TWF_STATE\" --permission-mode dontAsk");
 
 // Linux takes one argument or environment string of at most 128 KiB (MAX_ARG_STRLEN).
 inline constexpr qsizetype maxEnvironmentString = 128 * 1024;

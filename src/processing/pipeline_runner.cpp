@@ -24,13 +24,17 @@ void PipelineRunner::setResourceFolder(const QString& folder) {
     m_resourceFolder = folder;
 }
 
-std::optional<QString> PipelineRunner::pipelineFile(const QString& name) const {
+std::optional<QString> PipelineRunner::resource(const QString& relativePath) const {
     if (m_resourceFolder.isEmpty())
         return std::nullopt;
-    const QFileInfo file(m_resourceFolder + QStringLiteral("/pipeline/") + name);
+    const QFileInfo file(m_resourceFolder + u'/' + relativePath);
     if (!file.isFile())
         return std::nullopt;
     return file.absoluteFilePath();
+}
+
+std::optional<QString> PipelineRunner::script() const {
+    return resource(QStringLiteral("pipeline/process.sh"));
 }
 
 bool PipelineRunner::isRunning(const QString& itemId) const {

@@ -26,10 +26,10 @@ public:
     // The application's resource folder, where "pipeline/process.sh" is looked for: the
     // executable's folder unless set otherwise.
     void setResourceFolder(const QString& folder);
-    // The processing script in the resource folder; absent when it is not a file there.
-    std::optional<QString> script() const { return pipelineFile(QStringLiteral("process.sh")); }
-    // A file of the resource folder's "pipeline/"; absent when it is not a file there.
-    std::optional<QString> pipelineFile(const QString& name) const;
+    // A file of the resource folder by its relative path; absent when it is not a file there.
+    std::optional<QString> resource(const QString& relativePath) const;
+    // The script in the resource folder; absent when it is not a file there.
+    std::optional<QString> script() const;
 
     bool isRunning(const QString& itemId) const;
     QSet<QString> runningIds() const;

@@ -25,21 +25,18 @@ std::optional<QByteArray> readFile(const std::optional<QString>& path) {
     return path ? FileIO::readBytes(*path) : std::nullopt;
 }
 
-void writeDocument(const ordered_json& document, const QString& path) {
+FileIO::WriteResult writeDocument(const ordered_json& document, const QString& path) {
     QDir().mkpath(folder());
-    try {
-        const auto text = document.dump(2, ' ', false, ordered_json::error_handler_t::replace);
-        FileIO::writeAtomically(path, QByteArray::fromStdString(text));
-    } catch (const std::exception&) {
-        // Nothing to report: the file keeps its previous contents.
-    }
+    // Invalid UTF-8 is replaced, so the dump itself cannot fail.
+    const auto text = document.dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    return FileIO::writeAtomically(path, QByteArray::fromStdString(text));
 }
 
-template <class T> void saveValue(const T& value, const QString& path) {
+template <class T> FileIO::WriteResult saveValue(const T& value, const QString& path) {
     ordered_json document;
     using Json::write;
     write(document, value);
-    writeDocument(document, path);
+    return writeDocument(document, path);
 }
 
 void removeFile(const std::optional<QString>& path) {
@@ -73,14 +70,14 @@ std::optional<QString> logURL(const QString& projectId) {
     return fileOf(projectId, ".log");
 }
 
-void save(const ProjectState& state, const QString& path) {
-    saveValue(state, path);
+FileIO::WriteResult save(const ProjectState& state, const QString& path) {
+    return saveValue(state, path);
 }
-void save(const StateProposal& proposal, const QString& path) {
-    saveValue(proposal, path);
+FileIO::WriteResult save(const StateProposal& proposal, const QString& path) {
+    return saveValue(proposal, path);
 }
-void save(const QStringList& queue, const QString& path) {
-    saveValue(queue, path);
+FileIO::WriteResult save(const QStringList& queue, const QString& path) {
+    return saveValue(queue, path);
 }
 
 std::optional<ProjectState> loadState(const QString& projectId) {
@@ -126,6 +123,10 @@ void removeQueue(const QString& projectId) {
 
 void removeProposal(const QString& projectId) {
     removeFile(proposalURL(projectId));
+}
+
+void removeTemporaryProposal(const QString& projectId) {
+    removeFile(proposalTmpURL(projectId));
 }
 
 } // namespace StateStore

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/file_io.h"
 #include "projectstate/project_state.h"
 #include "projectstate/state_proposal.h"
 
@@ -26,10 +27,10 @@ std::optional<QString> proposalTmpURL(const QString& projectId);
 std::optional<QString> logURL(const QString& projectId);
 
 // Pretty-printed, keys in declaration order, "/" unescaped, replaced atomically; creates the
-// state folder first.
-void save(const ProjectState& state, const QString& path);
-void save(const StateProposal& proposal, const QString& path);
-void save(const QStringList& queue, const QString& path);
+// state folder first. Callers that must not lose a document look at the result.
+FileIO::WriteResult save(const ProjectState& state, const QString& path);
+FileIO::WriteResult save(const StateProposal& proposal, const QString& path);
+FileIO::WriteResult save(const QStringList& queue, const QString& path);
 
 std::optional<ProjectState> loadState(const QString& projectId);
 std::optional<StateProposal> loadProposal(const QString& projectId);
@@ -46,5 +47,6 @@ QStringList takeQueue(const QString& projectId);
 
 void removeQueue(const QString& projectId);
 void removeProposal(const QString& projectId);
+void removeTemporaryProposal(const QString& projectId);
 
 } // namespace StateStore

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "library/item_folder.h"
+#include "support/stand_in_programs.h"
 
 class AppState;
 
@@ -12,20 +13,13 @@ class AppState;
 // temporary home.
 namespace PipelineFixture {
 
-// The folder the build installs the script into, beside the application binary.
-QString resourceFolder();
-
-// A stand-in Claude Code at ~/.local/bin/claude: it records its arguments and, as the files
-// "prompt", "dir", "model" ("unset" without TWF_MODEL) and "pwd", its prompt, folder, model and
-// working folder under ~/claude-run, adds a line to "runs", then runs the shell text `action`.
-void installClaudeRunning(const QByteArray& action);
-// The same stand-in answering on standard output with `answer` (with a line of chatter before
-// it) and ending with `exitCode`.
-void installClaude(const QByteArray& answer, int exitCode = 0);
-QStringList claudeArguments();
-QString claudeRecord(const QString& name);
-// How many times the stand-in has started.
-int claudeRuns();
+// The resource folder and the Claude Code stand-in, as the processing tests use them.
+using StandInPrograms::claudeArguments;
+using StandInPrograms::claudeRecord;
+using StandInPrograms::claudeRuns;
+using StandInPrograms::installClaudeRunning;
+using StandInPrograms::installClaude;
+using StandInPrograms::resourceFolder;
 
 // A stand-in whisper-cli in ~/bin (put first on PATH) that checks it got a WAV file and writes
 // a known two-cue SRT with CRLF line ends and a JSON report naming the language "pl".

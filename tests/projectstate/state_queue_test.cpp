@@ -6,63 +6,14 @@
 
 #include "appstate/app_state.h"
 #include "projectstate/state_store.h"
-#include "projectstate/state_update_run.h"
+#include "state_fixture.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
+using namespace StateFixture;
 
 namespace {
-
-QDateTime at(int hour) {
-    return QDateTime(QDate(2024, 3, 2), QTime(hour, 0), Qt::UTC);
-}
-
-QByteArray stateFile(const QString& name) {
-    return TestHome::readFile(QStringLiteral("Vessamoor/state/") + name);
-}
-void writeStateFile(const QString& name, const QByteArray& bytes) {
-    TestHome::writeFile(QStringLiteral("Vessamoor/state/") + name, bytes);
-}
-bool stateFileExists(const QString& name) {
-    return QFileInfo::exists(StateStore::folder() + u'/' + name);
-}
-
-// An item whose processing finished, optionally with its own AI mode and an empty result.
-void writeDoneItem(const QString& id, const QString& projectId, const QDateTime& startedAt,
-    std::optional<AIMode> ownMode = std::nullopt, bool emptyResult = false) {
-    writeItem(
-        id, projectId, std::nullopt, startedAt, [&](SessionMeta& meta) { meta.aiMode = ownMode; });
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done\n");
-    if (emptyResult)
-        TestHome::writeFile(
-            QStringLiteral("Vessamoor/sessions/%1/result.json").arg(id), R"({"isEmpty":true})");
-}
-
-struct Run {
-    QString projectId;
-    QStringList itemIds;
-    bool rebuild;
-};
-
-// The update run is not part of the queue: tests only record what it is handed.
-class RecordedRuns : public StateUpdateRun {
-public:
-    explicit RecordedRuns(std::shared_ptr<QList<Run>> runs)
-        : m_runs(std::move(runs)) { }
-    void start(const QString& id, const QStringList& ids, bool rebuild) override {
-        m_runs->append({id, ids, rebuild});
-    }
-
-private:
-    std::shared_ptr<QList<Run>> m_runs;
-};
-
-std::shared_ptr<QList<Run>> recordRuns(AppState& state) {
-    auto runs = std::make_shared<QList<Run>>();
-    state.setStateUpdateRun(std::make_unique<RecordedRuns>(runs));
-    return runs;
-}
 
 TEST(ProjectStatesLoad, ReadsTheFilesOfConfiguredProjectsOnly) {
     writeConfig(configWith({project(QStringLiteral("dom"), QStringLiteral("Dom")),
@@ -149,8 +100,9 @@ TEST(ProjectStatesRun, QueueIsHandedOverOnlyWhenIdle) {
     writeConfig(configWith({project(QStringLiteral("dom"), QStringLiteral("Dom"))}));
     writeStateFile(QStringLiteral("dom.queue.json"), R"(["b","a"])");
     AppState state;
+    state.setStateUpdateRun(nullptr);
 
-    // Nothing can run an update yet: the queue stays.
+    // Without an update run the queue stays.
     state.runQueuedIfIdle(QStringLiteral("dom"));
     EXPECT_EQ(StateStore::loadQueue(QStringLiteral("dom")), (QStringList{"b", "a"}));
     EXPECT_EQ(state.projectStates.queueCounts.value(QStringLiteral("dom")), 2);
@@ -227,6 +179,7 @@ TEST(ProjectStatesRebuild, WithoutQualifyingItemsOrARunNothingIsDropped) {
         writeStateFile(QString::fromUtf8(id) + QStringLiteral(".proposal.json"), R"({"state":{}})");
     }
     AppState state;
+    state.setStateUpdateRun(nullptr);
 
     state.rebuildState(QStringLiteral("dom")); // no update run available
     const auto runs = recordRuns(state);

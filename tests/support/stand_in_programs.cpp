@@ -1,0 +1,58 @@
+#include "support/stand_in_programs.h"
+
+#include <QFileInfo>
+
+#include "support/test_home.h"
+
+namespace StandInPrograms {
+
+const QByteArray recordArguments = R"sh(
+mkdir -p "$out"
+i=0
+for a in "$@"; do printf '%s' "$a" >"$out/arg$i"; i=$((i+1)); done
+printf '%s' "$i" >"$out/argc"
+)sh";
+
+QString resourceFolder() {
+    return QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath();
+}
+
+QStringList recordedArguments(const QString& folder) {
+    QStringList arguments;
+    const int count = TestHome::readFile(folder + QStringLiteral("/argc")).toInt();
+    for (int i = 0; i < count; ++i)
+        arguments.append(
+            QString::fromUtf8(TestHome::readFile(folder + QStringLiteral("/arg%1").arg(i))));
+    return arguments;
+}
+
+void installClaudeRunning(const QByteArray& then) {
+    TestHome::writeExecutable(QStringLiteral(".local/bin/claude"),
+        "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
+printf '%s' "$TWF_PROMPT" >"$out/prompt"
+printf '%s' "$TWF_DIR" >"$out/dir"
+printf '%s' "${TWF_MODEL-unset}" >"$out/model"
+pwd >"$out/pwd"
+echo run >>"$out/runs"
+)sh" + then);
+}
+
+void installClaude(const QByteArray& answer, int exitCode) {
+    TestHome::writeFile(QStringLiteral("claude-answer"), answer);
+    installClaudeRunning("echo \"Oto wynik analizy:\"\ncat \"$HOME/claude-answer\"\nexit "
+        + QByteArray::number(exitCode) + '\n');
+}
+
+QStringList claudeArguments() {
+    return recordedArguments(QStringLiteral("claude-run"));
+}
+
+QString claudeRecord(const QString& name) {
+    return QString::fromUtf8(TestHome::readFile(QStringLiteral("claude-run/") + name));
+}
+
+int claudeRuns() {
+    return claudeRecord(QStringLiteral("runs")).count(u'\n');
+}
+
+} // namespace StandInPrograms

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Stand-ins for the programs the application starts, written into the temporary home.
+namespace StandInPrograms {
+
+// The folder the build installs the processing script and its prompts into, beside the
+// application binary: the application's resource folder.
+QString resourceFolder();
+
+// Bash lines that save the script's arguments under "$out" (set before them) as "argc" and
+// "arg0", "arg1", …; recordedArguments reads them back from that folder of the home.
+extern const QByteArray recordArguments;
+QStringList recordedArguments(const QString& folder);
+
+// A stand-in Claude Code at ~/.local/bin/claude: it records its arguments and, as the files
+// "prompt", "dir", "model" ("unset" without TWF_MODEL) and "pwd", its prompt, folder, model and
+// working folder under ~/claude-run, adds a line to "runs", then runs the bash lines `then`.
+void installClaudeRunning(const QByteArray& then);
+// The same, answering with `answer` on standard output (with a line of chatter before it) and
+// ending with `exitCode`.
+void installClaude(const QByteArray& answer, int exitCode = 0);
+QStringList claudeArguments();
+QString claudeRecord(const QString& name);
+// How many times the stand-in has started.
+int claudeRuns();
+
+} // namespace StandInPrograms
