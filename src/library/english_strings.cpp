@@ -524,6 +524,7 @@ constexpr Pair kPairs[] = {
     {"Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor.", "Couldn't move to the system trash: {}. It stays in the Vessamoor trash."},
     // Linux only: "Otwórz Ustawienia" found no sound settings program to open.
     {"Nie znaleziono programu z ustawieniami dźwięku. Zainstaluj pavucontrol (sudo apt install pavucontrol) albo otwórz ustawienia dźwięku swojego pulpitu i wybierz tam mikrofon jako wejście.", "No sound settings program was found. Install pavucontrol (sudo apt install pavucontrol) or open your desktop's sound settings and choose the microphone as the input there."},
+    {"Nie udało się zapisać tokenu Figmy w pęku kluczy systemu.", "Couldn't save the Figma token in the system keyring."},
 };
 // clang-format on
 } // namespace
