@@ -25,12 +25,16 @@ struct FrameFolder {
     bool isNew = false;
 };
 
-// "figma-" + the key's first 8 characters + "-" + the node id with ":" as "-": nothing from
-// Figma may add a path level or point outside the items folder.
-bool isFigmaFolderName(const QString& name) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^figma-[A-Za-z0-9]{1,8}-[A-Za-z0-9_-]+$"));
-    return pattern.match(name).hasMatch();
+// "figma-" + the key's first 8 characters + "-" + the node id with ":" as "-", each part of
+// plain letters and digits: nothing from Figma may add a path level or leave the items folder.
+std::optional<QString> figmaFolderName(const QString& fileKey, const QString& nodeId) {
+    static const QRegularExpression keyPart(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    static const QRegularExpression nodePart(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    const auto key = fileKey.left(8);
+    const auto node = QString(nodeId).replace(u':', u'-');
+    if (!keyPart.match(key).hasMatch() || !nodePart.match(node).hasMatch())
+        return std::nullopt;
+    return QStringLiteral("figma-%1-%2").arg(key, node);
 }
 
 // A folder for a frame that is not among the loaded items. Another file whose key starts the
@@ -38,12 +42,11 @@ bool isFigmaFolderName(const QString& name) {
 // a plain folder name, or when the frame's own folder exists without being a loaded item (it
 // is in the trash, say): the user's decision stands, so the frame is skipped.
 std::optional<FrameFolder> newFrameFolder(const QString& fileKey, const QString& nodeId) {
-    const auto base
-        = QStringLiteral("figma-%1-%2").arg(fileKey.left(8), QString(nodeId).replace(u':', u'-'));
-    if (!isFigmaFolderName(base))
+    const auto base = figmaFolderName(fileKey, nodeId);
+    if (!base)
         return std::nullopt;
     const QDir root(Paths::sessions());
-    auto id = base;
+    auto id = *base;
     for (int suffix = 2;; ++suffix) {
         const QFileInfo entry(root.filePath(id));
         if (!entry.exists() && !entry.isSymLink())
@@ -53,7 +56,7 @@ std::optional<FrameFolder> newFrameFolder(const QString& fileKey, const QString&
             if (meta && meta->figmaFile == fileKey && meta->figmaNode == nodeId)
                 return std::nullopt;
         }
-        id = base + u'-' + QString::number(suffix);
+        id = *base + u'-' + QString::number(suffix);
     }
 }
 
@@ -86,7 +89,7 @@ void setFrameFields(
 
 // Image, then session.json, then the status: an item never says "done" over a missing part.
 bool writeFrame(const FrameFolder& folder, const QByteArray& image, const SessionMeta& meta) {
-    if (folder.isNew && !QDir().mkpath(folder.dir + QStringLiteral("/screens")))
+    if (!QDir().mkpath(folder.dir + QStringLiteral("/screens")))
         return false;
     return FileIO::writeAtomically(folder.dir + u'/' + kImageFile, image) && meta.save(folder.dir)
         && FileIO::writeAtomically(
@@ -204,8 +207,7 @@ QCoro::Task<FigmaResult<int>> AppState::syncFigmaFile(
     if (!listed.value)
         co_return FigmaResult<int>{std::unexpected(listed.value.error())};
     const auto fileName = listed.value->name;
-    const auto frames
-        = listed.value->frames.first(std::min(listed.value->frames.size(), kMaxFrames));
+    const auto frames = listed.value->frames.mid(0, kMaxFrames);
     if (frames.isEmpty())
         co_return FigmaResult<int>{0};
     setFigmaMessage(projectId,

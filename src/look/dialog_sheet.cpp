@@ -41,15 +41,15 @@ QSize DialogSheet::sizeHint() const {
     return {m_width, m_column->totalSizeHint().height()};
 }
 
-QLabel* DialogSheet::title(const QString& text) {
+QLabel* DialogSheet::titleLabel(const QString& text) {
     return plainLabel(text, Theme::display(20, Theme::Weight::bold), Theme::ink(), true);
 }
 
-QLabel* DialogSheet::hint(const QString& text) {
+QLabel* DialogSheet::hintLabel(const QString& text) {
     return plainLabel(text, Theme::text(13), Theme::inkSoft(), true);
 }
 
-QLabel* DialogSheet::errorLabel() {
+QLabel* DialogSheet::errorLine() {
     return plainLabel(QString(), Theme::text(12), kErrorRed, true);
 }
 

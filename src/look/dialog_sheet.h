@@ -16,9 +16,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static QLabel* title(const QString& text); // "Manrope" 20 bold
-    static QLabel* hint(const QString& text); // "Source Sans 3" 13, secondary colour
-    static QLabel* errorLabel(); // "Source Sans 3" 12, red
+    static QLabel* titleLabel(const QString& text); // "Manrope" 20 bold
+    static QLabel* hintLabel(const QString& text); // "Source Sans 3" 13, secondary colour
+    static QLabel* errorLine(); // "Source Sans 3" 12, red
 
 protected:
     // The column the sheet's rows go into.

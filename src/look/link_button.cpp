@@ -20,7 +20,7 @@ QFont LinkButton::labelFont() const {
 
 QSize LinkButton::sizeHint() const {
     const QFontMetrics metrics(labelFont());
-    return {metrics.horizontalAdvance(m_title) + 4, metrics.height() + 2};
+    return {metrics.horizontalAdvance(m_title) + 1, metrics.height() + 2};
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -28,7 +28,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(labelOpacity());
     painter.setFont(labelFont());
     painter.setPen(Theme::accent());
-    painter.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     painter.setOpacity(1);
     paintFocusRing(painter, rect(), 4);
 }

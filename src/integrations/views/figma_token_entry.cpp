@@ -12,7 +12,7 @@
 #include "library/localization.h"
 #include "look/ghost_button.h"
 #include "look/link_button.h"
-#include "look/theme.h"
+#include "look/text_field.h"
 
 FigmaTokenForm::Connect FigmaTokenForm::through(AppState& state) {
     return [&state](QString token) { return state.connectFigma(std::move(token)); };
@@ -24,20 +24,18 @@ FigmaTokenForm::FigmaTokenForm(const Face& face, Connect checkToken, std::functi
     , m_connectTitle(face.connectTitle)
     , m_checkToken(std::move(checkToken))
     , m_connected(std::move(connected)) {
-    column()->addWidget(title(L(QStringLiteral("Połącz z Figmą"))));
-    column()->addWidget(hint(face.instructions));
+    column()->addWidget(titleLabel(L(QStringLiteral("Połącz z Figmą"))));
+    column()->addWidget(hintLabel(face.instructions));
     m_settings = new LinkButton(L(QStringLiteral("Otwórz ustawienia Figmy")),
         [] { QDesktopServices::openUrl(FigmaAPI::settingsPage()); });
     column()->addWidget(m_settings);
 
-    m_token = new QLineEdit;
+    m_token = roundedTextField(QStringLiteral("figd_…"));
     m_token->setEchoMode(QLineEdit::Password);
-    m_token->setPlaceholderText(QStringLiteral("figd_…"));
-    m_token->setFont(Theme::text(13));
     connect(m_token, &QLineEdit::textChanged, this, &FigmaTokenForm::refresh);
     column()->addWidget(m_token);
 
-    m_errorLabel = errorLabel();
+    m_errorLabel = errorLine();
     column()->addWidget(m_errorLabel);
 
     auto* buttons = new QHBoxLayout;
