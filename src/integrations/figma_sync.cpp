@@ -18,10 +18,9 @@ constexpr qsizetype kRenderBatch = 20;
 constexpr int kReloadEvery = 5;
 const QString kImageFile = QStringLiteral("screens/001.png");
 
-// Where a fetched frame is written.
+// Where a fetched frame is written: a loaded item's folder, or a new one.
 struct FrameFolder {
-    QString id;
-    QString dir;
+    ItemFolder item;
     bool isNew = false;
 };
 
@@ -50,7 +49,7 @@ std::optional<FrameFolder> newFrameFolder(const QString& fileKey, const QString&
     for (int suffix = 2;; ++suffix) {
         const QFileInfo entry(root.filePath(id));
         if (!entry.exists() && !entry.isSymLink())
-            return FrameFolder{id, entry.filePath(), true};
+            return FrameFolder{{id, entry.filePath()}, true};
         if (entry.isDir() && !entry.isSymLink()) {
             const auto meta = SessionMeta::load(entry.filePath());
             if (meta && meta->figmaFile == fileKey && meta->figmaNode == nodeId)
@@ -88,7 +87,7 @@ void setFrameFields(
 }
 
 // Image, then session.json, then the status: an item never says "done" over a missing part.
-bool writeFrame(const FrameFolder& folder, const QByteArray& image, const SessionMeta& meta) {
+bool writeFrame(const ItemFolder& folder, const QByteArray& image, const SessionMeta& meta) {
     if (!QDir().mkpath(folder.dir + QStringLiteral("/screens")))
         return false;
     return FileIO::writeAtomically(folder.dir + u'/' + kImageFile, image) && meta.save(folder.dir)
@@ -252,19 +251,19 @@ QCoro::Task<FigmaResult<int>> AppState::syncFigmaFile(
                   return item.meta.figmaFile == fileKey && item.meta.figmaNode == frame.id;
               });
         if (existing != sessions.cend()) {
-            folder = FrameFolder{existing->id, existing->dir, false};
+            folder = FrameFolder{{existing->id, existing->dir}, false};
             // Read afresh: the user may have changed the item since the list was loaded.
             meta = SessionMeta::load(existing->dir);
         } else if ((folder = newFrameFolder(fileKey, frame.id))) {
-            meta = newFrameMeta(folder->id, *owner, groupId);
+            meta = newFrameMeta(folder->item.id, *owner, groupId);
         }
         if (!folder || !meta)
             continue;
         setFrameFields(*meta, fileKey, fileName, frame);
-        if (!writeFrame(*folder, *image, *meta)) {
+        if (!writeFrame(folder->item, *image, *meta)) {
             // A half-written new folder would block the frame's name on every later fetch.
             if (folder->isNew)
-                QDir(folder->dir).removeRecursively();
+                QDir(folder->item.dir).removeRecursively();
             continue;
         }
         ++count;

@@ -293,9 +293,7 @@ TEST_F(FigmaSync, KeysSharingTheirStartNeverShareAFolderAndTrashedFramesStayTras
         "{zepsuty");
     EXPECT_EQ(state->sessions.size(), 4);
 
-    state->updateMeta(*state->item(QStringLiteral("figma-AbCdEfGh-1-2")),
-        [](SessionMeta& meta) { meta.trashed = true; });
-    state->reloadSessions();
+    state->trashItem(*state->item(QStringLiteral("figma-AbCdEfGh-1-2")));
     figma.imageColor = Qt::blue;
     sync();
     EXPECT_EQ(message(), QStringLiteral("Pobrano 3 ekranów z 2 plików."));
