@@ -1,15 +1,12 @@
 #include "integrations/figma_api.h"
 
-#include <chrono>
 #include <cmath>
 
-#include <QHostAddress>
 #include <QNetworkRequest>
-#include <QSettings>
-#include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
+#include "integrations/google_http.h"
 #include "library/localization.h"
 #include "processing/server_api.h"
 
@@ -17,19 +14,11 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::chrono::seconds kTimeout{60};
 const QString kDefaultRoot = QStringLiteral("https://api.figma.com");
 
 // A key or id as one path segment: "/", "?", "#" and blanks cannot change the request.
 QString segment(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-QNetworkRequest requestFor(const QUrl& url, std::chrono::seconds timeout) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count()));
-    return request;
 }
 
 // The body as a JSON object; anything else reads as an empty one. Big integers stay exact.
@@ -82,14 +71,9 @@ std::optional<QString> idOf(const json& object) {
 
 // GET of a path under the API root with the token; the reply's object when the status is 200.
 QCoro::Task<FigmaResult<json>> get(QString pathAndQuery, QString token) {
-    auto root = FigmaAPI::apiRoot().toString(QUrl::FullyEncoded);
-    while (root.endsWith(u'/'))
-        root.chop(1);
-    auto request = requestFor(QUrl(root + pathAndQuery, QUrl::StrictMode), kTimeout);
+    // The request frame follows redirects only to the same origin: the token stays with Figma.
+    auto request = GoogleHttp::request(GoogleHttp::join(FigmaAPI::apiRoot(), pathAndQuery));
     request.setRawHeader("X-Figma-Token", token.toUtf8());
-    // The token must never follow a redirect to another host.
-    request.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const auto reply = co_await ServerApi::send(request, "GET", std::nullopt);
     if (reply.status == 0)
         co_return FigmaResult<json>{std::unexpected(FigmaError::transport(reply.transportError))};
@@ -100,11 +84,6 @@ QCoro::Task<FigmaResult<json>> get(QString pathAndQuery, QString token) {
         co_return FigmaResult<json>{std::unexpected(FigmaError::http(reply.status, message))};
     }
     co_return FigmaResult<json>{std::move(object)};
-}
-
-bool isLoopback(const QUrl& url) {
-    const auto host = url.host();
-    return host == u"localhost" || QHostAddress(host).isLoopback();
 }
 
 bool isPng(const QByteArray& bytes) {
@@ -134,7 +113,7 @@ QUrl settingsPage() {
 }
 
 QUrl apiRoot() {
-    return QUrl(QSettings().value(apiRootKey, kDefaultRoot).toString());
+    return GoogleHttp::root(apiRootKey, kDefaultRoot);
 }
 
 std::optional<LinkTarget> target(const QString& link) {
@@ -255,14 +234,19 @@ bool isAllowedRenderUrl(const QUrl& url) {
     if (url.scheme() == u"https")
         return true;
     const auto root = apiRoot();
-    return url.scheme() == u"http" && isLoopback(url) && root.scheme() == u"http"
-        && isLoopback(root);
+    return url.scheme() == u"http" && GoogleHttp::isLoopback(url.host()) && root.scheme() == u"http"
+        && GoogleHttp::isLoopback(root.host());
 }
 
 QCoro::Task<std::optional<QByteArray>> renderImage(QUrl url) {
     if (!isAllowedRenderUrl(url))
         co_return std::nullopt;
-    const auto reply = co_await ServerApi::send(requestFor(url, kTimeout), "GET", std::nullopt);
+    auto request = GoogleHttp::request(url);
+    // Rendered images live on a storage host and carry no token: any redirect that stays on
+    // https may be followed.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const auto reply = co_await ServerApi::send(request, "GET", std::nullopt);
     if (reply.status != 200 || !isPng(reply.body))
         co_return std::nullopt;
     co_return reply.body;
