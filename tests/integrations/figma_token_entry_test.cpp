@@ -102,6 +102,7 @@ TEST_F(FigmaTokenEntry, TheStepLeavesOnlyByCancelAndOpensFigmasSettings) {
     type(step, QStringLiteral("figd_dobry"));
     QTest::keyClick(step.tokenField(), Qt::Key_Enter);
     QTest::mouseClick(step.settingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(browser.waitForOpened(1));
     EXPECT_EQ(browser.opened(), QList<QUrl>{FigmaAPI::settingsPage()});
     EXPECT_TRUE(step.busy()) << "opening the settings changes nothing";
     check.answer(std::nullopt);
@@ -110,6 +111,15 @@ TEST_F(FigmaTokenEntry, TheStepLeavesOnlyByCancelAndOpensFigmasSettings) {
 
     QTest::keyClick(step.tokenField(), Qt::Key_Escape);
     EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(FigmaTokenEntry, ABrowserThatCannotOpenIsToldUnderTheField) {
+    BrowserStandIn browser(BrowserStandIn::Behaviour::fails);
+    FigmaConnectSheet sheet(check.connect(), [this] { ++cancels; });
+    QTest::mouseClick(sheet.settingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.error().has_value(); }));
+    EXPECT_EQ(sheet.error(), QStringLiteral("Nie udało się otworzyć przeglądarki."));
+    EXPECT_TRUE(sheet.errorLabel()->isVisibleTo(&sheet));
 }
 
 TEST_F(FigmaTokenEntry, ACheckOutlivesItsSheet) {

@@ -1,6 +1,5 @@
 #include "integrations/views/figma_token_entry.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include "look/ghost_button.h"
 #include "look/link_button.h"
 #include "look/text_field.h"
+#include "platform/web_browser.h"
 
 FigmaTokenForm::Connect FigmaTokenForm::through(AppState& state) {
     return [&state](QString token) { return state.connectFigma(std::move(token)); };
@@ -26,8 +26,12 @@ FigmaTokenForm::FigmaTokenForm(const Face& face, Connect checkToken, std::functi
     , m_connected(std::move(connected)) {
     column()->addWidget(titleLabel(L(QStringLiteral("Połącz z Figmą"))));
     column()->addWidget(hintLabel(face.instructions));
-    m_settings = new LinkButton(L(QStringLiteral("Otwórz ustawienia Figmy")),
-        [] { QDesktopServices::openUrl(FigmaAPI::settingsPage()); });
+    m_settings = new LinkButton(L(QStringLiteral("Otwórz ustawienia Figmy")), [this] {
+        WebBrowser::open(FigmaAPI::settingsPage(), this, [this](const WebBrowser::Failure&) {
+            m_error = L(QStringLiteral("Nie udało się otworzyć przeglądarki."));
+            refresh();
+        });
+    });
     column()->addWidget(m_settings);
 
     m_token = roundedTextField(QStringLiteral("figd_…"));
