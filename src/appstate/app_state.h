@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include "appstate/nav.h"
+#include "integrations/figma_api.h"
 #include "library/app_config.h"
 #include "library/item_folder.h"
 #include "library/note_result.h"
@@ -94,9 +95,9 @@ struct EditRequests {
 
 // The accounts of the connected services and their work in progress.
 struct IntegrationStatus {
-    std::optional<QString> figmaAccount;
-    QSet<QString> figmaSyncing;
-    QHash<QString, QString> figmaMessage;
+    std::optional<QString> figmaAccount; // label of the connected account; accountsChanged
+    QSet<QString> figmaSyncing; // projects whose fetch runs; figmaChanged
+    QHash<QString, QString> figmaMessage; // project id → progress or last result; figmaChanged
     std::optional<QString> gmailAccount;
 };
 
@@ -373,6 +374,17 @@ public:
     // The translation's key in translating: "<item id>:<language code>".
     static QString translationKey(const QString& itemId, const QString& language);
 
+    // --- Figma (integrations/figma_sync.cpp) ---
+    // Checks the token with Figma and stores it with the account's label; absent on success,
+    // else the text to show. Nothing is stored on failure.
+    QCoro::Task<std::optional<QString>> connectFigma(QString token);
+    // Pins the files not yet pinned to the project (first name wins).
+    void linkFigmaFiles(const QList<FigmaLink>& links, const QString& projectId);
+    void unlinkFigmaFile(const QString& fileKey, const QString& projectId);
+    // Starts fetching the frames of the project's pinned files as image items and returns;
+    // progress and the outcome go to figmaMessage. Ignored while that project's fetch runs.
+    void syncFigma(const QString& projectId);
+
 signals:
     void configChanged();
     void navChanged();
@@ -384,6 +396,7 @@ signals:
     void translationsChanged();
     void accountsChanged();
     void phoneChanged();
+    void figmaChanged();
     void projectStatesChanged();
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);
     // A finished recording's "audio.m4a" is complete: processing takes the item over.
@@ -427,4 +440,8 @@ private:
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<PipelineRunner> m_pipeline;
     std::unique_ptr<StateUpdateRun> m_stateUpdateRun;
+    QCoro::Task<> runFigmaSync(QString projectId, QList<FigmaLink> files, QString token);
+    // The number of the file's frames written as items.
+    QCoro::Task<FigmaResult<int>> syncFigmaFile(QString fileKey, QString projectId, QString token);
+    void setFigmaMessage(const QString& projectId, const QString& message);
 };

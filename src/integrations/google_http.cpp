@@ -6,7 +6,7 @@
 
 #include "processing/server_api.h"
 
-namespace {
+namespace GoogleHttp {
 
 bool isLoopback(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
@@ -14,10 +14,6 @@ bool isLoopback(const QString& host) {
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
-
-} // namespace
-
-namespace GoogleHttp {
 
 QUrl root(const QString& settingsKey, const QString& fallback) {
     const QUrl stored(QSettings().value(settingsKey).toString(), QUrl::StrictMode);

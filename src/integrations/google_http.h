@@ -22,6 +22,9 @@ inline constexpr std::chrono::seconds timeout{60};
 // token ever travels in the clear.
 QUrl root(const QString& settingsKey, const QString& fallback);
 
+// "localhost" or a loopback address: a stand-in on this machine.
+bool isLoopback(const QString& host);
+
 // `root` followed by `path` as written: the caller has escaped what needs it.
 QUrl join(const QUrl& root, const QString& path);
 

@@ -529,6 +529,7 @@ constexpr Pair kPairs[] = {
     // Why a topic state update could not start; its materials wait in the queue.
     {"Brak pipeline/prompt_state.md w paczce aplikacji.", "pipeline/prompt_state.md is missing from the app package."},
     {"Tego tematu nie ma już na liście.", "This topic is no longer on the list."},
+    {"Nie udało się zapisać tokenu Figmy w pęku kluczy systemu.", "Couldn't save the Figma token in the system keyring."},
 };
 // clang-format on
 } // namespace
