@@ -207,6 +207,12 @@ public:
     // Installs the update run that the two above hand their work to.
     void setStateUpdateRun(std::unique_ptr<StateUpdateRun> run);
 
+    // --- Commitments and cited sources (projectstate/commitments.cpp) ---
+    // Ticks the project's commitment off, or back on, and saves the state.
+    void toggleCommitment(const QString& commitmentId, const QString& projectId);
+    // Opens the page of the item a state entry cites; nothing when it is not loaded.
+    void openSource(const ProjectState::Source& source);
+
     // --- Projects and groups (appstate/projects.cpp) ---
     // A new project "Nowy temat", shown with its settings open.
     void addProject();
