@@ -108,6 +108,8 @@ void ProjectStateContent::follow() {
     if (m_shown) {
         m_body = content(*m_shown);
         m_layout->addWidget(m_body);
+        // Now, not when the layout gets round to it: the new state is there at once.
+        m_body->show();
     }
 }
 
