@@ -83,7 +83,9 @@ PageScroll::PageScroll(std::optional<Place> dropTarget, DropHandler onDrop, QWid
     page->setAutoFillBackground(false);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(m_column, 0, Qt::AlignLeft);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(m_column, 1);
+    pageLayout->addStretch(0);
     setWidget(page);
 }
 

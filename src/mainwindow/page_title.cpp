@@ -99,6 +99,7 @@ PageTitle::PageTitle(const QString& kicker, const QString& text, bool editable,
         m_label = new Paragraph(text, titleFont(), Theme::ink());
         layout->addWidget(m_label);
     }
+    layout->addStretch();
 }
 
 int PageTitle::fontSize(const QString& text) {
