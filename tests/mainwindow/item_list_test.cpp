@@ -145,7 +145,6 @@ TEST_F(ItemListTest, RowsOfTheLibraryDragAsAnItemReferenceAndTrashedOnesDoNot) {
     ASSERT_TRUE(data);
     EXPECT_EQ(data->text(), "twf-item:nagranie");
     EXPECT_EQ(data->data(ItemDrag::mimeType), "nagranie");
-    EXPECT_EQ(data->data(ItemDrag::mimeType), "nagranie");
     EXPECT_EQ(ItemDrag::mimeType, "application/x-vessamoor-item-id");
 
     // Through a page's proxy the same payload comes out.

@@ -47,8 +47,8 @@ QWidget* widgetWith(QLayout* layout) {
     return widget;
 }
 
-// Lines a leading mark or a smaller text up with the first line of a text in `lineFont`: a mark
-// sits on the middle of the capitals, a text on the same baseline.
+// Moves a leading mark or a smaller text down by `topOffset` to line it up with the first line
+// of the text beside it (see markOffset and baselineOffset).
 QWidget* onFirstLine(QWidget* leading, int topOffset) {
     auto* layout = column(0);
     layout->setContentsMargins(0, std::max(topOffset, 0), 0, 0);
@@ -59,11 +59,13 @@ QWidget* onFirstLine(QWidget* leading, int topOffset) {
     return holder;
 }
 
+// A mark centred on the capitals of a line in `lineFont`.
 int markOffset(const QFont& lineFont, int markHeight) {
     const QFontMetricsF metrics(lineFont);
     return int(std::lround(metrics.ascent() - metrics.capHeight() / 2 - markHeight / 2.0));
 }
 
+// A text in `textFont` on the baseline of a line in `lineFont`.
 int baselineOffset(const QFont& lineFont, const QFont& textFont) {
     return int(std::lround(QFontMetricsF(lineFont).ascent() - QFontMetricsF(textFont).ascent()));
 }
