@@ -36,7 +36,7 @@ bool isMessageFormat(const QString& format) {
 // A format whose data can be stored as a file of its own: media, PDF or other binary data, but
 // neither text nor a link, nor Qt's or our own internal formats.
 std::optional<QMimeType> fileFormat(const QString& format) {
-    if (format.startsWith(QLatin1String("application/x-qt")) || format == ItemDrag::kMimeType)
+    if (format.startsWith(QLatin1String("application/x-qt")) || format == ItemDrag::mimeType())
         return std::nullopt;
     const auto type = QMimeDatabase().mimeTypeForName(format);
     if (!type.isValid() || type.inherits(QStringLiteral("text/plain")))
@@ -86,12 +86,13 @@ AppState::DropPayload AppState::readDrop(const QMimeData& data, bool fromThisPro
     payload.types = data.formats().join(u',');
 
     // An item row of this process moves its item; any other such text is just text.
-    if (fromThisProcess && data.hasFormat(ItemDrag::kMimeType)) {
-        const auto id = QString::fromUtf8(data.data(ItemDrag::kMimeType));
-        if (item(id)) {
-            payload.itemIds.append(id);
-            return payload;
+    if (const auto ids = fromThisProcess ? ItemDrag::decode(&data) : std::nullopt) {
+        for (const auto& id : *ids) {
+            if (item(id))
+                payload.itemIds.append(id);
         }
+        if (!payload.itemIds.isEmpty())
+            return payload;
     }
 
     for (const auto& url : data.urls()) {

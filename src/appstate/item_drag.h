@@ -1,17 +1,25 @@
 #pragma once
 
-#include <QString>
+#include <optional>
+
+#include <QStringList>
 
 class QMimeData;
 
-// The drag payload of an item row: the text "twf-item:" + id for any target, and the id under
-// an application-private type, which alone makes a drop inside this process a move.
+// Items dragged inside the application. The payload carries "twf-item:<id>" as plain text for
+// any target, and the ids under an application-private type together with a token made by
+// this process, so an id that arrives from another program (or another run of this one) is
+// never taken for a move.
 namespace ItemDrag {
 
-inline const QString kMimeType = QStringLiteral("application/x-vessamoor-item-id");
-inline const QString kTextPrefix = QStringLiteral("twf-item:");
-
-// A new payload for the item; the caller owns it (a QDrag or a model's mimeData takes it).
-QMimeData* payload(const QString& itemId);
+// "application/x-vessamoor-item-id"
+QString mimeType();
+// "twf-item:"
+QString textPrefix();
+// A new payload of the items with the given ids; the caller owns it (a QDrag or a model's
+// mimeData takes it).
+QMimeData* encode(const QStringList& itemIds);
+// The item ids of a payload made by this process; nothing for anything else.
+std::optional<QStringList> decode(const QMimeData* data);
 
 } // namespace ItemDrag

@@ -1,6 +1,7 @@
 #include "appstate/item_list_model.h"
 
 #include "appstate/app_state.h"
+#include "appstate/item_drag.h"
 
 ItemListModel::ItemListModel(AppState& state, Source source, QObject* parent)
     : SyncedItemModel(parent)
@@ -63,6 +64,27 @@ QHash<int, QByteArray> ItemListModel::roleNames() const {
         {ProjectIdRole, "projectId"},
         {GroupIdRole, "groupId"},
     };
+}
+
+Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const {
+    auto flags = SyncedItemModel::flags(index);
+    if (index.isValid() && m_source == Source::items)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList ItemListModel::mimeTypes() const {
+    return {QStringLiteral("text/plain"), ItemDrag::mimeType()};
+}
+
+QMimeData* ItemListModel::mimeData(const QModelIndexList& indexes) const {
+    // One item per drag: the row under the pointer.
+    for (const auto& index : indexes) {
+        if (checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+            && m_source == Source::items)
+            return ItemDrag::encode({m_items[index.row()].id});
+    }
+    return nullptr;
 }
 
 const QList<SessionItem>& ItemListModel::source() const {

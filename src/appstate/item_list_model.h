@@ -36,6 +36,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Rows of the library's items can be dragged onto other places (see ItemDrag); trashed
+    // ones cannot.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
 private:
     const QList<SessionItem>& source() const;
     void sync();

@@ -12,7 +12,7 @@ Spinner::Spinner(const QColor& color, int size, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(360.0);
-    m_animation->setDuration(900);
+    m_animation->setDuration(periodMs);
     m_animation->setLoopCount(-1);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_angle = value.toReal();
@@ -32,14 +32,21 @@ void Spinner::hideEvent(QHideEvent* event) {
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter, rect(), m_color, m_angle);
+}
+
+void Spinner::paint(QPainter& painter, const QRectF& square, const QColor& color, qreal angle) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = std::max(1.5, m_size / 8.0);
-    const QRectF circle = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    QColor track = m_color;
+    const qreal pen = std::max(1.5, square.width() / 8.0);
+    const QRectF circle = square.adjusted(pen, pen, -pen, -pen);
+    QColor track = color;
     track.setAlphaF(0.2f);
     painter.setPen(QPen(track, pen));
+    painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle);
-    painter.setPen(QPen(m_color, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
     // Qt angles run counter-clockwise in sixteenths of a degree.
-    painter.drawArc(circle, int(-m_angle * 16), 100 * 16);
+    painter.drawArc(circle, int(-angle * 16), 100 * 16);
+    painter.restore();
 }

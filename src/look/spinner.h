@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 // A small indeterminate progress spinner: a turning arc in one colour. It turns only while
@@ -13,6 +14,11 @@ public:
     explicit Spinner(const QColor& color, int size = 16, QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {m_size, m_size}; }
+
+    // One turn takes this long.
+    static constexpr int periodMs = 900;
+    // The spinner at `angle` degrees of its turn, filling `square`; for views that paint rows.
+    static void paint(QPainter& painter, const QRectF& square, const QColor& color, qreal angle);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -77,6 +77,31 @@ const QColor& hover() {
     return color;
 }
 
+const QColor& systemRed() {
+    static const QColor color(255, 69, 58);
+    return color;
+}
+
+const QColor& systemOrange() {
+    static const QColor color(255, 159, 10);
+    return color;
+}
+
+const QColor& systemYellow() {
+    static const QColor color(255, 214, 10);
+    return color;
+}
+
+const QColor& systemGreen() {
+    static const QColor color(50, 215, 75);
+    return color;
+}
+
+const QColor& systemBlue() {
+    static const QColor color(10, 132, 255);
+    return color;
+}
+
 QColor withOpacity(const QColor& color, qreal opacity) {
     QColor shade = color;
     shade.setAlphaF(float(color.alphaF() * opacity));

@@ -29,6 +29,13 @@ const QColor& coralDeep(); // the sidebar record button while recording
 const QColor& accent(); // accent of the Ask bar; the value of coral()
 const QColor& hover(); // white at 5 %: the element under the pointer
 
+// The standard signal colours of the dark scheme, for status marks.
+const QColor& systemRed();
+const QColor& systemOrange();
+const QColor& systemYellow();
+const QColor& systemGreen();
+const QColor& systemBlue();
+
 // A shade of a token: the same colour at the given opacity (multiplied with its own).
 QColor withOpacity(const QColor& color, qreal opacity);
 

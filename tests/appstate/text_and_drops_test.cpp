@@ -160,7 +160,7 @@ protected:
 };
 
 TEST_F(Drops, ItemRowsOfThisProcessMoveTheirItem) {
-    const std::unique_ptr<QMimeData> row(ItemDrag::payload("i-1"));
+    const std::unique_ptr<QMimeData> row(ItemDrag::encode({"i-1"}));
     EXPECT_EQ(row->text(), "twf-item:i-1");
 
     drop(*row, "alfa", QStringLiteral("g-1"), true);
@@ -174,7 +174,7 @@ TEST_F(Drops, ItemRowsOfThisProcessMoveTheirItem) {
     EXPECT_TRUE(newItems().isEmpty());
 
     // From another program, or naming no loaded item, the text is just text.
-    const std::unique_ptr<QMimeData> unknown(ItemDrag::payload("i-gone"));
+    const std::unique_ptr<QMimeData> unknown(ItemDrag::encode({"i-gone"}));
     drop(*row, "alfa", QStringLiteral("g-1"), false);
     drop(*unknown, "alfa", QStringLiteral("g-1"), true);
     QMimeData inText;

@@ -1,0 +1,128 @@
+#include "mainwindow/item_list_view.h"
+
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QTimer>
+
+#include "appstate/app_state.h"
+#include "appstate/item_list_model.h"
+#include "look/spinner.h"
+#include "mainwindow/item_row_delegate.h"
+
+namespace {
+
+constexpr int kSpinnerFrameMs = 60;
+
+bool inProgress(const QModelIndex& index) {
+    const auto status = index.data(ItemListModel::StatusRole).value<SessionStatus>();
+    return status == SessionStatus::transcribing || status == SessionStatus::analyzing;
+}
+
+} // namespace
+
+ItemListView::ItemListView(
+    AppState& state, QAbstractItemModel* model, bool showPath, QWidget* parent)
+    : QListView(parent)
+    , m_state(state)
+    , m_delegate(new ItemRowDelegate(state, showPath, this))
+    , m_spinnerTimer(new QTimer(this)) {
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+
+    connect(this, &QAbstractItemView::clicked, this, &ItemListView::open);
+    for (const auto& changed :
+        {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, changed, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { updateGeometry(); });
+
+    m_spinnerTimer->setInterval(kSpinnerFrameMs);
+    connect(m_spinnerTimer, &QTimer::timeout, this, &ItemListView::turnSpinners);
+    m_delegate->onSpinnerPainted = [this] {
+        if (!m_spinnerTimer->isActive())
+            m_spinnerTimer->start();
+    };
+}
+
+QSize ItemListView::sizeHint() const {
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    return {QListView::sizeHint().width(), rows * ItemRowDelegate::rowHeight()};
+}
+
+QSize ItemListView::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void ItemListView::open(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    m_state.setNav(Nav::item(index.data(ItemListModel::IdRole).toString()));
+}
+
+void ItemListView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && currentIndex().isValid()) {
+        open(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ItemListView::contextMenuEvent(QContextMenuEvent* event) {
+    const auto index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    emit itemMenuRequested(
+        index.data(ItemListModel::ItemRole).value<SessionItem>(), event->globalPos());
+}
+
+void ItemListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    // The list does not scroll itself: the page around it brings the row into view.
+    for (auto* parent = parentWidget(); parent && current.isValid();
+         parent = parent->parentWidget()) {
+        if (auto* page = qobject_cast<QScrollArea*>(parent)) {
+            const auto rect = visualRect(current);
+            const auto center = viewport()->mapTo(page->widget(), rect.center());
+            page->ensureVisible(center.x(), center.y(), 0, rect.height());
+            break;
+        }
+    }
+}
+
+void ItemListView::turnSpinners() {
+    // Painting a spinning row starts the timer again.
+    m_spinnerTimer->stop();
+    const auto visible = viewport()->visibleRegion().boundingRect();
+    const auto first = model() && isVisible() ? indexAt(visible.topLeft()) : QModelIndex();
+    if (visible.isEmpty() || !first.isValid())
+        return;
+    const qreal angle
+        = double(QDateTime::currentMSecsSinceEpoch() % Spinner::periodMs) / Spinner::periodMs * 360;
+    m_delegate->setSpinnerAngle(angle);
+    const int rowHeight = ItemRowDelegate::rowHeight();
+    const int count = model()->rowCount(rootIndex());
+    for (int row = first.row(); row < count; ++row) {
+        const auto index = model()->index(row, 0, rootIndex());
+        const auto rect = visualRect(index);
+        if (rect.top() > visible.bottom() + rowHeight)
+            break;
+        if (inProgress(index))
+            viewport()->update(rect);
+    }
+}

@@ -1,0 +1,71 @@
+#include "mainwindow/source_chip.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "appstate/app_state.h"
+#include "look/icons.h"
+#include "look/short_date_formatter.h"
+#include "look/theme.h"
+
+namespace {
+
+constexpr qreal kSymbol = 11;
+constexpr qreal kSpacing = 4;
+
+QFont chipFont() {
+    return Theme::text(11);
+}
+
+} // namespace
+
+SourceChip::SourceChip(AppState& state, const SessionItem& item, bool showProject, QWidget* parent)
+    : QWidget(parent)
+    , m_icon(SessionItem::icon(item.meta.kind))
+    , m_title(item.title())
+    , m_date(QStringLiteral("· ") + ShortDateFormatter::shared().format(item.meta.startedAt)) {
+    if (showProject) {
+        const auto project = state.project(item.meta.projectId);
+        m_title = (project ? project->name : QString()) + QStringLiteral(" · ") + m_title;
+    }
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QSize SourceChip::sizeHint() const {
+    const QFontMetricsF metrics(chipFont());
+    const qreal natural = kSymbol + kSpacing + metrics.horizontalAdvance(m_title) + kSpacing
+        + metrics.horizontalAdvance(m_date);
+    return {int(std::ceil(std::min<qreal>(natural, maxWidth))),
+        int(std::ceil(std::max(kSymbol, metrics.height())))};
+}
+
+QSize SourceChip::minimumSizeHint() const {
+    const QFontMetricsF metrics(chipFont());
+    const qreal bare = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(m_date);
+    return {int(std::ceil(std::min<qreal>(bare, maxWidth))), sizeHint().height()};
+}
+
+void SourceChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const auto font = chipFont();
+    const QFontMetricsF metrics(font);
+    const qreal middle = height() / 2.0;
+    const qreal baseline = middle + (metrics.ascent() - metrics.descent()) / 2;
+    // Right-aligned within the chip's width: the date keeps its room, the title is cut.
+    const qreal dateWidth = metrics.horizontalAdvance(m_date);
+    const qreal titleRoom = width() - kSymbol - 2 * kSpacing - dateWidth;
+    const auto title = metrics.elidedText(m_title, Qt::ElideRight, std::max(titleRoom, 0.0));
+    const qreal used = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(title) + dateWidth;
+    qreal x = std::max(0.0, width() - used);
+
+    Icons::paint(painter, QRectF(x, middle - kSymbol / 2, kSymbol, kSymbol), m_icon, kSymbol,
+        Theme::inkFaint());
+    x += kSymbol + kSpacing;
+    painter.setFont(font);
+    painter.setPen(Theme::inkFaint());
+    painter.drawText(QPointF(x, baseline), title);
+    x += metrics.horizontalAdvance(title) + kSpacing;
+    painter.drawText(QPointF(x, baseline), m_date);
+}

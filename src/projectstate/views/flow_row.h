@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+#include <QRect>
+#include <QSize>
+
+// A layout that places its items left to right at their ideal sizes and wraps onto further
+// lines when the width runs out. The same spacing separates neighbours and lines; a line is as
+// tall as its tallest item, items are aligned at their tops and never shrunk.
+class FlowRow : public QLayout {
+    Q_OBJECT
+public:
+    // The width an open proposal (the size hint) breaks its lines at.
+    static constexpr int openWidth = 800;
+
+    explicit FlowRow(int spacing, QWidget* parent = nullptr);
+    ~FlowRow() override;
+
+    // The height items of these sizes need at `width`.
+    static int measure(const QList<QSize>& sizes, int width, int spacing);
+    // Where items of these sizes go inside `bounds`.
+    static QList<QRect> place(const QList<QSize>& sizes, const QRect& bounds, int spacing);
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    QList<QSize> itemSizes() const;
+
+    int m_spacing;
+    QList<QLayoutItem*> m_items;
+};

@@ -1,0 +1,366 @@
+#include "projectstate/views/project_state_content.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "appstate/app_state.h"
+#include "library/localization.h"
+#include "look/check_box.h"
+#include "look/paragraph.h"
+#include "look/plain_text.h"
+#include "look/symbol_view.h"
+#include "look/theme.h"
+#include "projectstate/money.h"
+#include "projectstate/views/flow_row.h"
+#include "projectstate/views/state_content_parts.h"
+#include "projectstate/views/status_pill.h"
+
+using namespace StateContentParts;
+
+namespace {
+
+using Weight = Theme::Weight;
+
+constexpr int kMaxSources = 3;
+
+QHBoxLayout* row(int spacing, QWidget* parent = nullptr) {
+    auto* layout = new QHBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout* column(int spacing, QWidget* parent = nullptr) {
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QWidget* widgetWith(QLayout* layout) {
+    auto* widget = new QWidget;
+    widget->setLayout(layout);
+    return widget;
+}
+
+// Moves a leading mark or a smaller text down by `topOffset` to line it up with the first line
+// of the text beside it (see markOffset and baselineOffset).
+QWidget* onFirstLine(QWidget* leading, int topOffset) {
+    auto* layout = column(0);
+    layout->setContentsMargins(0, std::max(topOffset, 0), 0, 0);
+    layout->addWidget(leading);
+    layout->addStretch();
+    auto* holder = widgetWith(layout);
+    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return holder;
+}
+
+// A mark centred on the capitals of a line in `lineFont`.
+int markOffset(const QFont& lineFont, int markHeight) {
+    const QFontMetricsF metrics(lineFont);
+    return int(std::lround(metrics.ascent() - metrics.capHeight() / 2 - markHeight / 2.0));
+}
+
+// A text in `textFont` on the baseline of a line in `lineFont`.
+int baselineOffset(const QFont& lineFont, const QFont& textFont) {
+    return int(std::lround(QFontMetricsF(lineFont).ascent() - QFontMetricsF(textFont).ascent()));
+}
+
+Paragraph* paragraph(const QString& text, const QFont& font, const QColor& color) {
+    return new Paragraph(text, font, color);
+}
+
+// A block with its own space above and below, optionally ruled along its bottom edge.
+QWidget* padded(QLayout* content, int top, int bottom, bool ruled = false) {
+    auto* block = ruled ? Backdrop::ruled() : new QWidget;
+    content->setContentsMargins(0, top, 0, bottom);
+    block->setLayout(content);
+    return block;
+}
+
+} // namespace
+
+ProjectStateContent::ProjectStateContent(AppState& state, const QString& projectId, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_projectId(projectId)
+    , m_layout(column(0, this)) {
+    setFont(Theme::text(15));
+    connect(&m_state, &AppState::projectStatesChanged, this, &ProjectStateContent::follow);
+    follow();
+}
+
+void ProjectStateContent::follow() {
+    const auto found = m_state.projectStates.states.constFind(m_projectId);
+    std::optional<ProjectState> wanted;
+    if (found != m_state.projectStates.states.cend())
+        wanted = *found;
+    if (wanted == m_shown && (m_body || !wanted))
+        return;
+    m_shown = wanted;
+    // Later, not now: a tick inside the old body may be what changed the state.
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    if (m_shown) {
+        m_body = content(*m_shown);
+        m_layout->addWidget(m_body);
+        // Now, not when the layout gets round to it: the new state is there at once.
+        m_body->show();
+    }
+}
+
+QWidget* ProjectStateContent::content(const ProjectState& s) {
+    auto* layout = column(0);
+    if (s.summary && !s.summary->isEmpty())
+        addSummary(layout, *s.summary);
+    if (s.conflicts && !s.conflicts->isEmpty())
+        addConflicts(layout, *s.conflicts);
+    if (s.areas && !s.areas->isEmpty())
+        addAreas(layout, *s.areas);
+    if (s.commitments && !s.commitments->isEmpty())
+        addCommitments(layout, *s.commitments);
+    if (s.decisions && !s.decisions->isEmpty())
+        addDecisions(layout, *s.decisions);
+    if (s.costs && !s.costs->isEmpty())
+        addCosts(layout, s);
+    if (s.openQuestions && !s.openQuestions->isEmpty())
+        addOpenQuestions(layout, *s.openQuestions);
+    if (s.people && !s.people->isEmpty())
+        addPeople(layout, *s.people);
+    if (s.updatedAt) {
+        layout->addSpacing(16);
+        layout->addWidget(plainLabel(
+            L(QStringLiteral("Stan z {}"), {*s.updatedAt}), Theme::text(12), Theme::inkFaint()));
+    }
+    return widgetWith(layout);
+}
+
+void ProjectStateContent::addSummary(QVBoxLayout* column, const QString& summary) {
+    auto* text = paragraph(summary, Theme::text(17), Theme::inkSoft());
+    text->setLineSpacing(4);
+    column->addWidget(text);
+    column->addSpacing(6);
+}
+
+void ProjectStateContent::addConflicts(
+    QVBoxLayout* column_, const QList<ProjectState::Conflict>& conflicts) {
+    auto* box = Backdrop::rounded(Theme::withOpacity(Theme::coral(), 0.1), 12);
+    auto* rows = column(8, box);
+    rows->setContentsMargins(16, 16, 16, 16);
+    const auto textFont = Theme::text(15);
+    for (const auto& conflict : conflicts) {
+        auto* line = row(10);
+        line->addWidget(onFirstLine(
+            new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 15, Theme::coral()),
+            markOffset(textFont, 15)));
+        auto* texts = column(3);
+        texts->addWidget(paragraph(conflict.text, textFont, Theme::ink()));
+        if (auto* links = sources(conflict.sources))
+            texts->addWidget(links);
+        line->addLayout(texts, 1);
+        rows->addLayout(line);
+    }
+    column_->addSpacing(12);
+    column_->addWidget(box);
+}
+
+void ProjectStateContent::addAreas(QVBoxLayout* column_, const QList<ProjectState::Area>& areas) {
+    column_->addWidget(sub(L(QStringLiteral("Obszary"))));
+    const auto nameFont = Theme::text(16, Weight::medium);
+    for (const auto& area : areas) {
+        auto* line = row(16);
+        line->setAlignment(Qt::AlignTop);
+        auto* name = paragraph(area.name, nameFont, Theme::ink());
+        name->setFixedWidth(170);
+        line->addWidget(name, 0, Qt::AlignTop);
+
+        auto* pill = new StatusPill(area.status.value_or(QString()));
+        auto* pillFrame = onFirstLine(pill, baselineOffset(nameFont, Theme::text(13)));
+        pillFrame->setFixedWidth(120);
+        line->addWidget(pillFrame);
+
+        auto* texts = column(3);
+        texts->addWidget(
+            paragraph(area.summary.value_or(QString()), Theme::text(14), Theme::inkSoft()));
+        if (auto* links = sources(area.sources))
+            texts->addWidget(links);
+        texts->addStretch();
+        line->addLayout(texts);
+        line->addStretch();
+        column_->addWidget(padded(line, 12, 12, true));
+    }
+}
+
+void ProjectStateContent::addCommitments(
+    QVBoxLayout* column_, const QList<ProjectState::Commitment>& commitments) {
+    QList<ProjectState::Commitment> ordered;
+    for (const auto& c : commitments) {
+        if (c.done != true)
+            ordered.append(c);
+    }
+    const auto open = ordered.size();
+    for (const auto& c : commitments) {
+        if (c.done == true)
+            ordered.append(c);
+    }
+    column_->addWidget(sub(L(QStringLiteral("Kto co obiecał")), int(open)));
+
+    for (const auto& c : ordered) {
+        const bool done = c.done == true;
+        auto* line = row(14);
+        auto titleFont = Theme::text(16);
+        titleFont.setStrikeOut(done);
+        const auto id = c.id;
+        line->addWidget(onFirstLine(
+            new CommitmentTick(done, [this, id] { m_state.toggleCommitment(id, m_projectId); }),
+            markOffset(titleFont, CheckBox::side)));
+
+        auto* texts = column(3);
+        const QString lead = c.who ? *c.who + QStringLiteral(" — ") : QString();
+        auto* title = paragraph(lead + c.what, titleFont, done ? Theme::inkFaint() : Theme::ink());
+        if (!lead.isEmpty()) {
+            QTextCharFormat semibold;
+            semibold.setFontWeight(int(Weight::semibold));
+            title->setFormats({{0, int(lead.size()), semibold}});
+        }
+        texts->addWidget(title);
+
+        auto* meta = row(10);
+        if (c.due && !c.due->isEmpty()) {
+            auto* due = row(4);
+            due->addWidget(new SymbolView(QStringLiteral("calendar"), 12, Theme::coral()));
+            due->addWidget(plainLabel(*c.due, Theme::text(12), Theme::coral()));
+            meta->addLayout(due);
+        }
+        if (c.area)
+            meta->addWidget(plainLabel(*c.area, Theme::text(12), Theme::inkFaint()));
+        if (auto* links = sources(c.sources))
+            meta->addWidget(links);
+        meta->addStretch();
+        texts->addLayout(meta);
+        line->addLayout(texts, 1);
+        column_->addWidget(padded(line, 7, 7));
+    }
+}
+
+void ProjectStateContent::addDecisions(
+    QVBoxLayout* column_, const QList<ProjectState::Decision>& decisions) {
+    column_->addWidget(sub(L(QStringLiteral("Decyzje")), int(decisions.size())));
+    const auto textFont = Theme::text(16);
+    for (const auto& decision : decisions) {
+        auto* line = row(12);
+        line->addWidget(onFirstLine(new SymbolView(QStringLiteral("checkmark"), 12, Theme::coral()),
+            markOffset(textFont, 12)));
+        auto* texts = column(3);
+        texts->addWidget(paragraph(decision.text, textFont, Theme::ink()));
+        auto* meta = row(10);
+        if (decision.area)
+            meta->addWidget(plainLabel(*decision.area, Theme::text(12), Theme::inkFaint()));
+        if (auto* links = sources(decision.sources))
+            meta->addWidget(links);
+        meta->addStretch();
+        texts->addLayout(meta);
+        line->addLayout(texts, 1);
+        column_->addWidget(padded(line, 6, 6));
+    }
+}
+
+void ProjectStateContent::addCosts(QVBoxLayout* column_, const ProjectState& s) {
+    column_->addWidget(sub(L(QStringLiteral("Koszty"))));
+    const auto itemFont = Theme::text(16);
+    const auto amountFont = Theme::text(16, Weight::medium);
+    for (const auto& cost : *s.costs) {
+        auto* line = row(12);
+        auto* texts = column(3);
+        texts->addWidget(paragraph(cost.item, itemFont, Theme::ink()));
+        if (auto* links = sources(cost.sources))
+            texts->addWidget(links);
+        line->addLayout(texts, 1);
+        if (cost.status) {
+            line->addWidget(
+                onFirstLine(plainLabel(*cost.status, Theme::text(12), Theme::inkFaint()),
+                    baselineOffset(itemFont, Theme::text(12))));
+        }
+        auto* amount
+            = plainLabel(Money::format(cost.amount, cost.currency), amountFont, Theme::ink());
+        amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        amount->setMinimumWidth(110);
+        line->addWidget(amount, 0, Qt::AlignTop);
+        column_->addWidget(padded(line, 8, 8, true));
+    }
+
+    auto* total = row(8);
+    total->addWidget(plainLabel(
+        L(QStringLiteral("Razem (wyceny, zaakceptowane, zapłacone)")), font(), Theme::inkSoft()));
+    total->addStretch();
+    total->addWidget(
+        plainLabel(Money::costTotal(s), Theme::text(17, Weight::semibold), Theme::ink()));
+    column_->addSpacing(10);
+    column_->addLayout(total);
+}
+
+void ProjectStateContent::addOpenQuestions(QVBoxLayout* column_, const QStringList& questions) {
+    column_->addWidget(sub(L(QStringLiteral("Do ustalenia")), int(questions.size())));
+    const auto textFont = Theme::text(15);
+    // The dot sits on the baseline, then 3 points higher.
+    const int dotTop = int(std::lround(QFontMetricsF(textFont).ascent())) - 6 - 3;
+    for (const auto& question : questions) {
+        auto* line = row(12);
+        line->addWidget(onFirstLine(new Dot(6, Theme::coral()), dotTop));
+        line->addWidget(paragraph(question, textFont, Theme::ink()), 1);
+        column_->addWidget(padded(line, 4, 4));
+    }
+}
+
+void ProjectStateContent::addPeople(
+    QVBoxLayout* column_, const QList<ProjectState::Person>& people) {
+    column_->addWidget(sub(L(QStringLiteral("Osoby"))));
+    auto* cards = new QWidget;
+    auto* flow = new FlowRow(8, cards);
+    for (const auto& person : people) {
+        auto* card = Backdrop::rounded(Theme::card(), 9);
+        auto* lines = column(2, card);
+        lines->setContentsMargins(12, 8, 12, 8);
+        lines->addWidget(plainLabel(person.name, Theme::text(14, Weight::medium), Theme::ink()));
+        QStringList details;
+        if (person.role)
+            details.append(*person.role);
+        if (person.contact)
+            details.append(*person.contact);
+        auto* detail
+            = plainLabel(details.join(QStringLiteral(" · ")), Theme::text(12), Theme::inkFaint());
+        detail->setMinimumHeight(detail->fontMetrics().height());
+        lines->addWidget(detail);
+        flow->addWidget(card);
+    }
+    column_->addWidget(cards);
+}
+
+QWidget* ProjectStateContent::sub(const QString& title, std::optional<int> count) const {
+    auto* heading = row(8);
+    heading->setContentsMargins(0, 28, 0, 8);
+    heading->addWidget(
+        plainLabel(title.toUpper(), Theme::display(11, Weight::bold, 1.8), Theme::inkFaint()));
+    if (count)
+        heading->addWidget(plainLabel(QString::number(*count), Theme::text(12), Theme::inkFaint()));
+    heading->addStretch();
+    return widgetWith(heading);
+}
+
+QWidget* ProjectStateContent::sources(const std::optional<QList<ProjectState::Source>>& list) {
+    if (!list || list->isEmpty())
+        return nullptr;
+    auto* links = row(8);
+    for (const auto& source : list->mid(0, kMaxSources)) {
+        const auto text = QStringLiteral("↗ ") + source.label.value_or(L(QStringLiteral("źródło")));
+        links->addWidget(new SourceLink(text, [this, source] { m_state.openSource(source); }));
+    }
+    links->addStretch();
+    return widgetWith(links);
+}
