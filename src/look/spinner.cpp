@@ -32,14 +32,21 @@ void Spinner::hideEvent(QHideEvent* event) {
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter, rect(), m_color, m_angle);
+}
+
+void Spinner::paint(QPainter& painter, const QRectF& rect, const QColor& color, qreal angle) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = std::max(1.5, m_size / 8.0);
-    const QRectF circle = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    QColor track = m_color;
+    painter.setBrush(Qt::NoBrush);
+    const qreal pen = std::max(1.5, std::min(rect.width(), rect.height()) / 8.0);
+    const QRectF circle = rect.adjusted(pen, pen, -pen, -pen);
+    QColor track = color;
     track.setAlphaF(0.2f);
     painter.setPen(QPen(track, pen));
     painter.drawEllipse(circle);
-    painter.setPen(QPen(m_color, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
     // Qt angles run counter-clockwise in sixteenths of a degree.
-    painter.drawArc(circle, int(-m_angle * 16), 100 * 16);
+    painter.drawArc(circle, int(-angle * 16), 100 * 16);
+    painter.restore();
 }
