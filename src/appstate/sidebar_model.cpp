@@ -336,7 +336,8 @@ bool SidebarModel::dropMimeData(
         return false;
     // Copied: filing an item rebuilds the tree under `parent`.
     const auto place = *nodeAt(parent).row.dropPlace;
-    for (const auto& itemId : *ItemDrag::decode(data)) {
+    const auto itemIds = *ItemDrag::decode(data);
+    for (const auto& itemId : itemIds) {
         const auto dragged = m_state.item(itemId);
         if (dragged && Place{dragged->meta.projectId, dragged->meta.groupId} != place)
             m_state.assign(*dragged, place.projectId, place.groupId);
