@@ -161,6 +161,14 @@ public:
     // Tells errorShown; the application shell shows it as a modal message.
     void showError(const QString& message, const std::optional<QString>& settingsURL = {});
 
+    // --- Requests from one view to another (appstate/edit_requests.cpp) ---
+    // Asks the main window for the project's settings sheet.
+    void editProject(const QString& projectId);
+    // Shows the item's page and asks it to open its description editor.
+    void editNote(const QString& itemId);
+    // Asks the Ask bar or the local search on screen to take the keyboard focus.
+    void focusAsk();
+
     // --- Lookups and tree queries ---
     std::optional<Project> project(const QString& projectId) const;
     std::optional<SessionItem> item(const QString& itemId) const;
@@ -398,6 +406,8 @@ signals:
     void phoneChanged();
     void figmaChanged();
     void projectStatesChanged();
+    void editingChanged();
+    void askFocusRequested();
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);
     // A finished recording's "audio.m4a" is complete: processing takes the item over.
     void noteRecorded(const ItemFolder& item, bool analyze);

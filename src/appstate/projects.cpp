@@ -63,7 +63,7 @@ bool ancestryMeets(
 
 void AppState::addProject() {
     const auto id = createProject(QString());
-    editing.projectId = id;
+    editProject(id);
     setNav(Nav::project(id));
 }
 

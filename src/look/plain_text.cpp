@@ -17,7 +17,16 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
 }
 
 void setPlainToolTip(QWidget* widget, const QString& text) {
-    widget->setToolTip(Qt::mightBeRichText(text)
-            ? QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped())
-            : text);
+    widget->setToolTip(plainToolTip(text));
+}
+
+QString plainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text)
+        ? QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped())
+        : text;
+}
+
+QString plainMenuText(const QString& text) {
+    auto escaped = text;
+    return escaped.replace(u'&', QStringLiteral("&&"));
 }

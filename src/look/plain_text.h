@@ -13,3 +13,7 @@ class QWidget;
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap = false);
 
 void setPlainToolTip(QWidget* widget, const QString& text);
+// The tooltip text that shows `text` as it stands.
+QString plainToolTip(const QString& text);
+// A menu entry's text that shows `text` as it stands: "&" would otherwise mark a shortcut.
+QString plainMenuText(const QString& text);

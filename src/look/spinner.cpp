@@ -38,7 +38,8 @@ void Spinner::paintEvent(QPaintEvent*) {
 void Spinner::paint(QPainter& painter, const QRectF& square, const QColor& color, qreal angle) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = std::max(1.5, square.width() / 8.0);
+    painter.setBrush(Qt::NoBrush);
+    const qreal pen = std::max(1.5, std::min(square.width(), square.height()) / 8.0);
     const QRectF circle = square.adjusted(pen, pen, -pen, -pen);
     QColor track = color;
     track.setAlphaF(0.2f);

@@ -1,0 +1,16 @@
+#include "appstate/app_state.h"
+
+void AppState::editProject(const QString& projectId) {
+    editing.projectId = projectId;
+    emit editingChanged();
+}
+
+void AppState::editNote(const QString& itemId) {
+    setNav(Nav::item(itemId));
+    editing.noteFor = itemId;
+    emit editingChanged();
+}
+
+void AppState::focusAsk() {
+    emit askFocusRequested();
+}

@@ -1,0 +1,389 @@
+#include "appstate/sidebar_model.h"
+
+#include <utility>
+
+#include <QMimeData>
+#include <QSet>
+
+#include "appstate/item_drag.h"
+#include "library/localization.h"
+
+struct SidebarModel::Row {
+    Kind kind = Kind::place;
+    QString key;
+    QString title;
+    std::optional<Nav> nav;
+    QString icon;
+    std::optional<int> badge;
+    QString trailing;
+    int level = 0;
+    bool hasChildren = false;
+    SessionStatus status = SessionStatus::notProcessed;
+    AIMark aiMark = AIMark::none;
+    QString aiMarkHelp;
+    std::optional<Place> dropPlace;
+
+    bool operator==(const Row&) const = default;
+};
+
+struct SidebarModel::Node {
+    Row row;
+    Node* parent = nullptr;
+    // Shared only while a sync hands new rows over from the tree it was given.
+    QList<std::shared_ptr<Node>> children;
+};
+
+// Builds the wanted tree from AppState in one pass over the items.
+class SidebarModel::Builder {
+public:
+    explicit Builder(const AppState& state)
+        : m_state(state) {
+        for (const auto& item : state.sessions)
+            m_filed[placeKey(item.meta.projectId, item.meta.groupId)].append(&item);
+    }
+
+    std::unique_ptr<Node> build() const {
+        auto root = std::make_unique<Node>();
+        const auto add = [&root](Row row) {
+            auto node = std::make_shared<Node>(Node{std::move(row), root.get(), {}});
+            root->children.append(node);
+            return node;
+        };
+        add(place(QStringLiteral("home"), L(QStringLiteral("Home")), Nav::home(),
+            QStringLiteral("house")));
+        if (const auto waiting = m_state.scopeItems(Nav::inbox()).size(); waiting > 0) {
+            auto inbox = place(QStringLiteral("inbox"), L(QStringLiteral("Do przypisania")),
+                Nav::inbox(), QStringLiteral("tray"));
+            inbox.badge = int(waiting);
+            add(std::move(inbox));
+        }
+        add(askRow());
+        add(Row{.kind = Kind::caption,
+            .key = QStringLiteral("topics"),
+            .title = L(QStringLiteral("TEMATY"))});
+        for (const auto& project : m_state.config.projects) {
+            auto node = add(projectRow(project));
+            QSet<QString> placed;
+            addChildren(*node, project, std::nullopt, 1, placed);
+            node->row.hasChildren = !node->children.isEmpty();
+        }
+        if (const auto entries = m_state.config.trash.value_or(QList<TrashEntry>{}).size();
+            entries > 0) {
+            auto trash = place(QStringLiteral("trash"), L(QStringLiteral("Kosz")), Nav::trash(),
+                QStringLiteral("trash"));
+            trash.trailing = QString::number(entries);
+            add(std::move(trash));
+        }
+        return root;
+    }
+
+private:
+    static QString placeKey(const QString& projectId, const std::optional<QString>& groupId) {
+        return projectId + u'\n' + (groupId ? u'g' + *groupId : QString());
+    }
+
+    static Row place(
+        const QString& key, const QString& title, const Nav& nav, const QString& icon) {
+        return Row{.kind = Kind::place, .key = key, .title = title, .nav = nav, .icon = icon};
+    }
+
+    Row askRow() const {
+        const bool ai = m_state.defaultAIMode() == AIMode::claude;
+        return Row{.kind = Kind::ask,
+            .key = QStringLiteral("ask"),
+            .title = ai ? L(QStringLiteral("Zapytaj…")) : L(QStringLiteral("Szukaj…")),
+            .icon = ai ? QStringLiteral("sparkles") : QStringLiteral("magnifyingglass"),
+            .trailing = QStringLiteral("Ctrl+K")};
+    }
+
+    Row projectRow(const Project& project) const {
+        const bool ai = m_state.aiMode(project.id) == AIMode::claude;
+        return Row{.kind = Kind::project,
+            .key = QStringLiteral("p:") + project.id,
+            .title = project.name,
+            .nav = Nav::project(project.id),
+            .aiMark = ai ? AIMark::on : AIMark::off,
+            .aiMarkHelp = ai ? L(QStringLiteral("Analiza AI: Claude (chmura)"))
+                             : L(QStringLiteral("Tylko lokalnie — analiza AI wyłączona")),
+            .dropPlace = Place{project.id, std::nullopt}};
+    }
+
+    // A place that stays local inside a topic that uses Claude shows the off mark.
+    bool localInsideClaude(const QString& projectId, const std::optional<QString>& groupId) const {
+        return m_state.aiMode(projectId, groupId) != AIMode::claude
+            && m_state.aiMode(projectId) == AIMode::claude;
+    }
+
+    // The groups under `parentId` (each followed by what lies under it), then the items filed
+    // directly there. `placed` keeps a repeated group id (a hand-edited file) from showing twice
+    // or nesting under itself.
+    void addChildren(Node& parent, const Project& project, const std::optional<QString>& parentId,
+        int level, QSet<QString>& placed) const {
+        for (const auto& group : m_state.childGroups(project.id, parentId)) {
+            if (placed.contains(group.id))
+                continue;
+            placed.insert(group.id);
+            const bool local = localInsideClaude(project.id, group.id);
+            auto node = std::make_shared<Node>(
+                Node{Row{.kind = Kind::group,
+                         .key = QStringLiteral("g:") + group.id,
+                         .title = group.name,
+                         .nav = Nav::group(group.id),
+                         .level = level,
+                         .aiMark = local ? AIMark::off : AIMark::none,
+                         .aiMarkHelp = local
+                             ? L(QStringLiteral("Grupa tylko lokalnie — analiza AI wyłączona"))
+                             : QString(),
+                         .dropPlace = Place{project.id, group.id}},
+                    &parent, {}});
+            addChildren(*node, project, group.id, level + 1, placed);
+            node->row.hasChildren = !node->children.isEmpty();
+            parent.children.append(std::move(node));
+        }
+        for (const auto* item : m_filed.value(placeKey(project.id, parentId))) {
+            const bool local = !m_state.usesClaude(item->meta)
+                && m_state.aiMode(item->meta.projectId, item->meta.groupId) == AIMode::claude;
+            parent.children.append(std::make_shared<Node>(
+                Node{Row{.kind = Kind::item,
+                         .key = QStringLiteral("i:") + item->id,
+                         .title = item->title(),
+                         .nav = Nav::item(item->id),
+                         .level = level,
+                         .status = item->status,
+                         .aiMark = local ? AIMark::off : AIMark::none,
+                         .aiMarkHelp
+                         = local ? L(QStringLiteral("Ten materiał tylko lokalnie")) : QString(),
+                         .dropPlace = Place{project.id, parentId}},
+                    &parent, {}}));
+        }
+    }
+
+    const AppState& m_state;
+    QHash<QString, QList<const SessionItem*>> m_filed; // items by place, newest first
+};
+
+SidebarModel::SidebarModel(AppState& state, QObject* parent)
+    : SyncedItemModel(parent)
+    , m_state(state)
+    , m_root(Builder(state).build())
+    , m_shownNav(state.nav) {
+    connect(&m_state, &AppState::configChanged, this, &SidebarModel::sync);
+    connect(&m_state, &AppState::itemsChanged, this, &SidebarModel::sync);
+    connect(&m_state, &AppState::navChanged, this, &SidebarModel::followNav);
+}
+
+SidebarModel::~SidebarModel() = default;
+
+QModelIndex SidebarModel::indexOf(const QString& key) const {
+    return findKey({}, key);
+}
+
+QModelIndex SidebarModel::findKey(const QModelIndex& parent, const QString& key) const {
+    for (int row = 0; row < rowCount(parent); ++row) {
+        const auto at = index(row, 0, parent);
+        if (nodeAt(at).row.key == key)
+            return at;
+        if (const auto found = findKey(at, key); found.isValid())
+            return found;
+    }
+    return {};
+}
+
+QStringList SidebarModel::pathKeys(const Nav& page) const {
+    QString projectId;
+    std::optional<QString> groupId;
+    switch (page.kind) {
+    case Nav::Kind::project:
+        projectId = page.id;
+        break;
+    case Nav::Kind::group: {
+        const auto found = m_state.group(page.id);
+        if (!found)
+            return {};
+        projectId = found->project.id;
+        groupId = found->group.parentId;
+        break;
+    }
+    case Nav::Kind::item: {
+        const auto found = m_state.item(page.id);
+        if (!found)
+            return {};
+        projectId = found->meta.projectId;
+        groupId = found->meta.groupId;
+        break;
+    }
+    default:
+        return {};
+    }
+    QStringList keys{QStringLiteral("p:") + projectId};
+    for (const auto& group : m_state.groupPath(groupId, projectId))
+        keys.append(QStringLiteral("g:") + group.id);
+    return keys;
+}
+
+QModelIndex SidebarModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent))
+        return {};
+    return createIndex(row, column, nodeAt(parent).children[row].get());
+}
+
+QModelIndex SidebarModel::parent(const QModelIndex& child) const {
+    if (!child.isValid())
+        return {};
+    const auto* parent = nodeAt(child).parent;
+    if (parent == m_root.get())
+        return {};
+    const auto& siblings = parent->parent->children;
+    for (qsizetype row = 0; row < siblings.size(); ++row) {
+        if (siblings[row].get() == parent)
+            return createIndex(int(row), 0, parent);
+    }
+    return {};
+}
+
+int SidebarModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    return int(nodeAt(parent).children.size());
+}
+
+int SidebarModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant SidebarModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const auto& row = nodeAt(index).row;
+    const auto optional
+        = [](const auto& value) { return value ? QVariant::fromValue(*value) : QVariant(); };
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case KindRole:
+        return QVariant::fromValue(row.kind);
+    case KeyRole:
+        return row.key;
+    case NavRole:
+        return optional(row.nav);
+    case IconRole:
+        return row.icon;
+    case BadgeRole:
+        return optional(row.badge);
+    case TrailingRole:
+        return row.trailing;
+    case LevelRole:
+        return row.level;
+    case HasChildrenRole:
+        return row.hasChildren;
+    case SelectedRole:
+        return row.nav == m_state.nav;
+    case StatusRole:
+        return QVariant::fromValue(row.status);
+    case AIMarkRole:
+        return QVariant::fromValue(row.aiMark);
+    case AIMarkHelpRole:
+        return row.aiMarkHelp;
+    case DropPlaceRole:
+        return optional(row.dropPlace);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const auto& row = nodeAt(index).row;
+    auto flags = Qt::ItemFlags(Qt::ItemIsEnabled);
+    if (row.dropPlace)
+        flags |= Qt::ItemIsDropEnabled;
+    if (row.kind == Kind::item)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList SidebarModel::mimeTypes() const {
+    return {ItemDrag::mimeType()};
+}
+
+QMimeData* SidebarModel::mimeData(const QModelIndexList& indexes) const {
+    QStringList itemIds;
+    for (const auto& index : indexes) {
+        const auto& row = nodeAt(index).row;
+        if (row.kind == Kind::item && !itemIds.contains(row.nav->id))
+            itemIds.append(row.nav->id);
+    }
+    return itemIds.isEmpty() ? nullptr : ItemDrag::encode(itemIds);
+}
+
+Qt::DropActions SidebarModel::supportedDragActions() const {
+    return Qt::MoveAction;
+}
+
+Qt::DropActions SidebarModel::supportedDropActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+bool SidebarModel::canDropMimeData(
+    const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const {
+    return parent.isValid() && nodeAt(parent).row.dropPlace && ItemDrag::decode(data);
+}
+
+bool SidebarModel::dropMimeData(
+    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    // Copied: filing an item rebuilds the tree under `parent`.
+    const auto place = *nodeAt(parent).row.dropPlace;
+    const auto itemIds = *ItemDrag::decode(data);
+    for (const auto& itemId : itemIds) {
+        const auto dragged = m_state.item(itemId);
+        if (dragged && Place{dragged->meta.projectId, dragged->meta.groupId} != place)
+            m_state.assign(*dragged, place.projectId, place.groupId);
+    }
+    return true;
+}
+
+const SidebarModel::Node& SidebarModel::nodeAt(const QModelIndex& index) const {
+    return index.isValid() ? *static_cast<const Node*>(index.internalPointer()) : *m_root;
+}
+
+void SidebarModel::sync() {
+    const auto wanted = Builder(m_state).build();
+    syncChildren(QModelIndex(), *m_root, *wanted);
+}
+
+void SidebarModel::syncChildren(const QModelIndex& index, Node& current, const Node& wanted) {
+    syncRows(
+        index, current.children, wanted.children,
+        [](const std::shared_ptr<Node>& node) { return node->row.key; },
+        [this](const QModelIndex& at, std::shared_ptr<Node>& node,
+            const std::shared_ptr<Node>& target) {
+            const bool changed = node->row != target->row;
+            node->row = target->row;
+            syncChildren(at, *node, *target);
+            return changed;
+        },
+        [&current](const std::shared_ptr<Node>& target) {
+            target->parent = &current;
+            return target;
+        });
+}
+
+void SidebarModel::followNav() {
+    const auto previous = std::exchange(m_shownNav, m_state.nav);
+    if (previous == m_shownNav)
+        return;
+    announceRowsOf(previous);
+    announceRowsOf(m_shownNav);
+}
+
+void SidebarModel::announceRowsOf(const Nav& page, const QModelIndex& parent) {
+    for (int row = 0; row < rowCount(parent); ++row) {
+        const auto at = index(row, 0, parent);
+        if (nodeAt(at).row.nav == page)
+            emit dataChanged(at, at, {SelectedRole});
+        announceRowsOf(page, at);
+    }
+}

@@ -1,0 +1,72 @@
+#include "mainwindow/item_menu.h"
+
+#include <functional>
+#include <optional>
+
+#include <QMenu>
+
+#include "appstate/app_state.h"
+#include "library/localization.h"
+#include "mainwindow/move_menu.h"
+
+namespace ItemMenu {
+namespace {
+
+// Recording or still being processed: neither analysed again nor trashed.
+bool isBusy(SessionStatus status) {
+    return status == SessionStatus::recording || status == SessionStatus::transcribing
+        || status == SessionStatus::analyzing;
+}
+
+} // namespace
+
+void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
+    const auto id = item.id;
+    // Runs `act` on the item as it is when the entry is chosen.
+    const auto onItem = [&state, id](std::function<void(const SessionItem&)> act) {
+        return [&state, id, act = std::move(act)] {
+            if (const auto current = state.item(id))
+                act(*current);
+        };
+    };
+
+    if (item.status == SessionStatus::done && !item.openCRs().isEmpty()) {
+        const auto owner = state.project(item.meta.projectId);
+        auto* implement = menu.addAction(L(QStringLiteral("Wdróż w Claude Code")),
+            onItem([&state](const SessionItem& target) { state.implement(target); }));
+        implement->setEnabled(owner && owner->repoPath());
+    }
+    menu.addAction(
+        item.meta.userNote ? L(QStringLiteral("Edytuj opis…")) : L(QStringLiteral("Dodaj opis…")),
+        [&state, id] { state.editNote(id); });
+    menu.addSeparator();
+
+    MoveMenu::addItemTargets(*menu.addMenu(L(QStringLiteral("Przenieś do"))), state, id);
+
+    auto* aiMenu = menu.addMenu(L(QStringLiteral("Analiza AI")));
+    const std::pair<const char*, std::optional<AIMode>> modes[] = {
+        {"Dziedzicz", std::nullopt},
+        {"🔒 Wyłącz dla tego materiału", AIMode::off},
+        {"✦ Włącz dla tego materiału", AIMode::claude},
+    };
+    for (const auto& [label, mode] : modes) {
+        aiMenu->addAction(L(QString::fromUtf8(label)),
+            onItem([&state, mode](const SessionItem& target) { state.setAIMode(mode, target); }));
+    }
+
+    auto* again = menu.addAction(
+        L(QStringLiteral("Analizuj ponownie")), onItem([&state](const SessionItem& target) {
+            if (!isBusy(target.status))
+                state.process(target.folder(), true);
+        }));
+    again->setEnabled(!isBusy(item.status));
+    menu.addSeparator();
+    auto* trash = menu.addAction(
+        L(QStringLiteral("Przenieś do Kosza")), onItem([&state](const SessionItem& target) {
+            if (!isBusy(target.status))
+                state.trashItem(target);
+        }));
+    trash->setEnabled(!isBusy(item.status));
+}
+
+} // namespace ItemMenu

@@ -1,0 +1,17 @@
+#pragma once
+
+class AppState;
+class QMenu;
+class QString;
+
+// The destinations of "Przenieś do": every topic, then each of its groups as its path
+// ("    Topic / Group / Subgroup"), in stored order. Names are shown as they stand.
+namespace MoveMenu {
+
+// Choosing a destination files the item there, its current place included.
+void addItemTargets(QMenu& menu, AppState& state, const QString& itemId);
+// Choosing a destination moves the group with everything below it; the group's own subtree
+// is left out and its current place is shown disabled.
+void addGroupTargets(QMenu& menu, AppState& state, const QString& groupId);
+
+} // namespace MoveMenu

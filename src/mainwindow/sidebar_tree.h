@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSet>
+#include <QTreeView>
+
+#include "mainwindow/sidebar_delegate.h"
+
+class QVariantAnimation;
+class SidebarModel;
+
+// The scrolling list of the sidebar over its model. It tracks the pointer by row and button,
+// opens and closes topic and group rows by their keys ("p:<id>", "g:<id>", kept across model
+// updates, even for rows that come and go), drags item rows and takes drops onto tree rows.
+// What a click means is left to the sidebar.
+class SidebarTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit SidebarTree(SidebarModel& model, QWidget* parent = nullptr);
+
+    const QSet<QString>& expandedKeys() const { return m_expanded; }
+    // Opens the rows of these keys (now or when they appear); never closes one.
+    void expandKeys(const QStringList& keys);
+    // Closes an open row, opens a closed one.
+    void toggle(const QString& key);
+    SidebarDelegate& delegate() const { return *m_delegate; }
+
+signals:
+    // A click on a part of a row other than the chevron.
+    void rowClicked(const QModelIndex& index, SidebarDelegate::Part part);
+    void menuRequested(const QModelIndex& index, const QPoint& globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setHover(const QPoint& pos);
+    void setDropTarget(const QModelIndex& index);
+    // Opens the inserted rows (and rows below them) whose keys are kept open.
+    void applyExpansion(const QModelIndex& parent, int first, int last);
+    // Turns the spinner while a visible item is being processed.
+    void updateSpinner();
+    bool showsBusyItem(const QModelIndex& parent) const;
+
+    SidebarModel& m_model;
+    SidebarDelegate* m_delegate;
+    QSet<QString> m_expanded;
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressPos;
+    SidebarDelegate::Part m_pressedPart = SidebarDelegate::Part::none;
+    QVariantAnimation* m_spin;
+};

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include "appstate/item_drag.h"
+#include "appstate/sidebar_model.h"
+#include "capture/fake_recorders.h"
+#include "capture/recording_controller.h"
+#include "mainwindow/sidebar_record_button.h"
+#include "mainwindow/sidebar_tree.h"
+#include "mainwindow/sidebar_view.h"
+#include "sidebar_library.h"
+#include "support/interface_language.h"
+#include "support/snapshot.h"
+
+namespace {
+
+// A menu as lines: "text", "text (off)" when disabled, "---" for a divider and
+// "text > a | b" for a submenu.
+QStringList entries(const QMenu& menu) {
+    QStringList lines;
+    for (const auto* action : menu.actions()) {
+        if (action->isSeparator()) {
+            lines.append(QStringLiteral("---"));
+            continue;
+        }
+        auto line = action->text();
+        if (action->menu())
+            line += QStringLiteral(" > ") + entries(*action->menu()).join(QStringLiteral(" | "));
+        if (!action->isEnabled())
+            line += QStringLiteral(" (off)");
+        lines.append(line);
+    }
+    return lines;
+}
+
+QAction* entry(QMenu& menu, const QString& text) {
+    for (auto* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (auto* found = entry(*action->menu(), text))
+                return found;
+    }
+    return nullptr;
+}
+
+class Sidebar : public SidebarLibrary {
+protected:
+    void SetUp() override {
+        SidebarLibrary::SetUp();
+        Snapshot::useTheme();
+        state->recordingController().recorders
+            = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
+        state->recordingController().recorders.micAccess = [] { return true; };
+        view = std::make_unique<SidebarView>(*state);
+        view->resize(290, 900);
+        view->show();
+    }
+
+    std::unique_ptr<QMenu> menu(const Nav& place) {
+        return std::unique_ptr<QMenu>(view->placeMenu(place));
+    }
+    // Chooses a menu entry by its text.
+    void choose(const Nav& place, const QString& text) {
+        auto built = menu(place);
+        ASSERT_TRUE(built);
+        auto* action = entry(*built, text);
+        ASSERT_TRUE(action) << text.toStdString();
+        action->trigger();
+    }
+
+    std::unique_ptr<SidebarView> view;
+};
+
+const QString kMoveTargets = QStringLiteral(
+    "Przenieś do > Alfa && Co |     Alfa && Co / Klienci |     Alfa && Co / Klienci / Umowy |"
+    "     Alfa && Co / Klienci / Umowy / Aneksy |     Alfa && Co / Prywatne | Beta | Gamma");
+const QString kItemModes = QStringLiteral(
+    "Analiza AI > Dziedzicz | 🔒 Wyłącz dla tego materiału | ✦ Włącz dla tego materiału");
+
+} // namespace
+
+TEST_F(Sidebar, ItemMenuFollowsTheItem) {
+    const auto itemMenu
+        = [&](const char* id) { return entries(*menu(Nav::item(QString::fromUtf8(id)))); };
+    const QStringList tail{QStringLiteral("---"), kMoveTargets, kItemModes};
+    EXPECT_EQ(itemMenu("i-done"),
+        QStringList({"Wdróż w Claude Code (off)", "Dodaj opis…"}) + tail
+            + QStringList({"Analizuj ponownie", "---", "Przenieś do Kosza"}))
+        << "open change requests in a topic without a repository";
+    EXPECT_EQ(itemMenu("i-error"),
+        QStringList({"Dodaj opis…"}) + tail
+            + QStringList({"Analizuj ponownie", "---", "Przenieś do Kosza"}));
+
+    state->setUserNote(QStringLiteral("od klienta"), *state->item(QStringLiteral("i-ready")));
+    startTranscribing(QStringLiteral("i-ready"));
+    EXPECT_EQ(itemMenu("i-ready"),
+        QStringList({"Edytuj opis…"}) + tail
+            + QStringList({"Analizuj ponownie (off)", "---", "Przenieś do Kosza (off)"}))
+        << "an item being processed can be neither analysed again nor trashed";
+    EXPECT_FALSE(menu(Nav::item(QStringLiteral("gone"))));
+    EXPECT_FALSE(menu(Nav::home()));
+}
+
+TEST_F(Sidebar, PlaceMenusOfTopicsAndGroups) {
+    EXPECT_EQ(entries(*menu(Nav::project(QStringLiteral("alfa")))),
+        QStringList({"Nowa grupa", "Nowa notatka tutaj", "Zmień nazwę…", "Ustawienia tematu…",
+            "---", "Analiza AI > 🔒 Wyłączona — tylko lokalnie | ✦ Claude — analiza w chmurze",
+            "---", "Przenieś do Kosza"}));
+    state->setRecording(true);
+    EXPECT_EQ(entries(*menu(Nav::group(QStringLiteral("g-mid")))),
+        QStringList({"Nowa podgrupa", "Nowa notatka tutaj (off)", "Zmień nazwę…",
+            "Przenieś do > Alfa && Co |     Alfa && Co / Klienci (off) |     Alfa && Co / Prywatne "
+            "| Beta | Gamma",
+            "Analiza AI > Dziedzicz z tematu / grupy nadrzędnej | 🔒 Wyłączona — tylko lokalnie | "
+            "✦ Claude — analiza w chmurze",
+            "---", "Przenieś do Kosza"}))
+        << "a group moves nowhere below itself; its current place is shown disabled";
+    state->setRecording(false);
+
+    choose(Nav::group(QStringLiteral("g-off")),
+        QStringLiteral("Dziedzicz z tematu / grupy nadrzędnej"));
+    EXPECT_FALSE(state->group(QStringLiteral("g-off"))->group.aiMode);
+    choose(Nav::group(QStringLiteral("g-mid")), QStringLiteral("Beta"));
+    EXPECT_EQ(state->group(QStringLiteral("g-low"))->project.id, QStringLiteral("beta"));
+    state->setNav(Nav::project(QStringLiteral("gamma")));
+    choose(Nav::project(QStringLiteral("gamma")), QStringLiteral("Przenieś do Kosza"));
+    EXPECT_FALSE(state->project(QStringLiteral("gamma")));
+    EXPECT_EQ(state->nav, Nav::home());
+    choose(Nav::item(QStringLiteral("i-beta")), QStringLiteral("Alfa && Co"));
+    EXPECT_EQ(state->item(QStringLiteral("i-beta"))->meta.projectId, QStringLiteral("alfa"));
+}
+
+TEST_F(Sidebar, NewGroupsAreNamedOrRemovedAgain) {
+    const auto groups = [&] {
+        return state->project(QStringLiteral("gamma"))->groups.value_or(QList<ItemGroup>{});
+    };
+    // Cancelling the name of a group just made removes it.
+    choose(Nav::project(QStringLiteral("gamma")), QStringLiteral("Nowa grupa"));
+    ASSERT_EQ(groups().size(), 1);
+    EXPECT_EQ(state->nav, Nav::group(groups()[0].id));
+    ASSERT_TRUE(view->renameSheet());
+    EXPECT_EQ(view->renameSheet()->field()->text(), QStringLiteral("Nowa grupa"));
+    view->renameSheet()->reject();
+    EXPECT_TRUE(groups().isEmpty());
+
+    // A name of spaces keeps "Nowa grupa"; the plus button also opens the topic's row.
+    view->newGroup(Nav::project(QStringLiteral("gamma")), true);
+    EXPECT_TRUE(view->tree().expandedKeys().contains(QStringLiteral("p:gamma")));
+    view->renameSheet()->field()->setText(QStringLiteral("   "));
+    view->renameSheet()->accept();
+    ASSERT_EQ(groups().size(), 1);
+    EXPECT_EQ(groups()[0].name, QStringLiteral("Nowa grupa"));
+
+    // Cancelling the rename of a group that was there before changes nothing.
+    choose(Nav::group(groups()[0].id), QStringLiteral("Zmień nazwę…"));
+    view->renameSheet()->reject();
+    EXPECT_EQ(groups().size(), 1);
+    choose(Nav::project(QStringLiteral("gamma")), QStringLiteral("Zmień nazwę…"));
+    EXPECT_EQ(view->renameSheet()->windowTitle(), QStringLiteral("Nazwa tematu"));
+    view->renameSheet()->field()->setText(QStringLiteral("  Gamma 2 "));
+    view->renameSheet()->accept();
+    EXPECT_EQ(state->project(QStringLiteral("gamma"))->name, QStringLiteral("Gamma 2"));
+}
+
+TEST_F(Sidebar, TheTreeOpensDownToThePageShownAndStaysOpen) {
+    state->setNav(Nav::item(QStringLiteral("i-ready")));
+    const auto& keys = view->tree().expandedKeys();
+    for (const auto* key : {"p:alfa", "g:g-top", "g:g-mid", "g:g-low"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
+    state->setNav(Nav::home());
+    EXPECT_TRUE(view->tree().isExpanded(view->model().indexOf(QStringLiteral("g:g-low"))));
+    // A group that leaves and comes back (moved away and back) opens again.
+    state->moveGroup(QStringLiteral("g-mid"), QStringLiteral("beta"), std::nullopt);
+    state->moveGroup(QStringLiteral("g-mid"), QStringLiteral("alfa"), QStringLiteral("g-top"));
+    EXPECT_TRUE(view->tree().isExpanded(view->model().indexOf(QStringLiteral("g:g-mid"))));
+}
+
+TEST_F(Sidebar, DropsOntoTreeRowsTakeItemsFromThisProcessOnly) {
+    auto& tree = view->tree();
+    const auto dropOn = [&](const QString& key, QMimeData* data) {
+        const auto at = tree.visualRect(view->model().indexOf(key)).center();
+        // A drop reaches the widget that took the drag's entry.
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &enter);
+        QDropEvent event(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &event);
+        delete data;
+        return event.isAccepted();
+    };
+    auto* foreign = new QMimeData;
+    foreign->setData(ItemDrag::mimeType(), "another-run\ni-beta");
+    EXPECT_FALSE(dropOn(QStringLiteral("p:gamma"), foreign));
+    EXPECT_EQ(state->item(QStringLiteral("i-beta"))->meta.projectId, QStringLiteral("beta"));
+    EXPECT_TRUE(dropOn(QStringLiteral("p:gamma"), ItemDrag::encode({QStringLiteral("i-beta")})));
+    EXPECT_EQ(state->item(QStringLiteral("i-beta"))->meta.projectId, QStringLiteral("gamma"));
+}
+
+TEST_F(Sidebar, RecordButtonRecordsIntoTheInboxWhateverThePage) {
+    InterfaceLanguage english("en");
+    auto& button = view->recordButton();
+    EXPECT_EQ(button.trailingText(), QStringLiteral("Ctrl+Alt+N"));
+    EXPECT_EQ(button.caption(), QStringLiteral("Record a note"));
+    state->setNav(Nav::project(QStringLiteral("alfa")));
+    button.click();
+    ASSERT_TRUE(state->recording.isRecording);
+    EXPECT_EQ(state->recording.item->meta.projectId, QStringLiteral("_inbox"));
+    EXPECT_EQ(button.caption(), QStringLiteral("Stop recording"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.trailingText() == u"0:01"; }, 3000));
+    state->setNav(Nav::project(QStringLiteral("beta")));
+    button.click();
+    EXPECT_FALSE(state->recording.isRecording);
+}
+
+TEST_F(Sidebar, Snapshots) {
+    startTranscribing(QStringLiteral("i-beta"));
+    state->setNav(Nav::item(QStringLiteral("i-ready")));
+    view->tree().expandKeys({QStringLiteral("p:beta")});
+    QTest::qWait(50);
+    Snapshot::Sheet sheet;
+    sheet.add(QStringLiteral("sidebar"), Snapshot::grab(view.get()));
+
+    const auto hovered = view->model().indexOf(QStringLiteral("g:g-mid"));
+    view->tree().delegate().setHover(hovered, SidebarDelegate::Part::more);
+    view->tree().viewport()->update();
+    state->setNav(Nav::project(QStringLiteral("alfa")));
+    view->recordButton().click();
+    ASSERT_TRUE(state->recording.isRecording);
+    QTest::qWait(300);
+    sheet.add(QStringLiteral("a hovered group while recording"), Snapshot::grab(view.get()));
+    sheet.save(QStringLiteral("sidebar"));
+    state->stopNote();
+}
