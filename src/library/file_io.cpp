@@ -199,8 +199,8 @@ WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mo
 }
 
 WriteResult copyAtomically(const QString& source, const QString& destination, int mode) {
-    const Descriptor input(
-        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const Descriptor input(::open(
+        QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info { };
     if (input.get() < 0)
         return std::unexpected(WriteError{source, errno});

@@ -83,7 +83,8 @@ qsizetype stepForward(const QString& text, qsizetype position, int count) {
     for (auto span = initialSpan(count);; span *= 2) {
         const auto end = std::min(text.size(), position + span);
         const auto length = end - position;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + position, length);
+        QTextBoundaryFinder finder(
+            QTextBoundaryFinder::Grapheme, text.constData() + position, length);
         qsizetype at = 0;
         for (int steps = 0; steps < count && at < length; ++steps)
             at = finder.toNextBoundary();

@@ -31,7 +31,8 @@ QString path() {
 
 QString cachePath() {
     const auto cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    const auto folder = (QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + QStringLiteral("/.cache"))
+    const auto folder
+        = (QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + QStringLiteral("/.cache"))
         + QStringLiteral("/vessamoor");
     return makePrivateFolder(folder) ? folder : QString();
 }

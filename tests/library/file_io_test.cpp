@@ -45,12 +45,14 @@ TEST(FileIO, CopyAtomicallyReplacesOnlyWithACompleteCopy) {
     QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_TRUE(FileIO::copyAtomically(source, destination));
     EXPECT_EQ(FileIO::readBytes(destination), QByteArray(3 << 20, 'a'));
-    EXPECT_EQ(QFile::permissions(destination), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-            | QFileDevice::ReadUser | QFileDevice::WriteUser)
+    EXPECT_EQ(QFile::permissions(destination),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser)
         << "the replaced file keeps its permissions";
 
     TestHome::writeFile(QStringLiteral("out/song.m4a"), "old");
-    const auto failed = FileIO::copyAtomically(TestHome::path() + QStringLiteral("/gone.m4a"), destination);
+    const auto failed
+        = FileIO::copyAtomically(TestHome::path() + QStringLiteral("/gone.m4a"), destination);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code, ENOENT);
     EXPECT_EQ(FileIO::readBytes(destination), QByteArray("old"));

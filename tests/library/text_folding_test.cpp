@@ -24,7 +24,9 @@ TEST(TextFolding, IgnoresCaseAndDiacriticsTheSameInEveryLocale) {
         {"Zażółć gęślą jaźń", "ZAZOLC GESLA JAZN", true},
         {"cafe\xcc\x81", "café", true}, // written with a combining accent
         {"café", "cafe\xcc\x81", true},
-        {"\xe2\x84\xab" "ngstr\xc3\xb6m", "angstrom", true}, // the Ångström sign
+        {"\xe2\x84\xab"
+         "ngstr\xc3\xb6m",
+            "angstrom", true}, // the Ångström sign
         {"ΣΟΦΊΑ", "σοφια", true},
         {"Привет, МИР", "мир", true},
         {"한국어", "한", true},
