@@ -73,6 +73,7 @@ void AppState::reloadSessions() {
     for (auto it = running.cbegin(); it != running.cend(); ++it)
         runningIds.insert(it.key());
     const auto recordingId = session ? std::optional<QString>(session->id) : std::nullopt;
+    m_searchCache.clear();
 
     QList<SessionItem> loaded;
     for (const auto& entry : entries) {

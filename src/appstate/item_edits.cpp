@@ -14,6 +14,8 @@ void AppState::updateMeta(
         return;
     change(*meta);
     meta->save(target.dir);
+    // The title and the note are searched: search them anew.
+    forgetSearchText(target.id);
     for (auto& entry : sessions) {
         if (entry.id == target.id) {
             entry.meta = *meta;
