@@ -2,10 +2,11 @@
 // its floor and their ratio (at most 1 meets it):
 // - the first query, which builds the searchable texts, against reading their files once;
 // - every later query over the whole library against 50 ms.
+// Times are the CPU time of the one thread that searches.
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -25,11 +26,17 @@ constexpr int kItems = 5000;
 constexpr int kRuns = 21;
 constexpr double kQueryFloorMs = 50;
 
+// CPU time of this thread: what the work costs on its core, also on a machine busy with other
+// work (the files are in the page cache, so reading them waits for no disk).
 double millisecondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto now = [] {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+    };
+    const auto start = now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return now() - start;
 }
 
 double medianMilliseconds(const std::function<void()>& work) {

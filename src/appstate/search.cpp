@@ -38,6 +38,15 @@ bool isWholeNumber(QStringView text) {
     return fits;
 }
 
+// A time line holds "-->"; found through its ">", which a fast character scan finds.
+bool isTimeLine(QStringView line) {
+    for (auto at = line.indexOf(u'>'); at >= 0; at = line.indexOf(u'>', at + 1)) {
+        if (at >= 2 && line[at - 1] == u'-' && line[at - 2] == u'-')
+            return true;
+    }
+    return false;
+}
+
 // Appends a line with the spoken text of an SRT transcript: its lines without cue numbers and
 // time lines, joined by spaces. Lines may end in "\r\n".
 void appendSpokenWords(QString& text, const QString& srt) {
@@ -47,7 +56,7 @@ void appendSpokenWords(QString& text, const QString& srt) {
     for (auto line : QStringTokenizer{srt, u'\n', Qt::SkipEmptyParts}) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.isEmpty() || isWholeNumber(trimmedOfSpaces(line)) || line.contains(u"-->"))
+        if (line.isEmpty() || isWholeNumber(trimmedOfSpaces(line)) || isTimeLine(line))
             continue;
         if (!first)
             text += u' ';

@@ -9,8 +9,11 @@ namespace {
 // Below U+0300 (where combining marks begin) every code unit but a carriage return, which
 // joins a following line feed, is a character of its own when its neighbours are too.
 bool allSingleUnits(QStringView text) {
-    return std::all_of(
-        text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x0300 && c != u'\r'; });
+    // Without an early exit, so that the compiler can check many units at once.
+    bool single = true;
+    for (const auto c : text)
+        single &= (c.unicode() < 0x0300) & (c != u'\r');
+    return single;
 }
 
 // The boundary finder reads the whole text it is given, so it is given a slice around the

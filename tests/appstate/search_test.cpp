@@ -98,7 +98,8 @@ TEST_F(Search, TranscriptsAreSearchedByTheirWordsOnly) {
     writeTranscript("lf",
         "12\n00:00:01,000 --> 00:00:02,500\nPierwsza kwestia\n\n"
         "+34\n00:00:03,000 --> 00:00:04,000\n  56  \n\n"
-        "-78\n00:00:05,000 --> 00:00:06,000\n99999999999999999999 to nie numer\n");
+        "-78\n00:00:05,000 --> 00:00:06,000\n99999999999999999999 to nie numer\n\n"
+        "90\n00:00:07,000 --> 00:00:08,000\ncena -> 100 > 90\n");
     writeItem("crlf", "p", std::nullopt, at(1));
     writeTranscript("crlf", "21\r\n00:00:01,000 --> 00:00:02,000\r\nDruga kwestia\r\n\r\n");
 
@@ -106,10 +107,18 @@ TEST_F(Search, TranscriptsAreSearchedByTheirWordsOnly) {
         const char* query;
         QStringList ids;
     } cases[] = {
-        {"12", {}}, {"34", {}}, {"56", {}}, {"78", {}}, {"21", {}}, {"-->", {}}, {"00:00", {}},
+        {"12", {}},
+        {"34", {}},
+        {"56", {}},
+        {"78", {}},
+        {"21", {}},
+        {"-->", {}},
+        {"00:00", {}},
         {"99999999999999999999", {"lf"}}, // beyond 64 bits: words, not a cue number
-        {"kwestia", {"lf", "crlf"}}, {"pierwsza kwestia", {"lf"}},
+        {"kwestia", {"lf", "crlf"}},
+        {"pierwsza kwestia", {"lf"}},
         {"kwestia 99", {"lf"}}, // lines are joined by spaces
+        {"-> 100 >", {"lf"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(idsOf(state().search(QString::fromUtf8(c.query), Nav::home())), c.ids) << c.query;
