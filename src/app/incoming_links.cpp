@@ -1,5 +1,6 @@
 #include "app/incoming_links.h"
 
+#include "appstate/app_state.h"
 #include "processing/account.h"
 
 namespace IncomingLinks {
@@ -16,10 +17,19 @@ QList<QUrl> find(const QStringList& arguments) {
     return links;
 }
 
-bool open(const QUrl& link) {
-    if (link.host() == u"auth")
-        return Account::shared().handleCallback(link);
-    return false;
+void open(const QUrl& link, AppState& state) {
+    if (link.host() != u"auth")
+        state.open(link);
+    else if (Account::shared().handleCallback(link))
+        state.activate();
+}
+
+void handle(const QStringList& arguments, AppState& state) {
+    const auto links = find(arguments);
+    if (links.isEmpty())
+        state.activate();
+    for (const auto& link : links)
+        open(link, state);
 }
 
 } // namespace IncomingLinks

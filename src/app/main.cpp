@@ -46,18 +46,16 @@ int main(int argc, char* argv[]) {
     MainWindow window(state, Account::shared());
     window.show();
 
-    const auto openLinks = [](const QStringList& given) {
-        for (const auto& link : IncomingLinks::find(given))
-            IncomingLinks::open(link);
-    };
-    QObject::connect(&instance, &SingleInstance::received, &window,
-        [&window, openLinks](const QStringList& given) {
-            openLinks(given);
-            window.showNormal();
-            window.raise();
-            window.activateWindow();
-        });
-    openLinks(arguments);
+    QObject::connect(&state, &AppState::activationRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    QObject::connect(&instance, &SingleInstance::received, &state,
+        [&state](const QStringList& given) { IncomingLinks::handle(given, state); });
+    for (const auto& link : IncomingLinks::find(arguments))
+        IncomingLinks::open(link, state);
     Account::shared().refreshAndReport();
     return QApplication::exec();
 }

@@ -78,6 +78,7 @@ void AppState::reloadSessions() {
     const auto runningIds = m_pipeline->runningIds();
     const auto recordingId
         = recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
+    m_searchCache.clear();
 
     QList<SessionItem> loaded;
     for (const auto& entry : entries) {

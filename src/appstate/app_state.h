@@ -5,12 +5,14 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -21,6 +23,7 @@
 #include "library/note_result.h"
 #include "library/session_item.h"
 #include "library/session_meta.h"
+#include "library/text_folding.h"
 #include "projectstate/activity.h"
 #include "projectstate/project_state.h"
 #include "projectstate/state_proposal.h"
@@ -115,6 +118,26 @@ struct ProjectStates {
     QSet<QString> running; // projects whose update run is in progress
     QHash<QString, QString> errors; // error text of a project's last failed run
     QHash<QString, int> queueCounts; // length of each project's queue file
+};
+
+// A page named by a favourite key, as the sidebar lists it.
+struct FavoriteEntry {
+    Nav nav;
+    QString title;
+    QString icon; // symbol name
+    bool operator==(const FavoriteEntry&) const = default;
+};
+
+// One search result: the item and the text around the first occurrence of the query.
+struct SearchHit {
+    SessionItem item;
+    QString snippet;
+};
+
+// An item's searchable text with its folded form, kept between reloads.
+struct SearchEntry {
+    QString text;
+    FoldedText folded;
 };
 
 // The one object that owns everything the interface shows and performs every change to the
@@ -393,6 +416,45 @@ public:
     // progress and the outcome go to figmaMessage. Ignored while that project's fetch runs.
     void syncFigma(const QString& projectId);
 
+    // --- Search (appstate/search.cpp) ---
+    // The items of a page whose text holds the query (two characters or more), ignoring case
+    // and diacritics, in page order, each with a snippet around the first occurrence.
+    QList<SearchHit> search(const QString& query, const Nav& scope);
+    // An item's searchable text: title, note, summary, body, mail sender and the spoken words of
+    // its transcript; built once between reloads.
+    QString searchText(const SessionItem& target);
+    // Drops an item's searchable text after a change made without a reload.
+    void forgetSearchText(const QString& itemId);
+
+    // --- Favourites and deep links (appstate/favourites.cpp) ---
+    bool isFavorite(const Nav& page) const;
+    // Appends the page's key to config.favorites, or removes its first occurrence.
+    void toggleFavorite(const Nav& page);
+    // The favourites whose page still exists, in stored order.
+    QList<FavoriteEntry> favoriteNavs() const;
+    // "p:<id>", "g:<id>" or "i:<id>" → that page; nothing for any other key.
+    static std::optional<Nav> navFromKey(const QString& key);
+    // "vessamoor://temat|grupa|notatka/<id>"; nothing for home, inbox and trash.
+    static std::optional<QString> link(const Nav& page);
+    // Follows a vessamoor link to its page and brings the window forward; a link of another
+    // scheme or without a host does nothing at all.
+    void open(const QUrl& url);
+    // Asks the application shell to bring the main window forward.
+    void activate();
+
+    // --- Statistics and audio export (appstate/statistics.cpp, appstate/item_export.cpp) ---
+    // One line about a page: an item's creation and last change, else the number of items,
+    // their recorded time and the latest start.
+    QString stats(const Nav& page) const;
+    // A copy of the item's recording under a readable name in the private cache (a hard link
+    // where possible), reused once made; nothing when the item has no usable recording.
+    std::optional<QString> exportableAudio(const SessionItem& target) const;
+    // Copies the readable copy to `destination`, which replaces what is there only once the
+    // copy is complete; a failure goes to showError. The copy runs off the GUI thread.
+    QFuture<void> saveAudio(const SessionItem& target, const QString& destination);
+    // Shows the item's exported note, else its folder, selected in the file manager.
+    void revealInFileManager(const SessionItem& target) const;
+
 signals:
     void configChanged();
     void navChanged();
@@ -411,6 +473,8 @@ signals:
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);
     // A finished recording's "audio.m4a" is complete: processing takes the item over.
     void noteRecorded(const ItemFolder& item, bool analyze);
+    // The main window should come forward (a followed link, a later start).
+    void activationRequested();
 
 private:
     void registerHotKeys();
@@ -454,4 +518,6 @@ private:
     // The number of the file's frames written as items.
     QCoro::Task<FigmaResult<int>> syncFigmaFile(QString fileKey, QString projectId, QString token);
     void setFigmaMessage(const QString& projectId, const QString& message);
+
+    QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, until the next reload
 };

@@ -19,6 +19,8 @@ void AppState::updateMeta(
         showSaveFailed(saved.error());
         return;
     }
+    // The title and the note are searched: search them anew.
+    forgetSearchText(target.id);
     for (auto& entry : sessions) {
         if (entry.id == target.id) {
             entry.meta = *meta;

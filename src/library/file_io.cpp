@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,7 +151,12 @@ std::optional<QString> readTextInItem(const QString& itemDir, const QString& nam
     return bytes ? decodeText(*bytes) : std::nullopt;
 }
 
-WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
+namespace {
+
+// Fills a temporary file beside `path` through `fill`, flushes it to disk and renames it over
+// `path`; `fill` returns 0 or the errno of its failure.
+WriteResult replaceThroughTemporary(
+    const QString& path, int mode, const std::function<int(int fd)>& fill) {
     const auto fail = [&path](int code) { return std::unexpected(WriteError{path, code}); };
     const auto target = QFile::encodeName(path);
     struct stat existing { };
@@ -172,14 +178,48 @@ WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mo
     };
     const auto permissions
         = exists ? (existing.st_mode & 07777) : (static_cast<mode_t>(mode) & ~creationMask());
-    if (::fchmod(fd.get(), permissions) != 0 || !writeAll(fd.get(), bytes)
-        || ::fsync(fd.get()) != 0)
+    if (::fchmod(fd.get(), permissions) != 0)
+        return discard(errno);
+    if (const int error = fill(fd.get()))
+        return discard(error);
+    if (::fsync(fd.get()) != 0)
         return discard(errno);
     if (!fd.close())
         return discard(errno);
     if (::rename(temporary.constData(), target.constData()) != 0)
         return discard(errno);
     return {};
+}
+
+} // namespace
+
+WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
+    return replaceThroughTemporary(
+        path, mode, [&bytes](int fd) { return writeAll(fd, bytes) ? 0 : errno; });
+}
+
+WriteResult copyAtomically(const QString& source, const QString& destination, int mode) {
+    const Descriptor input(::open(
+        QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info { };
+    if (input.get() < 0)
+        return std::unexpected(WriteError{source, errno});
+    if (::fstat(input.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::unexpected(WriteError{source, EINVAL});
+    return replaceThroughTemporary(destination, mode, [&input](int fd) {
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        while (true) {
+            const auto n = ::read(input.get(), chunk.data(), static_cast<size_t>(chunk.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return 0;
+            if (!writeAll(fd, QByteArray::fromRawData(chunk.constData(), n)))
+                return errno;
+        }
+    });
 }
 
 } // namespace FileIO

@@ -50,4 +50,8 @@ std::optional<QString> readTextInItem(
 // existing one keeps its permissions.
 WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
 
+// Copies a regular file over `destination` the same way: the copy is complete before it takes
+// the destination's place, and an existing destination stays as it was when the copy fails.
+WriteResult copyAtomically(const QString& source, const QString& destination, int mode = 0644);
+
 } // namespace FileIO

@@ -9,7 +9,7 @@
 #include "appstate/app_state.h"
 #include "appstate/item_list_model.h"
 #include "look/icons.h"
-#include "look/short_date_formatter.h"
+#include "library/short_date_formatter.h"
 #include "look/theme.h"
 #include "mainwindow/status_text.h"
 

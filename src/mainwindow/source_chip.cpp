@@ -7,7 +7,7 @@
 
 #include "appstate/app_state.h"
 #include "look/icons.h"
-#include "look/short_date_formatter.h"
+#include "library/short_date_formatter.h"
 #include "look/theme.h"
 
 namespace {

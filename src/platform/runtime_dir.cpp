@@ -29,4 +29,12 @@ QString path() {
     return makePrivateFolder(folder) ? folder : QString();
 }
 
+QString cachePath() {
+    const auto cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    const auto folder
+        = (QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + QStringLiteral("/.cache"))
+        + QStringLiteral("/vessamoor");
+    return makePrivateFolder(folder) ? folder : QString();
+}
+
 } // namespace RuntimeDir

@@ -9,4 +9,9 @@ namespace RuntimeDir {
 // The folder's path, created on first use; empty when it cannot be made private.
 QString path();
 
+// The private per-user cache folder, $XDG_CACHE_HOME/vessamoor (else ~/.cache/vessamoor), mode
+// 0700: on the home volume, so files there can be hard links to the library's. Empty when it
+// cannot be made private.
+QString cachePath();
+
 } // namespace RuntimeDir

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "library/file_io.h"
 #include "support/test_home.h"
@@ -36,6 +37,29 @@ TEST(FileIO, WriteAtomicallyReplacesOrLeavesTheOldFile) {
     EXPECT_FALSE(FileIO::writeAtomically(TestHome::path() + QStringLiteral("/none/f"), "x"));
     EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/a")).entryList(QDir::Files),
         QStringList{QStringLiteral("f.json")});
+}
+
+TEST(FileIO, CopyAtomicallyReplacesOnlyWithACompleteCopy) {
+    const auto source = TestHome::writeFile(QStringLiteral("src.m4a"), QByteArray(3 << 20, 'a'));
+    const auto destination = TestHome::writeFile(QStringLiteral("out/song.m4a"), "old");
+    QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(FileIO::copyAtomically(source, destination));
+    EXPECT_EQ(FileIO::readBytes(destination), QByteArray(3 << 20, 'a'));
+    EXPECT_EQ(QFile::permissions(destination),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser)
+        << "the replaced file keeps its permissions";
+
+    TestHome::writeFile(QStringLiteral("out/song.m4a"), "old");
+    const auto failed
+        = FileIO::copyAtomically(TestHome::path() + QStringLiteral("/gone.m4a"), destination);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, ENOENT);
+    EXPECT_EQ(FileIO::readBytes(destination), QByteArray("old"));
+    EXPECT_FALSE(FileIO::copyAtomically(TestHome::path(), destination)) << "a folder is no source";
+    EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("song.m4a")})
+        << "no temporary file is left behind";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "look/short_date_formatter.h"
+#include "library/short_date_formatter.h"
 
 #include "library/localization.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/localization.h"
-#include "look/short_date_formatter.h"
+#include "library/short_date_formatter.h"
 
 namespace {
 

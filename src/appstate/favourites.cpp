@@ -1,0 +1,116 @@
+#include "appstate/app_state.h"
+
+namespace {
+
+// The favourite key of a page: "p:", "g:" or "i:" and the id; nothing for the other pages.
+std::optional<QString> favoriteKey(const Nav& page) {
+    switch (page.kind) {
+    case Nav::Kind::project:
+        return QStringLiteral("p:") + page.id;
+    case Nav::Kind::group:
+        return QStringLiteral("g:") + page.id;
+    case Nav::Kind::item:
+        return QStringLiteral("i:") + page.id;
+    case Nav::Kind::home:
+    case Nav::Kind::inbox:
+    case Nav::Kind::trash:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool AppState::isFavorite(const Nav& page) const {
+    const auto key = favoriteKey(page);
+    return key && config.favorites.value_or(QStringList{}).contains(*key);
+}
+
+void AppState::toggleFavorite(const Nav& page) {
+    const auto key = favoriteKey(page);
+    if (!key)
+        return;
+    updateConfig([&key](AppConfig& changed) {
+        auto favorites = changed.favorites.value_or(QStringList{});
+        if (!favorites.removeOne(*key))
+            favorites.append(*key);
+        changed.favorites = favorites;
+    });
+}
+
+QList<FavoriteEntry> AppState::favoriteNavs() const {
+    QList<FavoriteEntry> entries;
+    for (const auto& key : config.favorites.value_or(QStringList{})) {
+        const auto page = navFromKey(key);
+        if (!page)
+            continue;
+        switch (page->kind) {
+        case Nav::Kind::project:
+            if (const auto found = project(page->id))
+                entries.append({*page, found->name, QStringLiteral("folder")});
+            break;
+        case Nav::Kind::group:
+            if (const auto found = group(page->id))
+                entries.append({*page, found->group.name, QStringLiteral("folder")});
+            break;
+        case Nav::Kind::item:
+            if (const auto found = item(page->id))
+                entries.append({*page, found->title(), SessionItem::icon(found->meta.kind)});
+            break;
+        case Nav::Kind::home:
+        case Nav::Kind::inbox:
+        case Nav::Kind::trash:
+            break;
+        }
+    }
+    return entries;
+}
+
+std::optional<Nav> AppState::navFromKey(const QString& key) {
+    const auto colon = key.indexOf(u':');
+    if (colon <= 0 || colon == key.size() - 1)
+        return std::nullopt;
+    const auto prefix = QStringView(key).left(colon);
+    const auto id = key.mid(colon + 1);
+    if (prefix == u"p")
+        return Nav::project(id);
+    if (prefix == u"g")
+        return Nav::group(id);
+    if (prefix == u"i")
+        return Nav::item(id);
+    return std::nullopt;
+}
+
+std::optional<QString> AppState::link(const Nav& page) {
+    switch (page.kind) {
+    case Nav::Kind::project:
+        return QStringLiteral("vessamoor://temat/") + page.id;
+    case Nav::Kind::group:
+        return QStringLiteral("vessamoor://grupa/") + page.id;
+    case Nav::Kind::item:
+        return QStringLiteral("vessamoor://notatka/") + page.id;
+    case Nav::Kind::home:
+    case Nav::Kind::inbox:
+    case Nav::Kind::trash:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void AppState::open(const QUrl& url) {
+    if (url.scheme() != u"vessamoor" || url.host().isEmpty())
+        return;
+    const auto id = url.path().split(u'/', Qt::SkipEmptyParts).value(0);
+    const auto host = url.host();
+    if (host == u"temat" && project(id))
+        setNav(Nav::project(id));
+    else if (host == u"grupa" && group(id))
+        setNav(Nav::group(id));
+    else if (host == u"notatka" && item(id))
+        setNav(Nav::item(id));
+    activate();
+}
+
+void AppState::activate() {
+    emit activationRequested();
+}

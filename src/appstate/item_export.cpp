@@ -1,0 +1,85 @@
+#include "appstate/app_state.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent>
+
+#include "library/file_io.h"
+#include "library/graphemes.h"
+#include "library/localization.h"
+#include "library/paths.h"
+#include "platform/file_manager.h"
+#include "platform/runtime_dir.h"
+
+namespace {
+
+constexpr qsizetype kFileNameBytes = 255;
+
+// The item's title as a file name: no folder separators, no control characters.
+QString readableBaseName(const QString& title) {
+    QString name;
+    name.reserve(title.size());
+    for (const auto c : title) {
+        if (c.category() != QChar::Other_Control)
+            name += c;
+    }
+    return name.replace(u'/', u'-').replace(u':', QStringLiteral(" -"));
+}
+
+// A hard link to the recording, so that no audio is duplicated; a copy where the cache lies on
+// another volume. A failure of both leaves the path empty.
+void makeReadableCopy(const QString& source, const QString& path) {
+    if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
+            QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW)
+        == 0)
+        return;
+    FileIO::copyAtomically(source, path);
+}
+
+} // namespace
+
+std::optional<QString> AppState::exportableAudio(const SessionItem& target) const {
+    if (target.meta.audioFile.isEmpty() || !Paths::isPathComponent(target.id))
+        return std::nullopt;
+    const auto source = Paths::resolveInItem(target.dir, target.meta.audioFile);
+    const auto cache = RuntimeDir::cachePath();
+    if (!source || cache.isEmpty())
+        return std::nullopt;
+    const auto folder = cache + QStringLiteral("/Vessamoor-eksport/") + target.id;
+    QDir().mkpath(folder);
+
+    const auto extension = QFileInfo(*source).suffix();
+    const auto ending = QStringLiteral(" – ")
+        + UILang::locale().toString(
+            target.meta.startedAt.toLocalTime(), QStringLiteral("d MMM yyyy"))
+        + (extension.isEmpty() ? QString() : u'.' + extension);
+    const auto room = kFileNameBytes - ending.toUtf8().size();
+    if (room < 0)
+        return std::nullopt;
+    const auto path
+        = folder + u'/' + Graphemes::fitUtf8(readableBaseName(target.title()), room) + ending;
+    if (!QFileInfo::exists(path))
+        makeReadableCopy(*source, path);
+    return path;
+}
+
+QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& destination) {
+    const auto copy = exportableAudio(target);
+    if (!copy)
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run([source = *copy, destination] {
+        return FileIO::copyAtomically(source, destination);
+    }).then(this, [this](const FileIO::WriteResult& result) {
+        if (!result)
+            showError(
+                L(QStringLiteral("Nie udało się zapisać: {}"), {result.error().description()}));
+    });
+}
+
+void AppState::revealInFileManager(const SessionItem& target) const {
+    const auto& note = target.outputPath;
+    FileManager::reveal(note && QDir::isAbsolutePath(*note) ? *note : target.dir);
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "library/file_io.h"
+#include "library/paths.h"
+#include "support/file_manager_server.h"
+#include "support/interface_language.h"
+#include "support/library_fixture.h"
+#include "support/notification_server.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+const QByteArray kAudio = "pretend AAC";
+const QDateTime kThirdOfMarch(QDate(2025, 3, 3), QTime(12, 0), Qt::UTC);
+
+QString exportFolder() {
+    return qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/vessamoor/Vessamoor-eksport");
+}
+
+ino_t inode(const QString& path) {
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+void waitFor(QFuture<void> future) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 5000));
+}
+
+class ItemExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeConfig(configWith({project("p", "Projekt")}));
+        addItem("rec", "Plan 2025/26: budżet");
+        writeItem("silent", "p");
+        state = std::make_unique<AppState>();
+    }
+    static void addItem(const QString& id, const QString& title,
+        const QString& audioFile = QStringLiteral("audio.m4a")) {
+        const auto dir = writeItem(id, "p", std::nullopt, kThirdOfMarch, [&](SessionMeta& meta) {
+            meta.title = title;
+            meta.audioFile = audioFile;
+        });
+        TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/audio.m4a").arg(id), kAudio);
+    }
+    SessionItem item(const char* id) { return *state->item(QString::fromUtf8(id)); }
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(ItemExport, ReadableCopyIsAHardLinkUnderAPrivateCacheFolder) {
+    const InterfaceLanguage polish("pl");
+    const auto copy = state->exportableAudio(item("rec"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(
+        *copy, exportFolder() + QStringLiteral("/rec/Plan 2025-26 - budżet – 3 mar 2025.m4a"));
+    EXPECT_EQ(inode(*copy), inode(item("rec").dir + QStringLiteral("/audio.m4a")));
+    EXPECT_EQ(QFileInfo(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/vessamoor"))
+                  .permissions(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+
+    const InterfaceLanguage english("en");
+    EXPECT_EQ(QFileInfo(*state->exportableAudio(item("rec"))).fileName(),
+        QStringLiteral("Plan 2025-26 - budżet – 3 Mar 2025.m4a"));
+}
+
+TEST_F(ItemExport, ACopyIsReusedAndARenameMakesANewOneBeside) {
+    const InterfaceLanguage polish("pl");
+    const auto first = *state->exportableAudio(item("rec"));
+    ASSERT_TRUE(FileIO::writeAtomically(item("rec").dir + QStringLiteral("/audio.m4a"), "new"));
+    EXPECT_EQ(state->exportableAudio(item("rec")), first);
+    EXPECT_EQ(FileIO::readBytes(first), kAudio) << "an existing copy is used as it is";
+
+    state->setTitle(QStringLiteral("Nowa nazwa"), item("rec"));
+    const auto renamed = *state->exportableAudio(item("rec"));
+    EXPECT_EQ(QFileInfo(renamed).fileName(), QStringLiteral("Nowa nazwa – 3 mar 2025.m4a"));
+    EXPECT_EQ(QDir(exportFolder() + QStringLiteral("/rec")).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ItemExport, NamesAreOneSafeComponentThatFitsAFileName) {
+    const InterfaceLanguage polish("pl");
+    addItem("long", QStringLiteral("Linia\nDruga\tz\u0007dzwonkiem ") + QString(300, u'ż'));
+    state->reloadSessions();
+    const auto name = QFileInfo(*state->exportableAudio(item("long"))).fileName();
+    EXPECT_LE(name.toUtf8().size(), 255);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("LiniaDrugazdzwonkiem żżż")));
+    EXPECT_TRUE(name.endsWith(QStringLiteral("ż – 3 mar 2025.m4a")));
+    EXPECT_TRUE(QFileInfo::exists(exportFolder() + QStringLiteral("/long/") + name));
+}
+
+TEST_F(ItemExport, NoCopyWithoutAUsableRecordingOrId) {
+    EXPECT_FALSE(state->exportableAudio(item("silent")));
+
+    addItem("escape", "Ucieczka", QStringLiteral("../rec/audio.m4a"));
+    TestHome::writeFile("Vessamoor/sessions/odd/session.json", [] {
+        SessionMeta meta;
+        meta.id = QStringLiteral("..");
+        meta.projectId = QStringLiteral("p");
+        meta.kind = QStringLiteral("note");
+        meta.startedAt = kThirdOfMarch;
+        meta.audioFile = QStringLiteral("audio.m4a");
+        return meta.encode();
+    }());
+    TestHome::writeFile("Vessamoor/sessions/odd/audio.m4a", kAudio);
+    state->reloadSessions();
+    EXPECT_FALSE(state->exportableAudio(item("escape"))) << "the recording must lie in the item";
+    EXPECT_FALSE(state->exportableAudio(item(".."))) << "the id must be one path component";
+    EXPECT_FALSE(
+        QFileInfo::exists(exportFolder() + QStringLiteral("/rec/Ucieczka – 3 mar 2025.m4a")));
+}
+
+TEST_F(ItemExport, SaveReplacesTheChosenFileWhole) {
+    const auto destination = TestHome::writeFile(QStringLiteral("Muzyka/plan.m4a"), "old");
+    QSignalSpy errors(state.get(), &AppState::errorShown);
+    waitFor(state->saveAudio(item("rec"), destination));
+    EXPECT_EQ(FileIO::readBytes(destination), kAudio);
+    EXPECT_NE(inode(destination), inode(item("rec").dir + QStringLiteral("/audio.m4a")))
+        << "a copy, not a link into the library";
+    EXPECT_TRUE(errors.isEmpty());
+
+    waitFor(state->saveAudio(item("silent"), destination));
+    EXPECT_TRUE(errors.isEmpty()) << "no recording, nothing to save";
+}
+
+TEST_F(ItemExport, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+    const InterfaceLanguage polish("pl");
+    const auto destination = TestHome::writeFile(QStringLiteral("Muzyka/plan.m4a"), "old");
+    QFile::remove(item("rec").dir + QStringLiteral("/audio.m4a"));
+    QSignalSpy errors(state.get(), &AppState::errorShown);
+    waitFor(state->saveAudio(item("rec"), destination));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().first().toString(),
+        QStringLiteral("Nie udało się zapisać: No such file or directory"));
+    EXPECT_EQ(FileIO::readBytes(destination), QByteArray("old"));
+}
+
+TEST_F(ItemExport, RevealShowsTheExportedNoteElseTheItemFolder) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running());
+    FileManagerServer server;
+    ASSERT_TRUE(server.start(bus.address()));
+    const auto note = TestHome::writeFile(QStringLiteral("repo/notes/plan.md"), "# Plan");
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/rec/output.txt"), note.toUtf8() + "\n");
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/silent/output.txt"), "relative/note.md");
+    state->reloadSessions();
+
+    state->revealInFileManager(item("rec"));
+    state->revealInFileManager(item("silent"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.shown.size() == 2; }, 5000));
+    EXPECT_EQ(server.shown[0], QStringList{QUrl::fromLocalFile(note).toString()});
+    EXPECT_EQ(server.shown[1], QStringList{QUrl::fromLocalFile(item("silent").dir).toString()});
+}
+
+} // namespace
