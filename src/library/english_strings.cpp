@@ -518,6 +518,13 @@ constexpr Pair kPairs[] = {
     {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
     {"nie udało się uruchomić terminala", "couldn't start the terminal"},
     {"nie można zapisać pliku {}", "can't write the file {}"},
+    // Linux only: why the model download stopped.
+    {"Adres modelu musi zaczynać się od https://.", "The model's address must begin with https://."},
+    {"Serwer przekierował pobieranie na adres bez https: {}", "The server redirected the download to an address without https: {}"},
+    {"Plik ma {} bajtów zamiast {}.", "The file has {} bytes instead of {}."},
+    {"Plik jest większy niż oczekiwane {} bajtów.", "The file is larger than the expected {} bytes."},
+    {"Serwer nie przysłał danych przez {} s.", "The server sent no data for {} s."},
+    {"Suma kontrolna pobranego pliku się nie zgadza.", "The downloaded file's checksum does not match."},
 };
 // clang-format on
 } // namespace
