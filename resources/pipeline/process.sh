@@ -161,9 +161,11 @@ transcribe() {
         -c:a pcm_s16le "$work/audio.wav" ||
         fail "Nie udało się przygotować nagrania do transkrypcji (ffmpeg)." \
             "The recording could not be prepared for transcription (ffmpeg)."
-    # Every core: whisper.cpp itself would take at most four.
-    "$whisper" -m "$model" -f "$work/audio.wav" -l "$language" -osrt -oj \
-        -of "$work/transcript" -t "$(nproc)" ||
+    # Every core (whisper.cpp itself would take at most four), with threads that sleep while
+    # they wait: spinning ones starve each other as soon as anything else runs beside them
+    # (a call, a build), and a minute of speech then takes many minutes.
+    OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive} "$whisper" -m "$model" -f "$work/audio.wav" \
+        -l "$language" -osrt -oj -of "$work/transcript" -t "$(nproc)" ||
         fail "Transkrypcja nie powiodła się (whisper.cpp)." \
             "Transcription failed (whisper.cpp)."
     [ -f "$work/transcript.srt" ] ||
