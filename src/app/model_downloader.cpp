@@ -43,8 +43,11 @@ ModelDownloader::ModelDownloader(std::chrono::milliseconds idleTimeout)
 }
 
 ModelDownloader::~ModelDownloader() {
-    if (m_reply)
+    // Nothing is published any more; the unfinished temporary file goes with m_file.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+    }
 }
 
 ModelDownloader& ModelDownloader::shared() {
