@@ -123,9 +123,19 @@ audio_path() {
     esac
 }
 
-# whisper.cpp's command-line program under one of the names its builds have used.
+# Where scripts/setup builds whisper-cli. An app started from the desktop may not have the
+# user's own program folders on PATH, so this one is looked at by name.
+whisper_folder="${XDG_DATA_HOME:-$HOME/.local/share}/vessamoor/bin"
+
+# whisper.cpp's command-line program: the one setup built, else under one of the names its
+# builds have used on PATH.
 find_whisper() {
     local name path
+    path="$whisper_folder/whisper-cli"
+    [ -f "$path" ] && [ -x "$path" ] && {
+        printf '%s' "$path"
+        return 0
+    }
     for name in whisper-cli whisper-cpp; do
         path=$(type -P "$name") && {
             printf '%s' "$path"
@@ -150,8 +160,8 @@ transcribe() {
         fail "Brak programu ffmpeg: zainstaluj pakiet „ffmpeg” (sudo apt install ffmpeg)." \
             "The ffmpeg program is missing: install the \"ffmpeg\" package (sudo apt install ffmpeg)."
     whisper=$(find_whisper) ||
-        fail "Brak programu whisper-cli z whisper.cpp: zbuduj whisper.cpp (github.com/ggerganov/whisper.cpp) i umieść whisper-cli w PATH." \
-            "The whisper-cli program of whisper.cpp is missing: build whisper.cpp (github.com/ggerganov/whisper.cpp) and put whisper-cli on your PATH."
+        fail "Brak programu whisper-cli z whisper.cpp: uruchom scripts/setup z folderu Vessamoor (zbuduje go w $whisper_folder) albo umieść whisper-cli w PATH." \
+            "The whisper-cli program of whisper.cpp is missing: run scripts/setup from the Vessamoor folder (it builds it into $whisper_folder) or put whisper-cli on your PATH."
     model=$(setting '.whisperModel // ""')
     case "$model" in
     "~") model=$HOME ;;
@@ -170,8 +180,11 @@ transcribe() {
         -c:a pcm_s16le "$work/audio.wav" ||
         fail "Nie udało się przygotować nagrania do transkrypcji (ffmpeg)." \
             "The recording could not be prepared for transcription (ffmpeg)."
-    "$whisper" -m "$model" -f "$work/audio.wav" -l "$language" -osrt -oj \
-        -of "$work/transcript" ||
+    # Every core (whisper.cpp itself would take at most four), with threads that sleep while
+    # they wait: spinning ones starve each other as soon as anything else runs beside them
+    # (a call, a build), and a minute of speech then takes many minutes.
+    OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive} "$whisper" -m "$model" -f "$work/audio.wav" \
+        -l "$language" -osrt -oj -of "$work/transcript" -t "$(nproc)" ||
         fail "Transkrypcja nie powiodła się (whisper.cpp)." \
             "Transcription failed (whisper.cpp)."
     [ -f "$work/transcript.srt" ] ||

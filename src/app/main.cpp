@@ -6,8 +6,10 @@
 #include "app/app_identity.h"
 #include "app/batch_modes.h"
 #include "app/incoming_links.h"
+#include "app/model_downloader.h"
 #include "app/single_instance.h"
 #include "app/views/error_dialog.h"
+#include "app/views/onboarding_sheet.h"
 #include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
 #include "look/theme.h"
@@ -45,6 +47,7 @@ int main(int argc, char* argv[]) {
 
     MainWindow window(state, Account::shared());
     window.show();
+    OnboardingSheet::attach(&window, state, ModelDownloader::shared());
 
     QObject::connect(&state, &AppState::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

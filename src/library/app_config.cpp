@@ -173,6 +173,10 @@ AppConfig AppConfig::defaultDocument() {
     return config;
 }
 
+QString AppConfig::whisperModelPath() const {
+    return expandTilde(whisperModel);
+}
+
 QString AppConfig::uniqueProjectId(const QString& name) const {
     auto base = slugOfName(name);
     if (base.isEmpty())

@@ -164,6 +164,9 @@ struct AppConfig {
 
     static AppConfig defaultDocument();
 
+    // The speech-recognition model file that whisperModel names, "~" or "~user" expanded.
+    QString whisperModelPath() const;
+
     // The id for a new project of that name: a slug of the name, unique among `projects`.
     QString uniqueProjectId(const QString& name) const;
 

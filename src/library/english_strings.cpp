@@ -530,6 +530,13 @@ constexpr Pair kPairs[] = {
     {"Brak pipeline/prompt_state.md w paczce aplikacji.", "pipeline/prompt_state.md is missing from the app package."},
     {"Tego tematu nie ma już na liście.", "This topic is no longer on the list."},
     {"Nie udało się zapisać tokenu Figmy w pęku kluczy systemu.", "Couldn't save the Figma token in the system keyring."},
+    // Linux only: why the model download stopped.
+    {"Adres modelu musi zaczynać się od https://.", "The model's address must begin with https://."},
+    {"Serwer przekierował pobieranie na adres bez https: {}", "The server redirected the download to an address without https: {}"},
+    {"Plik ma {} bajtów zamiast {}.", "The file has {} bytes instead of {}."},
+    {"Plik jest większy niż oczekiwane {} bajtów.", "The file is larger than the expected {} bytes."},
+    {"Serwer nie przysłał danych przez {} s.", "The server sent no data for {} s."},
+    {"Suma kontrolna pobranego pliku się nie zgadza.", "The downloaded file's checksum does not match."},
 };
 // clang-format on
 } // namespace

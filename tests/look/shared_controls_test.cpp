@@ -8,6 +8,7 @@
 
 #include "library/localization.h"
 #include "look/ai_icon.h"
+#include "look/bar_button.h"
 #include "look/check_box.h"
 #include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
@@ -68,6 +69,11 @@ TEST_F(SharedControls, RenderEveryControlInItsStates) {
     addStates(sheet, "GhostButton", &ghost);
     GhostButton prominent("Nagraj tutaj", "mic", true, [] {});
     addStates(sheet, "GhostButton prominent", &prominent);
+
+    BarButton bar("Zrzut ekranu", "camera.viewfinder", QStringLiteral("Ctrl+Alt+S"), false, [] {});
+    addStates(sheet, "BarButton", &bar);
+    BarButton barProminent("Zakończ", "stop.fill", std::nullopt, true, [] {});
+    addStates(sheet, "BarButton prominent", &barProminent);
 
     SectionTitle title("Materiały", 12);
     title.resize(420, title.sizeHint().height());
@@ -193,6 +199,31 @@ TEST_F(SharedControls, GhostButtonFillsAndActs) {
     GhostButton longer("Przywróć wszystkie materiały", "arrow.uturn.backward", false, [] {});
     EXPECT_GT(longer.sizeHint().width(), quiet.sizeHint().width());
     EXPECT_EQ(longer.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+TEST_F(SharedControls, BarButtonCardOrCoralWithItsHint) {
+    int clicks = 0;
+    BarButton plain("Zrzut ekranu", "camera.viewfinder", QStringLiteral("Ctrl+Alt+S"), false,
+        [&] { ++clicks; });
+    BarButton prominent("Zakończ", "stop.fill", std::nullopt, true, [] {});
+    const auto normal = Snapshot::grab(&plain);
+    const QPoint inside(3, normal.height() / 2);
+    EXPECT_EQ(normal.pixelColor(inside), Theme::card());
+    EXPECT_NE(normal.pixelColor(0, normal.height() / 2), Theme::card()) << "outlined";
+    Snapshot::setHovered(&plain, true);
+    EXPECT_EQ(Snapshot::grab(&plain).pixelColor(inside), Theme::selected());
+    for (const bool hovered : {false, true}) {
+        Snapshot::setHovered(&prominent, hovered);
+        const auto image = Snapshot::grab(&prominent);
+        EXPECT_TRUE(isCoral(image.pixelColor(1, image.height() / 2)))
+            << "no border on the coral fill, hovered " << hovered;
+    }
+    QTest::mouseClick(&plain, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+
+    BarButton withoutHint("Zrzut ekranu", "camera.viewfinder", std::nullopt, false, [] {});
+    EXPECT_GT(plain.sizeHint().width(), withoutHint.sizeHint().width()) << "room for the hint";
+    EXPECT_EQ(plain.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
 
 TEST_F(SharedControls, DestructiveIconButtonShowsCoralOnlyUnderThePointer) {

@@ -150,6 +150,12 @@ TEST_F(PipelineScript, VoiceNoteIsTranscribedThenAnalysed) {
     EXPECT_EQ(whisper.mid(0, 2),
         (QStringList{"-m", TestHome::path() + QStringLiteral("/models/ggml-test.bin")}));
     EXPECT_EQ(whisper.mid(4, 2), (QStringList{"-l", "auto"}));
+    QProcess nproc;
+    nproc.start(QStringLiteral("nproc"));
+    ASSERT_TRUE(nproc.waitForFinished());
+    EXPECT_EQ(whisper.mid(whisper.indexOf(QStringLiteral("-t")), 2),
+        (QStringList{"-t", QString::fromUtf8(nproc.readAllStandardOutput().trimmed())}))
+        << "every core, not whisper.cpp's own four";
     EXPECT_TRUE(
         claudeRecord(QStringLiteral("prompt")).contains(dir + QStringLiteral("/transcript.srt")));
 }

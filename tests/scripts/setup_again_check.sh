@@ -11,6 +11,12 @@ for tool in sudo apt-get apt dpkg; do
     chmod +x "$stand_ins/$tool"
 done
 
+# Under scripts/ci-services the data folder is the services' own; setup installed into the
+# user's.
+if [ -n "${VESSAMOOR_USER_DATA_HOME:-}" ]; then
+    export XDG_DATA_HOME=$VESSAMOOR_USER_DATA_HOME
+fi
+
 started=$(date +%s%N)
 if ! output=$(PATH="$stand_ins:$PATH" "$root/scripts/setup" 2>&1); then
     printf 'scripts/setup failed:\n%s\n' "$output"
