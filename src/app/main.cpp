@@ -58,6 +58,7 @@ int main(int argc, char* argv[]) {
             window.activateWindow();
         });
     openLinks(arguments);
+    state.finishInterruptedRecordings();
     Account::shared().refreshAndReport();
     return QApplication::exec();
 }

@@ -131,7 +131,14 @@ std::expected<std::unique_ptr<Writer>, Error> Writer::create(
     if (avio_open(&d->format->pb, fileName.constData(), AVIO_FLAG_WRITE) < 0)
         return std::unexpected(Error::cannotCreate);
     d->ioOpen = true;
-    if (avformat_write_header(d->format, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    if (wanted.fragmented) {
+        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+    }
+    const int header = avformat_write_header(d->format, &options);
+    av_dict_free(&options);
+    if (header < 0)
         return std::unexpected(Error::cannotCreate);
     return std::unique_ptr<Writer>(new Writer(std::move(d)));
 }
