@@ -173,7 +173,7 @@ std::expected<void, Error> Writer::finish() {
     d.pending.clear();
     ok = avcodec_send_frame(d.encoder, nullptr) == 0 && d.drain() && ok;
     // The trailer is what makes the file playable: written even after a failed packet.
-    ok = av_write_trailer(d.format) == 0 && ok;
+    ok = av_write_trailer(d.format) >= 0 && ok; // a fragmented file gives its index size
     ok = avio_closep(&d.format->pb) == 0 && ok;
     d.ioOpen = false;
     if (!ok)
