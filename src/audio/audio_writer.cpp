@@ -135,6 +135,8 @@ std::expected<std::unique_ptr<Writer>, Error> Writer::create(
     if (wanted.fragmented) {
         av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
         av_dict_set(&options, "frag_duration", "1000000", 0);
+        // Each fragment reaches the file at once rather than sitting in the output buffer.
+        av_dict_set(&options, "flush_packets", "1", 0);
     }
     const int header = avformat_write_header(d->format, &options);
     av_dict_free(&options);
