@@ -59,6 +59,7 @@ int main(int argc, char* argv[]) {
         [&state](const QStringList& given) { IncomingLinks::handle(given, state); });
     for (const auto& link : IncomingLinks::find(arguments))
         IncomingLinks::open(link, state);
+    state.finishInterruptedRecordings();
     Account::shared().refreshAndReport();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -21,6 +22,10 @@ AppState::AppState(QObject* parent)
     , m_stateUpdateRun(std::make_unique<StateUpdateRunner>(*this)) {
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessions);
+    // However the application ends its event loop, a running recording is finished first.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &AppState::finishRecordingsForQuit);
 
     integrations.figmaAccount = Keychain::get(QStringLiteral("figma-account"));
     integrations.gmailAccount = Keychain::get(QStringLiteral("gmail-account"));

@@ -358,6 +358,14 @@ public:
     void startNote(bool here);
     void beginRecording(const QString& projectId, const std::optional<QString>& groupId);
     void stopNote();
+    // Called as the application quits: stops a running recording and waits, within a bound, for
+    // the audio of every stopped one, then starts its processing (the script outlives the
+    // application); a recording whose audio takes longer is processed at the next start.
+    void finishRecordingsForQuit();
+    // At start-up: processes what quitting left unprocessed, and finishes (audio, duration,
+    // processing) each note cut off by a crash, telling the user once. Only for the one
+    // running instance: another process may be recording into the library.
+    void finishInterruptedRecordings();
     RecordingController& recordingController() { return *m_recorder; }
 
     // --- AI context file, hand-off to Claude Code, note export (processing/) ---

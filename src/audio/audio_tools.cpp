@@ -54,6 +54,16 @@ bool convertToM4A(const QString& source, const QString& destination) {
     return (*writer)->finish().has_value();
 }
 
+double readableSeconds(const QString& path) {
+    auto reader = Reader::open(path);
+    if (!reader)
+        return 0;
+    qint64 frames = 0;
+    while (const auto block = (*reader)->next(kConversionBlock))
+        frames += qint64(block->size());
+    return double(frames) / Reader::sampleRate;
+}
+
 void balanceBlock(std::span<float> block, float& gain, float cap) {
     const auto n = block.size();
     if (n == 0)

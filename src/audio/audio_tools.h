@@ -59,6 +59,9 @@ public:
         int sampleRate = 48000;
         int channels = 1;
         int bitRate = 128000; // AAC only
+        // MPEG-4 written in one-second fragments behind an empty header, so a file cut off by
+        // a crash still plays up to its last whole second.
+        bool fragmented = false;
     };
 
     // Replaces any file at the path.
@@ -83,6 +86,10 @@ Writer::Format aacFormat();
 // Re-encodes any readable audio file as AAC; false on any failure (a failed write leaves the
 // partial output).
 bool convertToM4A(const QString& source, const QString& destination);
+
+// Seconds of audio that can be read from the file: 0 when it cannot be opened. Decodes the
+// whole file, so it also measures one cut off by a crash.
+double readableSeconds(const QString& path);
 
 // Mixes the microphone and system tracks into one AAC file, each track's loudness balanced
 // half a second at a time. The output is as long as the longer track.

@@ -131,7 +131,16 @@ std::expected<std::unique_ptr<Writer>, Error> Writer::create(
     if (avio_open(&d->format->pb, fileName.constData(), AVIO_FLAG_WRITE) < 0)
         return std::unexpected(Error::cannotCreate);
     d->ioOpen = true;
-    if (avformat_write_header(d->format, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    if (wanted.fragmented) {
+        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+        // Each fragment reaches the file at once rather than sitting in the output buffer.
+        av_dict_set(&options, "flush_packets", "1", 0);
+    }
+    const int header = avformat_write_header(d->format, &options);
+    av_dict_free(&options);
+    if (header < 0)
         return std::unexpected(Error::cannotCreate);
     return std::unique_ptr<Writer>(new Writer(std::move(d)));
 }
@@ -166,7 +175,7 @@ std::expected<void, Error> Writer::finish() {
     d.pending.clear();
     ok = avcodec_send_frame(d.encoder, nullptr) == 0 && d.drain() && ok;
     // The trailer is what makes the file playable: written even after a failed packet.
-    ok = av_write_trailer(d.format) == 0 && ok;
+    ok = av_write_trailer(d.format) >= 0 && ok; // a fragmented file gives its index size
     ok = avio_closep(&d.format->pb) == 0 && ok;
     d.ioOpen = false;
     if (!ok)

@@ -30,7 +30,7 @@ std::expected<void, RecorderError> AudioRecorder::start(const QString& path) {
     if (m_capture)
         return std::unexpected(RecorderError{RecorderError::failedToStart, {}});
     auto writer = AudioTools::Writer::create(
-        path, {AudioTools::Writer::Codec::aac, sampleRate, 1, bitRate});
+        path, {AudioTools::Writer::Codec::aac, sampleRate, 1, bitRate, true});
     if (!writer)
         return std::unexpected(
             RecorderError{RecorderError::failedToStart, writer.error().description()});

@@ -20,7 +20,8 @@ struct RecorderError {
     bool operator==(const RecorderError&) const = default;
 };
 
-// Records the default input into an AAC file (MPEG-4, 44.1 kHz mono). Samples are encoded on
+// Records the default input into an AAC file (fragmented MPEG-4, 44.1 kHz mono, so a crash
+// loses at most the last second). Samples are encoded on
 // a thread of the recorder's own, never inside the sound server's callback. Virtual so that
 // tests can stand in for it without a sound server.
 class AudioRecorder {

@@ -89,6 +89,19 @@ void Recording::finishAudio() {
     mixRecording(m_dir, wrote);
 }
 
+double Recording::finishInterrupted(const QString& dir) {
+    const auto mic = inDir(dir, QStringLiteral("mic.m4a"));
+    const auto system = inDir(dir, QStringLiteral("system.m4a"));
+    const auto audio = inDir(dir, QStringLiteral("audio.m4a"));
+    if (QFile::exists(inDir(dir, QStringLiteral("system.caf"))))
+        convertCAF(dir);
+    if (!(QFile::exists(mic) && QFile::exists(system) && AudioTools::mix(mic, system, audio))) {
+        QFile::remove(audio);
+        AudioTools::convertToM4A(mic, audio);
+    }
+    return AudioTools::readableSeconds(mic);
+}
+
 bool Recording::convertCAF(const QString& dir) {
     const auto source = inDir(dir, QStringLiteral("system.caf"));
     if (!AudioTools::convertToM4A(source, inDir(dir, QStringLiteral("system.m4a"))))

@@ -52,6 +52,7 @@ public:
     // without system audio.
     std::optional<QString> systemBackend() const;
 
+    const QString& dir() const { return m_dir; }
     double currentTime() const;
     float micPower() const;
     float systemLevel() const;
@@ -62,6 +63,11 @@ public:
     // The slow end, run off the GUI thread after stopMicrophone(): stops the system audio,
     // converts it to AAC when needed and makes "audio.m4a".
     void finishAudio();
+
+    // The audio of a recording cut off by a crash: the system track converted and mixed as
+    // at a stop, else "audio.m4a" re-encoded from what "mic.m4a" still holds (a copy would
+    // keep the cut-off end). Returns the seconds of microphone audio that survived.
+    static double finishInterrupted(const QString& dir);
 
     // "system.caf" to "system.m4a", removing the source once converted.
     static bool convertCAF(const QString& dir);

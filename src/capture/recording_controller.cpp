@@ -1,6 +1,8 @@
 #include "capture/recording_controller.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -62,13 +64,31 @@ double RecordingController::stop(std::function<void()> finished) {
         return 0;
     const auto seconds = m_recording->stopMicrophone();
 
-    std::shared_ptr<Recording> finishing(m_recording.release());
+    std::shared_ptr<Recording> recording(m_recording.release());
+    auto finishing = std::make_shared<Finishing>(Finishing{recording->dir(),
+        QtConcurrent::run([recording] { recording->finishAudio(); }), std::move(finished)});
+    m_finishing.append(finishing);
     auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this,
-        [watcher, finishing, finished = std::move(finished)] {
-            watcher->deleteLater();
-            finished();
-        });
-    watcher->setFuture(QtConcurrent::run([finishing] { finishing->finishAudio(); }));
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, finishing] {
+        watcher->deleteLater();
+        if (m_finishing.removeOne(finishing))
+            finishing->finished();
+    });
+    watcher->setFuture(finishing->audio);
     return seconds;
+}
+
+QStringList RecordingController::finishForQuit(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QStringList unfinished;
+    for (const auto& finishing : std::exchange(m_finishing, {})) {
+        while (!finishing->audio.isFinished() && clock.elapsed() < timeoutMs)
+            QThread::msleep(20);
+        if (finishing->audio.isFinished())
+            finishing->finished();
+        else
+            unfinished.append(finishing->dir);
+    }
+    return unfinished;
 }

@@ -4,8 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "capture/recording.h"
 
@@ -41,6 +44,10 @@ public:
     // owns it from then on, so a new recording may start meanwhile; `finished` is called on
     // the GUI thread once "audio.m4a" is complete.
     double stop(std::function<void()> finished);
+    // For quitting, when no event will be delivered any more: waits up to `timeoutMs` for the
+    // stopped recordings' audio and calls `finished` of those that are complete. Returns the
+    // item folders whose audio was still being made; their `finished` is dropped.
+    QStringList finishForQuit(int timeoutMs);
 
 signals:
     // The meter wrote a new sample into the status.
@@ -49,8 +56,15 @@ signals:
 private:
     void meterTick();
 
+    struct Finishing {
+        QString dir;
+        QFuture<void> audio;
+        std::function<void()> finished;
+    };
+
     RecordingStatus& m_status;
     std::unique_ptr<Recording> m_recording;
     QTimer* m_meterTimer = nullptr;
     int m_meterTicks = 0;
+    QList<std::shared_ptr<Finishing>> m_finishing;
 };

@@ -133,6 +133,7 @@ constexpr Pair kPairs[] = {
     {"Brak wyników.", "No results."},
     {"Błąd", "Error"},
     {"Błąd nagrywania: {}", "Recording error: {}"},
+    {"Dokończono nagrania przerwane nagłym zamknięciem programu: {}.", "Finished recordings cut off when the app closed unexpectedly: {}."},
     {"Błąd przetwarzania", "Processing error"},
     {"Błąd: {}", "Error: {}"},
     {"Cisza, szmery albo przypadkowe nagranie — nic do zapisania.", "Silence, noise or an accidental recording — nothing to save."},

@@ -1,0 +1,80 @@
+// AppState: recordings that did not end with a stop. Quitting finishes the running one; one cut
+// off by a crash is finished at the next start, and the user is told.
+#include "appstate/app_state.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QSettings>
+#include <QtConcurrent>
+
+#include "capture/recording.h"
+#include "capture/recording_controller.h"
+#include "library/localization.h"
+
+namespace {
+
+// Item folders whose audio was still being made when the application quit; their processing
+// waits for the next start.
+const QString kUnprocessedKey = QStringLiteral("unprocessedRecordings");
+// Making "audio.m4a" of a note without system audio is a copy; a mix takes a few seconds.
+constexpr int kQuitWaitMs = 20000;
+
+// A note whose recording never reached its stop: the stop writes the duration.
+bool wasCutOff(const SessionItem& item) {
+    return item.meta.kind == QLatin1String("note") && !item.meta.duration
+        && QFile::exists(item.dir + QStringLiteral("/mic.m4a"));
+}
+
+} // namespace
+
+void AppState::finishRecordingsForQuit() {
+    if (recording.isRecording)
+        stopNote();
+    QSettings settings;
+    auto unprocessed = settings.value(kUnprocessedKey).toStringList();
+    for (const auto& dir : m_recorder->finishForQuit(kQuitWaitMs)) {
+        if (!unprocessed.contains(dir))
+            unprocessed.append(dir);
+    }
+    if (!unprocessed.isEmpty())
+        settings.setValue(kUnprocessedKey, unprocessed);
+}
+
+void AppState::finishInterruptedRecordings() {
+    const bool analyze = config.autoAnalyze.value_or(true);
+    QSettings settings;
+    const auto unprocessed = settings.value(kUnprocessedKey).toStringList();
+    settings.remove(kUnprocessedKey);
+
+    QList<ItemFolder> cutOff;
+    for (const auto& item : std::as_const(sessions)) {
+        if (recording.item && recording.item->folder.id == item.id)
+            continue;
+        if (wasCutOff(item))
+            cutOff.append(item.folder());
+        else if (unprocessed.contains(item.dir))
+            process(item.folder(), analyze);
+    }
+    if (cutOff.isEmpty())
+        return;
+
+    auto* watcher = new QFutureWatcher<QList<double>>(this);
+    connect(watcher, &QFutureWatcher<QList<double>>::finished, this, [this, watcher, cutOff] {
+        watcher->deleteLater();
+        const auto seconds = watcher->result();
+        const bool analyze = config.autoAnalyze.value_or(true);
+        for (qsizetype i = 0; i < cutOff.size(); ++i) {
+            updateMeta(cutOff[i], [&](SessionMeta& meta) { meta.duration = seconds[i]; });
+            process(cutOff[i], analyze);
+        }
+        showError(
+            L(QStringLiteral("Dokończono nagrania przerwane nagłym zamknięciem programu: {}."),
+                {QString::number(cutOff.size())}));
+    });
+    watcher->setFuture(QtConcurrent::run([cutOff] {
+        QList<double> seconds;
+        for (const auto& folder : cutOff)
+            seconds.append(Recording::finishInterrupted(folder.dir));
+        return seconds;
+    }));
+}

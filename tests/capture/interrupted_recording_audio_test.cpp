@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "processing/pipeline_runner.h"
+#include "support/audio_test_support.h"
+#include "support/test_home.h"
+
+namespace {
+
+// The application's recording in a child process on the sound server of scripts/ci-services;
+// the processing script it starts only marks the item folder.
+struct RecordingChild {
+    QProcess process;
+    QString dir;
+
+    explicit RecordingChild(const QStringList& arguments) {
+        TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "touch \"$1/processed\"\n");
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(
+            QStringLiteral("VESSAMOOR_TEST_RESOURCES"), TestHome::path() + QStringLiteral("/app"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VESSAMOOR_RECORDING_CHILD), arguments);
+        if (process.waitForReadyRead(15000))
+            dir = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~RecordingChild() {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+} // namespace
+
+TEST(InterruptedRecordingAudio, QuittingWhileRecordingLeavesAFinishedNoteInProcessing) {
+    RecordingChild child({QStringLiteral("2500")});
+    ASSERT_FALSE(child.dir.isEmpty());
+    ASSERT_TRUE(child.process.waitForFinished(30000));
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
+
+    const auto meta = SessionMeta::load(child.dir);
+    ASSERT_TRUE(meta && meta->duration);
+    EXPECT_NEAR(*meta->duration, 2.5, 0.5);
+    const auto mic = AudioTestSupport::expectMonoAac(
+        child.dir + QStringLiteral("/mic.m4a"), 44100, *meta->duration, 0.2);
+    EXPECT_NEAR(AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a")).duration,
+        mic.duration, 0.05);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(child.dir + QStringLiteral("/processed")); }, 10000));
+}
+
+TEST(InterruptedRecordingAudio, ARecordingCutOffByAKillIsFinishedAtTheNextStart) {
+    RecordingChild child({});
+    ASSERT_FALSE(child.dir.isEmpty());
+    QTest::qWait(3500);
+    ::kill(pid_t(child.process.processId()), SIGKILL);
+    ASSERT_TRUE(child.process.waitForFinished(10000));
+    EXPECT_FALSE(SessionMeta::load(child.dir)->duration);
+    const auto survived = AudioTestSupport::readAll(child.dir + QStringLiteral("/mic.m4a"));
+    EXPECT_GT(double(survived.size()) / AudioTools::Reader::sampleRate, 1.5)
+        << "the microphone file keeps what was recorded before the kill";
+
+    AppState restarted;
+    restarted.pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    QSignalSpy told(&restarted, &AppState::errorShown);
+    restarted.finishInterruptedRecordings();
+    ASSERT_TRUE(told.wait(15000));
+    EXPECT_EQ(told.size(), 1);
+
+    const auto meta = SessionMeta::load(child.dir);
+    ASSERT_TRUE(meta && meta->duration);
+    EXPECT_NEAR(*meta->duration, double(survived.size()) / AudioTools::Reader::sampleRate, 0.05);
+    EXPECT_NEAR(AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a")).duration,
+        *meta->duration, 0.1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(child.dir + QStringLiteral("/processed")); }, 10000));
+}
