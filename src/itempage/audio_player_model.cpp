@@ -8,7 +8,8 @@
 
 AudioPlayerModel::AudioPlayerModel(PlaybackBackendFactory backends, QObject* parent)
     : QObject(parent)
-    , m_backends(std::move(backends)) { }
+    , m_backends(std::move(backends)) {
+}
 
 AudioPlayerModel::~AudioPlayerModel() = default;
 

@@ -14,7 +14,8 @@ namespace Waveform {
 
 Builder::Builder(qint64 length, int bars)
     : m_window(std::max<qint64>(length / std::max(bars, 1), 1))
-    , m_bars(bars) { }
+    , m_bars(bars) {
+}
 
 void Builder::add(std::span<const float> samples) {
     for (const float sample : samples) {

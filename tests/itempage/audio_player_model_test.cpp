@@ -6,9 +6,9 @@
 
 #include "audio/audio_tools.h"
 #include "itempage/audio_player_model.h"
+#include "itempage/fake_playback.h"
 #include "library/file_io.h"
 #include "support/audio_test_support.h"
-#include "itempage/fake_playback.h"
 
 namespace {
 
@@ -41,20 +41,19 @@ TEST(AudioPlayerModel, ToggleAndSeek) {
     const std::vector<Case> cases = {
         {"toggle plays", false, 3, [](auto& m) { m.toggle(); }, {"play"}, true, 3},
         {"toggle pauses", true, 3, [](auto& m) { m.toggle(); }, {"pause"}, false, 3},
-        {"toggle at the end restarts", false, 9.95, [](auto& m) { m.toggle(); },
-            {"seek 0", "play"}, true, 9.95},
+        {"toggle at the end restarts", false, 9.95, [](auto& m) { m.toggle(); }, {"seek 0", "play"},
+            true, 9.95},
         {"seek while paused stays paused", false, 0, [](auto& m) { m.seek(4.5, false); },
             {"seek 4.5"}, false, 4.5},
         {"seek with play starts", false, 0, [](auto& m) { m.seek(4.5, true); },
             {"seek 4.5", "play"}, true, 4.5},
-        {"seek with play while playing", true, 0, [](auto& m) { m.seek(2, true); },
-            {"seek 2"}, true, 2},
-        {"seek past the end", false, 0, [](auto& m) { m.seek(99, false); }, {"seek 10"}, false,
-            10},
-        {"seek before the start", false, 5, [](auto& m) { m.seek(-3, false); }, {"seek 0"},
-            false, 0},
-        {"seek to NaN", false, 5, [](auto& m) { m.seek(std::nan(""), false); }, {"seek 0"},
-            false, 0},
+        {"seek with play while playing", true, 0, [](auto& m) { m.seek(2, true); }, {"seek 2"},
+            true, 2},
+        {"seek past the end", false, 0, [](auto& m) { m.seek(99, false); }, {"seek 10"}, false, 10},
+        {"seek before the start", false, 5, [](auto& m) { m.seek(-3, false); }, {"seek 0"}, false,
+            0},
+        {"seek to NaN", false, 5, [](auto& m) { m.seek(std::nan(""), false); }, {"seek 0"}, false,
+            0},
     };
     for (const auto& c : cases) {
         Loaded loaded;
