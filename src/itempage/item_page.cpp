@@ -78,11 +78,12 @@ QWidget* spaced(QWidget* widget, int above) {
 
 } // namespace
 
-ItemPage::ItemPage(AppState& state, const QString& itemId, QWidget* parent)
+ItemPage::ItemPage(
+    AppState& state, const QString& itemId, PlaybackBackendFactory backends, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_itemId(itemId)
-    , m_audio(new AudioPlayerModel(mediaPlayerBackend, this))
+    , m_audio(new AudioPlayerModel(std::move(backends), this))
     , m_scroll(new QScrollArea)
     , m_frame(new PageColumn)
     , m_column(new QVBoxLayout(m_frame))
@@ -171,6 +172,7 @@ void ItemPage::rebuild() {
         m_sections->deleteLater();
     }
     m_sections = new QWidget;
+    m_playerCard = nullptr;
     auto* sections = new QVBoxLayout(m_sections);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(0);
@@ -207,7 +209,13 @@ QWidget* ItemPage::playerBlock() {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 22, 0, 8);
     column->setSpacing(8);
-    column->addWidget(new AudioPlayerView(*m_audio));
+    m_playerCard = new AudioPlayerView(*m_audio);
+    // While pinned the compact row stands in for the card, which keeps its place.
+    auto policy = m_playerCard->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_playerCard->setSizePolicy(policy);
+    m_playerCard->setVisible(!m_pinned);
+    column->addWidget(m_playerCard);
     return block;
 }
 
@@ -237,6 +245,8 @@ void ItemPage::onScroll(int offset) {
     auto* fade = findChild<QWidget*>(QStringLiteral("pinnedFade"));
     m_pinnedBar->setVisible(pinned);
     fade->setVisible(pinned);
+    if (m_playerCard)
+        m_playerCard->setVisible(!pinned);
     placePinnedBar();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "itempage/playback_backend.h"
 #include "library/session_item.h"
 
 class AppState;
@@ -21,7 +22,8 @@ class ScrollOffsetObserver;
 class ItemPage : public QWidget {
     Q_OBJECT
 public:
-    ItemPage(AppState& state, const QString& itemId, QWidget* parent = nullptr);
+    ItemPage(AppState& state, const QString& itemId,
+        PlaybackBackendFactory backends = mediaPlayerBackend, QWidget* parent = nullptr);
     ~ItemPage() override;
 
     AudioPlayerModel& audio() { return *m_audio; }
@@ -54,6 +56,7 @@ private:
     QWidget* m_header = nullptr;
     QWidget* m_sections = nullptr;
     QWidget* m_pinnedBar;
+    QWidget* m_playerCard = nullptr; // the full player, in the page's flow
     ScrollOffsetObserver* m_scrollObserver = nullptr;
     bool m_recordingShown = false;
     int m_screenIndex = 0;

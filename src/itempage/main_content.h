@@ -37,4 +37,5 @@ private:
     QWidget* m_changes;
     QWidget* m_screens;
     bool m_sideBySide = false;
+    bool m_arranged = false;
 };

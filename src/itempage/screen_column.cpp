@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTitleBar = 36; // 10 above and below a 12-point line, the rule under it
 constexpr int kInset = 18;
+constexpr int kNaturalWidth = 620;
 
 } // namespace
 
@@ -45,6 +46,9 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
+        // Layouts ask with the width offered, which may exceed the column's maximum.
+        if (parentWidget())
+            width = std::min(width, parentWidget()->maximumWidth());
         const int inner = std::max(width - 2 * kInset, 1);
         const int picture = m_image.isNull() || m_image.width() == 0
             ? inner * 9 / 16
@@ -158,6 +162,11 @@ QString ScreenColumn::captionText() const {
 
 bool ScreenColumn::hasArrows() const {
     return !m_next->isHidden();
+}
+
+QSize ScreenColumn::sizeHint() const {
+    const int width = std::min(kNaturalWidth, maximumWidth());
+    return {width, layout()->totalHeightForWidth(width)};
 }
 
 void ScreenColumn::refresh() {

@@ -27,6 +27,9 @@ public:
     QString captionText() const;
     bool hasArrows() const;
 
+    // As wide as the page lets it be on its own: 620 points.
+    QSize sizeHint() const override;
+
 signals:
     // The page keeps the index, so stepping survives a rebuilt column.
     void indexChanged(int index);

@@ -65,6 +65,7 @@ LiveWaveform::LiveWaveform(AppState& state, int bars, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_bars(std::max(bars, 0)) {
+    setObjectName(QStringLiteral("liveWaveform"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 18 + kLevelArea + 14);
     column->addWidget(heading(L("Dźwięk na żywo")));
