@@ -7,10 +7,8 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
@@ -87,7 +85,8 @@ ItemPage::ItemPage(
     , m_scroll(new QScrollArea)
     , m_frame(new PageColumn)
     , m_column(new QVBoxLayout(m_frame))
-    , m_pinnedBar(new QWidget(this)) {
+    , m_pinnedBar(new QWidget(this))
+    , m_fade(new Fade(this)) {
     fillWithPage(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -110,10 +109,8 @@ ItemPage::ItemPage(
     auto* pinnedRow = new QVBoxLayout(m_pinnedBar);
     pinnedRow->setContentsMargins(0, 10, 0, 10);
     pinnedRow->addWidget(new PlayerRow(*m_audio, true));
-    auto* fade = new Fade(m_pinnedBar->parentWidget());
-    fade->setObjectName(QStringLiteral("pinnedFade"));
     m_pinnedBar->hide();
-    fade->hide();
+    m_fade->hide();
 
     m_scrollObserver = new ScrollOffsetObserver(m_frame, [this](int offset) { onScroll(offset); });
 
@@ -242,9 +239,8 @@ void ItemPage::onScroll(int offset) {
     if (pinned == m_pinned)
         return;
     m_pinned = pinned;
-    auto* fade = findChild<QWidget*>(QStringLiteral("pinnedFade"));
     m_pinnedBar->setVisible(pinned);
-    fade->setVisible(pinned);
+    m_fade->setVisible(pinned);
     if (m_playerCard)
         m_playerCard->setVisible(!pinned);
     placePinnedBar();
@@ -260,10 +256,9 @@ void ItemPage::placePinnedBar() {
     const int width = std::max(m_frame->width() - 2 * kSide, 0);
     const int height = m_pinnedBar->sizeHint().height();
     m_pinnedBar->setGeometry(left, 0, width, height);
-    auto* fade = findChild<QWidget*>(QStringLiteral("pinnedFade"));
-    fade->setGeometry(left, height, width, kFade);
+    m_fade->setGeometry(left, height, width, kFade);
     m_pinnedBar->raise();
-    fade->raise();
+    m_fade->raise();
 }
 
 void ItemPage::showZoom(const QString& path) {

@@ -56,6 +56,7 @@ private:
     QWidget* m_header = nullptr;
     QWidget* m_sections = nullptr;
     QWidget* m_pinnedBar;
+    QWidget* m_fade; // below the pinned bar
     QWidget* m_playerCard = nullptr; // the full player, in the page's flow
     ScrollOffsetObserver* m_scrollObserver = nullptr;
     bool m_recordingShown = false;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "itempage/item_page_values.h"
 #include "library/localization.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
@@ -42,9 +43,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
-        // On the first line, a little above its middle.
-        const auto line = m_text->fontMetrics();
-        const qreal centre = m_text->y() + line.ascent() - line.xHeight() / 2.0 - 3 + 3;
+        // Standing on the first line's baseline, raised 3 points.
+        const qreal baseline = m_text->y() + m_text->fontMetrics().ascent();
+        const qreal centre = baseline - 3 - m_dot / 2;
         painter.drawEllipse(QPointF(m_dot / 2, centre), m_dot / 2, m_dot / 2);
     }
 

@@ -136,8 +136,9 @@ protected:
 TEST_F(ItemPageTest, RecordedNoteWithResultAndScreenshots) {
     auto* page = open(kNote, 1070, 1700);
     QSignalSpy waveform(&page->audio(), &AudioPlayerModel::samplesChanged);
-    if (page->audio().samples().isEmpty())
+    if (page->audio().samples().isEmpty()) {
         ASSERT_TRUE(waveform.wait(20000));
+    }
     EXPECT_EQ(page->audio().samples().size(), 72);
     ASSERT_EQ(players.lastPath, TestHome::path() + u'/' + itemPath(kNote, "audio.m4a"));
     emit players.last->durationKnown(95);

@@ -104,7 +104,8 @@ LiveScreens::LiveScreens(AppState& state, QWidget* parent)
     , m_hint(plainLabel(
           L("Ustaw kursor na elemencie i naciśnij Ctrl+Alt+S, żeby zapisać go na zrzucie."),
           Theme::text(15), Theme::inkSoft(), true))
-    , m_strip(new QWidget) {
+    , m_strip(new QWidget)
+    , m_stripArea(new QScrollArea) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 20, 0, 0);
     column->setSpacing(10);
@@ -114,7 +115,7 @@ LiveScreens::LiveScreens(AppState& state, QWidget* parent)
     header->addWidget(m_count);
     column->addLayout(header);
     column->addWidget(m_hint);
-    auto* scroll = new QScrollArea;
+    auto* scroll = m_stripArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -148,7 +149,7 @@ void LiveScreens::refresh() {
     const auto& screens = m_state.recording.liveScreens;
     m_count->setText(countText(screens.size()));
     m_hint->setVisible(screens.isEmpty());
-    m_strip->parentWidget()->parentWidget()->setVisible(!screens.isEmpty());
+    m_stripArea->setVisible(!screens.isEmpty());
     auto* row = static_cast<QHBoxLayout*>(m_strip->layout());
     while (auto* old = row->takeAt(0)) {
         delete old->widget();

@@ -4,6 +4,7 @@
 
 class AppState;
 class QLabel;
+class QScrollArea;
 
 // The sound level of the running recording as a row of bars under "Dźwięk na żywo": the
 // newest level is the rightmost bar once `bars` levels have come in.
@@ -39,5 +40,6 @@ private:
     AppState& m_state;
     QLabel* m_count;
     QLabel* m_hint;
-    QWidget* m_strip;
+    QWidget* m_strip; // the row of thumbnails
+    QScrollArea* m_stripArea; // scrolls the row sideways
 };
