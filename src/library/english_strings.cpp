@@ -323,6 +323,7 @@ constexpr Pair kPairs[] = {
     {"Pokaż w menedżerze plików", "Show in file manager"},
     {"Pokaż wszystkie ({})", "Show all ({})"},
     {"Pokaż zrzut {}", "Show screenshot {}"},
+    {"Poprzedni", "Previous"},
     {"Polski", "Polish"},
     {"Ponów", "Retry"},
     {"Portugalski", "Portuguese"},

@@ -1,0 +1,291 @@
+#include "itempage/item_page.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "appstate/app_state.h"
+#include "capture/views/live_recording.h"
+#include "itempage/audio_player_model.h"
+#include "itempage/changes_column.h"
+#include "itempage/image_cache.h"
+#include "itempage/item_page_values.h"
+#include "itempage/item_title.h"
+#include "itempage/main_content.h"
+#include "itempage/player_row.h"
+#include "itempage/screen_column.h"
+#include "itempage/scroll_offset_observer.h"
+#include "library/localization.h"
+#include "library/paths.h"
+#include "look/plain_text.h"
+#include "look/theme.h"
+
+namespace {
+
+constexpr int kSide = 64;
+constexpr int kTop = 44;
+constexpr int kBottom = 90;
+constexpr int kMaxWidth = 1168;
+constexpr int kFade = 28;
+
+void fillWithPage(QWidget* widget) {
+    widget->setAutoFillBackground(true);
+    auto palette = widget->palette();
+    palette.setColor(QPalette::Window, Theme::page());
+    widget->setPalette(palette);
+}
+
+// Hides what scrolls under the pinned player: the page colour fading out downwards.
+class Fade : public QWidget {
+public:
+    explicit Fade(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, Theme::page());
+        gradient.setColorAt(1, Theme::withOpacity(Theme::page(), 0));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+// The padded column of the page, at most 1168 points wide, on the left of the scroll area.
+class PageColumn : public QWidget {
+public:
+    PageColumn() { setMaximumWidth(kMaxWidth); }
+};
+
+QWidget* spaced(QWidget* widget, int above) {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, above, 0, 0);
+    layout->addWidget(widget);
+    return holder;
+}
+
+} // namespace
+
+ItemPage::ItemPage(
+    AppState& state, const QString& itemId, PlaybackBackendFactory backends, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_itemId(itemId)
+    , m_audio(new AudioPlayerModel(std::move(backends), this))
+    , m_scroll(new QScrollArea)
+    , m_frame(new PageColumn)
+    , m_column(new QVBoxLayout(m_frame))
+    , m_pinnedBar(new QWidget(this))
+    , m_fade(new Fade(this)) {
+    fillWithPage(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* canvas = new QWidget;
+    fillWithPage(canvas);
+    auto* row = new QHBoxLayout(canvas);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_frame, 1);
+    row->addStretch(0);
+    m_column->setContentsMargins(kSide, kTop, kSide, kBottom);
+    m_column->setSpacing(0);
+    m_scroll->setWidget(canvas);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    // The pinned player: the compact row on the page colour, with the fade below it.
+    fillWithPage(m_pinnedBar);
+    auto* pinnedRow = new QVBoxLayout(m_pinnedBar);
+    pinnedRow->setContentsMargins(0, 10, 0, 10);
+    pinnedRow->addWidget(new PlayerRow(*m_audio, true));
+    m_pinnedBar->hide();
+    m_fade->hide();
+
+    m_scrollObserver = new ScrollOffsetObserver(m_frame, [this](int offset) { onScroll(offset); });
+
+    connect(&m_state, &AppState::itemsChanged, this, &ItemPage::follow);
+    connect(&m_state, &AppState::recordingChanged, this, [this] {
+        if (m_state.recording.isRecording != m_recordingShown)
+            rebuild();
+    });
+    follow();
+}
+
+ItemPage::~ItemPage() {
+    m_audio->stop();
+}
+
+void ItemPage::follow() {
+    auto item = m_state.item(m_itemId);
+    if (!item || item == m_item)
+        return;
+    m_item = std::move(item);
+    rebuild();
+}
+
+void ItemPage::rebuild() {
+    if (!m_item)
+        return;
+    const auto& item = *m_item;
+    m_recordingShown = m_state.recording.isRecording;
+    const auto kicker = ItemPageValues::kicker(item);
+    if (!m_title) {
+        m_title = new ItemTitle(kicker, item.title(), [this](const QString& text) {
+            if (m_item)
+                m_state.setTitle(text.trimmed(), *m_item);
+        });
+        m_header = new QWidget;
+        m_header->installEventFilter(this);
+        auto* header = new QVBoxLayout(m_header);
+        header->setContentsMargins(0, 0, 0, 0);
+        header->setSpacing(0);
+        header->addWidget(m_title);
+        m_column->addWidget(m_header);
+    } else {
+        m_title->setTexts(kicker, item.title());
+    }
+
+    // Everything below the title is rebuilt from the fresh item.
+    auto* header = static_cast<QVBoxLayout*>(m_header->layout());
+    while (header->count() > 1) {
+        auto* old = header->takeAt(1);
+        delete old->widget();
+        delete old;
+    }
+    header->addWidget(headerBlock());
+    if (m_sections) {
+        m_column->removeWidget(m_sections);
+        m_sections->deleteLater();
+    }
+    m_sections = new QWidget;
+    m_playerCard = nullptr;
+    auto* sections = new QVBoxLayout(m_sections);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(0);
+    if (ItemPageValues::hasAudio(item))
+        sections->addWidget(playerBlock());
+    sections->addWidget(mainContent(item,
+        {.changes = [this] { return new ChangesColumn(*m_item); },
+            .screens = [this] { return screenColumn(); }}));
+    sections->addStretch();
+    m_column->addWidget(m_sections, 1);
+    onScroll(m_offset);
+}
+
+QWidget* ItemPage::headerBlock() {
+    const auto& item = *m_item;
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 10, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(plainLabel(ItemPageValues::longDate(item, UILang::isPolish()),
+        Theme::text(17), Theme::inkSoft(), true));
+    if (item.status == SessionStatus::recording && m_state.recording.isRecording) {
+        column->addWidget(spaced(new LiveWaveform(m_state, 64), 22));
+        column->addWidget(spaced(new LiveScreens(m_state), 22));
+    }
+    return block;
+}
+
+QWidget* ItemPage::playerBlock() {
+    const auto& item = *m_item;
+    if (const auto audio = Paths::resolveInItem(item.dir, item.meta.audioFile))
+        m_audio->load(*audio, QDir(item.dir).filePath(QStringLiteral("waveform.json")));
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 22, 0, 8);
+    column->setSpacing(8);
+    m_playerCard = new AudioPlayerView(*m_audio);
+    // While pinned the compact row stands in for the card, which keeps its place.
+    auto policy = m_playerCard->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_playerCard->setSizePolicy(policy);
+    m_playerCard->setVisible(!m_pinned);
+    column->addWidget(m_playerCard);
+    return block;
+}
+
+QWidget* ItemPage::screenColumn() {
+    auto* column = new ScreenColumn(*m_item, m_screenIndex);
+    connect(
+        column, &ScreenColumn::indexChanged, this, [this](int index) { m_screenIndex = index; });
+    connect(column, &ScreenColumn::zoomRequested, this, &ItemPage::showZoom);
+    return column;
+}
+
+bool ItemPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header && event->type() == QEvent::Resize) {
+        m_headerHeight = m_header->height();
+        onScroll(m_offset);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ItemPage::onScroll(int offset) {
+    m_offset = offset;
+    const bool pinned = m_item
+        && ItemPageValues::pinsPlayer(ItemPageValues::hasAudio(*m_item), m_headerHeight, offset);
+    if (pinned == m_pinned)
+        return;
+    m_pinned = pinned;
+    m_pinnedBar->setVisible(pinned);
+    m_fade->setVisible(pinned);
+    if (m_playerCard)
+        m_playerCard->setVisible(!pinned);
+    placePinnedBar();
+}
+
+void ItemPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePinnedBar();
+}
+
+void ItemPage::placePinnedBar() {
+    const auto left = m_frame->mapTo(this, QPoint(kSide, 0)).x();
+    const int width = std::max(m_frame->width() - 2 * kSide, 0);
+    const int height = m_pinnedBar->sizeHint().height();
+    m_pinnedBar->setGeometry(left, 0, width, height);
+    m_fade->setGeometry(left, height, width, kFade);
+    m_pinnedBar->raise();
+    m_fade->raise();
+}
+
+void ItemPage::showZoom(const QString& path) {
+    auto* sheet = new QDialog(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setMinimumSize(820, 560);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto image = ImageCache::image(path);
+    if (!image.isNull()) {
+        auto* picture = new QLabel;
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setPixmap(QPixmap::fromImage(
+            image.scaled(QSize(1200, 800), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        column->addWidget(picture, 1);
+    } else {
+        column->addStretch(1);
+    }
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(10, 10, 10, 10);
+    row->addStretch();
+    auto* close = new QPushButton(L("Zamknij"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, sheet, &QDialog::accept);
+    row->addWidget(close);
+    column->addLayout(row);
+    sheet->open();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "library/session_item.h"
+
+// What the item page works out from its item, without widgets.
+namespace ItemPageValues {
+
+// A recorded note or call with an audio file, once its recording has ended.
+bool hasAudio(const SessionItem& item);
+// The caption above the title: the kind's name ("Notatka głosowa", "Mail", …, "Materiał").
+QString kicker(const SessionItem& item);
+// "2 marca 2024 · 09:05", then "  ·  " and the length once the recording has ended.
+QString longDate(const SessionItem& item, bool polish);
+// A length in whole seconds as the date line shows it: "1 h 5 min", "3 min", "22 sekundy".
+QString durationText(double seconds, bool polish);
+// A result, screenshots or a body text follow the header.
+bool hasExtraContent(const SessionItem& item);
+// The player pins once the header has scrolled away (12 points of slack).
+bool pinsPlayer(bool hasAudio, double headerHeight, double scrollOffset);
+
+// The screenshot shown for a requested index: pulled back to the last one; absent without any.
+std::optional<int> screenIndex(const SessionItem& item, int requested);
+// The file of a screenshot: its name taken inside the item's "screens/" folder; absent when
+// it would lead anywhere else.
+std::optional<QString> screenPath(const SessionItem& item, const Screenshot& shot);
+// The caption: the first change request naming the file, else the window, the application,
+// "Zrzut".
+QString screenCaption(const SessionItem& item, const Screenshot& shot);
+// "app / window" of those present, lower-cased.
+QString screenSource(const Screenshot& shot);
+// The previous and next index, wrapping around.
+int previousScreen(int index, int count);
+int nextScreen(int index, int count);
+
+} // namespace ItemPageValues

@@ -1,0 +1,54 @@
+#include "itempage/playback_backend.h"
+
+#include <cmath>
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+class MediaPlayerBackend : public PlaybackBackend {
+public:
+    explicit MediaPlayerBackend(const QString& path) {
+        m_player.setAudioOutput(&m_output);
+        m_player.setSource(QUrl::fromLocalFile(path));
+        connect(&m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+            if (ms > 0)
+                emit durationKnown(double(ms) / 1000.0);
+        });
+        connect(&m_player, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) {
+                if (state == QMediaPlayer::StoppedState)
+                    emit halted();
+            });
+        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                    emit halted();
+            });
+        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this] { emit halted(); });
+        m_clock.setInterval(100);
+        connect(&m_clock, &QTimer::timeout, this,
+            [this] { emit ticked(double(m_player.position()) / 1000.0); });
+        m_clock.start();
+    }
+
+    void play() override { m_player.play(); }
+    void pause() override { m_player.pause(); }
+    void seek(double seconds) override {
+        m_player.setPosition(qint64(std::llround(seconds * 1000.0)));
+    }
+
+private:
+    QAudioOutput m_output;
+    QMediaPlayer m_player;
+    QTimer m_clock;
+};
+
+} // namespace
+
+std::unique_ptr<PlaybackBackend> mediaPlayerBackend(const QString& path) {
+    return std::make_unique<MediaPlayerBackend>(path);
+}

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "audio/audio_tools.h"
+#include "itempage/audio_player_model.h"
+#include "itempage/fake_playback.h"
+#include "itempage/item_page.h"
+#include "itempage/main_content.h"
+#include "itempage/player_row.h"
+#include "itempage/screen_column.h"
+#include "itempage/scroll_offset_observer.h"
+#include "support/audio_test_support.h"
+#include "support/interface_language.h"
+#include "support/library_fixture.h"
+#include "support/snapshot.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+const QString kNote = QStringLiteral("2024-03-02_090500_p");
+const QString kMail = QStringLiteral("2024-03-03_101500_p");
+const QString kText = QStringLiteral("2024-03-04_120000__inbox");
+const QString kLive = QStringLiteral("2024-03-05_080000_p");
+
+QString itemPath(const QString& id, const QString& name) {
+    return QStringLiteral("Vessamoor/sessions/%1/%2").arg(id, name);
+}
+
+// A picture that looks like a captured application window.
+void writeScreenshot(const QString& id, const QString& name, const QColor& accent) {
+    QImage image(1280, 800, QImage::Format_RGB32);
+    image.fill(QColor(246, 244, 240));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 1280, 64, QColor(40, 40, 48));
+    painter.fillRect(0, 64, 260, 736, QColor(228, 226, 222));
+    painter.fillRect(320, 120, 880, 90, accent);
+    for (int i = 0; i < 5; ++i)
+        painter.fillRect(320, 250 + i * 90, 700 - i * 80, 40, QColor(210, 208, 204));
+    painter.end();
+    const auto path = TestHome::path() + u'/' + itemPath(id, "screens/" + name);
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(image.save(path));
+}
+
+Screenshot screen(const QString& file, const QString& app, const QString& window) {
+    Screenshot shot;
+    shot.file = file;
+    shot.app = app;
+    shot.window = window;
+    return shot;
+}
+
+const QDateTime kMarch2 = QDateTime(QDate(2024, 3, 2), QTime(9, 5));
+
+class ItemPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Snapshot::useTheme();
+        writeConfig(configWith({project("p", "Sklep internetowy")}));
+
+        writeItem(kNote, "p", std::nullopt, kMarch2, [](SessionMeta& meta) {
+            meta.kind = "note";
+            meta.audioFile = "audio.m4a";
+            meta.duration = 95;
+            meta.title = "Przegląd koszyka z klientem";
+            meta.screens = {screen("screens/001.png", "Firefox", "Koszyk — sklep"),
+                screen("002.png", "Firefox", "Płatność")};
+        });
+        writeScreenshot(kNote, "001.png", QColor(232, 98, 74));
+        writeScreenshot(kNote, "002.png", QColor(74, 130, 232));
+        TestHome::writeFile(itemPath(kNote, "result.json"), R"({
+            "title": "Przegląd koszyka",
+            "summary": "Klient chce uprościć koszyk: mniej kroków przed płatnością i wyraźniejszy przycisk zamówienia. Termin wdrożenia to koniec marca.",
+            "keyPoints": ["Koszyk ma mieć jeden krok mniej", "Przycisk „Zamawiam” ma być większy i kontrastowy"],
+            "changeRequests": [
+                {"id": "c1", "title": "Powiększ przycisk „Zamawiam”", "screenshot": "001.png", "priority": "wysoki"},
+                {"id": "c2", "title": "Połącz dane dostawy i płatności w jeden krok"},
+                {"id": "c3", "title": "Pokaż koszt dostawy już w koszyku"}
+            ],
+            "openQuestions": ["Czy płatność odroczona zostaje?", "Kto przygotuje nowe teksty?"]
+        })");
+        AudioTestSupport::writeSignal(TestHome::path() + u'/' + itemPath(kNote, "audio.m4a"),
+            AudioTools::aacFormat(), 2.0,
+            [](int, double t) { return float((0.1 + 0.4 * t) * std::sin(2 * M_PI * 220 * t)); });
+
+        writeItem(kMail, "p", std::nullopt, kMarch2.addDays(1), [](SessionMeta& meta) {
+            meta.kind = "email";
+            meta.title = "Oferta na nowy sklep";
+            meta.email = EmailInfo{
+                "Anna Nowak <anna@example.com>", "zespol@example.com", "Oferta", std::nullopt};
+        });
+        TestHome::writeFile(itemPath(kMail, "body.txt"),
+            "Dzień dobry,\n\nw załączeniu przesyłam ofertę na przebudowę sklepu.\n"
+            "<b>To nie jest pogrubione</b>: tekst z zewnątrz pokazujemy tak, jak jest.\n\n"
+            "Pozdrawiam,\nAnna");
+
+        writeItem(kText, "_inbox", std::nullopt, kMarch2.addDays(2),
+            [](SessionMeta& meta) { meta.kind = "text"; });
+        TestHome::writeFile(itemPath(kText, "text.txt"),
+            "Lista rzeczy do sprawdzenia przed startem:\n- przekierowania\n- mapa strony");
+
+        writeItem(kLive, "p", std::nullopt, kMarch2.addDays(3), [](SessionMeta& meta) {
+            meta.kind = "note";
+            meta.audioFile = "audio.m4a";
+        });
+        state = std::make_unique<AppState>();
+    }
+
+    ItemPage* open(const QString& id, int width, int height) {
+        auto* page = new ItemPage(*state, id, players.factory());
+        page->resize(width, height);
+        page->show();
+        QTest::qWait(50);
+        owned.reset(page);
+        return page;
+    }
+
+    InterfaceLanguage polish{"pl"};
+    std::unique_ptr<AppState> state;
+    FakePlaybacks players;
+    std::unique_ptr<ItemPage> owned;
+};
+
+} // namespace
+
+TEST_F(ItemPageTest, RecordedNoteWithResultAndScreenshots) {
+    auto* page = open(kNote, 1070, 1700);
+    QSignalSpy waveform(&page->audio(), &AudioPlayerModel::samplesChanged);
+    if (page->audio().samples().isEmpty()) {
+        ASSERT_TRUE(waveform.wait(20000));
+    }
+    EXPECT_EQ(page->audio().samples().size(), 72);
+    ASSERT_EQ(players.lastPath, TestHome::path() + u'/' + itemPath(kNote, "audio.m4a"));
+    emit players.last->durationKnown(95);
+
+    const auto switches = page->findChildren<ColumnsSwitch*>();
+    ASSERT_EQ(switches.size(), 1);
+    EXPECT_TRUE(switches[0]->isSideBySide());
+    const auto columns = page->findChildren<ScreenColumn*>();
+    ASSERT_EQ(columns.size(), 1);
+    EXPECT_EQ(columns[0]->captionText(), "Powiększ przycisk „Zamawiam”");
+    Snapshot::save(page->grab().toImage(), "item_page_note_wide");
+
+    page->resize(900, 2300);
+    QTest::qWait(50);
+    EXPECT_FALSE(switches[0]->isSideBySide());
+    Snapshot::save(page->grab().toImage(), "item_page_note_narrow");
+}
+
+TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {
+    // Change requests alone need only their own 400 points.
+    EXPECT_EQ(ColumnsSwitch(new QWidget, nullptr).sideBySideWidth(), 400);
+
+    auto* screens = new ScreenColumn(*state->item(kNote), 0);
+    ColumnsSwitch columns(new QWidget, screens);
+    EXPECT_EQ(columns.sideBySideWidth(), 916);
+    columns.show();
+    const std::vector<std::pair<int, bool>> widths = {{916, true}, {915, false}, {1200, true}};
+    for (const auto& [width, sideBySide] : widths) {
+        columns.resize(width, 600);
+        QTest::qWait(10);
+        EXPECT_EQ(columns.isSideBySide(), sideBySide) << width;
+        EXPECT_EQ(screens->maximumWidth(), sideBySide ? 460 : 620) << width;
+    }
+}
+
+TEST_F(ItemPageTest, PlayerPinsOnceTheHeaderHasScrolledAway) {
+    auto* page = open(kNote, 1070, 700);
+    auto* bar = page->scrollArea()->verticalScrollBar();
+    const int threshold = int(page->headerHeight()) + 12;
+    ASSERT_GT(bar->maximum(), threshold);
+    EXPECT_LT(page->headerHeight(), 400);
+    bar->setValue(threshold);
+    EXPECT_FALSE(page->isPinned());
+    bar->setValue(threshold + 1);
+    EXPECT_TRUE(page->isPinned());
+    Snapshot::save(page->grab().toImage(), "item_page_note_pinned");
+    bar->setValue(0);
+    EXPECT_FALSE(page->isPinned());
+
+    // Without audio the player never pins.
+    auto* mail = open(kMail, 1070, 300);
+    mail->scrollArea()->verticalScrollBar()->setValue(
+        mail->scrollArea()->verticalScrollBar()->maximum());
+    EXPECT_FALSE(mail->isPinned());
+}
+
+TEST_F(ItemPageTest, MailAndTextItems) {
+    Snapshot::save(open(kMail, 1070, 760)->grab().toImage(), "item_page_mail");
+    Snapshot::save(open(kText, 1070, 600)->grab().toImage(), "item_page_text");
+    EXPECT_EQ(players.made, 0);
+}
+
+TEST_F(ItemPageTest, RecordingItemShowsTheLiveView) {
+    state->recording.item = RecordedItem{{kLive, TestHome::path() + u'/' + itemPath(kLive, "")},
+        *SessionMeta::decode(TestHome::readFile(itemPath(kLive, "session.json")))};
+    for (int i = 0; i < 40; ++i)
+        state->recording.levelHistory << float(0.2 + 0.6 * std::abs(std::sin(i * 0.4)));
+    writeScreenshot(kLive, "001.png", QColor(120, 180, 90));
+    state->recording.liveScreens = {TestHome::path() + u'/' + itemPath(kLive, "screens/001.png")};
+    state->setRecording(true);
+    state->reloadSessions();
+    ASSERT_EQ(state->item(kLive)->status, SessionStatus::recording);
+
+    auto* page = open(kLive, 1070, 760);
+    EXPECT_EQ(page->findChildren<AudioPlayerView*>().size(), 0);
+    EXPECT_EQ(page->findChildren<QWidget*>("liveWaveform").size(), 1);
+    Snapshot::save(page->grab().toImage(), "item_page_recording");
+
+    // The recording ended but the item still says so: no live view.
+    state->setRecording(false);
+    EXPECT_EQ(page->findChildren<QWidget*>("liveWaveform").size(), 0);
+}
+
+TEST_F(ItemPageTest, TitleEditsGoThroughAppState) {
+    auto* page = open(kText, 1070, 600);
+    auto* field = page->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Tekst");
+    field->setText("  Lista startowa \n");
+    emit field->editingFinished();
+    EXPECT_EQ(state->item(kText)->meta.title, "Lista startowa");
+}
+
+TEST(ScreenColumnTest, StepsAndWraps) {
+    Snapshot::useTheme();
+    InterfaceLanguage polish("pl");
+    SessionItem item;
+    item.dir = QDir::home().filePath("item");
+    for (const auto* file : {"001.png", "002.png", "003.png"})
+        item.meta.screens << screen(file, {}, {});
+    item.meta.screens[2].app.reset();
+    item.meta.screens[2].window.reset();
+
+    ScreenColumn column(item, 7);
+    EXPECT_EQ(column.index(), 2);
+    EXPECT_EQ(column.numberText(), "03");
+    EXPECT_EQ(column.captionText(), "Zrzut");
+    EXPECT_TRUE(column.hasArrows());
+    column.showNext();
+    EXPECT_EQ(column.numberText(), "01");
+    column.showPrevious();
+    EXPECT_EQ(column.numberText(), "03");
+
+    item.meta.screens.resize(1);
+    ScreenColumn single(item, 0);
+    EXPECT_EQ(single.numberText(), "01");
+    EXPECT_FALSE(single.hasArrows());
+}
+
+TEST(ScrollOffsetObserverTest, ReportsTheOffsetOfItsScrollArea) {
+    QScrollArea area;
+    auto* content = new QWidget;
+    content->setFixedSize(200, 2000);
+    area.resize(220, 300);
+    QList<int> reports, second;
+
+    // Outside a scroll area nothing is reported, until it is placed in one.
+    auto* observed = new QWidget(content);
+    auto* observer = new ScrollOffsetObserver(observed, [&](int offset) { reports << offset; });
+    EXPECT_FALSE(observer->isAttached());
+    EXPECT_TRUE(reports.isEmpty());
+    area.setWidget(content);
+    area.show();
+    QTest::qWait(20);
+    ASSERT_TRUE(observer->isAttached());
+    EXPECT_EQ(reports, QList<int>{0});
+
+    area.verticalScrollBar()->setValue(150);
+    EXPECT_EQ(reports, (QList<int>{0, 150}));
+    observer->setOnChange([&](int offset) { second << offset; });
+    area.verticalScrollBar()->setValue(20);
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(second, QList<int>{20});
+
+    delete observed; // the observer goes with the widget it was placed in
+    area.verticalScrollBar()->setValue(90);
+    EXPECT_EQ(second, QList<int>{20});
+}
