@@ -11,13 +11,15 @@
 #include "library/config_store.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "library/session_cache.h"
 #include "processing/pipeline_runner.h"
 #include "projectstate/state_update_run.h"
 
 AppState::AppState(QObject* parent)
     : QObject(parent)
     , m_recorder(std::make_unique<RecordingController>(recording))
-    , m_pipeline(std::make_unique<PipelineRunner>()) {
+    , m_pipeline(std::make_unique<PipelineRunner>())
+    , m_sessionCache(std::make_unique<SessionCache>()) {
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessions);
 
@@ -78,13 +80,13 @@ void AppState::reloadSessions() {
     const auto recordingId
         = recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
 
-    QList<SessionItem> loaded;
+    QStringList dirs;
+    dirs.reserve(entries.size());
     for (const auto& entry : entries) {
-        if (entry.isSymLink() || !entry.isDir())
-            continue;
-        if (auto item = SessionItem::load(entry.absoluteFilePath(), recordingId, runningIds))
-            loaded.append(std::move(*item));
+        if (!entry.isSymLink() && entry.isDir())
+            dirs.append(entry.absoluteFilePath());
     }
+    auto loaded = m_sessionCache->load(dirs, recordingId, runningIds);
     std::stable_sort(loaded.begin(), loaded.end(),
         [](const auto& a, const auto& b) { return a.meta.startedAt > b.meta.startedAt; });
 
