@@ -14,10 +14,6 @@ namespace {
 constexpr std::array kItemFiles{
     "session.json", "status", "output.txt", "result.json", "state.json"};
 
-// The coarsest file time stamps kept by the file systems in use; a file changed within this
-// long before its stat may change again without its stamp changing.
-constexpr qint64 kStampGranularityNs = 2'000'000'000;
-
 // Folders a thread stats and reads in one go: small enough to spread a reload over the cores.
 constexpr int kFoldersPerTask = 64;
 
@@ -49,9 +45,9 @@ SessionCache::FolderStamp SessionCache::stampOf(const QString& dir) {
     return stamp;
 }
 
-bool SessionCache::isSettled(const FolderStamp& stamp, qint64 nowNs) {
-    return std::ranges::all_of(stamp, [nowNs](const auto& file) {
-        return !file || std::max(file->modifiedNs, file->changedNs) < nowNs - kStampGranularityNs;
+bool SessionCache::isSettled(const FolderStamp& stamp, qint64 nowNs) const {
+    return std::ranges::all_of(stamp, [this, nowNs](const auto& file) {
+        return !file || std::max(file->modifiedNs, file->changedNs) < nowNs - m_settleNs;
     });
 }
 

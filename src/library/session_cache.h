@@ -18,6 +18,13 @@
 // time, as it depends on the recording and running items too.
 class SessionCache {
 public:
+    // The coarsest file time stamps kept by the file systems in use: a file changed within this
+    // long before its stat may change again without its stamp changing, so it is read again.
+    static constexpr qint64 kStampGranularityNs = 2'000'000'000;
+
+    explicit SessionCache(qint64 settleNs = kStampGranularityNs)
+        : m_settleNs(settleNs) { }
+
     // The items of `dirs`, in that order; folders that hold no item are left out.
     QList<SessionItem> load(const QStringList& dirs, const std::optional<QString>& recordingId,
         const QSet<QString>& runningIds);
@@ -42,8 +49,9 @@ private:
     };
 
     static FolderStamp stampOf(const QString& dir);
-    static bool isSettled(const FolderStamp& stamp, qint64 nowNs);
+    bool isSettled(const FolderStamp& stamp, qint64 nowNs) const;
 
+    qint64 m_settleNs;
     QHash<QString, Entry> m_entries;
     QThreadPool m_pool; // its own, so that long tasks of the global pool never delay a reload
 };
