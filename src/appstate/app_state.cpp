@@ -71,33 +71,12 @@ void AppState::setRecording(bool isRecording) {
 }
 
 void AppState::reloadSessions() {
-    // Sorted by name first so that items with the same start time keep a stable order.
-    const QDir root(Paths::sessions());
-    const auto entries = root.entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-
-    const auto runningIds = m_pipeline->runningIds();
     const auto recordingId
         = recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
-
-    QStringList dirs;
-    dirs.reserve(entries.size());
-    for (const auto& entry : entries) {
-        if (!entry.isSymLink() && entry.isDir())
-            dirs.append(entry.absoluteFilePath());
-    }
-    auto loaded = m_sessionCache->load(dirs, recordingId, runningIds);
-    std::stable_sort(loaded.begin(), loaded.end(),
-        [](const auto& a, const auto& b) { return a.meta.startedAt > b.meta.startedAt; });
-
-    sessions.clear();
-    trashedItems.clear();
-    for (auto& item : loaded) {
-        if (item.meta.trashed.value_or(false))
-            trashedItems.append(std::move(item));
-        else
-            sessions.append(std::move(item));
-    }
+    auto listing = m_sessionCache->list(
+        QDir(Paths::sessions()).absolutePath(), recordingId, m_pipeline->runningIds());
+    sessions = std::move(listing.sessions);
+    trashedItems = std::move(listing.trashed);
     emit itemsChanged();
 
     if (nav.kind == Nav::Kind::item && !item(nav.id))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QDateTime>
@@ -21,12 +22,36 @@ qint64 nanoseconds(const timespec& time) {
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-std::optional<SessionCache::FileStamp> statFile(const QByteArray& path) {
+// `follow`: through a symbolic link to what it points at.
+std::optional<SessionCache::FileStamp> statFile(const QByteArray& path, bool follow) {
     struct stat info { };
-    if (::stat(path.constData(), &info) != 0)
+    if ((follow ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info)) != 0)
         return std::nullopt;
     return SessionCache::FileStamp{nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
-        qint64(info.st_size), quint64(info.st_ino)};
+        qint64(info.st_size), quint64(info.st_ino), unsigned(info.st_mode)};
+}
+
+bool isFolder(const std::optional<SessionCache::FileStamp>& stamp) {
+    return stamp && S_ISDIR(stamp->mode);
+}
+
+// The names in a folder, sorted as QDir::Name sorts them; empty when it cannot be read.
+QStringList folderNames(const QString& root) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(root).constData());
+    if (!dir)
+        return names;
+    while (const auto* entry = ::readdir(dir)) {
+        // Only folders and entries of unknown type can be item folders; the stat decides later.
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
+            continue;
+        names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::ranges::sort(names);
+    return names;
 }
 
 } // namespace
@@ -34,13 +59,16 @@ std::optional<SessionCache::FileStamp> statFile(const QByteArray& path) {
 SessionCache::FolderStamp SessionCache::stampOf(const QString& dir) {
     FolderStamp stamp;
     auto path = QFile::encodeName(dir);
-    stamp[0] = statFile(path);
+    // The folder itself is never followed: a link in place of an item folder is no item.
+    stamp[0] = statFile(path, false);
+    if (!isFolder(stamp[0]))
+        return stamp;
     path += '/';
     const auto folderLength = path.size();
     for (size_t i = 0; i < kItemFiles.size(); ++i) {
         path.truncate(folderLength);
         path += kItemFiles[i];
-        stamp[i + 1] = statFile(path);
+        stamp[i + 1] = statFile(path, true);
     }
     return stamp;
 }
@@ -51,44 +79,66 @@ bool SessionCache::isSettled(const FolderStamp& stamp, qint64 nowNs) const {
     });
 }
 
-QList<SessionItem> SessionCache::load(const QStringList& dirs,
-    const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
+QList<SessionCache::EntryPointer> SessionCache::refresh(const QStringList& dirs) {
     // The time is taken before any stat: a file written after it counts as unsettled.
     const auto nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
 
-    QList<Entry> entries(dirs.size());
-    QList<int> batches;
-    for (int start = 0; start < dirs.size(); start += kFoldersPerTask)
+    QList<EntryPointer> entries(dirs.size());
+    QList<qsizetype> batches;
+    for (qsizetype start = 0; start < dirs.size(); start += kFoldersPerTask)
         batches.append(start);
     // Each folder is stamped before it is read, so a write during the read shows next time.
-    QtConcurrent::blockingMap(&m_pool, batches, [&](int start) {
-        const auto end = std::min<qsizetype>(start + kFoldersPerTask, dirs.size());
+    QtConcurrent::blockingMap(&m_pool, batches, [&](qsizetype start) {
+        const auto end = std::min(start + kFoldersPerTask, dirs.size());
         for (auto i = start; i < end; ++i) {
-            auto& entry = entries[i];
-            entry.stamp = stampOf(dirs[i]);
-            const auto cached = m_entries.constFind(dirs[i]);
-            if (cached != m_entries.cend() && cached->settled && cached->stamp == entry.stamp) {
-                entry.stored = cached->stored;
-            } else {
-                entry.stored = SessionItem::read(dirs[i]);
+            auto stamp = stampOf(dirs[i]);
+            const auto cached = m_entries.value(dirs[i]);
+            if (cached && cached->settled && cached->stamp == stamp) {
+                entries[i] = cached;
+                continue;
             }
-            entry.settled = isSettled(entry.stamp, nowNs);
+            auto entry = std::make_shared<Entry>();
+            if (isFolder(stamp[0]))
+                entry->stored = SessionItem::read(dirs[i]);
+            entry->settled = isSettled(stamp, nowNs);
+            entry->stamp = stamp;
+            entries[i] = std::move(entry);
         }
     });
 
-    QList<SessionItem> items;
-    items.reserve(dirs.size());
-    QHash<QString, Entry> kept;
-    kept.reserve(dirs.size());
+    // Updated in place: only new, changed and vanished folders touch the table.
+    QSet<QString> listed(dirs.cbegin(), dirs.cend());
+    m_entries.removeIf([&](const auto& entry) { return !listed.contains(entry.key()); });
     for (qsizetype i = 0; i < dirs.size(); ++i) {
-        auto& entry = entries[i];
-        if (entry.stored) {
-            auto item = entry.stored->item;
-            item.status = SessionItem::deriveStatus(*entry.stored, recordingId, runningIds);
-            items.append(std::move(item));
-        }
-        kept.insert(dirs[i], std::move(entry));
+        auto& slot = m_entries[dirs[i]];
+        if (slot != entries[i])
+            slot = entries[i];
     }
-    m_entries = std::move(kept);
-    return items;
+    return entries;
+}
+
+SessionCache::Listing SessionCache::list(const QString& root,
+    const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
+    QStringList dirs;
+    for (const auto& name : folderNames(root))
+        dirs.append(root + u'/' + name);
+    const auto entries = refresh(dirs);
+
+    QList<const SessionItem::Stored*> items;
+    items.reserve(entries.size());
+    for (const auto& entry : entries) {
+        if (entry->stored)
+            items.append(&*entry->stored);
+    }
+    std::ranges::stable_sort(items, [](const auto* a, const auto* b) {
+        return a->item.meta.startedAt > b->item.meta.startedAt;
+    });
+
+    Listing listing;
+    for (const auto* stored : items) {
+        auto& list = stored->item.meta.trashed.value_or(false) ? listing.trashed : listing.sessions;
+        list.append(stored->item);
+        list.last().status = SessionItem::deriveStatus(*stored, recordingId, runningIds);
+    }
+    return listing;
 }

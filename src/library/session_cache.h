@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QThreadPool>
 
 #include "library/session_item.h"
@@ -25,8 +25,14 @@ public:
     explicit SessionCache(qint64 settleNs = kStampGranularityNs)
         : m_settleNs(settleNs) { }
 
-    // The items of `dirs`, in that order; folders that hold no item are left out.
-    QList<SessionItem> load(const QStringList& dirs, const std::optional<QString>& recordingId,
+    // The items of the folders in `root` (symbolic links and files are no items), newest first
+    // and split by the trashed flag; items with the same start time keep the order of their
+    // folder names.
+    struct Listing {
+        QList<SessionItem> sessions; // not trashed
+        QList<SessionItem> trashed;
+    };
+    Listing list(const QString& root, const std::optional<QString>& recordingId,
         const QSet<QString>& runningIds);
 
     // The stat of one file; absent when it does not exist.
@@ -35,6 +41,7 @@ public:
         qint64 changedNs = 0;
         qint64 size = 0;
         quint64 inode = 0;
+        unsigned mode = 0;
         bool operator==(const FileStamp&) const = default;
     };
 
@@ -44,14 +51,18 @@ private:
     struct Entry {
         FolderStamp stamp;
         std::optional<SessionItem::Stored> stored; // absent: the folder holds no item
-        // A file changed so recently that a later write could keep its stamp: read again.
+        // False while a file changed so recently that a later write could keep its stamp.
         bool settled = false;
     };
+    using EntryPointer = std::shared_ptr<const Entry>;
 
+    // The entries of `dirs`, reusing the cached ones whose stamps are unchanged; the cache then
+    // holds exactly these.
+    QList<EntryPointer> refresh(const QStringList& dirs);
     static FolderStamp stampOf(const QString& dir);
     bool isSettled(const FolderStamp& stamp, qint64 nowNs) const;
 
     qint64 m_settleNs;
-    QHash<QString, Entry> m_entries;
+    QHash<QString, EntryPointer> m_entries;
     QThreadPool m_pool; // its own, so that long tasks of the global pool never delay a reload
 };

@@ -8,40 +8,51 @@
 
 namespace {
 
-QByteArray sessionJson(const QString& id, const QString& title) {
+// Entries count as settled at once, so what is seen again comes from the stamps alone.
+constexpr qint64 kSettledAtOnce = -1'000'000'000'000;
+
+QByteArray sessionJson(const QString& id, const QString& title, const QString& extra = {}) {
     return QStringLiteral(R"({"id":"%1","projectId":"p","projectName":"P","kind":"note",)"
                           R"("startedAt":"2025-03-02T08:05:00Z","audioFile":"","screens":[],)"
-                          R"("title":"%2"})")
-        .arg(id, title)
+                          R"("title":"%2"%3})")
+        .arg(id, title, extra)
         .toUtf8();
 }
 
-QString itemDir(const QString& id) {
-    return TestHome::path() + QStringLiteral("/items/") + id;
+QString root() {
+    return TestHome::path() + QStringLiteral("/items");
 }
 
-QString writeItem(const QString& id, const QString& title = QStringLiteral("T")) {
-    QDir().mkpath(itemDir(id));
-    EXPECT_TRUE(FileIO::writeAtomically(
-        itemDir(id) + QStringLiteral("/session.json"), sessionJson(id, title)));
-    return itemDir(id);
+QString itemDir(const QString& id) {
+    return root() + u'/' + id;
 }
 
 void write(const QString& dir, const char* name, const QByteArray& bytes) {
+    QDir().mkpath(dir);
     EXPECT_TRUE(FileIO::writeAtomically(dir + u'/' + QLatin1String(name), bytes));
+}
+
+QString writeItem(const QString& id) {
+    write(itemDir(id), "session.json", sessionJson(id, QStringLiteral("T")));
+    return itemDir(id);
+}
+
+QStringList ids(const QList<SessionItem>& items) {
+    QStringList ids;
+    for (const auto& item : items)
+        ids.append(item.id);
+    return ids;
 }
 
 } // namespace
 
-// Entries count as settled at once, so what is seen again comes from the stamps alone.
 TEST(SessionCache, EachChangedFileIsReadAgain) {
-    SessionCache cache(-1'000'000'000'000);
+    SessionCache cache(kSettledAtOnce);
     const auto dir = writeItem(QStringLiteral("a"));
-    const auto other = writeItem(QStringLiteral("b"));
-    const QStringList dirs{dir, other};
-    const auto first = cache.load(dirs, std::nullopt, {});
+    writeItem(QStringLiteral("b"));
+    const auto first = cache.list(root(), std::nullopt, {}).sessions;
     ASSERT_EQ(first.size(), 2);
-    EXPECT_EQ(cache.load(dirs, std::nullopt, {}), first);
+    EXPECT_EQ(cache.list(root(), std::nullopt, {}).sessions, first);
 
     const struct {
         const char* file;
@@ -61,7 +72,7 @@ TEST(SessionCache, EachChangedFileIsReadAgain) {
     for (const auto& change : changes) {
         SCOPED_TRACE(change.file);
         write(dir, change.file, change.bytes);
-        const auto items = cache.load(dirs, std::nullopt, {});
+        const auto items = cache.list(root(), std::nullopt, {}).sessions;
         ASSERT_EQ(items.size(), 2);
         EXPECT_TRUE(change.seen(items[0]));
         EXPECT_EQ(items[1], first[1]);
@@ -69,30 +80,34 @@ TEST(SessionCache, EachChangedFileIsReadAgain) {
 }
 
 TEST(SessionCache, StatusFollowsRunningAndRecordingWithoutAChange) {
-    SessionCache cache(-1'000'000'000'000);
-    const auto dir = writeItem(QStringLiteral("a"));
-    write(dir, "status", "transcribing");
-    const QStringList dirs{dir};
-    EXPECT_EQ(cache.load(dirs, std::nullopt, {QStringLiteral("a")})[0].status,
-        SessionStatus::transcribing);
-    EXPECT_EQ(cache.load(dirs, std::nullopt, {})[0].status, SessionStatus::error);
-    EXPECT_EQ(cache.load(dirs, QStringLiteral("a"), {})[0].status, SessionStatus::recording);
+    SessionCache cache(kSettledAtOnce);
+    write(writeItem(QStringLiteral("a")), "status", "transcribing");
+    const auto statusOf
+        = [&](const std::optional<QString>& recording, const QSet<QString>& running) {
+              return cache.list(root(), recording, running).sessions.value(0).status;
+          };
+    EXPECT_EQ(statusOf(std::nullopt, {QStringLiteral("a")}), SessionStatus::transcribing);
+    EXPECT_EQ(statusOf(std::nullopt, {}), SessionStatus::error);
+    EXPECT_EQ(statusOf(QStringLiteral("a"), {}), SessionStatus::recording);
 }
 
-TEST(SessionCache, FoldersComeGoAndBecomeItems) {
-    SessionCache cache(-1'000'000'000'000);
+TEST(SessionCache, FoldersComeGoBecomeItemsAndMoveToTheTrash) {
+    SessionCache cache(kSettledAtOnce);
     const auto dir = writeItem(QStringLiteral("a"));
-    const auto empty = itemDir(QStringLiteral("b"));
-    QDir().mkpath(empty);
-    EXPECT_EQ(cache.load({dir, empty}, std::nullopt, {}).size(), 1);
+    QDir().mkpath(itemDir(QStringLiteral("b")));
+    QFile::link(dir, itemDir(QStringLiteral("c-link")));
+    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), QStringList{"a"});
 
-    write(empty, "session.json", sessionJson(QStringLiteral("b"), QStringLiteral("B")));
-    const auto both = cache.load({dir, empty}, std::nullopt, {});
-    ASSERT_EQ(both.size(), 2);
-    EXPECT_EQ(both[1].id, QStringLiteral("b"));
+    write(itemDir(QStringLiteral("b")), "session.json", sessionJson(QStringLiteral("b"), "B"));
+    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
+
+    write(dir, "session.json", sessionJson(QStringLiteral("a"), "A", R"(,"trashed":true)"));
+    const auto split = cache.list(root(), std::nullopt, {});
+    EXPECT_EQ(ids(split.sessions), QStringList{"b"});
+    EXPECT_EQ(ids(split.trashed), QStringList{"a"});
 
     QDir(dir).removeRecursively();
-    const auto left = cache.load({dir, empty}, std::nullopt, {});
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(left[0].id, QStringLiteral("b"));
+    const auto left = cache.list(root(), std::nullopt, {});
+    EXPECT_EQ(ids(left.sessions), QStringList{"b"});
+    EXPECT_TRUE(left.trashed.isEmpty());
 }
