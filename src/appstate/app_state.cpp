@@ -1,9 +1,6 @@
 #include "appstate/app_state.h"
 
-#include <algorithm>
-
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "capture/recording_controller.h"
