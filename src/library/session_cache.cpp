@@ -117,28 +117,43 @@ QList<SessionCache::EntryPointer> SessionCache::refresh(const QStringList& dirs)
     return entries;
 }
 
+void SessionCache::applyStatuses(QList<SessionItem>& items,
+    const QList<const SessionItem::Stored*>& stored, const std::optional<QString>& recordingId,
+    const QSet<QString>& runningIds) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto status = SessionItem::deriveStatus(*stored[i], recordingId, runningIds);
+        if (items.at(i).status != status)
+            items[i].status = status;
+    }
+}
+
 SessionCache::Listing SessionCache::list(const QString& root,
     const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
     QStringList dirs;
     for (const auto& name : folderNames(root))
         dirs.append(root + u'/' + name);
-    const auto entries = refresh(dirs);
+    auto entries = refresh(dirs);
 
-    QList<const SessionItem::Stored*> items;
-    items.reserve(entries.size());
-    for (const auto& entry : entries) {
-        if (entry->stored)
-            items.append(&*entry->stored);
+    if (entries != m_listed.entries) {
+        QList<const SessionItem::Stored*> items;
+        items.reserve(entries.size());
+        for (const auto& entry : entries) {
+            if (entry->stored)
+                items.append(&*entry->stored);
+        }
+        std::ranges::stable_sort(items, [](const auto* a, const auto* b) {
+            return a->item.meta.startedAt > b->item.meta.startedAt;
+        });
+        Listed listed;
+        for (const auto* stored : items) {
+            const bool trashed = stored->item.meta.trashed.value_or(false);
+            (trashed ? listed.trashed : listed.sessions).append(stored);
+            (trashed ? listed.listing.trashed : listed.listing.sessions).append(stored->item);
+        }
+        listed.entries = std::move(entries);
+        m_listed = std::move(listed);
     }
-    std::ranges::stable_sort(items, [](const auto* a, const auto* b) {
-        return a->item.meta.startedAt > b->item.meta.startedAt;
-    });
-
-    Listing listing;
-    for (const auto* stored : items) {
-        auto& list = stored->item.meta.trashed.value_or(false) ? listing.trashed : listing.sessions;
-        list.append(stored->item);
-        list.last().status = SessionItem::deriveStatus(*stored, recordingId, runningIds);
-    }
-    return listing;
+    applyStatuses(m_listed.listing.sessions, m_listed.sessions, recordingId, runningIds);
+    applyStatuses(m_listed.listing.trashed, m_listed.trashed, recordingId, runningIds);
+    return m_listed.listing;
 }

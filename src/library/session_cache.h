@@ -59,10 +59,22 @@ private:
     // The entries of `dirs`, reusing the cached ones whose stamps are unchanged; the cache then
     // holds exactly these.
     QList<EntryPointer> refresh(const QStringList& dirs);
+    // Sets each item's status where it differs; an unchanged list stays shared.
+    static void applyStatuses(QList<SessionItem>& items,
+        const QList<const SessionItem::Stored*>& stored, const std::optional<QString>& recordingId,
+        const QSet<QString>& runningIds);
     static FolderStamp stampOf(const QString& dir);
     bool isSettled(const FolderStamp& stamp, qint64 nowNs) const;
 
     qint64 m_settleNs;
     QHash<QString, EntryPointer> m_entries;
+    // The last listing with the entries it was made of: while they stay the same, only the
+    // statuses can change and the lists are handed out again without a copy.
+    struct Listed {
+        QList<EntryPointer> entries;
+        QList<const SessionItem::Stored*> sessions; // beside listing.sessions
+        QList<const SessionItem::Stored*> trashed;
+        Listing listing;
+    } m_listed;
     QThreadPool m_pool; // its own, so that long tasks of the global pool never delay a reload
 };
