@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "capture/recording_controller.h"
@@ -12,6 +11,7 @@
 #include "library/config_store.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "library/session_cache.h"
 #include "processing/pipeline_runner.h"
 #include "projectstate/state_update_runner.h"
 
@@ -19,6 +19,7 @@ AppState::AppState(QObject* parent)
     : QObject(parent)
     , m_recorder(std::make_unique<RecordingController>(recording))
     , m_pipeline(std::make_unique<PipelineRunner>())
+    , m_sessionCache(std::make_unique<SessionCache>())
     , m_stateUpdateRun(std::make_unique<StateUpdateRunner>(*this)) {
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessions);
@@ -75,34 +76,14 @@ void AppState::setRecording(bool isRecording) {
 }
 
 void AppState::reloadSessions() {
-    // Sorted by name first so that items with the same start time keep a stable order.
-    const QDir root(Paths::sessions());
-    const auto entries = root.entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-
-    const auto runningIds = m_pipeline->runningIds();
     const auto recordingId
         = recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
     m_searchCache.clear();
 
-    QList<SessionItem> loaded;
-    for (const auto& entry : entries) {
-        if (entry.isSymLink() || !entry.isDir())
-            continue;
-        if (auto item = SessionItem::load(entry.absoluteFilePath(), recordingId, runningIds))
-            loaded.append(std::move(*item));
-    }
-    std::stable_sort(loaded.begin(), loaded.end(),
-        [](const auto& a, const auto& b) { return a.meta.startedAt > b.meta.startedAt; });
-
-    sessions.clear();
-    trashedItems.clear();
-    for (auto& item : loaded) {
-        if (item.meta.trashed.value_or(false))
-            trashedItems.append(std::move(item));
-        else
-            sessions.append(std::move(item));
-    }
+    auto listing = m_sessionCache->list(
+        QDir(Paths::sessions()).absolutePath(), recordingId, m_pipeline->runningIds());
+    sessions = std::move(listing.sessions);
+    trashedItems = std::move(listing.trashed);
     emit itemsChanged();
 
     if (nav.kind == Nav::Kind::item && !item(nav.id))

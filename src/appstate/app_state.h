@@ -31,6 +31,7 @@
 class PipelineRunner;
 class QMimeData;
 class RecordingController;
+class SessionCache;
 class StateUpdateRun;
 struct GmailMessage;
 
@@ -173,7 +174,8 @@ public:
     void setNav(const Nav& newNav);
     // Sets recording.isRecording; recordingChanged only on a change.
     void setRecording(bool isRecording);
-    // Rebuilds sessions and trashedItems from the item folders.
+    // Rebuilds sessions and trashedItems from the item folders, reading again only the folders
+    // whose files changed since the last reload.
     void reloadSessions();
     // The place a page points into; absent for the trash and for unknown groups and items.
     std::optional<Place> target(const Nav& page) const;
@@ -521,6 +523,7 @@ private:
 
     std::unique_ptr<RecordingController> m_recorder;
     std::unique_ptr<PipelineRunner> m_pipeline;
+    std::unique_ptr<SessionCache> m_sessionCache;
     std::unique_ptr<StateUpdateRun> m_stateUpdateRun;
     QCoro::Task<> runFigmaSync(QString projectId, QList<FigmaLink> files, QString token);
     // The number of the file's frames written as items.

@@ -57,28 +57,6 @@ std::optional<QString> readOutputPath(const QString& dir) {
     return text ? std::optional(text->trimmed()) : std::nullopt;
 }
 
-// `hasOutput`: output.txt is readable.
-SessionStatus deriveStatus(const QString& dir, const QString& id, bool hasOutput,
-    const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
-    if (recordingId && *recordingId == id)
-        return SessionStatus::recording;
-    const bool running = runningIds.contains(id);
-    const auto word = readTrimmed(dir, "status", kStatusLimit).value_or(QString());
-    if (word == u"done")
-        return SessionStatus::done;
-    if (word == u"ready")
-        return SessionStatus::ready;
-    if (word == u"error")
-        return SessionStatus::error;
-    if (word == u"transcribing")
-        return running ? SessionStatus::transcribing : SessionStatus::error;
-    if (word == u"analyzing")
-        return running ? SessionStatus::analyzing : SessionStatus::error;
-    if (hasOutput)
-        return SessionStatus::done;
-    return running ? SessionStatus::transcribing : SessionStatus::notProcessed;
-}
-
 QSet<QString> readDoneCRs(const QString& dir) {
     const auto bytes
         = FileIO::readInItem(dir, QStringLiteral("state.json"), FileIO::kSmallFileLimit);
@@ -107,19 +85,51 @@ std::optional<QString> nonEmptyText(const QString& dir, const char* name) {
 
 std::optional<SessionItem> SessionItem::load(const QString& dir,
     const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
+    auto stored = read(dir);
+    if (!stored)
+        return std::nullopt;
+    stored->item.status = deriveStatus(*stored, recordingId, runningIds);
+    return std::move(stored->item);
+}
+
+std::optional<SessionItem::Stored> SessionItem::read(const QString& dir) {
     auto meta = SessionMeta::load(dir);
     if (!meta)
         return std::nullopt;
-    SessionItem item;
+    Stored stored;
+    auto& item = stored.item;
     item.id = meta->id;
     item.dir = dir;
     item.outputPath = readOutputPath(dir);
-    item.status = deriveStatus(dir, meta->id, item.outputPath.has_value(), recordingId, runningIds);
+    stored.statusWord = readTrimmed(dir, "status", kStatusLimit).value_or(QString());
     if (const auto bytes = FileIO::readInItem(dir, QStringLiteral("result.json")))
         item.result = NoteResult::decode(*bytes);
     item.doneCRs = readDoneCRs(dir);
     item.meta = std::move(*meta);
-    return item;
+    return stored;
+}
+
+// Without a running child, a "transcribing" or "analyzing" word is stale and shows as error.
+SessionStatus SessionItem::deriveStatus(const Stored& stored,
+    const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
+    const auto& id = stored.item.id;
+    if (recordingId && *recordingId == id)
+        return SessionStatus::recording;
+    const bool running = runningIds.contains(id);
+    const auto& word = stored.statusWord;
+    if (word == u"done")
+        return SessionStatus::done;
+    if (word == u"ready")
+        return SessionStatus::ready;
+    if (word == u"error")
+        return SessionStatus::error;
+    if (word == u"transcribing")
+        return running ? SessionStatus::transcribing : SessionStatus::error;
+    if (word == u"analyzing")
+        return running ? SessionStatus::analyzing : SessionStatus::error;
+    if (stored.item.outputPath)
+        return SessionStatus::done;
+    return running ? SessionStatus::transcribing : SessionStatus::notProcessed;
 }
 
 QString SessionItem::title() const {

@@ -18,8 +18,7 @@ namespace SessionStatuses {
 QString label(SessionStatus status);
 } // namespace SessionStatuses
 
-// One item of the library: its folder read from disk with what is derived from it. Nothing is
-// cached: the item list is rebuilt by loading every folder again.
+// One item of the library: its folder read from disk with what is derived from it.
 struct SessionItem {
     QString id; // from meta.id, not from the folder name
     QString dir; // the item folder (absolute path)
@@ -40,6 +39,15 @@ struct SessionItem {
     static std::optional<SessionItem> load(const QString& dir,
         const std::optional<QString>& recordingId, const QSet<QString>& runningIds);
 
+    // What load reads of the folder, the status left undecided: the status word (the "status"
+    // file trimmed) is kept beside the item so that the status can follow the recording and
+    // running items without reading the folder again.
+    struct Stored;
+    static std::optional<Stored> read(const QString& dir);
+    // The status of a read item while `recordingId` records and `runningIds` run.
+    static SessionStatus deriveStatus(const Stored& stored,
+        const std::optional<QString>& recordingId, const QSet<QString>& runningIds);
+
     // The title to show: meta.title, else result.title (both when not empty), else a fallback
     // by kind ("Notatka · 2 mar, 09:05", "Mail", the first attached file's name, …).
     QString title() const;
@@ -57,4 +65,9 @@ struct SessionItem {
     // The symbol name of a kind: "mic", "waveform", "envelope", "text.alignleft", "doc",
     // "photo", "pin"; "doc.text" for any other word.
     static QString icon(const QString& kind);
+};
+
+struct SessionItem::Stored {
+    SessionItem item; // its status not yet decided
+    QString statusWord;
 };

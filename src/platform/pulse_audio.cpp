@@ -13,10 +13,42 @@ constexpr pa_usec_t kFragment = 20 * PA_USEC_PER_MSEC;
 // Fragments to wait for at stop: the first may already have been on its way.
 constexpr int kFragmentsToDrain = 2;
 constexpr auto kDrainTimeout = std::chrono::milliseconds(300);
+// The longest wait for the server's answer: a hung server must not hang the caller.
+constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 constexpr float kSilenceDb = -160.0f;
 
 QString serverError(pa_context* context) {
     return QString::fromUtf8(pa_strerror(context ? pa_context_errno(context) : PA_ERR_UNKNOWN));
+}
+
+QString timeoutError() {
+    return QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT));
+}
+
+// Waits on the loop, its lock held, until `done` holds; false when the server has not answered
+// in time. A timer on the loop wakes the wait, as the loop's own wait has no timeout.
+template <typename Done> bool waitForAnswer(pa_threaded_mainloop* loop, Done done) {
+    struct Timer {
+        pa_threaded_mainloop* loop;
+        bool expired = false;
+    } timer{loop};
+    auto* api = pa_threaded_mainloop_get_api(loop);
+    timeval deadline{};
+    pa_gettimeofday(&deadline);
+    pa_timeval_add(&deadline,
+        pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(kAnswerTimeout).count()));
+    auto* event = api->time_new(
+        api, &deadline,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+            auto* timer = static_cast<Timer*>(data);
+            timer->expired = true;
+            pa_threaded_mainloop_signal(timer->loop, 0);
+        },
+        &timer);
+    while (!done() && !timer.expired)
+        pa_threaded_mainloop_wait(loop);
+    api->time_free(event);
+    return done();
 }
 
 // One client connection, driven by the library's own thread.
@@ -47,17 +79,13 @@ struct Connection {
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
             || pa_threaded_mainloop_start(loop) < 0) {
             result = std::unexpected(serverError(context));
-        } else {
-            for (;;) {
-                const auto state = pa_context_get_state(context);
-                if (state == PA_CONTEXT_READY)
-                    break;
-                if (!PA_CONTEXT_IS_GOOD(state)) {
-                    result = std::unexpected(serverError(context));
-                    break;
-                }
-                pa_threaded_mainloop_wait(loop);
-            }
+        } else if (!waitForAnswer(loop, [this] {
+                       const auto state = pa_context_get_state(context);
+                       return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                   })) {
+            result = std::unexpected(timeoutError());
+        } else if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+            result = std::unexpected(serverError(context));
         }
         pa_threaded_mainloop_unlock(loop);
         return result;
@@ -109,10 +137,11 @@ bool hasInputSource() {
             }
         },
         &query);
-    while (operation && !query.done && connection.isGood())
-        pa_threaded_mainloop_wait(connection.loop);
-    if (operation)
+    if (operation) {
+        if (!waitForAnswer(connection.loop, [&] { return query.done || !connection.isGood(); }))
+            pa_operation_cancel(operation); // its callback must never see `query` again
         pa_operation_unref(operation);
+    }
     pa_threaded_mainloop_unlock(connection.loop);
     return query.found;
 }
@@ -206,17 +235,13 @@ std::expected<void, QString> PulseCapture::start(const Options& options) {
                 &attributes, PA_STREAM_ADJUST_LATENCY)
             < 0) {
             result = std::unexpected(serverError(context));
-        } else {
-            for (;;) {
-                const auto state = pa_stream_get_state(stream);
-                if (state == PA_STREAM_READY)
-                    break;
-                if (!PA_STREAM_IS_GOOD(state)) {
-                    result = std::unexpected(serverError(context));
-                    break;
-                }
-                pa_threaded_mainloop_wait(loop);
-            }
+        } else if (!waitForAnswer(loop, [stream] {
+                       const auto state = pa_stream_get_state(stream);
+                       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                   })) {
+            result = std::unexpected(timeoutError());
+        } else if (pa_stream_get_state(stream) != PA_STREAM_READY) {
+            result = std::unexpected(serverError(context));
         }
     }
     pa_threaded_mainloop_unlock(loop);

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kRefreshIntervalMs = 1500;
-// Starting /bin/bash is quick; this only bounds a system that cannot fork.
-constexpr int kStartTimeoutMs = 30000;
 
 } // namespace
 
@@ -48,8 +46,8 @@ QSet<QString> PipelineRunner::runningIds() const {
     return ids;
 }
 
-std::expected<void, QString> PipelineRunner::start(const ItemFolder& folder, const QString& script,
-    const QProcessEnvironment& environment, std::function<void()> finished) {
+void PipelineRunner::start(const ItemFolder& folder, const QString& script,
+    const QProcessEnvironment& environment, Callbacks callbacks) {
     // The log is made anew, never opened through whatever sits at its name.
     const auto logPath = folder.dir + QStringLiteral("/process.log");
     QFile::remove(logPath);
@@ -70,26 +68,37 @@ std::expected<void, QString> PipelineRunner::start(const ItemFolder& folder, con
     // The child outlives this object: scripts still running when the application quits are
     // neither stopped nor waited for.
     const auto id = folder.id;
-    QObject::connect(child, &QProcess::finished, child,
-        [runner = QPointer<PipelineRunner>(this), child, id, finished = std::move(finished)] {
-            child->deleteLater();
-            if (!runner || runner->m_running.value(id) != child)
+    const auto runner = QPointer<PipelineRunner>(this);
+    QObject::connect(child, &QProcess::started, child, [runner, started = callbacks.started] {
+        if (runner && started)
+            started();
+    });
+    QObject::connect(child, &QProcess::errorOccurred, child,
+        [runner, child, id, failed = callbacks.failedToStart](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
                 return;
-            runner->m_running.remove(id);
-            runner->updateRefreshTimer();
-            finished();
+            child->deleteLater();
+            if (runner && runner->release(id, child) && failed)
+                failed(child->errorString());
+        });
+    QObject::connect(child, &QProcess::finished, child,
+        [runner, child, id, finished = std::move(callbacks.finished)] {
+            child->deleteLater();
+            if (runner && runner->release(id, child) && finished)
+                finished();
         });
 
-    child->start();
-    if (!child->waitForStarted(kStartTimeoutMs)) {
-        const auto reason = child->errorString();
-        child->disconnect();
-        child->deleteLater();
-        return std::unexpected(reason);
-    }
     m_running.insert(id, child);
     updateRefreshTimer();
-    return {};
+    child->start();
+}
+
+bool PipelineRunner::release(const QString& itemId, const QProcess* child) {
+    if (m_running.value(itemId) != child)
+        return false;
+    m_running.remove(itemId);
+    updateRefreshTimer();
+    return true;
 }
 
 void PipelineRunner::updateRefreshTimer() {

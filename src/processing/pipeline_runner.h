@@ -1,6 +1,5 @@
 #pragma once
 
-#include <expected>
 #include <functional>
 #include <optional>
 
@@ -36,11 +35,19 @@ public:
     // Present exactly while a child runs.
     const QTimer* refreshTimer() const { return m_refreshTimer; }
 
+    // What the caller hears of a child, always on the GUI thread.
+    struct Callbacks {
+        std::function<void()> started;
+        // The system's reason; the item has already left the running list.
+        std::function<void(const QString& reason)> failedToStart;
+        // Once the child has ended and left the running list.
+        std::function<void()> finished;
+    };
+
     // Starts `script` with bash on the item folder, its output going to a "process.log" made
-    // anew. `finished` is called on the GUI thread once the child has ended and left the
-    // running list. The system's reason when the child does not start.
-    std::expected<void, QString> start(const ItemFolder& folder, const QString& script,
-        const QProcessEnvironment& environment, std::function<void()> finished);
+    // anew. The item counts as running at once; the start itself is never waited for.
+    void start(const ItemFolder& folder, const QString& script,
+        const QProcessEnvironment& environment, Callbacks callbacks);
 
 signals:
     // Every 1.5 s while a child runs.
@@ -48,6 +55,8 @@ signals:
 
 private:
     void updateRefreshTimer();
+    // Takes the item's child off the running list; false when `child` is no longer its child.
+    bool release(const QString& itemId, const QProcess* child);
 
     QString m_resourceFolder;
     QHash<QString, QProcess*> m_running; // item id → its child

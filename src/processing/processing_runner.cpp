@@ -72,21 +72,23 @@ void AppState::process(const ItemFolder& target, bool analyze) {
     if (withContext)
         writeContext(folder);
 
-    const auto started = m_pipeline->start(folder, *script, scriptEnvironment(*this, meta, analyze),
-        [this, folder, analyze] { finishProcessing(folder, analyze); });
-    if (started) {
-        if (withContext) {
-            // Only a run that started has taken the note into account.
+    PipelineRunner::Callbacks callbacks;
+    if (withContext) {
+        // Only a run that started has taken the note into account.
+        callbacks.started = [folder] {
             if (auto current = SessionMeta::load(folder.dir)) {
                 current->analyzedNote = current->userNote;
                 current->pendingChanges.reset();
                 current->save(folder.dir);
             }
-        }
-    } else {
-        showError(
-            L(QStringLiteral("Nie udało się uruchomić przetwarzania: {}"), {started.error()}));
+        };
     }
+    callbacks.failedToStart = [this](const QString& reason) {
+        showError(L(QStringLiteral("Nie udało się uruchomić przetwarzania: {}"), {reason}));
+        reloadSessions();
+    };
+    callbacks.finished = [this, folder, analyze] { finishProcessing(folder, analyze); };
+    m_pipeline->start(folder, *script, scriptEnvironment(*this, meta, analyze), callbacks);
     reloadSessions();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -135,8 +136,12 @@ TEST_F(Screens, AnAnalysedItemIsAnalysedAgain) {
         });
         const auto target = itemWithScreens({}, true);
         ASSERT_TRUE(add({picture("a.png")}, target));
-        EXPECT_EQ(SessionMeta::load(Paths::sessions() + "/i-1")->pendingChanges,
-            autoAnalyze ? std::nullopt : std::optional(true))
+        // The script starts without the GUI thread waiting for it: the change is taken into
+        // account once it has started.
+        const auto expected = autoAnalyze ? std::nullopt : std::optional(true);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return SessionMeta::load(Paths::sessions() + "/i-1")->pendingChanges == expected; },
+            5000))
             << "a started analysis takes the change into account";
         EXPECT_EQ(QFile::exists(Paths::sessions() + "/i-1/context.md"), autoAnalyze);
         settle();

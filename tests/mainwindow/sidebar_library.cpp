@@ -63,8 +63,8 @@ void SidebarLibrary::startTranscribing(const QString& itemId) {
         QStringLiteral("app/busy.sh"), "echo transcribing > \"$1/status\"\nexec sleep 60\n");
     const auto item = state->item(itemId);
     ASSERT_TRUE(item);
-    ASSERT_TRUE(state->pipelineRunner().start(
-        item->folder(), script, QProcessEnvironment::systemEnvironment(), {}));
+    state->pipelineRunner().start(
+        item->folder(), script, QProcessEnvironment::systemEnvironment(), {});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return TestHome::readFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(itemId))

@@ -254,6 +254,8 @@ TEST_F(ProcessingRunner, LaunchFailureIsShownAndKeepsTheItemAsItWas) {
     state->process(folder(QStringLiteral("refused")), true);
     qunsetenv("VESSAMOOR_TEST_OVERSIZED");
 
+    // The start is not waited for: the failure arrives from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 10000));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().startsWith(u"Nie udało się uruchomić przetwarzania: "))
         << errors.first().toStdString();

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "library/file_io.h"
+#include "library/session_cache.h"
+#include "support/test_home.h"
+
+namespace {
+
+// Entries count as settled at once, so what is seen again comes from the stamps alone.
+constexpr qint64 kSettledAtOnce = -1'000'000'000'000;
+
+QByteArray sessionJson(const QString& id, const QString& title, const QString& extra = {}) {
+    return QStringLiteral(R"({"id":"%1","projectId":"p","projectName":"P","kind":"note",)"
+                          R"("startedAt":"2025-03-02T08:05:00Z","audioFile":"","screens":[],)"
+                          R"("title":"%2"%3})")
+        .arg(id, title, extra)
+        .toUtf8();
+}
+
+QString root() {
+    return TestHome::path() + QStringLiteral("/items");
+}
+
+QString itemDir(const QString& id) {
+    return root() + u'/' + id;
+}
+
+void write(const QString& dir, const char* name, const QByteArray& bytes) {
+    QDir().mkpath(dir);
+    EXPECT_TRUE(FileIO::writeAtomically(dir + u'/' + QLatin1String(name), bytes));
+}
+
+QString writeItem(const QString& id) {
+    write(itemDir(id), "session.json", sessionJson(id, QStringLiteral("T")));
+    return itemDir(id);
+}
+
+QStringList ids(const QList<SessionItem>& items) {
+    QStringList ids;
+    for (const auto& item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+} // namespace
+
+TEST(SessionCache, EachChangedFileIsReadAgain) {
+    SessionCache cache(kSettledAtOnce);
+    const auto dir = writeItem(QStringLiteral("a"));
+    writeItem(QStringLiteral("b"));
+    const auto first = cache.list(root(), std::nullopt, {}).sessions;
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(cache.list(root(), std::nullopt, {}).sessions, first);
+
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        std::function<bool(const SessionItem&)> seen;
+    } changes[] = {
+        {"session.json", sessionJson(QStringLiteral("a"), QStringLiteral("Renamed")),
+            [](const auto& item) { return item.meta.title == QStringLiteral("Renamed"); }},
+        {"status", "error", [](const auto& item) { return item.status == SessionStatus::error; }},
+        {"output.txt", "/notes/a.md\n",
+            [](const auto& item) { return item.outputPath == QStringLiteral("/notes/a.md"); }},
+        {"result.json", R"({"title":"From result"})",
+            [](const auto& item) { return item.result && item.result->title; }},
+        {"state.json", R"({"done":["cr1"]})",
+            [](const auto& item) { return item.doneCRs.contains(QStringLiteral("cr1")); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.file);
+        write(dir, change.file, change.bytes);
+        const auto items = cache.list(root(), std::nullopt, {}).sessions;
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_TRUE(change.seen(items[0]));
+        EXPECT_EQ(items[1], first[1]);
+    }
+}
+
+TEST(SessionCache, StatusFollowsRunningAndRecordingWithoutAChange) {
+    SessionCache cache(kSettledAtOnce);
+    write(writeItem(QStringLiteral("a")), "status", "transcribing");
+    const auto statusOf
+        = [&](const std::optional<QString>& recording, const QSet<QString>& running) {
+              return cache.list(root(), recording, running).sessions.value(0).status;
+          };
+    EXPECT_EQ(statusOf(std::nullopt, {QStringLiteral("a")}), SessionStatus::transcribing);
+    EXPECT_EQ(statusOf(std::nullopt, {}), SessionStatus::error);
+    EXPECT_EQ(statusOf(QStringLiteral("a"), {}), SessionStatus::recording);
+}
+
+TEST(SessionCache, FoldersComeGoBecomeItemsAndMoveToTheTrash) {
+    SessionCache cache(kSettledAtOnce);
+    const auto dir = writeItem(QStringLiteral("a"));
+    QDir().mkpath(itemDir(QStringLiteral("b")));
+    QFile::link(dir, itemDir(QStringLiteral("c-link")));
+    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), QStringList{"a"});
+
+    write(itemDir(QStringLiteral("b")), "session.json", sessionJson(QStringLiteral("b"), "B"));
+    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
+
+    write(dir, "session.json", sessionJson(QStringLiteral("a"), "A", R"(,"trashed":true)"));
+    const auto split = cache.list(root(), std::nullopt, {});
+    EXPECT_EQ(ids(split.sessions), QStringList{"b"});
+    EXPECT_EQ(ids(split.trashed), QStringList{"a"});
+
+    QDir(dir).removeRecursively();
+    const auto left = cache.list(root(), std::nullopt, {});
+    EXPECT_EQ(ids(left.sessions), QStringList{"b"});
+    EXPECT_TRUE(left.trashed.isEmpty());
+}
