@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -389,6 +390,9 @@ TEST(SettingsWindow, SnapshotsOfEveryTab) {
             window.tabs()->setCurrentIndex(i);
             sheet.add(window.tabs()->tabText(i), &window);
         }
+        // The processing tab scrolls: its whole column too.
+        auto* column = window.tabs()->widget(1)->findChild<QScrollArea*>()->widget();
+        sheet.add(window.tabs()->tabText(1), column);
         sheet.save(QStringLiteral("settings_window_%1").arg(QString::fromLatin1(language)));
     }
 }

@@ -30,6 +30,11 @@ ProjectsSettings::ProjectsSettings(AppState& state, QWidget* parent)
     m_list->setFont(Theme::text(14));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { background: %1; color: %2; }"
+                       " QListWidget::item { padding: 3px 6px; }"
+                       " QListWidget::item:selected { background: %3; color: %2; }")
+            .arg(Theme::sidebar().name(), Theme::ink().name(), Theme::selected().name()));
     connect(m_list, &QListWidget::itemClicked, this,
         [this](QListWidgetItem* item) { select(item->data(Qt::UserRole).toString()); });
     leftLayout->addWidget(m_list, 1);

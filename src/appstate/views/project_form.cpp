@@ -29,10 +29,11 @@ QPushButton* segment(const QString& title) {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                        " border-radius: 6px; padding: 4px 12px; }"
-                       " QPushButton:checked { background: %4; color: %2; }"
-                       " QPushButton:disabled { color: %5; }")
+                       " QPushButton:checked { background: %4; border-color: %5; }"
+                       " QPushButton:disabled { color: %6; }")
             .arg(Theme::card().name(), Theme::ink().name(), Theme::border().name(),
-                Theme::selected().name(), Theme::inkFaint().name()));
+                Theme::withOpacity(Theme::coral(), 0.22).name(QColor::HexArgb),
+                Theme::coral().name(), Theme::inkFaint().name()));
     return button;
 }
 
