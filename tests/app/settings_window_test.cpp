@@ -227,8 +227,8 @@ TEST(GeneralSettings, UnsetValuesShowTheirDefaultsAndNothingIsStored) {
     EXPECT_EQ(
         page.languagePicker()->currentText(), QStringLiteral("Automatycznie (język systemu)"));
     EXPECT_EQ(page.backendPicker()->currentText(), QStringLiteral("Automatycznie"));
-    EXPECT_TRUE(page.modeButton(int(AIMode::claude))->isChecked());
-    EXPECT_FALSE(page.modeButton(int(AIMode::local))->isEnabled());
+    EXPECT_TRUE(page.modeButton(AIMode::claude)->isChecked());
+    EXPECT_FALSE(page.modeButton(AIMode::local)->isEnabled());
     EXPECT_TRUE(page.askToRecordCallsToggle()->isChecked());
     EXPECT_TRUE(page.recordSystemAudioToggle()->isChecked());
     EXPECT_TRUE(page.autoAnalyzeToggle()->isChecked());
@@ -263,7 +263,7 @@ TEST(GeneralSettings, EveryControlWritesItsFieldAndAfterARestartShowsIt) {
         page.transcriptionLanguageField()->selectAll();
         QTest::keyClicks(page.transcriptionLanguageField(), QStringLiteral("pl"));
         QTest::keyClicks(page.claudeModelField(), QStringLiteral("opus"));
-        QTest::mouseClick(page.modeButton(int(AIMode::off)), Qt::LeftButton);
+        QTest::mouseClick(page.modeButton(AIMode::off), Qt::LeftButton);
         QTest::mouseClick(page.askToRecordCallsToggle(), Qt::LeftButton);
         QTest::mouseClick(page.recordSystemAudioToggle(), Qt::LeftButton);
         QTest::mouseClick(page.autoAnalyzeToggle(), Qt::LeftButton);
@@ -286,7 +286,7 @@ TEST(GeneralSettings, EveryControlWritesItsFieldAndAfterARestartShowsIt) {
             page.backendPicker()->currentText(), QStringLiteral("Moje Claude Code (np. plan Max)"));
         EXPECT_EQ(page.transcriptionLanguageField()->text(), QStringLiteral("pl"));
         EXPECT_EQ(page.claudeModelField()->text(), QStringLiteral("opus"));
-        EXPECT_TRUE(page.modeButton(int(AIMode::off))->isChecked());
+        EXPECT_TRUE(page.modeButton(AIMode::off)->isChecked());
         EXPECT_FALSE(page.askToRecordCallsToggle()->isChecked());
         EXPECT_FALSE(page.recordSystemAudioToggle()->isChecked());
         EXPECT_FALSE(page.autoAnalyzeToggle()->isChecked());
@@ -361,7 +361,7 @@ TEST(SettingsWindow, OpensOnceAndCrossPageChangesShowAtOnce) {
     ASSERT_NE(topics->form(), nullptr);
 
     // The default mode set on one tab and a topic's mode on the other share one configuration.
-    QTest::mouseClick(general->modeButton(int(AIMode::off)), Qt::LeftButton);
+    QTest::mouseClick(general->modeButton(AIMode::off), Qt::LeftButton);
     EXPECT_EQ(state.aiMode(QStringLiteral("p1")), AIMode::off);
     QTest::mouseClick(topics->form()->aiModeSegment(AIMode::claude), Qt::LeftButton);
     EXPECT_EQ(state.aiMode(QStringLiteral("p1")), AIMode::claude);

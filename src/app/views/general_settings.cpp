@@ -198,8 +198,8 @@ QWidget* GeneralSettings::content() {
     return page;
 }
 
-QAbstractButton* GeneralSettings::modeButton(int aiMode) const {
-    return m_mode->button(aiMode);
+QAbstractButton* GeneralSettings::modeButton(AIMode mode) const {
+    return m_mode->button(static_cast<int>(mode));
 }
 
 QString GeneralSettings::backendCaption(bool claudeCodeInstalled) {
@@ -222,7 +222,7 @@ void GeneralSettings::refresh() {
     m_backendCaption->setText(backendCaption(AIService::claudeCodeInstalled()));
     m_model->setText(config.whisperModel, Theme::ink());
     showStoredText(m_language, config.language);
-    m_mode->button(static_cast<int>(config.aiMode.value_or(AIMode::claude)))->setChecked(true);
+    modeButton(config.aiMode.value_or(AIMode::claude))->setChecked(true);
     m_askToRecordCalls->setChecked(config.askToRecordCalls.value_or(true));
     m_recordSystemAudio->setChecked(config.recordSystemAudio.value_or(true));
     showStoredText(m_claudeModel, config.claudeModel.value_or(QString()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/app_config.h"
 #include "look/settings_page.h"
 
 class AppState;
@@ -30,7 +31,7 @@ public:
     QLabel* backendCaptionText() const { return m_backendCaption; }
     PathLabel* modelText() const { return m_model; }
     QLineEdit* transcriptionLanguageField() const { return m_language; }
-    QAbstractButton* modeButton(int aiMode) const;
+    QAbstractButton* modeButton(AIMode mode) const;
     QAbstractButton* askToRecordCallsToggle() const { return m_askToRecordCalls; }
     QAbstractButton* recordSystemAudioToggle() const { return m_recordSystemAudio; }
     QLineEdit* claudeModelField() const { return m_claudeModel; }
