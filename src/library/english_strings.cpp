@@ -91,6 +91,7 @@ constexpr Pair kPairs[] = {
     {"Dopinam…", "Attaching…"},
     {"Nagrywanie…", "Recording…"},
     {"Transkrypcja…", "Transcribing…"},
+    {"Ustawienia", "Settings"},
     {"Ustawienia…", "Settings…"},
     {"Zapytaj…", "Ask…"},
     {"Szukaj…", "Search…"},

@@ -56,4 +56,14 @@ std::optional<QString> resolveInItem(const QString& itemDir, const QString& rela
     return joined;
 }
 
+QString withTildeHome(const QString& path) {
+    const auto home = QDir::homePath();
+    if (home.isEmpty() || home == u"/" || !path.startsWith(home))
+        return path;
+    const auto rest = path.mid(home.size());
+    if (!rest.isEmpty() && !rest.startsWith(u'/'))
+        return path; // "/home/ann2" is not inside "/home/ann"
+    return u'~' + rest;
+}
+
 } // namespace Paths

@@ -25,4 +25,8 @@ bool isPathComponent(const QString& name);
 // leads outside the folder (through ".." or a symbolic link).
 std::optional<QString> resolveInItem(const QString& itemDir, const QString& relativePath);
 
+// A picked path as settings store it: a leading home folder (followed by "/" or the end)
+// written as "~"; the home folder's path elsewhere in the path is left alone.
+QString withTildeHome(const QString& path);
+
 } // namespace Paths

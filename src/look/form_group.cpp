@@ -37,6 +37,16 @@ QWidget* FormGroup::labelledRow(const QString& title, QLabel* value) {
     return row;
 }
 
+QWidget* FormGroup::controlRow(const QString& title, QWidget* control) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(plainLabel(title, Theme::text(14), Theme::ink()));
+    layout->addWidget(control, 1);
+    return row;
+}
+
 void FormGroup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

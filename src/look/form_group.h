@@ -16,6 +16,8 @@ public:
 
     // A row with a title on the left and `value` (selectable) on the right.
     static QWidget* labelledRow(const QString& title, QLabel* value);
+    // A row with a title on the left and a control (field, picker, buttons) taking the rest.
+    static QWidget* controlRow(const QString& title, QWidget* control);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

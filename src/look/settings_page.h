@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 // One tab of the settings window: its content, with the tab's text and symbol.
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -12,6 +14,9 @@ public:
     const QString& title() const { return m_title; }
     // The name of the tab's symbol in Icons.
     const QString& symbol() const { return m_symbol; }
+
+    // The heading above one group of a settings form.
+    static QLabel* sectionTitle(const QString& text);
 
 private:
     QString m_title;

@@ -16,3 +16,8 @@ QLineEdit* roundedTextField(const QString& placeholder) {
                 Theme::withOpacity(Theme::coral(), 0.6).name(QColor::HexArgb)));
     return field;
 }
+
+void showStoredText(QLineEdit* field, const QString& text) {
+    if (field->text() != text)
+        field->setText(text);
+}

@@ -17,9 +17,11 @@ TEST(SettingsPages, TabsInTheirOrderWithTextAndSymbol) {
     for (const auto& page : settingsPages()) {
         const std::unique_ptr<SettingsPage> built(page({state, account}));
         tabs.append(built->title() + u'|' + built->symbol());
-        EXPECT_FALSE(Icons::resourcePath(built->symbol()).isEmpty()) << built->symbol().toStdString();
+        EXPECT_FALSE(Icons::resourcePath(built->symbol()).isEmpty())
+            << built->symbol().toStdString();
     }
-    EXPECT_EQ(tabs, QStringList{"Konto|person.crop.circle"});
+    EXPECT_EQ(tabs,
+        (QStringList{"Tematy|folder", "Przetwarzanie|gearshape", "Konto|person.crop.circle"}));
 }
 
 } // namespace

@@ -51,4 +51,23 @@ TEST(Paths, ResolveInItemStaysInsideTheFolder) {
         EXPECT_EQ(Paths::resolveInItem(dir, QString::fromUtf8(c.name)), c.expected) << c.name;
 }
 
+TEST(Paths, HomeFolderWrittenAsTildeOnlyAtTheStart) {
+    const auto home = QDir::homePath();
+    const std::pair<QString, QString> cases[] = {
+        {home, QStringLiteral("~")},
+        {home + QStringLiteral("/"), QStringLiteral("~/")},
+        {home + QStringLiteral("/whisper-models/ggml.bin"),
+            QStringLiteral("~/whisper-models/ggml.bin")},
+        // The home path inside another path, or as the start of a longer name, stays.
+        {QStringLiteral("/mnt/backup") + home + QStringLiteral("/repo"),
+            QStringLiteral("/mnt/backup") + home + QStringLiteral("/repo")},
+        {home + QStringLiteral("2/repo"), home + QStringLiteral("2/repo")},
+        {home + QStringLiteral("/a") + home, QStringLiteral("~/a") + home},
+        {QStringLiteral("/opt/repo"), QStringLiteral("/opt/repo")},
+        {QString(), QString()},
+    };
+    for (const auto& [path, stored] : cases)
+        EXPECT_EQ(Paths::withTildeHome(path), stored) << path.toStdString();
+}
+
 } // namespace

@@ -18,8 +18,7 @@ AccountSettings::AccountSettings(
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(6);
 
-    layout->addWidget(
-        plainLabel(L("Konto"), Theme::text(13, Theme::Weight::semibold), Theme::inkSoft()));
+    layout->addWidget(sectionTitle(L("Konto")));
     auto* account = new FormGroup;
     m_who = plainLabel(QString(), Theme::text(14), Theme::inkSoft());
     m_plan = plainLabel(QString(), Theme::text(14), Theme::inkSoft());

@@ -1,0 +1,65 @@
+#include "app/views/settings_window.h"
+
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "appstate/app_state.h"
+#include "library/localization.h"
+#include "look/icons.h"
+#include "look/settings_page.h"
+#include "look/theme.h"
+
+SettingsWindow* SettingsWindow::open(AppState& state, Account& account) {
+    static QPointer<SettingsWindow> window;
+    if (!window) {
+        window = new SettingsWindow(state, account);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+SettingsWindow::SettingsWindow(AppState& state, Account& account, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_context{state, account}
+    , m_tabs(new QTabWidget)
+    , m_polish(UILang::isPolish()) {
+    setFixedSize(760, 560);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setFont(Theme::text(13));
+    layout->addWidget(m_tabs);
+    buildTabs();
+    connect(&state, &AppState::configChanged, this, &SettingsWindow::followLanguage);
+}
+
+void SettingsWindow::buildTabs() {
+    setWindowTitle(L("Ustawienia"));
+    for (const auto& makePage : settingsPages()) {
+        auto* page = makePage(m_context);
+        m_tabs->addTab(page, Icons::icon(page->symbol(), Theme::ink()), page->title());
+    }
+}
+
+void SettingsWindow::followLanguage() {
+    if (UILang::isPolish() == m_polish)
+        return;
+    m_polish = UILang::isPolish();
+    // Rebuilt after the current event: the control that changed the language is still
+    // inside its signal. Pages keep nothing of their own but view state.
+    QTimer::singleShot(0, this, [this] {
+        const int current = m_tabs->currentIndex();
+        while (m_tabs->count() > 0) {
+            auto* page = m_tabs->widget(0);
+            m_tabs->removeTab(0);
+            page->deleteLater();
+        }
+        buildTabs();
+        m_tabs->setCurrentIndex(current);
+    });
+}
