@@ -4,16 +4,16 @@
 
 AIModeBadge::AIModeBadge(AppState& state, const QString& projectId, QWidget* parent)
     : AIModePicker(
-        values(state, projectId),
+        valuesFor(state, projectId),
         [&state, projectId](std::optional<AIMode> choice) {
             state.setAIMode(choice.value_or(AIMode::claude), projectId);
         },
         parent) {
     connect(&state, &AppState::configChanged, this,
-        [this, &state, projectId] { setValues(values(state, projectId)); });
+        [this, &state, projectId] { setValues(valuesFor(state, projectId)); });
 }
 
-AIModePicker::Values AIModeBadge::values(const AppState& state, const QString& projectId) {
+AIModePicker::Values AIModeBadge::valuesFor(const AppState& state, const QString& projectId) {
     const auto project = state.project(projectId);
     Values v;
     v.scope = Scope::topic;
@@ -24,14 +24,14 @@ AIModePicker::Values AIModeBadge::values(const AppState& state, const QString& p
 
 GroupAIBadge::GroupAIBadge(AppState& state, const QString& groupId, QWidget* parent)
     : AIModePicker(
-        values(state, groupId),
+        valuesFor(state, groupId),
         [&state, groupId](std::optional<AIMode> choice) { state.setGroupAIMode(choice, groupId); },
         parent) {
     connect(&state, &AppState::configChanged, this,
-        [this, &state, groupId] { setValues(values(state, groupId)); });
+        [this, &state, groupId] { setValues(valuesFor(state, groupId)); });
 }
 
-AIModePicker::Values GroupAIBadge::values(const AppState& state, const QString& groupId) {
+AIModePicker::Values GroupAIBadge::valuesFor(const AppState& state, const QString& groupId) {
     Values v;
     v.scope = Scope::group;
     const auto match = state.group(groupId);

@@ -11,7 +11,7 @@ class AIModeBadge : public AIModePicker {
 public:
     AIModeBadge(AppState& state, const QString& projectId, QWidget* parent = nullptr);
 
-    static Values values(const AppState& state, const QString& projectId);
+    static Values valuesFor(const AppState& state, const QString& projectId);
 };
 
 // The AI-mode control of a group page: the group's own mode, or the mode it inherits from its
@@ -21,5 +21,5 @@ class GroupAIBadge : public AIModePicker {
 public:
     GroupAIBadge(AppState& state, const QString& groupId, QWidget* parent = nullptr);
 
-    static Values values(const AppState& state, const QString& groupId);
+    static Values valuesFor(const AppState& state, const QString& groupId);
 };

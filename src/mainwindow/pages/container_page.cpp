@@ -208,7 +208,7 @@ void ContainerPage::addHeader(QVBoxLayout* column) {
     if (kind != Nav::Kind::group) {
         m_explanation = plainLabel({}, Theme::text(15), Theme::inkSoft(), true);
         if (kind == Nav::Kind::inbox)
-            m_explanation->setText(L("Nowe notatki (⌃⌥N), przypięte okna (⌃⌥D) i materiały "
+            m_explanation->setText(L("Nowe notatki (Ctrl+Alt+N), przypięte okna (Ctrl+Alt+D) i materiały "
                                      "wrzucone na Home. Vessamoor sugeruje temat — Ty klikasz OK "
                                      "albo Zmień."));
         column->addSpacing(6);
@@ -230,9 +230,9 @@ void ContainerPage::addTools(QVBoxLayout* column) {
         L("Nagraj tutaj"), QStringLiteral("mic"), true, [this] { toggleRecording(); }));
     auto* add = new MenuButton(L("Dodaj"), QStringLiteral("plus"), 14, false);
     add->entries()->addAction(
-        L("Plik z dysku… (⌘I)"), this, [this] { ImportPanels::importViaPanel(m_state, this); });
+        L("Plik z dysku… (Ctrl+I)"), this, [this] { ImportPanels::importViaPanel(m_state, this); });
     add->entries()->addAction(
-        L("Wklej ze schowka (⌘⇧V)"), this, [this] { m_state.pasteFromClipboard(); });
+        L("Wklej ze schowka (Ctrl+Shift+V)"), this, [this] { m_state.pasteFromClipboard(); });
     add->entries()->addSeparator();
     add->entries()->addAction(L("Nowa grupa"), this, [this] { addGroup(); });
     row->addWidget(add);
@@ -295,7 +295,7 @@ QWidget* ContainerPage::materialSection() {
     column->addWidget(m_materialTitle);
     m_emptyLine = faintLine(inbox ? L("Wszystko przypisane.")
                                   : L("Pusto. Nagraj notatkę, przeciągnij tu nagranie, maila "
-                                      "(.eml), PDF, zrzut — albo wklej tekst (⌘⇧V)."));
+                                      "(.eml), PDF, zrzut — albo wklej tekst (Ctrl+Shift+V)."));
     column->addWidget(m_emptyLine);
     auto* filter = new ItemIdFilter(section);
     filter->setSourceModel(new ItemListModel(m_state, ItemListModel::Source::items, filter));
