@@ -106,6 +106,8 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
         column->addSpacing(18);
         column->addWidget(m_stateSection);
     }
+    // The sections keep their own heights; the page's free space stays below them.
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_scroll->addContent(top);
     m_scroll->addContent(waitingBanner());
     m_scroll->addContent(groupsSection());
@@ -208,9 +210,10 @@ void ContainerPage::addHeader(QVBoxLayout* column) {
     if (kind != Nav::Kind::group) {
         m_explanation = plainLabel({}, Theme::text(15), Theme::inkSoft(), true);
         if (kind == Nav::Kind::inbox)
-            m_explanation->setText(L("Nowe notatki (Ctrl+Alt+N), przypięte okna (Ctrl+Alt+D) i materiały "
-                                     "wrzucone na Home. Vessamoor sugeruje temat — Ty klikasz OK "
-                                     "albo Zmień."));
+            m_explanation->setText(
+                L("Nowe notatki (Ctrl+Alt+N), przypięte okna (Ctrl+Alt+D) i materiały "
+                  "wrzucone na Home. Vessamoor sugeruje temat — Ty klikasz OK "
+                  "albo Zmień."));
         column->addSpacing(6);
         column->addWidget(m_explanation);
     }
