@@ -39,11 +39,11 @@ GroupRow::GroupRow(AppState& state, const ItemGroup& group, QWidget* parent)
     setAcceptDrops(true);
 }
 
-bool GroupRow::takeDrop(const QMimeData& data, bool fromThisProcess) {
+bool GroupRow::takeDrop(const QMimeData& data) {
     const auto match = m_state.group(m_groupId);
     if (!match)
         return false;
-    return m_state.handleDrop(data, fromThisProcess, match->project.id, m_groupId);
+    return m_state.handleDrop(data, true, match->project.id, m_groupId);
 }
 
 void GroupRow::dragEnterEvent(QDragEnterEvent* event) {
@@ -54,7 +54,7 @@ void GroupRow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void GroupRow::dropEvent(QDropEvent* event) {
-    if (event->mimeData() && takeDrop(*event->mimeData(), event->source() != nullptr))
+    if (event->mimeData() && takeDrop(*event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();

@@ -15,7 +15,7 @@ public:
 
     const QString& groupId() const { return m_groupId; }
     // Files the dropped data into the group; false, taking nothing, when the group is gone.
-    bool takeDrop(const QMimeData& data, bool fromThisProcess);
+    bool takeDrop(const QMimeData& data);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

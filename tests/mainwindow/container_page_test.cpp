@@ -209,11 +209,11 @@ TEST_F(ContainerPageTest, GroupRowRefusesADropOnceItsGroupIsGone) {
     ASSERT_TRUE(row && row->groupId() == "g-pusta");
     QMimeData text;
     text.setText("notatka do grupy");
-    EXPECT_TRUE(row->takeDrop(text, false));
+    EXPECT_TRUE(row->takeDrop(text));
 
     state.updateConfig([](AppConfig& c) { c.projects[0].groups->removeLast(); });
     GroupRow stale(state, ItemGroup{"g-pusta", "Pusta grupa", std::nullopt, std::nullopt});
-    EXPECT_FALSE(stale.takeDrop(text, false));
+    EXPECT_FALSE(stale.takeDrop(text));
 }
 
 TEST(ContainerPageBanner, WaitingTextAgreesWithTheCount) {

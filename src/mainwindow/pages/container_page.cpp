@@ -88,7 +88,7 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
     , m_scope(scope)
     , m_scroll(
           new PageScroll(state.target(scope), [&state](const QMimeData& data, const Place& target) {
-              return state.handleDrop(data, false, target.projectId, target.groupId);
+              return state.handleDrop(data, true, target.projectId, target.groupId);
           })) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
