@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QNetworkRequest>
+#include <QSettings>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@ namespace {
 using nlohmann::json;
 
 const QString kDefaultRoot = QStringLiteral("https://api.figma.com");
+const QString kDefaultWebRoot = QStringLiteral("https://www.figma.com");
 
 // A key or id as one path segment: "/", "?", "#" and blanks cannot change the request.
 QString segment(const QString& value) {
@@ -110,6 +112,19 @@ namespace FigmaAPI {
 
 QUrl settingsPage() {
     return QUrl(QStringLiteral("https://www.figma.com/settings"));
+}
+
+std::optional<QUrl> designPage(const QString& fileKey) {
+    const QString key = fileKey.trimmed();
+    if (key.isEmpty() || key == QStringLiteral(".") || key == QStringLiteral(".."))
+        return std::nullopt;
+    QUrl root(QSettings().value(webRootKey).toString());
+    if (root.scheme() != QStringLiteral("https") || root.host().isEmpty())
+        root = QUrl(kDefaultWebRoot);
+    const QUrl page = GoogleHttp::join(root, QStringLiteral("/design/") + segment(key));
+    if (!page.isValid() || page.scheme() != QStringLiteral("https"))
+        return std::nullopt;
+    return page;
 }
 
 QUrl apiRoot() {

@@ -62,6 +62,12 @@ inline const QString apiRootKey = QStringLiteral("figmaAPI");
 // The web page where the user creates a personal access token.
 QUrl settingsPage();
 
+// Settings key of the web root (https only) in front of a file's "/design/<key>" page.
+inline const QString webRootKey = QStringLiteral("figmaWeb");
+// The file's page on the design service's website, with the key as one path segment; absent
+// for a blank key or one that is only a dot segment, which would name another page.
+std::optional<QUrl> designPage(const QString& fileKey);
+
 QUrl apiRoot();
 
 // What a pasted link points to.

@@ -13,6 +13,7 @@ public:
         const QString& title, std::optional<int> count = std::nullopt, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    QString title() const { return m_title; }
     void setCount(std::optional<int> count);
     // The count as shown, empty when there is none.
     QString countText() const;

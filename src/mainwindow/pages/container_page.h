@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "appstate/nav.h"
+#include "library/session_item.h"
+
+class AppState;
+class GhostButton;
+class ItemListView;
+class PageScroll;
+class PageTitle;
+class QLabel;
+class QSortFilterProxyModel;
+class QVBoxLayout;
+class SectionTitle;
+
+// The page of a project, of a group or of the inbox: its title, the AI mode, the tools for
+// adding material, the project's state, the items waiting for analysis, the child groups and
+// the material filed directly here. Every value follows AppState; the page keeps no state.
+class ContainerPage : public QWidget {
+    Q_OBJECT
+public:
+    ContainerPage(AppState& state, const Nav& scope, QWidget* parent = nullptr);
+
+    // What the page shows, derived from AppState.
+    QString title() const;
+    QList<ItemGroup> childGroups() const;
+    QList<SessionItem> directItems() const;
+    // Items of the scope (with its groups) waiting for an analysis.
+    QList<SessionItem> waitingItems() const;
+
+    // The text of the waiting-for-analysis banner for that many items.
+    static QString waitingText(qsizetype count);
+
+    // Creates a group in the page's place and opens it; nothing when the place is gone.
+    void addGroup();
+    // Stops the recording in progress, else records into the page's place.
+    void toggleRecording();
+
+    PageScroll* scroll() const { return m_scroll; }
+
+private:
+    void addHeader(QVBoxLayout* column);
+    void addTools(QVBoxLayout* column);
+    QWidget* waitingBanner();
+    QWidget* groupsSection();
+    QWidget* materialSection();
+
+    void follow();
+    void followTitle();
+    void followBanner();
+    void followGroups();
+    void followMaterial();
+
+    AppState& m_state;
+    Nav m_scope;
+    PageScroll* m_scroll;
+    PageTitle* m_title = nullptr;
+    QLabel* m_explanation = nullptr;
+    QWidget* m_stateSection = nullptr;
+    QWidget* m_banner = nullptr;
+    QLabel* m_bannerText = nullptr;
+    QList<SessionItem> m_waiting; // as last shown
+    QWidget* m_groups = nullptr;
+    SectionTitle* m_groupsTitle = nullptr;
+    QVBoxLayout* m_groupRows = nullptr;
+    SectionTitle* m_materialTitle = nullptr;
+    QLabel* m_emptyLine = nullptr;
+    QSortFilterProxyModel* m_material = nullptr;
+    ItemListView* m_list = nullptr;
+};
