@@ -12,6 +12,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/hover_row.h"
+#include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
@@ -173,7 +174,7 @@ void ActivityPopover::rebuild() {
         symbolLabel(
             job.icon, job.title, Theme::text(13, Theme::Weight::medium), Theme::ink(), heading);
         column->addLayout(heading);
-        column->addWidget(plainLabel(job.detail, Theme::text(12), Theme::inkSoft(), true));
+        column->addWidget(new Paragraph(job.detail, Theme::text(12), Theme::inkSoft()));
         content->addLayout(column, 1);
         const auto nav = job.nav;
         layout->addWidget(clickableRow(content, job.title, [this, nav] {
@@ -211,11 +212,11 @@ void ActivityPopover::rebuild() {
         }
     }
 
-    auto* note = plainLabel(L(QStringLiteral("Transkrypcja działa lokalnie. Claude uruchamia się "
-                                             "tylko po kliknięciu „Analizuj”.")),
-        Theme::text(11), Theme::inkSoft(), true);
-    note->setContentsMargins(0, 4, 0, 0);
-    layout->addWidget(note);
+    layout->addSpacing(4);
+    layout->addWidget(
+        new Paragraph(L(QStringLiteral("Transkrypcja działa lokalnie. Claude "
+                                       "uruchamia się tylko po kliknięciu „Analizuj”.")),
+            Theme::text(11), Theme::inkSoft()));
     adjustSize();
 }
 
@@ -227,6 +228,8 @@ QStringList ActivityPopover::lines() const {
             continue;
         if (auto* label = qobject_cast<QLabel*>(widget))
             shown.append(label->text());
+        else if (auto* paragraph = qobject_cast<Paragraph*>(widget))
+            shown.append(paragraph->text());
         else if (!widget->objectName().isEmpty())
             shown.append(widget->objectName());
     }

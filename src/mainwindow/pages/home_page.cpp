@@ -10,6 +10,7 @@
 #include "appstate/item_list_model.h"
 #include "appstate/scope_items_filter.h"
 #include "library/localization.h"
+#include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
 #include "look/theme.h"
@@ -84,11 +85,10 @@ HomePage::HomePage(AppState& state, QWidget* parent)
         parent) {
     addContent(new PageTitle(L(QStringLiteral("Home")), L(QStringLiteral("Dzień dobry")), false));
 
-    auto* tagline = plainLabel(L(QStringLiteral("Jedno źródło prawdy: rozmowy, maile, zrzuty i "
-                                                "pliki — połączone przez AI.")),
-        Theme::text(17), Theme::inkSoft(), true);
-    tagline->setContentsMargins(0, 10, 0, 0);
-    addContent(tagline);
+    addSpace(10);
+    addContent(new Paragraph(L(QStringLiteral("Jedno źródło prawdy: rozmowy, maile, zrzuty i "
+                                              "pliki — połączone przez AI.")),
+        Theme::text(17), Theme::inkSoft()));
     addContent(shortcuts());
 
     addContent(new SectionTitle(L(QStringLiteral("Ostatnie"))));

@@ -10,6 +10,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/ghost_button.h"
+#include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/short_date_formatter.h"
 #include "look/symbol_view.h"
@@ -76,12 +77,11 @@ TrashPage::TrashPage(AppState& state, QWidget* parent)
     , m_state(state)
     , m_entries(new QWidget) {
     addContent(new PageTitle(L(QStringLiteral("Kosz")), L(QStringLiteral("Kosz")), false));
-    auto* explanation = plainLabel(
+    addSpace(10);
+    addContent(new Paragraph(
         L(QStringLiteral("Usunięte tematy, grupy i notatki. Możesz je przywrócić z całą "
                          "zawartością. „Usuń na zawsze” przenosi pliki do Kosza systemu.")),
-        Theme::text(15), Theme::inkSoft(), true);
-    explanation->setContentsMargins(0, 10, 0, 0);
-    addContent(explanation);
+        Theme::text(15), Theme::inkSoft()));
     new QVBoxLayout(m_entries);
     m_entries->layout()->setContentsMargins(0, 0, 0, 0);
     m_entries->layout()->setSpacing(0);
