@@ -24,6 +24,8 @@ constexpr int kDot = 7;
 constexpr int kGap = 7;
 constexpr QMargins kPadding{10, 5, 10, 5};
 constexpr int kBreathMs = 700;
+// The popover's padding, the spinner, its gap and the row's own padding.
+constexpr int kDetailInset = 2 * 16 + 14 + 10 + 2 * 10;
 
 QString pillText(const AppState& state, const QList<Activity>& jobs) {
     if (jobs.size() == 1)
@@ -100,7 +102,6 @@ void ActivityIndicator::togglePopover() {
     }
     m_popover = new ActivityPopover(m_state, this);
     m_popover->setAttribute(Qt::WA_DeleteOnClose);
-    m_popover->adjustSize();
     const auto below = mapToGlobal(QPoint(width() / 2, height()));
     m_popover->move(below.x() - m_popover->width() / 2, below.y() + 4);
     m_popover->show();
@@ -174,7 +175,12 @@ void ActivityPopover::rebuild() {
         symbolLabel(
             job.icon, job.title, Theme::text(13, Theme::Weight::medium), Theme::ink(), heading);
         column->addLayout(heading);
-        column->addWidget(new Paragraph(job.detail, Theme::text(12), Theme::inkSoft()));
+        // One line, cut to the row: a row's height does not follow wrapped text.
+        const auto detailFont = Theme::text(12);
+        column->addWidget(
+            plainLabel(QFontMetrics(detailFont)
+                           .elidedText(job.detail, Qt::ElideRight, fixedWidth - kDetailInset),
+                detailFont, Theme::inkSoft()));
         content->addLayout(column, 1);
         const auto nav = job.nav;
         layout->addWidget(clickableRow(content, job.title, [this, nav] {
@@ -217,7 +223,9 @@ void ActivityPopover::rebuild() {
         new Paragraph(L(QStringLiteral("Transkrypcja działa lokalnie. Claude "
                                        "uruchamia się tylko po kliknięciu „Analizuj”.")),
             Theme::text(11), Theme::inkSoft()));
-    adjustSize();
+    // As tall as the rows need at the fixed width, also while the popover is open.
+    layout->activate();
+    resize(fixedWidth, layout->totalHeightForWidth(fixedWidth));
 }
 
 QStringList ActivityPopover::lines() const {

@@ -1,5 +1,7 @@
 #include "mainwindow/top_bar.h"
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,8 +32,9 @@ public:
         setPlainToolTip(this, title);
     }
     QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()), metrics.height()};
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 1,
+            int(std::ceil(metrics.height()))};
     }
     QSize minimumSizeHint() const override {
         const QFontMetrics metrics(font());
