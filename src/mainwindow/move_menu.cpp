@@ -6,22 +6,23 @@
 #include <QMenu>
 
 #include "appstate/app_state.h"
+#include "library/localization.h"
 #include "look/plain_text.h"
 
 namespace MoveMenu {
 namespace {
 
 // One entry per topic and per group that `include` keeps; `choose` gets the chosen place.
-void addPlaces(QMenu& menu, const AppState& state,
+void addPlaces(QMenu& menu, const AppState& state, const QString& topLevelSuffix,
     const std::function<bool(const QString& projectId, const QString& groupId)>& include,
-    const std::function<bool(const Place&)>& isCurrent,
+    const std::function<bool(const Place&)>& isOpen,
     const std::function<void(const Place&)>& choose) {
     for (const auto& project : state.config.projects) {
         const auto add = [&](const QString& text, const Place& place) {
             auto* action = menu.addAction(plainMenuText(text), [choose, place] { choose(place); });
-            action->setEnabled(!isCurrent(place));
+            action->setEnabled(isOpen(place));
         };
-        add(project.name, Place{project.id, std::nullopt});
+        add(project.name + topLevelSuffix, Place{project.id, std::nullopt});
         for (const auto& group : project.groups.value_or(QList<ItemGroup>{})) {
             if (include(project.id, group.id))
                 add(QStringLiteral("    ") + state.pathName(project.id, group.id),
@@ -34,8 +35,8 @@ void addPlaces(QMenu& menu, const AppState& state,
 
 void addItemTargets(QMenu& menu, AppState& state, const QString& itemId) {
     addPlaces(
-        menu, state, [](const QString&, const QString&) { return true; },
-        [](const Place&) { return false; },
+        menu, state, QString(), [](const QString&, const QString&) { return true; },
+        [](const Place&) { return true; },
         [&state, itemId](const Place& place) {
             if (const auto item = state.item(itemId))
                 state.assign(*item, place.projectId, place.groupId);
@@ -44,16 +45,21 @@ void addItemTargets(QMenu& menu, AppState& state, const QString& itemId) {
 
 void addGroupTargets(QMenu& menu, AppState& state, const QString& groupId) {
     const auto match = state.group(groupId);
-    if (!match)
-        return;
-    const auto below = state.descendantGroupIds(groupId, match->project.id);
-    const Place current{match->project.id, match->group.parentId};
+    // A group that is gone (deleted meanwhile) still shows where it could have gone.
+    const auto below
+        = match ? state.descendantGroupIds(groupId, match->project.id) : QSet<QString>{};
+    const auto isOpen = [&](const Place& place) {
+        if (!match)
+            return false;
+        if (place.projectId != match->project.id)
+            return true;
+        if (place.groupId == match->group.parentId)
+            return false; // where it is now
+        return !place.groupId || !below.contains(*place.groupId);
+    };
     addPlaces(
-        menu, state,
-        [&](const QString& projectId, const QString& candidate) {
-            return projectId != match->project.id || !below.contains(candidate);
-        },
-        [current](const Place& place) { return place == current; },
+        menu, state, L(QStringLiteral(" (najwyższy poziom)")),
+        [&](const QString&, const QString& candidate) { return candidate != groupId; }, isOpen,
         [&state, groupId](
             const Place& place) { state.moveGroup(groupId, place.projectId, place.groupId); });
 }

@@ -10,8 +10,9 @@ namespace MoveMenu {
 
 // Choosing a destination files the item there, its current place included.
 void addItemTargets(QMenu& menu, AppState& state, const QString& itemId);
-// Choosing a destination moves the group with everything below it; the group's own subtree
-// is left out and its current place is shown disabled.
+// Choosing a destination moves the group with everything below it. Each topic's top level is
+// marked as such; the group itself is left out, and its own subtree and its current place are
+// shown disabled. A group that cannot be found gets every entry, all disabled.
 void addGroupTargets(QMenu& menu, AppState& state, const QString& groupId);
 
 } // namespace MoveMenu

@@ -93,6 +93,10 @@ void PageScroll::addContent(QWidget* widget, int stretch) {
     m_columnLayout->insertWidget(m_columnLayout->count() - 1, widget, stretch);
 }
 
+void PageScroll::addSpace(int height) {
+    m_columnLayout->insertSpacing(m_columnLayout->count() - 1, height);
+}
+
 bool PageScroll::offersDroppable(const QMimeData& data) {
     return data.hasUrls() || data.hasText() || data.hasImage() || !data.formats().isEmpty();
 }

@@ -27,6 +27,8 @@ public:
 
     // Adds a widget below the content so far.
     void addContent(QWidget* widget, int stretch = 0);
+    // Adds empty space of that height below the content so far.
+    void addSpace(int height);
     QWidget* column() const { return m_column; }
 
     // Something droppable is over the page now.

@@ -76,6 +76,9 @@ PageTitle::PageTitle(const QString& kicker, const QString& text, bool editable,
     : QWidget(parent)
     , m_text(text)
     , m_onCommit(std::move(onCommit)) {
+    // Never taller than its text: the stretch below the title would otherwise make the heading
+    // take a share of a page's spare height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);

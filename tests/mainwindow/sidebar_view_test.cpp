@@ -115,18 +115,19 @@ TEST_F(Sidebar, PlaceMenusOfTopicsAndGroups) {
     state->setRecording(true);
     EXPECT_EQ(entries(*menu(Nav::group(QStringLiteral("g-mid")))),
         QStringList({"Nowa podgrupa", "Nowa notatka tutaj (off)", "Zmień nazwę…",
-            "Przenieś do > Alfa && Co |     Alfa && Co / Klienci (off) |     Alfa && Co / Prywatne "
-            "| Beta | Gamma",
+            "Przenieś do > Alfa && Co (najwyższy poziom) |     Alfa && Co / Klienci (off) |     "
+            "Alfa && Co / Klienci / Umowy / Aneksy (off) |     Alfa && Co / Prywatne | Beta "
+            "(najwyższy poziom) | Gamma (najwyższy poziom)",
             "Analiza AI > Dziedzicz z tematu / grupy nadrzędnej | 🔒 Wyłączona — tylko lokalnie | "
             "✦ Claude — analiza w chmurze",
             "---", "Przenieś do Kosza"}))
-        << "a group moves nowhere below itself; its current place is shown disabled";
+        << "a group moves nowhere below itself nor to where it is";
     state->setRecording(false);
 
     choose(Nav::group(QStringLiteral("g-off")),
         QStringLiteral("Dziedzicz z tematu / grupy nadrzędnej"));
     EXPECT_FALSE(state->group(QStringLiteral("g-off"))->group.aiMode);
-    choose(Nav::group(QStringLiteral("g-mid")), QStringLiteral("Beta"));
+    choose(Nav::group(QStringLiteral("g-mid")), QStringLiteral("Beta (najwyższy poziom)"));
     EXPECT_EQ(state->group(QStringLiteral("g-low"))->project.id, QStringLiteral("beta"));
     state->setNav(Nav::project(QStringLiteral("gamma")));
     choose(Nav::project(QStringLiteral("gamma")), QStringLiteral("Przenieś do Kosza"));

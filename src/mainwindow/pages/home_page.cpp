@@ -1,0 +1,105 @@
+#include "mainwindow/pages/home_page.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+#include "appstate/app_state.h"
+#include "appstate/item_list_model.h"
+#include "appstate/scope_items_filter.h"
+#include "library/localization.h"
+#include "look/paragraph.h"
+#include "look/plain_text.h"
+#include "look/section_title.h"
+#include "look/theme.h"
+#include "mainwindow/item_list_view.h"
+#include "mainwindow/item_menu.h"
+#include "mainwindow/page_title.h"
+
+namespace {
+
+// The keys of a hot key on a faint rounded plate.
+class KeyCap : public QWidget {
+public:
+    explicit KeyCap(const QString& keys)
+        : m_keys(keys) {
+        auto font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(11);
+        font.setWeight(QFont::Medium);
+        setFont(font);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(m_keys) + 10, metrics.height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::hover());
+        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+        painter.setPen(Theme::inkSoft());
+        painter.drawText(rect(), Qt::AlignCenter, m_keys);
+    }
+
+private:
+    QString m_keys;
+};
+
+// The three global hot keys, as a reminder; they are registered elsewhere.
+QWidget* shortcuts() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 14, 0, 0);
+    layout->setSpacing(18);
+    const std::pair<const char*, const char*> hints[] = {
+        {"Ctrl+Alt+N", "nowa notatka głosowa"},
+        {"Ctrl+Alt+S", "zrzut okna w trakcie notatki"},
+        {"Ctrl+Alt+D", "dopnij okno (Gmail, Figma…) + skopiowany tekst"},
+    };
+    for (const auto& [keys, text] : hints) {
+        auto* hint = new QHBoxLayout;
+        hint->setSpacing(5);
+        hint->addWidget(new KeyCap(QString::fromUtf8(keys)));
+        hint->addWidget(plainLabel(L(QString::fromUtf8(text)), Theme::text(12), Theme::inkSoft()));
+        layout->addLayout(hint);
+    }
+    layout->addStretch();
+    return row;
+}
+
+} // namespace
+
+HomePage::HomePage(AppState& state, QWidget* parent)
+    : PageScroll(
+        state.target(state.nav),
+        [&state](const QMimeData& data, const Place& target) {
+            // In-process item rows are told apart by ItemDrag's own token.
+            return state.handleDrop(data, true, target.projectId, target.groupId);
+        },
+        parent) {
+    addContent(new PageTitle(L(QStringLiteral("Home")), L(QStringLiteral("Dzień dobry")), false));
+
+    addSpace(10);
+    addContent(new Paragraph(L(QStringLiteral("Jedno źródło prawdy: rozmowy, maile, zrzuty i "
+                                              "pliki — połączone przez AI.")),
+        Theme::text(17), Theme::inkSoft()));
+    addContent(shortcuts());
+
+    addContent(new SectionTitle(L(QStringLiteral("Ostatnie"))));
+    auto* items = new ItemListModel(state, ItemListModel::Source::items, this);
+    auto* recent = new ScopeItemsFilter(state, Nav::home(), recentCount, items, this);
+    m_recent = new ItemListView(state, recent, true);
+    connect(m_recent, &ItemListView::itemMenuRequested, this,
+        [this, &state](const SessionItem& item, const QPoint& at) {
+            QMenu menu(this);
+            ItemMenu::addEntries(menu, state, item);
+            menu.exec(at);
+        });
+    addContent(m_recent);
+}

@@ -1,0 +1,123 @@
+#include "mainwindow/pages/trash_page.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "appstate/app_state.h"
+#include "library/localization.h"
+#include "look/ghost_button.h"
+#include "look/paragraph.h"
+#include "look/plain_text.h"
+#include "look/short_date_formatter.h"
+#include "look/symbol_view.h"
+#include "look/theme.h"
+#include "mainwindow/page_title.h"
+
+namespace {
+
+// A row with a hairline along its bottom edge.
+class EntryRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::line());
+    }
+};
+
+// The kind word stays Polish in every language.
+QString kindWord(const QString& kind) {
+    if (kind == QStringLiteral("project"))
+        return QStringLiteral("Temat");
+    if (kind == QStringLiteral("group"))
+        return QStringLiteral("Grupa");
+    return QStringLiteral("Notatka");
+}
+
+QWidget* entryRow(AppState& state, const TrashEntry& entry) {
+    auto* row = new EntryRow;
+    row->setObjectName(QStringLiteral("trashEntry"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(12);
+    const auto icon
+        = entry.kind == QStringLiteral("item") ? QStringLiteral("doc") : QStringLiteral("folder");
+    auto* symbol = new SymbolView(icon, 18, Theme::inkSoft());
+    symbol->setObjectName(icon);
+    layout->addWidget(symbol);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(plainLabel(entry.name, Theme::text(16), Theme::ink()));
+    auto* detail = plainLabel(L(QStringLiteral("{} · {} materiałów · usunięto {}"),
+                                  {kindWord(entry.kind), QString::number(entry.itemIds.size()),
+                                      ShortDateFormatter::shared().format(entry.deletedAt)}),
+        Theme::text(12), Theme::inkFaint());
+    detail->setObjectName(QStringLiteral("detail"));
+    texts->addWidget(detail);
+    layout->addLayout(texts, 1);
+
+    layout->addWidget(new GhostButton(L(QStringLiteral("Przywróć")),
+        QStringLiteral("arrow.uturn.backward"), false, [&state, entry] { state.restore(entry); }));
+    layout->addWidget(new GhostButton(L(QStringLiteral("Usuń na zawsze")), QStringLiteral("xmark"),
+        false, [&state, entry] { state.deleteForever(entry); }));
+    return row;
+}
+
+} // namespace
+
+TrashPage::TrashPage(AppState& state, QWidget* parent)
+    : PageScroll(std::nullopt, {}, parent)
+    , m_state(state)
+    , m_entries(new QWidget) {
+    addContent(new PageTitle(L(QStringLiteral("Kosz")), L(QStringLiteral("Kosz")), false));
+    addSpace(10);
+    addContent(new Paragraph(
+        L(QStringLiteral("Usunięte tematy, grupy i notatki. Możesz je przywrócić z całą "
+                         "zawartością. „Usuń na zawsze” przenosi pliki do Kosza systemu.")),
+        Theme::text(15), Theme::inkSoft()));
+    new QVBoxLayout(m_entries);
+    m_entries->layout()->setContentsMargins(0, 0, 0, 0);
+    m_entries->layout()->setSpacing(0);
+    addContent(m_entries);
+    showEntries();
+    connect(&state, &AppState::configChanged, this, &TrashPage::showEntries);
+}
+
+void TrashPage::showEntries() {
+    // Rebuilt whole: the buttons of a row carry the entry as it was when the row was built.
+    auto* layout = static_cast<QVBoxLayout*>(m_entries->layout());
+    while (auto* child = layout->takeAt(0)) {
+        if (auto* widget = child->widget())
+            widget->deleteLater();
+        delete child;
+    }
+    auto entries = m_state.config.trash.value_or(QList<TrashEntry>{});
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
+
+    if (entries.isEmpty()) {
+        auto* empty
+            = plainLabel(L(QStringLiteral("Kosz jest pusty.")), Theme::text(16), Theme::inkFaint());
+        empty->setObjectName(QStringLiteral("emptyTrash"));
+        empty->setContentsMargins(0, 30, 0, 0);
+        layout->addWidget(empty);
+        return;
+    }
+    auto* actions = new QWidget;
+    auto* actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 20, 0, 0);
+    actionRow->addStretch();
+    auto* emptyButton = new GhostButton(L(QStringLiteral("Opróżnij kosz")), QStringLiteral("trash"),
+        false, [this] { m_state.emptyTrash(); });
+    actionRow->addWidget(emptyButton);
+    layout->addWidget(actions);
+    for (const auto& entry : entries)
+        layout->addWidget(entryRow(m_state, entry));
+}

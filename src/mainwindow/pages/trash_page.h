@@ -1,0 +1,22 @@
+#pragma once
+
+#include "mainwindow/page_scroll.h"
+
+class AppState;
+class QVBoxLayout;
+
+// The application's own trash: deleted topics, groups and items, most recently deleted first,
+// each to restore or delete for good, and the whole trash to empty. Follows the configuration:
+// an entry leaves the list when AppState removes it (one whose folders could not be moved to
+// the system trash stays).
+class TrashPage : public PageScroll {
+    Q_OBJECT
+public:
+    explicit TrashPage(AppState& state, QWidget* parent = nullptr);
+
+private:
+    void showEntries();
+
+    AppState& m_state;
+    QWidget* m_entries;
+};
