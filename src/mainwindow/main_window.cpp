@@ -143,7 +143,6 @@ void MainWindow::buildContent() {
     m_showSidebar = new HoverIconButton(
         QStringLiteral("sidebar.left"), L(QStringLiteral("Pokaż panel (Ctrl+\\)")), false, 28,
         [this] { setSidebarHidden(false); }, m_content);
-    m_topRow->addSpacing(8);
     m_topRow->addWidget(m_showSidebar, 0, Qt::AlignVCenter);
     column->addLayout(m_topRow);
     auto* line = filled(Theme::line(), m_content);
@@ -176,8 +175,11 @@ void MainWindow::applySidebar() {
     m_divider->setVisible(!m_sidebarHidden);
     m_gap->setVisible(!m_sidebarHidden);
     m_showSidebar->setVisible(m_sidebarHidden);
+    m_topRow->setContentsMargins(m_sidebarHidden ? 8 : 0, 0, 0, 0);
     m_sidebar->setFixedWidth(qRound(m_sidebarWidth));
     m_divider->setSidebarWidth(m_sidebarWidth);
+    // Sidebar, divider and page move together.
+    m_content->layout()->activate();
     placeDivider();
 }
 
