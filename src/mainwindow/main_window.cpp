@@ -144,6 +144,7 @@ void MainWindow::buildContent() {
         QStringLiteral("sidebar.left"), L(QStringLiteral("Pokaż panel (Ctrl+\\)")), false, 28,
         [this] { setSidebarHidden(false); }, m_content);
     m_topRow->addWidget(m_showSidebar, 0, Qt::AlignVCenter);
+    m_topRow->addStretch(); // keeps the button at the left while no top bar is placed
     column->addLayout(m_topRow);
     auto* line = filled(Theme::line(), m_content);
     line->setFixedHeight(1);
@@ -167,7 +168,7 @@ void MainWindow::placeTopBar() {
     if (!m_topBarFactory || !m_topRow)
         return;
     m_topBar = m_topBarFactory(m_state);
-    m_topRow->addWidget(m_topBar, 1);
+    m_topRow->insertWidget(1, m_topBar, 1);
 }
 
 void MainWindow::applySidebar() {
