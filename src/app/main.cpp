@@ -44,6 +44,9 @@ int main(int argc, char* argv[]) {
     const auto unhook = qScopeGuard([] { Account::shared().setSessionsSource({}); });
 
     MainWindow window(state, Account::shared());
+    // Closing the window keeps recordings and processing going; a new start brings it back,
+    // Ctrl+Q quits.
+    QApplication::setQuitOnLastWindowClosed(false);
     window.show();
 
     const auto openLinks = [](const QStringList& given) {

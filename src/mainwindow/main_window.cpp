@@ -1,5 +1,6 @@
 #include "mainwindow/main_window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QProcessEnvironment>
@@ -55,6 +56,8 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backslash), this);
     toggle->setContext(Qt::WindowShortcut);
     connect(toggle, &QShortcut::activated, this, &MainWindow::toggleSidebar);
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
 
     connect(&m_account, &Account::changed, this, &MainWindow::updatePage);
     connect(&m_state, &AppState::configChanged, this, &MainWindow::followConfig);

@@ -18,7 +18,8 @@ class SidebarView;
 // The main window: the sidebar with its divider at the left, and at the right the top bar over
 // the page that AppState::nav chooses. The sign-in screen takes the place of the content while
 // no server token is stored and the first-run walk-through is done (never in test mode).
-// The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it.
+// The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it,
+// Ctrl+Q quits (closing the window does not).
 // A change of the interface language rebuilds the whole content, so every text is looked up
 // again.
 class MainWindow : public QMainWindow {
