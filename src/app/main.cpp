@@ -10,11 +10,13 @@
 #include "app/single_instance.h"
 #include "app/views/error_dialog.h"
 #include "app/views/onboarding_sheet.h"
+#include "app/views/settings_window.h"
 #include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/top_bar.h"
 #include "processing/account.h"
 
 int main(int argc, char* argv[]) {
@@ -46,6 +48,15 @@ int main(int argc, char* argv[]) {
     const auto unhook = qScopeGuard([] { Account::shared().setSessionsSource({}); });
 
     MainWindow window(state, Account::shared());
+    window.setTopBar([](AppState& shown) {
+        auto* bar = new TopBar(shown);
+        QObject::connect(bar, &TopBar::settingsRequested, bar,
+            [&shown] { SettingsWindow::open(shown, Account::shared()); });
+        return bar;
+    });
+    // Closing the window keeps recordings and processing going; a new start brings it back,
+    // Ctrl+Q quits.
+    QApplication::setQuitOnLastWindowClosed(false);
     window.show();
     OnboardingSheet::attach(&window, state, ModelDownloader::shared());
 

@@ -304,7 +304,8 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
 }
 
 QStringList SidebarModel::mimeTypes() const {
-    return {ItemDrag::mimeType()};
+    return {ItemDrag::mimeType(), QStringLiteral("text/uri-list"), QStringLiteral("text/plain"),
+        QStringLiteral("image/png"), QStringLiteral("message/rfc822")};
 }
 
 QMimeData* SidebarModel::mimeData(const QModelIndexList& indexes) const {
@@ -327,7 +328,8 @@ Qt::DropActions SidebarModel::supportedDropActions() const {
 
 bool SidebarModel::canDropMimeData(
     const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const {
-    return parent.isValid() && nodeAt(parent).row.dropPlace && ItemDrag::decode(data);
+    // Dragged items, or anything else to import: files, text, images, messages.
+    return parent.isValid() && nodeAt(parent).row.dropPlace && data && !data->formats().isEmpty();
 }
 
 bool SidebarModel::dropMimeData(
@@ -335,9 +337,15 @@ bool SidebarModel::dropMimeData(
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
     // Copied: filing an item rebuilds the tree under `parent`.
-    const auto place = *nodeAt(parent).row.dropPlace;
-    const auto itemIds = *ItemDrag::decode(data);
-    for (const auto& itemId : itemIds) {
+    const auto target = nodeAt(parent).row;
+    const auto place = *target.dropPlace;
+    const auto itemIds = ItemDrag::decode(data);
+    if (!itemIds) {
+        // Not an item drag of this process, so nothing in it may be taken for a move.
+        const auto onto = target.kind == Kind::item ? m_state.item(target.nav->id) : std::nullopt;
+        return m_state.handleDrop(*data, false, place.projectId, place.groupId, onto);
+    }
+    for (const auto& itemId : *itemIds) {
         const auto dragged = m_state.item(itemId);
         if (dragged && Place{dragged->meta.projectId, dragged->meta.groupId} != place)
             m_state.assign(*dragged, place.projectId, place.groupId);

@@ -66,7 +66,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Item rows drag their items; a drop onto a topic, group or item row files dragged items
-    // into that row's place.
+    // into that row's place and hands anything else (files, text, images, messages) to
+    // AppState::handleDrop for that place (onto the item for an item row).
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;

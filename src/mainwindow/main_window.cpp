@@ -1,36 +1,209 @@
 #include "mainwindow/main_window.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include "appstate/app_state.h"
+#include "library/localization.h"
+#include "look/hover_icon_button.h"
+#include "look/theme.h"
 #include "mainwindow/pages/page_stack.h"
+#include "mainwindow/sidebar_divider.h"
+#include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
 #include "processing/views/login_view.h"
+
+namespace {
+
+const QString kWidthKey = QStringLiteral("sidebarWidth");
+const QString kHiddenKey = QStringLiteral("sidebarHidden");
+
+// A plain area in one colour.
+QWidget* filled(const QColor& color, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(true);
+    auto palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    return widget;
+}
+
+} // namespace
 
 MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     : QMainWindow(parent)
     , m_state(state)
     , m_account(account)
-    , m_pages(new QStackedWidget(this))
-    , m_content(new PageStack(state, PageStack::standardPages(), m_pages))
-    , m_signIn(LoginView::over(account, m_pages)) {
+    , m_screens(new QStackedWidget(this))
+    , m_signIn(LoginView::over(account, m_screens)) {
+    const QSettings settings;
+    m_sidebarWidth = settings.value(kWidthKey, defaultSidebarWidth).toDouble();
+    m_sidebarHidden = settings.value(kHiddenKey, false).toBool();
+
     setWindowTitle(QStringLiteral("Vessamoor"));
     setMinimumSize(1100, 680);
     resize(1360, 860);
-    m_pages->addWidget(m_content);
-    m_pages->addWidget(m_signIn);
-    setCentralWidget(m_pages);
+    m_screens->addWidget(m_signIn);
+    setCentralWidget(m_screens);
+    buildContent();
+
+    auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backslash), this);
+    toggle->setContext(Qt::WindowShortcut);
+    connect(toggle, &QShortcut::activated, this, &MainWindow::toggleSidebar);
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
 
     connect(&m_account, &Account::changed, this, &MainWindow::updatePage);
-    connect(&m_state, &AppState::configChanged, this, &MainWindow::updatePage);
+    connect(&m_state, &AppState::configChanged, this, &MainWindow::followConfig);
     updatePage();
 }
 
+bool MainWindow::testMode() {
+    static const bool testing = [] {
+        const auto names = QProcessEnvironment::systemEnvironment().keys();
+        return std::any_of(names.cbegin(), names.cend(),
+            [](const QString& name) { return name.startsWith(QLatin1String("TWF_")); });
+    }();
+    return testing;
+}
+
 bool MainWindow::showsSignIn() const {
-    return m_pages->currentWidget() == m_signIn;
+    return m_screens->currentWidget() == m_signIn;
+}
+
+SidebarView* MainWindow::sidebar() const {
+    return m_sidebar;
+}
+
+SidebarDivider* MainWindow::divider() const {
+    return m_divider;
+}
+
+PageStack* MainWindow::pageStack() const {
+    return m_pageStack;
+}
+
+HoverIconButton* MainWindow::showSidebarButton() const {
+    return m_showSidebar;
+}
+
+void MainWindow::setTopBar(TopBarFactory factory) {
+    m_topBarFactory = std::move(factory);
+    placeTopBar();
+}
+
+void MainWindow::setSidebarHidden(bool hidden) {
+    if (m_sidebarHidden == hidden)
+        return;
+    m_sidebarHidden = hidden;
+    QSettings().setValue(kHiddenKey, hidden);
+    applySidebar();
+}
+
+void MainWindow::setSidebarWidth(double width) {
+    if (m_sidebarWidth == width)
+        return;
+    m_sidebarWidth = width;
+    QSettings().setValue(kWidthKey, width);
+    applySidebar();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && event->type() == QEvent::Resize)
+        placeDivider();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::buildContent() {
+    delete m_content;
+    m_language = m_state.config.uiLanguage;
+
+    m_content = filled(Theme::page(), m_screens);
+    m_content->installEventFilter(this);
+    auto* row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebar = new SidebarView(m_state, m_content);
+    row->addWidget(m_sidebar);
+    // The divider's line takes one pixel here; its hit area lies over both neighbours.
+    m_gap = new QWidget(m_content);
+    m_gap->setFixedWidth(1);
+    row->addWidget(m_gap);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_topRow = new QHBoxLayout;
+    m_topRow->setContentsMargins(0, 0, 0, 0);
+    m_topRow->setSpacing(0);
+    m_showSidebar = new HoverIconButton(
+        QStringLiteral("sidebar.left"), L(QStringLiteral("Pokaż panel (Ctrl+\\)")), false, 28,
+        [this] { setSidebarHidden(false); }, m_content);
+    m_topRow->addWidget(m_showSidebar, 0, Qt::AlignVCenter);
+    m_topRow->addStretch(); // keeps the button at the left while no top bar is placed
+    column->addLayout(m_topRow);
+    auto* line = filled(Theme::line(), m_content);
+    line->setFixedHeight(1);
+    column->addWidget(line);
+    m_pageStack = new PageStack(m_state, PageStack::standardPages(), m_content);
+    column->addWidget(m_pageStack, 1);
+    row->addLayout(column, 1);
+
+    m_divider = new SidebarDivider(m_content);
+    connect(m_divider, &SidebarDivider::widthDragged, this, &MainWindow::setSidebarWidth);
+    connect(
+        m_divider, &SidebarDivider::collapseRequested, this, [this] { setSidebarHidden(true); });
+
+    m_screens->insertWidget(0, m_content);
+    placeTopBar();
+    applySidebar();
+}
+
+void MainWindow::placeTopBar() {
+    delete m_topBar;
+    if (!m_topBarFactory || !m_topRow)
+        return;
+    m_topBar = m_topBarFactory(m_state);
+    m_topRow->insertWidget(1, m_topBar, 1);
+}
+
+void MainWindow::applySidebar() {
+    m_sidebar->setVisible(!m_sidebarHidden);
+    m_divider->setVisible(!m_sidebarHidden);
+    m_gap->setVisible(!m_sidebarHidden);
+    m_showSidebar->setVisible(m_sidebarHidden);
+    m_topRow->setContentsMargins(m_sidebarHidden ? 8 : 0, 0, 0, 0);
+    m_sidebar->setFixedWidth(qRound(m_sidebarWidth));
+    m_divider->setSidebarWidth(m_sidebarWidth);
+    // Sidebar, divider and page move together.
+    m_content->layout()->activate();
+    placeDivider();
+}
+
+void MainWindow::placeDivider() {
+    if (!m_divider || !m_content)
+        return;
+    const int lineX = qRound(m_sidebarWidth);
+    m_divider->setGeometry(
+        lineX - SidebarDivider::hitWidth / 2, 0, SidebarDivider::hitWidth, m_content->height());
+    m_divider->raise();
+}
+
+void MainWindow::followConfig() {
+    if (m_state.config.uiLanguage != m_language)
+        buildContent();
+    updatePage();
 }
 
 void MainWindow::updatePage() {
-    const bool signIn = !m_account.token() && m_state.config.onboarded.value_or(false);
-    m_pages->setCurrentWidget(signIn ? m_signIn : m_content);
+    const bool signIn
+        = !m_account.token() && m_state.config.onboarded.value_or(false) && !testMode();
+    m_screens->setCurrentWidget(signIn ? m_signIn : m_content.data());
 }

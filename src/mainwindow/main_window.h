@@ -1,28 +1,84 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QMainWindow>
+#include <QPointer>
 
 class Account;
 class AppState;
+class HoverIconButton;
 class PageStack;
+class QHBoxLayout;
 class QStackedWidget;
+class SidebarDivider;
+class SidebarView;
 
-// The main window: the sign-in screen in place of the content while no server token is stored
-// and the first-run walk-through is done, the library content otherwise.
+// The main window: the sidebar with its divider at the left, and at the right the top bar over
+// the page that AppState::nav chooses. The sign-in screen takes the place of the content while
+// no server token is stored and the first-run walk-through is done (never in test mode).
+// The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it,
+// Ctrl+Q quits (closing the window does not).
+// A change of the interface language rebuilds the whole content, so every text is looked up
+// again.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the bar shown above the page; called again whenever the content is rebuilt.
+    using TopBarFactory = std::function<QWidget*(AppState& state)>;
+
+    static constexpr double defaultSidebarWidth = 290;
+
     MainWindow(AppState& state, Account& account, QWidget* parent = nullptr);
 
     // True while the sign-in screen is shown.
     bool showsSignIn() const;
+    // True when the process environment has a variable whose name begins with "TWF_"; decided
+    // once per process.
+    static bool testMode();
+
+    // Places the top bar, right of the show-sidebar button; replaces the one placed before.
+    void setTopBar(TopBarFactory factory);
+
+    bool sidebarHidden() const { return m_sidebarHidden; }
+    void setSidebarHidden(bool hidden);
+    void toggleSidebar() { setSidebarHidden(!m_sidebarHidden); }
+    double sidebarWidth() const { return m_sidebarWidth; }
+    void setSidebarWidth(double width);
+
+    // The parts of the current content; rebuilt with it.
+    SidebarView* sidebar() const;
+    SidebarDivider* divider() const;
+    PageStack* pageStack() const;
+    QWidget* topBar() const { return m_topBar; }
+    HoverIconButton* showSidebarButton() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildContent();
+    void placeTopBar();
+    void applySidebar();
+    void placeDivider();
     void updatePage();
+    void followConfig();
 
     AppState& m_state;
     Account& m_account;
-    QStackedWidget* m_pages;
-    PageStack* m_content;
+    QStackedWidget* m_screens;
     QWidget* m_signIn;
+    QPointer<QWidget> m_content;
+    QPointer<SidebarView> m_sidebar;
+    QPointer<QWidget> m_gap; // the divider line's place in the row
+    QPointer<SidebarDivider> m_divider;
+    QPointer<PageStack> m_pageStack;
+    QPointer<HoverIconButton> m_showSidebar;
+    QPointer<QHBoxLayout> m_topRow;
+    QPointer<QWidget> m_topBar;
+    TopBarFactory m_topBarFactory;
+    double m_sidebarWidth;
+    bool m_sidebarHidden;
+    std::optional<QString> m_language; // the interface language the content was built in
 };

@@ -12,7 +12,7 @@
 #include "appstate/item_list_model.h"
 #include "library/paths.h"
 #include "look/ghost_button.h"
-#include "look/short_date_formatter.h"
+#include "library/short_date_formatter.h"
 #include "look/symbol_view.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/pages/home_page.h"

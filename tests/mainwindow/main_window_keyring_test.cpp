@@ -1,15 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
+
 #include "appstate/app_state.h"
+#include "look/hover_icon_button.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/pages/page_stack.h"
+#include "mainwindow/sidebar_divider.h"
+#include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
+#include "sidebar_library.h"
+#include "support/interface_language.h"
 #include "support/product_server.h"
+#include "support/snapshot.h"
 
 namespace {
 
 class MainWindowSignIn : public ProductServerTest { };
 
 TEST_F(MainWindowSignIn, SignInScreenOnlyWithoutTokenAfterOnboarding) {
+    ASSERT_FALSE(MainWindow::testMode()) << "no TWF_ variable in the test environment";
     AppState state;
     Account account;
     MainWindow window(state, account);
@@ -25,6 +38,134 @@ TEST_F(MainWindowSignIn, SignInScreenOnlyWithoutTokenAfterOnboarding) {
 
     signedIn.signOut();
     EXPECT_TRUE(content.showsSignIn());
+}
+
+class MainWindowLayout : public SidebarLibrary {
+protected:
+    void SetUp() override {
+        Snapshot::useTheme();
+        QSettings().clear();
+        SidebarLibrary::SetUp();
+        window = std::make_unique<MainWindow>(*state, account);
+        window->setTopBar([this](AppState&) {
+            ++topBarsBuilt;
+            auto* bar = new QLabel(QStringLiteral("top bar"));
+            bar->setFixedHeight(52);
+            return bar;
+        });
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QPoint dividerCenter() const { return window->divider()->geometry().center(); }
+
+    Account account;
+    std::unique_ptr<MainWindow> window;
+    int topBarsBuilt = 0;
+};
+
+TEST_F(MainWindowLayout, FreshInstallShowsSidebarAtDefaultWidthLeftOfThePage) {
+    EXPECT_FALSE(window->showsSignIn());
+    EXPECT_EQ(window->sidebar()->width(), 290);
+    EXPECT_TRUE(window->sidebar()->isVisible());
+    EXPECT_FALSE(window->showSidebarButton()->isVisible());
+    // The divider's line is the pixel right of the sidebar; its hit area reaches over both.
+    EXPECT_EQ(window->divider()->geometry(), QRect(290 - 4, 0, 9, window->height()));
+    EXPECT_EQ(window->pageStack()->x(), 291);
+    EXPECT_EQ(window->topBar()->x(), 291);
+    EXPECT_EQ(window->pageStack()->y(), window->topBar()->height() + 1);
+}
+
+TEST_F(MainWindowLayout, CtrlBackslashTogglesTheSidebarAndTheStateIsRemembered) {
+    QTest::keyClick(window.get(), Qt::Key_Backslash, Qt::ControlModifier);
+    EXPECT_TRUE(window->sidebarHidden());
+    EXPECT_FALSE(window->sidebar()->isVisible());
+    EXPECT_FALSE(window->divider()->isVisible());
+    EXPECT_TRUE(window->showSidebarButton()->isVisible());
+    EXPECT_EQ(window->pageStack()->x(), 0) << "neither sidebar nor divider takes space";
+    EXPECT_LT(window->showSidebarButton()->x(), window->topBar()->x());
+    EXPECT_TRUE(QSettings().value("sidebarHidden").toBool());
+
+    MainWindow restarted(*state, account);
+    EXPECT_TRUE(restarted.sidebarHidden());
+
+    QTest::keyClick(window.get(), Qt::Key_Backslash, Qt::ControlModifier);
+    EXPECT_FALSE(window->sidebarHidden());
+    EXPECT_TRUE(window->sidebar()->isVisible());
+    EXPECT_EQ(window->sidebar()->width(), 290) << "the width stays while hidden";
+
+    window->setSidebarHidden(true);
+    QTest::mouseClick(window->showSidebarButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->sidebarHidden());
+}
+
+TEST(SidebarDividerWidth, ClampsStartPlusTranslation) {
+    struct Case {
+        double start, translation, expected;
+    };
+    for (const auto& [start, translation, expected] :
+        {Case{290, 30, 320}, Case{290, -1000, 200}, Case{290, 1000, 480}, Case{200, 0, 200},
+            Case{480, 0, 480}, Case{100, 5, 200}, Case{900, -10, 480}})
+        EXPECT_EQ(SidebarDivider::clampedWidth(start, translation), expected)
+            << start << " + " << translation;
+}
+
+TEST_F(MainWindowLayout, DraggingTheDividerResizesWithinLimitsAndAClickCollapses) {
+    // The divider moves under the pointer, so events carry fixed screen positions.
+    auto* divider = window->divider();
+    const auto press = divider->mapToGlobal(divider->rect().center());
+    const auto send = [&](QEvent::Type type, QPoint global) {
+        QMouseEvent event(type, divider->mapFromGlobal(global), global, Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(divider, &event);
+    };
+    send(QEvent::MouseButtonPress, press);
+    send(QEvent::MouseMove, press + QPoint(1, 0));
+    EXPECT_FALSE(divider->isDragging()) << "under 2 pixels is no drag";
+    send(QEvent::MouseMove, press - QPoint(1000, 0));
+    EXPECT_TRUE(divider->isDragging());
+    EXPECT_EQ(window->sidebarWidth(), 200);
+    send(QEvent::MouseMove, press + QPoint(1000, 0));
+    EXPECT_EQ(window->sidebarWidth(), 480);
+    // Back inside the range the width follows the pointer from where it is.
+    send(QEvent::MouseMove, press + QPoint(40, 0));
+    EXPECT_EQ(window->sidebarWidth(), 330);
+    send(QEvent::MouseButtonRelease, press + QPoint(40, 0));
+    EXPECT_FALSE(divider->isDragging());
+    EXPECT_FALSE(window->sidebarHidden()) << "a drag is no click";
+    EXPECT_EQ(window->sidebar()->width(), 330);
+    EXPECT_EQ(divider->geometry().center().x(), 330);
+    EXPECT_EQ(QSettings().value("sidebarWidth").toDouble(), 330);
+
+    QTest::mouseClick(window->divider(), Qt::LeftButton, {}, window->divider()->rect().center());
+    EXPECT_TRUE(window->sidebarHidden());
+}
+
+TEST_F(MainWindowLayout, ChangingTheInterfaceLanguageRebuildsTheContent) {
+    const QPointer<SidebarView> before = window->sidebar();
+    EXPECT_EQ(topBarsBuilt, 1);
+    state->updateConfig([](AppConfig& config) { config.trash.reset(); });
+    EXPECT_EQ(window->sidebar(), before.data()) << "other changes keep every view";
+
+    InterfaceLanguage english("en");
+    state->updateConfig([](AppConfig& config) { config.uiLanguage = QStringLiteral("en"); });
+    EXPECT_TRUE(before.isNull());
+    EXPECT_NE(window->sidebar(), nullptr);
+    EXPECT_EQ(topBarsBuilt, 2);
+    EXPECT_TRUE(window->topBar()->isVisible());
+}
+
+TEST_F(MainWindowLayout, Snapshots) {
+    state->setNav(Nav::project(QStringLiteral("alfa")));
+    Snapshot::save(window->grab().toImage(), QStringLiteral("main_window"));
+    window->setSidebarHidden(true);
+    Snapshot::save(window->grab().toImage(), QStringLiteral("main_window_sidebar_hidden"));
+    window->setSidebarHidden(false);
+
+    InterfaceLanguage english("en");
+    state->updateConfig([](AppConfig& config) { config.uiLanguage = QStringLiteral("en"); });
+    Snapshot::save(window->grab().toImage(), QStringLiteral("main_window_english"));
 }
 
 } // namespace

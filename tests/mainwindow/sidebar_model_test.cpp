@@ -4,9 +4,12 @@
 #include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "appstate/item_drag.h"
 #include "appstate/sidebar_model.h"
+#include "library/file_io.h"
+#include "library/paths.h"
 #include "sidebar_library.h"
 #include "support/library_fixture.h"
 
@@ -146,19 +149,30 @@ TEST_F(SidebarRows, DropsFileOnlyItemsDraggedInsideThisProcess) {
     const auto drop = [&](const QMimeData& data, const QString& onto) {
         return model->dropMimeData(&data, Qt::MoveAction, -1, -1, row(onto));
     };
-    EXPECT_EQ(model->mimeTypes(), QStringList{ItemDrag::mimeType()});
+    EXPECT_TRUE(model->mimeTypes().contains(ItemDrag::mimeType()));
+    EXPECT_TRUE(model->mimeTypes().contains(QStringLiteral("text/uri-list")));
     EXPECT_EQ(model->flags(row("i:i-ready")) & Qt::ItemIsDragEnabled, Qt::ItemIsDragEnabled);
     EXPECT_FALSE(model->flags(row("p:alfa")) & Qt::ItemIsDragEnabled);
     EXPECT_FALSE(model->flags(row("home")) & Qt::ItemIsDropEnabled);
     EXPECT_EQ(model->mimeData({row("p:alfa")}), nullptr) << "a topic row carries nothing";
 
-    // A payload naming another process, or bare text, moves nothing.
+    // A payload naming another process, or bare text, moves nothing: the row's place takes it
+    // as any other drop (an item row's place being the item's own).
     QMimeData foreign;
     foreign.setData(ItemDrag::mimeType(), "someone-else\ni-ready");
     QMimeData text;
     text.setText(QStringLiteral("twf-item:i-ready"));
-    EXPECT_FALSE(drop(foreign, "p:gamma"));
-    EXPECT_FALSE(drop(text, "p:gamma"));
+    EXPECT_FALSE(model->canDropMimeData(&text, Qt::CopyAction, -1, -1, row("home")));
+    EXPECT_TRUE(drop(foreign, "p:gamma"));
+    EXPECT_TRUE(drop(text, "i:i-error"));
+    const auto dropLog = [] {
+        const auto log = FileIO::readBytes(Paths::root() + "/drop.log");
+        return log ? QString::fromUtf8(*log).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropLog().size() == 2; }, 5000));
+    EXPECT_TRUE(dropLog().at(0).contains(" target=gamma/- "));
+    EXPECT_TRUE(dropLog().at(1).contains(" target=alfa/g-mid "));
+    EXPECT_TRUE(dropLog().at(1).endsWith(" texts=1 moves=0"));
     EXPECT_EQ(state->item(QStringLiteral("i-ready"))->meta.projectId, QStringLiteral("alfa"));
 
     // An item row's own payload files it; an inbox item dropped onto an item row lands in

@@ -10,12 +10,15 @@
 #include "appstate/sidebar_model.h"
 #include "capture/fake_recorders.h"
 #include "capture/recording_controller.h"
+#include "library/file_io.h"
+#include "library/paths.h"
 #include "mainwindow/sidebar_record_button.h"
 #include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
 #include "sidebar_library.h"
 #include "support/interface_language.h"
 #include "support/snapshot.h"
+#include "support/test_home.h"
 
 namespace {
 
@@ -182,7 +185,7 @@ TEST_F(Sidebar, TheTreeOpensDownToThePageShownAndStaysOpen) {
     EXPECT_TRUE(view->tree().isExpanded(view->model().indexOf(QStringLiteral("g:g-mid"))));
 }
 
-TEST_F(Sidebar, DropsOntoTreeRowsTakeItemsFromThisProcessOnly) {
+TEST_F(Sidebar, DropsOntoTreeRowsMoveItemsOfThisProcessAndImportTheRest) {
     auto& tree = view->tree();
     const auto dropOn = [&](const QString& key, QMimeData* data) {
         const auto at = tree.visualRect(view->model().indexOf(key)).center();
@@ -194,9 +197,23 @@ TEST_F(Sidebar, DropsOntoTreeRowsTakeItemsFromThisProcessOnly) {
         delete data;
         return event.isAccepted();
     };
+    // Another run's item payload is no move; a file from outside is imported into the row's
+    // place.
     auto* foreign = new QMimeData;
     foreign->setData(ItemDrag::mimeType(), "another-run\ni-beta");
-    EXPECT_FALSE(dropOn(QStringLiteral("p:gamma"), foreign));
+    EXPECT_TRUE(dropOn(QStringLiteral("p:gamma"), foreign));
+    auto* file = new QMimeData;
+    const auto path = TestHome::writeFile("Desktop/umowa.txt", "Treść umowy");
+    file->setUrls({QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(dropOn(QStringLiteral("p:beta"), file));
+    const auto dropLog = [] {
+        const auto log = FileIO::readBytes(Paths::root() + "/drop.log");
+        return log ? QString::fromUtf8(*log).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropLog().size() == 2; }, 5000));
+    EXPECT_TRUE(dropLog().at(1).contains(" target=beta/- types=[text/uri-list] "
+                                         "urls=[\"umowa.txt\"] texts=0 moves=0"))
+        << dropLog().at(1).toStdString();
     EXPECT_EQ(state->item(QStringLiteral("i-beta"))->meta.projectId, QStringLiteral("beta"));
     EXPECT_TRUE(dropOn(QStringLiteral("p:gamma"), ItemDrag::encode({QStringLiteral("i-beta")})));
     EXPECT_EQ(state->item(QStringLiteral("i-beta"))->meta.projectId, QStringLiteral("gamma"));

@@ -12,20 +12,11 @@
 #include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
 #include "sidebar_library.h"
+#include "support/xdotool.h"
 
 namespace {
 
-// Runs xdotool with the arguments; true when it succeeded.
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
-}
-
-bool moveTo(const QPoint& global) {
-    return xdotool(
-        {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-}
+using Xdotool::click;
 
 class SidebarOnScreen : public SidebarLibrary {
 protected:
@@ -45,13 +36,6 @@ protected:
         const auto index = view->model().indexOf(key);
         EXPECT_TRUE(index.isValid()) << key.toStdString();
         return tree.viewport()->mapToGlobal(tree.visualRect(index).center());
-    }
-
-    bool click(const QPoint& global, const char* button = "1") {
-        const bool done
-            = moveTo(global) && xdotool({QStringLiteral("click"), QString::fromLatin1(button)});
-        QTest::qWait(100);
-        return done;
     }
 
     std::unique_ptr<SidebarView> view;
@@ -92,7 +76,7 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Analizuj ponownie")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Przenieś do Kosza")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Wdróż w Claude Code")));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->shownMenu(); }, 3000));
 
     // Dragging an item row onto another topic files it there.

@@ -12,7 +12,7 @@
 #include "look/ghost_button.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
-#include "look/short_date_formatter.h"
+#include "library/short_date_formatter.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
 #include "mainwindow/page_title.h"

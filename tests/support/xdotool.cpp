@@ -1,0 +1,31 @@
+#include "support/xdotool.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace Xdotool {
+
+bool run(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+bool moveTo(const QPoint& global) {
+    return run(
+        {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
+bool click(const QPoint& global, const char* button) {
+    const bool done = moveTo(global) && run({QStringLiteral("click"), QString::fromLatin1(button)});
+    QTest::qWait(100);
+    return done;
+}
+
+bool key(const char* combination) {
+    const bool done = run({QStringLiteral("key"), QString::fromLatin1(combination)});
+    QTest::qWait(100);
+    return done;
+}
+
+} // namespace Xdotool
