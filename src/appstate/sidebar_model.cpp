@@ -10,18 +10,18 @@
 
 struct SidebarModel::Row {
     Kind kind = Kind::place;
-    QString key;
-    QString title;
-    std::optional<Nav> nav;
-    QString icon;
-    std::optional<int> badge;
-    QString trailing;
+    QString key = {};
+    QString title = {};
+    std::optional<Nav> nav = {};
+    QString icon = {};
+    std::optional<int> badge = {};
+    QString trailing = {};
     int level = 0;
     bool hasChildren = false;
     SessionStatus status = SessionStatus::notProcessed;
     AIMark aiMark = AIMark::none;
-    QString aiMarkHelp;
-    std::optional<Place> dropPlace;
+    QString aiMarkHelp = {};
+    std::optional<Place> dropPlace = {};
 
     bool operator==(const Row&) const = default;
 };
