@@ -17,6 +17,8 @@
 #include "look/vessamoor_mark.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
+#include "phonelink/phone_link.h"
+#include "phonelink/views/pairing_prompt.h"
 #include "processing/account.h"
 
 int main(int argc, char* argv[]) {
@@ -71,6 +73,13 @@ int main(int argc, char* argv[]) {
     for (const auto& link : IncomingLinks::find(arguments))
         IncomingLinks::open(link, state);
     state.finishInterruptedRecordings();
+
+    PhoneLink phoneLink;
+    new PairingPrompt(phoneLink, &window);
+    QObject::connect(&phoneLink, &PhoneLink::attentionWanted, &window,
+        [&window] { QApplication::alert(&window); });
+    phoneLink.start(state);
+
     Account::shared().refreshAndReport();
     return QApplication::exec();
 }

@@ -33,6 +33,10 @@ bool isRecording(const QString& path) {
     return hasTopLevel(path, u"audio/") || hasTopLevel(path, u"video/");
 }
 
+bool isAudio(const QString& path) {
+    return hasTopLevel(path, u"audio/");
+}
+
 bool isImage(const QString& path) {
     return hasTopLevel(path, u"image/");
 }

@@ -8,6 +8,8 @@ namespace MaterialType {
 
 // Audio or video: imported as a recording.
 bool isRecording(const QString& path);
+// Audio only.
+bool isAudio(const QString& path);
 // A picture: stored as a screenshot.
 bool isImage(const QString& path);
 // A mail message (.eml, .emlx, .msg).

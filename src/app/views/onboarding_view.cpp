@@ -294,7 +294,7 @@ QWidget* OnboardingView::buildFinish() {
         L(QStringLiteral("Telefon odebrany na komputerze nagrywa obie strony rozmowy."))));
     layout->addWidget(tip(QStringLiteral("iphone"),
         L(QStringLiteral(
-            "iPhone: otwórz Vessamoor i stuknij „Połącz z komputerem” — to wszystko."))));
+            "iPhone: otwórz Vessamoor i stuknij „Połącz z Makiem” — to wszystko."))));
     layout->addSpacing(6);
     m_start = primary(L(QStringLiteral("Zaczynam")), [this] {
         if (m_actions.done)

@@ -1,0 +1,36 @@
+#include "phonelink/peer_filter.h"
+
+#include <QNetworkInterface>
+
+namespace PeerFilter {
+
+QList<Subnet> attachedSubnets() {
+    QList<Subnet> subnets;
+    for (const auto& interface : QNetworkInterface::allInterfaces()) {
+        if (!interface.flags().testFlag(QNetworkInterface::IsUp))
+            continue;
+        for (const auto& entry : interface.addressEntries()) {
+            if (entry.prefixLength() >= 0)
+                subnets.append({entry.ip(), entry.prefixLength()});
+        }
+    }
+    return subnets;
+}
+
+QHostAddress plain(const QHostAddress& peer) {
+    bool isMapped = false;
+    const auto ipv4 = peer.toIPv4Address(&isMapped);
+    return isMapped ? QHostAddress(ipv4) : peer;
+}
+
+bool isServed(const QHostAddress& peer, const QList<Subnet>& subnets) {
+    const auto address = plain(peer);
+    if (address.isNull())
+        return false;
+    if (address.isLoopback() || address.isLinkLocal())
+        return true;
+    return std::any_of(subnets.begin(), subnets.end(),
+        [&address](const Subnet& subnet) { return address.isInSubnet(subnet); });
+}
+
+} // namespace PeerFilter

@@ -1,0 +1,206 @@
+#include "phonelink/phone_link.h"
+
+#include <QJsonArray>
+#include <QTcpSocket>
+
+#include "appstate/app_state.h"
+#include "library/localization.h"
+#include "phonelink/phone_payloads.h"
+#include "phonelink/phone_upload.h"
+#include "phonelink/upload_request.h"
+#include "platform/service_advertiser.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kServiceType = QStringLiteral("_vessamoor._tcp");
+constexpr int kLongestDeviceName = 64;
+
+QJsonObject failure(const QString& error) {
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+}
+
+// The device name as the prompt shows it: no control characters, at most 64 characters.
+QString cleanDeviceName(const QJsonValue& value) {
+    if (!value.isString())
+        return QStringLiteral("iPhone");
+    QString cleaned;
+    for (const QChar ch : value.toString()) {
+        if (ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
+            cleaned += ch;
+    }
+    if (cleaned.size() > kLongestDeviceName) {
+        cleaned.truncate(kLongestDeviceName);
+        if (cleaned.back().isHighSurrogate())
+            cleaned.chop(1);
+    }
+    return cleaned;
+}
+
+} // namespace
+
+PhoneLink::PhoneLink(QObject* parent)
+    : QObject(parent) {
+    connect(&m_server, &QTcpServer::newConnection, this, &PhoneLink::accept);
+    m_pairingTimer.setSingleShot(true);
+    m_pairingTimer.setInterval(60s);
+    connect(&m_pairingTimer, &QTimer::timeout, this, [this] {
+        emit pairingWithdrawn();
+        answerPairing(false);
+    });
+}
+
+PhoneLink::~PhoneLink() = default;
+
+void PhoneLink::start(AppState& state) {
+    m_state = &state;
+    if (!state.config.phoneCode) {
+        auto config = state.config;
+        config.phoneCode = PairingGuard::newCode();
+        state.setConfig(config);
+    }
+    PhoneUpload::removeLeftovers();
+    if (!m_server.listen(QHostAddress::Any, 0)) {
+        setStatus(L(QStringLiteral("Nie udało się uruchomić: {}"), {m_server.errorString()}));
+        return;
+    }
+    m_advertiser = std::make_unique<ServiceAdvertiser>(
+        PhonePayloads::computerName(), kServiceType, m_server.serverPort());
+    setStatus(L(QStringLiteral("Gotowy — iPhone znajdzie ten komputer w tej samej sieci Wi-Fi")));
+}
+
+quint16 PhoneLink::port() const {
+    return m_server.serverPort();
+}
+
+void PhoneLink::setStatus(const QString& status) {
+    if (!m_state)
+        return;
+    m_state->phone.status = status;
+    emit m_state->phoneChanged();
+}
+
+void PhoneLink::accept() {
+    m_subnets = PeerFilter::attachedSubnets();
+    while (auto* socket = m_server.nextPendingConnection()) {
+        const auto peer = PeerFilter::plain(socket->peerAddress()).toString();
+        const bool served = PeerFilter::isServed(socket->peerAddress(), m_subnets)
+            && m_connections < kMostConnections
+            && m_connectionsPerPeer.value(peer) < kMostConnectionsPerPeer;
+        if (!served) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connections;
+        ++m_connectionsPerPeer[peer];
+        auto* connection = new PhoneConnection(socket, m_timeouts, this);
+        connect(connection, &PhoneConnection::requestArrived, this,
+            [this, connection](const QJsonObject& request) { dispatch(connection, request); });
+        connect(connection, &QObject::destroyed, this, [this, peer] {
+            --m_connections;
+            if (--m_connectionsPerPeer[peer] <= 0)
+                m_connectionsPerPeer.remove(peer);
+        });
+    }
+}
+
+bool PhoneLink::codeAccepted(const QString& peer, const QJsonValue& code) {
+    const auto now = PairingGuard::Clock::now();
+    const auto stored = m_state ? m_state->config.phoneCode.value_or(QString()) : QString();
+    // While a peer is held back its codes are not even compared.
+    const bool right = m_guard.mayCheckCode(peer, now) && code.isString()
+        && PairingGuard::sameCode(code.toString(), stored);
+    if (right)
+        m_guard.recordRightCode(peer);
+    else
+        m_guard.recordWrongCode(peer, now);
+    return right;
+}
+
+void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request) {
+    const auto type = request.value(QStringLiteral("type"));
+    if (type == QStringLiteral("pairRequest")) {
+        askToPair(connection, request);
+        return;
+    }
+    if (!m_state || !codeAccepted(connection->peer(), request.value(QStringLiteral("code")))) {
+        const auto unread = type == QStringLiteral("upload") ? UploadRequest::announcedBytes(request) : 0;
+        connection->reply(failure(L(QStringLiteral("Zły kod parowania"))), unread);
+        return;
+    }
+    if (type == QStringLiteral("hello")) {
+        connection->reply(welcome());
+    } else if (type == QStringLiteral("feed")) {
+        connection->reply({{QStringLiteral("ok"), true},
+            {QStringLiteral("items"), PhonePayloads::feed(*m_state)}});
+    } else if (type == QStringLiteral("toggleTask")) {
+        toggleTask(connection, request);
+    } else if (type == QStringLiteral("upload")) {
+        upload(connection, request);
+    } else {
+        connection->reply(failure(QStringLiteral("nieznane polecenie")));
+    }
+}
+
+QJsonObject PhoneLink::welcome() const {
+    return {
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("mac"), PhonePayloads::computerName()},
+        {QStringLiteral("model"), PhonePayloads::computerModel()},
+        {QStringLiteral("topics"), m_state ? PhonePayloads::topics(*m_state) : QJsonArray()},
+    };
+}
+
+void PhoneLink::toggleTask(PhoneConnection* connection, const QJsonObject& request) {
+    const auto itemId = request.value(QStringLiteral("itemId"));
+    const auto taskId = request.value(QStringLiteral("taskId"));
+    const auto item = itemId.isString() ? m_state->item(itemId.toString()) : std::nullopt;
+    if (!item || !taskId.isString()) {
+        connection->reply(failure(QStringLiteral("brak zadania")));
+        return;
+    }
+    m_state->toggleDone(taskId.toString(), *item);
+    const auto updated = m_state->item(item->id);
+    const bool done = updated && updated->doneCRs.contains(taskId.toString());
+    connection->reply({{QStringLiteral("ok"), true}, {QStringLiteral("done"), done}});
+}
+
+void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& request) {
+    if (!m_guard.mayAsk(PairingGuard::Clock::now())) {
+        connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
+        return;
+    }
+    m_guard.promptOpened();
+    m_awaitingAnswer = true;
+    m_pairing = connection;
+    m_pairingDevice = cleanDeviceName(request.value(QStringLiteral("device")));
+    m_pairingTimer.start();
+    if (m_state)
+        emit m_state->activationRequested();
+    emit pairingAsked(m_pairingDevice, connection->peer());
+}
+
+void PhoneLink::answerPairing(bool allowed) {
+    if (!std::exchange(m_awaitingAnswer, false))
+        return;
+    m_pairingTimer.stop();
+    m_guard.promptClosed(allowed, PairingGuard::Clock::now());
+    const auto connection = std::exchange(m_pairing, nullptr);
+    if (allowed && m_state) {
+        setStatus(L(QStringLiteral("Połączono: {}"), {m_pairingDevice}));
+        auto reply = welcome();
+        reply.insert(QStringLiteral("code"), m_state->config.phoneCode.value_or(QString()));
+        if (connection)
+            connection->reply(reply);
+    } else if (connection) {
+        connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
+    }
+}
+
+QCoro::Task<> PhoneLink::upload(QPointer<PhoneConnection> connection, QJsonObject request) {
+    const auto outcome = co_await PhoneUpload::receiveAndImport(*m_state, connection, request);
+    if (outcome.imported && !outcome.whileRecording)
+        emit attentionWanted();
+}

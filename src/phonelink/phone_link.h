@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include "phonelink/pairing_guard.h"
+#include "phonelink/peer_filter.h"
+#include "phonelink/phone_connection.h"
+
+class AppState;
+class ServiceAdvertiser;
+
+// The local-network server the companion phone application talks to: it pairs with the phone
+// by code or by asking the user, sends the topics and the recent items, ticks tasks and takes
+// uploads. One framed request and one framed reply per connection.
+class PhoneLink : public QObject {
+    Q_OBJECT
+public:
+    // The application makes one at launch and keeps it for its whole run.
+    explicit PhoneLink(QObject* parent = nullptr);
+    ~PhoneLink() override;
+
+    // Makes sure a pairing code exists, listens on a port the system picks and advertises the
+    // service. Failures show in the state's phone status.
+    void start(AppState& state);
+    quint16 port() const;
+
+    // The user's answer to the pairing prompt that pairingAsked opened.
+    void answerPairing(bool allowed);
+
+    void setTimeouts(const PhoneConnection::Timeouts& timeouts) { m_timeouts = timeouts; }
+    // How long a pairing prompt waits for an answer before it counts as refused.
+    void setPairingTimeout(std::chrono::milliseconds timeout) { m_pairingTimer.setInterval(timeout); }
+
+    static constexpr int kMostConnections = 32;
+    static constexpr int kMostConnectionsPerPeer = 8;
+
+signals:
+    // A phone asks to pair: the device name is plain text, already cleaned.
+    void pairingAsked(const QString& device, const QString& peerAddress);
+    // The prompt is no longer wanted (it timed out).
+    void pairingWithdrawn();
+    // An upload arrived while nothing was being recorded: the user may want to look.
+    void attentionWanted();
+
+private:
+    void accept();
+    void dispatch(PhoneConnection* connection, const QJsonObject& request);
+    bool codeAccepted(const QString& peer, const QJsonValue& code);
+    void askToPair(PhoneConnection* connection, const QJsonObject& request);
+    void toggleTask(PhoneConnection* connection, const QJsonObject& request);
+    QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
+    QJsonObject welcome() const;
+    void setStatus(const QString& status);
+
+    QPointer<AppState> m_state;
+    QTcpServer m_server;
+    std::unique_ptr<ServiceAdvertiser> m_advertiser;
+    PhoneConnection::Timeouts m_timeouts;
+    QList<PeerFilter::Subnet> m_subnets;
+    QHash<QString, int> m_connectionsPerPeer;
+    int m_connections = 0;
+    PairingGuard m_guard;
+    bool m_awaitingAnswer = false;
+    QPointer<PhoneConnection> m_pairing;
+    QString m_pairingDevice;
+    QTimer m_pairingTimer;
+};

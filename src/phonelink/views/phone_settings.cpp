@@ -1,0 +1,56 @@
+#include "phonelink/views/phone_settings.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "appstate/app_state.h"
+#include "library/localization.h"
+#include "look/form_group.h"
+#include "look/ghost_button.h"
+#include "look/plain_text.h"
+#include "look/theme.h"
+#include "phonelink/pairing_guard.h"
+
+PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
+    : SettingsPage(L("Telefon"), QStringLiteral("iphone"), parent)
+    , m_state(state) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(6);
+
+    column->addWidget(sectionTitle(L("Aplikacja Vessamoor na iPhonie")));
+    auto* pairing = new FormGroup;
+    QFont codeFont = Theme::display(28, Theme::Weight::bold);
+    codeFont.setFamily(QStringLiteral("monospace"));
+    codeFont.setStyleHint(QFont::Monospace);
+    m_code = plainLabel(QString(), codeFont, Theme::ink());
+    m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pairing->addRow(FormGroup::labelledRow(L("Kod parowania"), m_code));
+    pairing->addRow(new GhostButton(L("Wygeneruj nowy kod"), QStringLiteral("arrow.clockwise"),
+        false, [this] { m_state.updateConfig([](AppConfig& c) { c.phoneCode = PairingGuard::newCode(); }); }));
+    pairing->addRow(plainLabel(L("Na iPhonie otwórz Vessamoor i wpisz ten kod. Nagrania przesyłają "
+                                 "się przez Wi-Fi, bezpośrednio na ten komputer — bez chmury."),
+        Theme::text(12), Theme::inkSoft(), true));
+    column->addWidget(pairing);
+
+    column->addSpacing(14);
+    column->addWidget(sectionTitle(L("Stan")));
+    auto* status = new FormGroup;
+    m_status = plainLabel(QString(), Theme::text(14), Theme::ink(), true);
+    status->addRow(m_status);
+    m_lastReceived = plainLabel(QString(), Theme::text(14), Theme::ink());
+    m_lastReceivedRow = status->addRow(FormGroup::labelledRow(L("Ostatnio odebrane"), m_lastReceived));
+    column->addWidget(status);
+    column->addStretch();
+
+    connect(&m_state, &AppState::configChanged, this, &PhoneSettings::refresh);
+    connect(&m_state, &AppState::phoneChanged, this, &PhoneSettings::refresh);
+    refresh();
+}
+
+void PhoneSettings::refresh() {
+    m_code->setText(m_state.config.phoneCode.value_or(QStringLiteral("—")));
+    m_status->setText(m_state.phone.status);
+    m_lastReceived->setText(m_state.phone.lastReceived.value_or(QString()));
+    m_lastReceivedRow->setVisible(m_state.phone.lastReceived.has_value());
+}

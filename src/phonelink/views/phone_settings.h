@@ -1,0 +1,24 @@
+#pragma once
+
+#include "look/settings_page.h"
+
+class AppState;
+class QLabel;
+class QWidget;
+
+// The "Telefon" tab: the pairing code with a way to make a new one, the link's status and the
+// last upload received.
+class PhoneSettings : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit PhoneSettings(AppState& state, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    AppState& m_state;
+    QLabel* m_code;
+    QLabel* m_status;
+    QWidget* m_lastReceivedRow;
+    QLabel* m_lastReceived;
+};

@@ -1,0 +1,42 @@
+#include "phone_client.h"
+
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTest>
+#include <QtEndian>
+
+namespace PhoneClient {
+
+QByteArray rawFrame(quint32 length, const QByteArray& body) {
+    QByteArray prefix(4, Qt::Uninitialized);
+    qToBigEndian(length, prefix.data());
+    return prefix + body;
+}
+
+QByteArray frame(const QJsonObject& request) {
+    const auto json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    return rawFrame(quint32(json.size()), json);
+}
+
+Exchange send(quint16 port, const QByteArray& bytes, int waitMs) {
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 3000))
+        return {};
+    socket.write(bytes);
+    Exchange exchange;
+    exchange.closed = QTest::qWaitFor(
+        [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, waitMs);
+    received += socket.readAll();
+    if (received.size() >= 4) {
+        const auto length = qFromBigEndian<quint32>(received.constData());
+        const auto document = QJsonDocument::fromJson(received.mid(4, length));
+        if (received.size() == 4 + qsizetype(length) && document.isObject())
+            exchange.reply = document.object();
+    }
+    return exchange;
+}
+
+} // namespace PhoneClient

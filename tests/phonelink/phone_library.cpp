@@ -1,0 +1,40 @@
+#include "phone_library.h"
+
+#include <QTest>
+
+#include "processing/pipeline_runner.h"
+#include "support/library_fixture.h"
+#include "support/test_home.h"
+
+void PhoneLibrary::SetUp() {
+    using namespace LibraryFixture;
+    auto config = configWith({
+        project(QStringLiteral("alfa"), QStringLiteral("Alfa"),
+            {group(QStringLiteral("g-1"), QStringLiteral("Jeden")),
+                group(QStringLiteral("g-2"), QStringLiteral("Dwa"), QStringLiteral("g-1"))}),
+        project(QStringLiteral("beta"), QStringLiteral("Beta")),
+    });
+    config.aiMode = AIMode::off;
+    config.phoneCode = kCode;
+    writeConfig(config);
+    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "printf done >\"$1/status\"\n");
+
+    state = std::make_unique<AppState>();
+    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    link = std::make_unique<PhoneLink>();
+    link->start(*state);
+    ASSERT_NE(link->port(), 0);
+}
+
+void PhoneLibrary::TearDown() {
+    link.reset();
+    if (state) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return state->pipelineRunner().runningIds().isEmpty(); }, 15000));
+    }
+}
+
+QJsonObject PhoneLibrary::withCode(QJsonObject request) const {
+    request.insert(QStringLiteral("code"), kCode);
+    return request;
+}

@@ -1,0 +1,157 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "phone_client.h"
+#include "phone_library.h"
+#include "support/library_fixture.h"
+
+namespace {
+
+using Link = PhoneLibrary;
+using PhoneClient::send;
+
+QJsonObject ok(QJsonObject rest = {}) {
+    rest.insert(QStringLiteral("ok"), true);
+    return rest;
+}
+
+QJsonObject error(const QString& text) {
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), text}};
+}
+
+TEST_F(Link, FramingLimitsCloseWithoutReply) {
+    const QByteArray padding(999'999 - 2, ' ');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool replied;
+    };
+    const QList<Case> cases{
+        {"length 0", PhoneClient::rawFrame(0, {}), false},
+        {"length 1,000,000", PhoneClient::rawFrame(1'000'000, QByteArray(16, '{')), false},
+        {"length 999,999", PhoneClient::rawFrame(999'999, "{" + padding + "}"), true},
+        {"prefix only", PhoneClient::rawFrame(20, {}), false},
+        {"array", PhoneClient::rawFrame(2, "[]"), false},
+        {"not JSON", PhoneClient::rawFrame(5, "hello"), false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        // "prefix only" waits for its header timeout: keep it short.
+        link->setTimeouts({std::chrono::milliseconds(500), std::chrono::seconds(5),
+            std::chrono::seconds(2)});
+        const auto exchange = send(link->port(), item.bytes);
+        EXPECT_TRUE(exchange.closed);
+        EXPECT_EQ(exchange.reply.has_value(), item.replied);
+    }
+}
+
+TEST_F(Link, RequestsAndTheirReplies) {
+    const auto item = LibraryFixture::writeItem(QStringLiteral("n-1"), QStringLiteral("alfa"));
+    LibraryFixture::writeResult(QStringLiteral("n-1"), {QStringLiteral("cr-1")});
+    state->reloadSessions();
+
+    struct Case {
+        const char* name;
+        QJsonObject request;
+        QJsonObject reply;
+    };
+    const QList<Case> cases{
+        {"hello without code", {{"type", "hello"}}, error("Zły kod parowania")},
+        {"hello with a wrong code", {{"type", "hello"}, {"code", "000000"}},
+            error("Zły kod parowania")},
+        {"code as a number", {{"type", "hello"}, {"code", 4242}}, error("Zły kod parowania")},
+        {"unknown type", withCode({{"type", "ping"}}), error("nieznane polecenie")},
+        {"no type", withCode({}), error("nieznane polecenie")},
+        {"toggle without task", withCode({{"type", "toggleTask"}, {"itemId", "n-1"}}),
+            error("brak zadania")},
+        {"toggle on a missing item",
+            withCode({{"type", "toggleTask"}, {"itemId", "nope"}, {"taskId", "cr-1"}}),
+            error("brak zadania")},
+        {"toggle a task", withCode({{"type", "toggleTask"}, {"itemId", "n-1"}, {"taskId", "cr-1"}}),
+            ok({{"done", true}})},
+        {"toggle it back",
+            withCode({{"type", "toggleTask"}, {"itemId", "n-1"}, {"taskId", "cr-1"}}),
+            ok({{"done", false}})},
+        {"toggle an id the item does not have",
+            withCode({{"type", "toggleTask"}, {"itemId", "n-1"}, {"taskId", "other"}}),
+            ok({{"done", true}})},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto exchange = send(link->port(), test.request);
+        EXPECT_TRUE(exchange.closed);
+        EXPECT_EQ(exchange.reply, test.reply);
+    }
+}
+
+TEST_F(Link, HelloAndFeedCarryTheLibrary) {
+    const auto hello = send(link->port(), withCode({{"type", "hello"}}));
+    ASSERT_TRUE(hello.reply);
+    EXPECT_EQ(hello.reply->value("ok"), true);
+    EXPECT_FALSE(hello.reply->value("mac").toString().isEmpty());
+    EXPECT_FALSE(hello.reply->value("model").toString().isEmpty());
+    EXPECT_EQ(hello.reply->value("topics").toArray().size(), 2);
+
+    LibraryFixture::writeItem(QStringLiteral("n-1"), kInboxId);
+    state->reloadSessions();
+    const auto feed = send(link->port(), withCode({{"type", "feed"}}));
+    ASSERT_TRUE(feed.reply);
+    const auto items = feed.reply->value("items").toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].toObject().value("topic"), "");
+}
+
+TEST_F(Link, PairingAsksTheUserOnceAtATime) {
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    // The first request waits for the answer; a second one meanwhile is refused at once.
+    QTcpSocket waiting;
+    QByteArray waitingReply;
+    QObject::connect(&waiting, &QTcpSocket::readyRead, [&] { waitingReply += waiting.readAll(); });
+    waiting.connectToHost(QHostAddress::LocalHost, link->port());
+    ASSERT_TRUE(waiting.waitForConnected(3000));
+    waiting.write(PhoneClient::frame({{"type", "pairRequest"}, {"device", "Ala\n\u0007's phone"},
+        {"code", "wrong"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 5000));
+    EXPECT_EQ(asked[0][0].toString(), "Ala's phone");
+    EXPECT_EQ(asked[0][1].toString(), "127.0.0.1");
+
+    const auto second = send(link->port(), {{"type", "pairRequest"}});
+    EXPECT_EQ(second.reply, error("Komputer odrzucił połączenie"));
+    EXPECT_EQ(asked.size(), 1);
+
+    link->answerPairing(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitingReply.size() > 4; }, 5000));
+    const auto reply = QJsonDocument::fromJson(waitingReply.mid(4)).object();
+    EXPECT_EQ(reply.value("ok"), true);
+    EXPECT_EQ(reply.value("code"), kCode);
+    EXPECT_TRUE(reply.contains("topics"));
+    EXPECT_EQ(state->phone.status, "Połączono: Ala's phone");
+}
+
+TEST_F(Link, RefusedOrUnansweredPairingCoolsDown) {
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    QSignalSpy withdrawn(link.get(), &PhoneLink::pairingWithdrawn);
+    link->setPairingTimeout(std::chrono::milliseconds(300));
+    // Unanswered: counts as a refusal, and the prompt is withdrawn.
+    const auto first = send(link->port(), {{"type", "pairRequest"}});
+    EXPECT_EQ(first.reply, error("Komputer odrzucił połączenie"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(withdrawn.size(), 1);
+    // Within the cooldown the user is not asked again.
+    const auto again = send(link->port(), {{"type", "pairRequest"}, {"device", "X"}});
+    EXPECT_EQ(again.reply, error("Komputer odrzucił połączenie"));
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST_F(Link, WrongCodesHoldThePeerBack) {
+    for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
+        send(link->port(), {{"type", "hello"}, {"code", "111111"}});
+    // Now even the right code is refused until the back-off has passed.
+    EXPECT_EQ(send(link->port(), withCode({{"type", "hello"}})).reply,
+        error("Zły kod parowania"));
+}
+
+} // namespace

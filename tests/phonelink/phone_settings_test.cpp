@@ -1,0 +1,60 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "look/ghost_button.h"
+#include "phone_library.h"
+#include "phonelink/views/phone_settings.h"
+#include "support/interface_language.h"
+#include "support/snapshot.h"
+
+namespace {
+
+using Settings = PhoneLibrary;
+
+QStringList texts(QWidget& page) {
+    QStringList shown;
+    for (const auto* label : page.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&page))
+            shown.append(label->text());
+    }
+    return shown;
+}
+
+TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
+    Snapshot::useTheme();
+    Snapshot::Sheet sheet;
+    {
+        const InterfaceLanguage polish("pl");
+        PhoneSettings page(*state);
+        page.resize(560, 420);
+        EXPECT_TRUE(texts(page).contains(kCode));
+        EXPECT_FALSE(texts(page).contains("Ostatnio odebrane"));
+        sheet.add(QStringLiteral("before an upload"), &page);
+
+        state->phone.lastReceived = QStringLiteral("Notatka · dzisiaj, 10:05");
+        emit state->phoneChanged();
+        EXPECT_TRUE(texts(page).contains("Ostatnio odebrane"));
+        EXPECT_TRUE(texts(page).contains(*state->phone.lastReceived));
+        sheet.add(QStringLiteral("after an upload"), &page);
+
+        auto* renew = page.findChild<GhostButton*>();
+        ASSERT_TRUE(renew);
+        QTest::mouseClick(renew, Qt::LeftButton);
+        const auto first = state->config.phoneCode;
+        QTest::mouseClick(renew, Qt::LeftButton);
+        EXPECT_NE(state->config.phoneCode, kCode);
+        EXPECT_NE(state->config.phoneCode, first);
+        EXPECT_TRUE(texts(page).contains(*state->config.phoneCode));
+    }
+    {
+        const InterfaceLanguage english("en");
+        PhoneSettings page(*state);
+        page.resize(560, 420);
+        EXPECT_TRUE(texts(page).contains("Pairing code"));
+        sheet.add(QStringLiteral("English"), &page);
+    }
+    sheet.save(QStringLiteral("phone_settings"));
+}
+
+} // namespace
