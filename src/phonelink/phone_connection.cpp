@@ -10,8 +10,7 @@ namespace {
 constexpr qint64 kChunk = 1024 * 1024;
 }
 
-PhoneConnection::PhoneConnection(
-    QTcpSocket* socket, const Timeouts& timeouts, QObject* parent)
+PhoneConnection::PhoneConnection(QTcpSocket* socket, const Timeouts& timeouts, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_timeouts(timeouts)

@@ -126,7 +126,8 @@ void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request
         return;
     }
     if (!m_state || !codeAccepted(connection->peer(), request.value(QStringLiteral("code")))) {
-        const auto unread = type == QStringLiteral("upload") ? UploadRequest::announcedBytes(request) : 0;
+        const auto unread
+            = type == QStringLiteral("upload") ? UploadRequest::announcedBytes(request) : 0;
         connection->reply(failure(L(QStringLiteral("Zły kod parowania"))), unread);
         return;
     }

@@ -38,7 +38,9 @@ public:
 
     void setTimeouts(const PhoneConnection::Timeouts& timeouts) { m_timeouts = timeouts; }
     // How long a pairing prompt waits for an answer before it counts as refused.
-    void setPairingTimeout(std::chrono::milliseconds timeout) { m_pairingTimer.setInterval(timeout); }
+    void setPairingTimeout(std::chrono::milliseconds timeout) {
+        m_pairingTimer.setInterval(timeout);
+    }
 
     static constexpr int kMostConnections = 32;
     static constexpr int kMostConnectionsPerPeer = 8;

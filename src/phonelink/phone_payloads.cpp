@@ -53,7 +53,8 @@ QJsonObject feedObject(const AppState& state, const SessionItem& item) {
             object.insert(QStringLiteral("keyPoints"), stringArray(*result->keyPoints));
         if (result->openQuestions)
             object.insert(QStringLiteral("questions"), stringArray(*result->openQuestions));
-        for (const auto& request : result->changeRequests.value_or(QList<NoteResult::ChangeRequest>{}))
+        for (const auto& request :
+            result->changeRequests.value_or(QList<NoteResult::ChangeRequest>{}))
             tasks.append(taskObject(request, item));
     }
     if (meta.duration)

@@ -99,8 +99,7 @@ QCoro::Task<Outcome> receiveAndImport(
     }
 
     const bool whileRecording = state.recording.isRecording;
-    const auto imported
-        = co_await PhoneImport::run(state, recording.fileName(), *request, photos);
+    const auto imported = co_await PhoneImport::run(state, recording.fileName(), *request, photos);
     if (connection) {
         connection->reply(QJsonObject{{QStringLiteral("ok"), imported.has_value()},
                               {QStringLiteral("id"), imported ? imported->id : QString()}},

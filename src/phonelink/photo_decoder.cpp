@@ -12,8 +12,8 @@ constexpr qint64 kMostPixels = 100'000'000;
 constexpr int kHeicTimeoutMs = 60'000;
 
 bool isHeifBrand(const QByteArray& brand) {
-    static const QList<QByteArray> kBrands{"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1",
-        "msf1"};
+    static const QList<QByteArray> kBrands{
+        "heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"};
     return kBrands.contains(brand);
 }
 
@@ -25,8 +25,8 @@ bool decodeToPng(const QString& source, const QByteArray& format, const QString&
     if (!size.isValid() || qint64(size.width()) * size.height() > kMostPixels)
         return false;
     if (std::max(size.width(), size.height()) > PhotoDecoder::kLongestSide) {
-        reader.setScaledSize(size.scaled(PhotoDecoder::kLongestSide, PhotoDecoder::kLongestSide,
-            Qt::KeepAspectRatio));
+        reader.setScaledSize(size.scaled(
+            PhotoDecoder::kLongestSide, PhotoDecoder::kLongestSide, Qt::KeepAspectRatio));
     }
     const auto image = reader.read();
     return !image.isNull() && image.save(target, "PNG");

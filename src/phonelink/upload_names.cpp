@@ -31,8 +31,8 @@ QString recording(const QString& name) {
     auto cleaned = clean(name, kDefaultRecording);
     if (!MaterialType::isAudio(cleaned)) {
         const auto base = QFileInfo(cleaned).completeBaseName();
-        cleaned = Graphemes::fitUtf8(base.isEmpty() ? QStringLiteral("nagranie") : base,
-                      kLongestName - 4)
+        cleaned = Graphemes::fitUtf8(
+                      base.isEmpty() ? QStringLiteral("nagranie") : base, kLongestName - 4)
             + QStringLiteral(".m4a");
     }
     return QStringLiteral("0-") + cleaned;

@@ -49,8 +49,8 @@ std::optional<UploadRequest> UploadRequest::from(const QJsonObject& request) {
     }
     upload.projectId = stringOf(request.value(QStringLiteral("projectId"))).value_or(kInboxId);
     upload.groupId = stringOf(request.value(QStringLiteral("groupId")));
-    if (const auto date = request.value(QStringLiteral("date")); date.isDouble()
-        && std::isfinite(date.toDouble()))
+    if (const auto date = request.value(QStringLiteral("date"));
+        date.isDouble() && std::isfinite(date.toDouble()))
         upload.date = date.toDouble();
     upload.note = stringOf(request.value(QStringLiteral("note")));
     upload.title = stringOf(request.value(QStringLiteral("title")));

@@ -33,9 +33,9 @@ struct ServiceAdvertiser::Private {
         if (!group || !avahi_entry_group_is_empty(group))
             return;
         for (;;) {
-            const int result = avahi_entry_group_add_service_strlst(group, AVAHI_IF_UNSPEC,
-                AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0), name, type.constData(), nullptr, nullptr,
-                port, nullptr);
+            const int result
+                = avahi_entry_group_add_service_strlst(group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
+                    AvahiPublishFlags(0), name, type.constData(), nullptr, nullptr, port, nullptr);
             if (result == AVAHI_ERR_COLLISION) {
                 rename();
                 continue;

@@ -29,8 +29,8 @@ void PhoneLibrary::SetUp() {
 void PhoneLibrary::TearDown() {
     link.reset();
     if (state) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return state->pipelineRunner().runningIds().isEmpty(); }, 15000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return state->pipelineRunner().runningIds().isEmpty(); }, 15000));
     }
 }
 

@@ -1,7 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpSocket>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "phone_client.h"
@@ -40,8 +40,8 @@ TEST_F(Link, FramingLimitsCloseWithoutReply) {
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
         // "prefix only" waits for its header timeout: keep it short.
-        link->setTimeouts({std::chrono::milliseconds(500), std::chrono::seconds(5),
-            std::chrono::seconds(2)});
+        link->setTimeouts(
+            {std::chrono::milliseconds(500), std::chrono::seconds(5), std::chrono::seconds(2)});
         const auto exchange = send(link->port(), item.bytes);
         EXPECT_TRUE(exchange.closed);
         EXPECT_EQ(exchange.reply.has_value(), item.replied);
@@ -112,8 +112,8 @@ TEST_F(Link, PairingAsksTheUserOnceAtATime) {
     QObject::connect(&waiting, &QTcpSocket::readyRead, [&] { waitingReply += waiting.readAll(); });
     waiting.connectToHost(QHostAddress::LocalHost, link->port());
     ASSERT_TRUE(waiting.waitForConnected(3000));
-    waiting.write(PhoneClient::frame({{"type", "pairRequest"}, {"device", "Ala\n\u0007's phone"},
-        {"code", "wrong"}}));
+    waiting.write(PhoneClient::frame(
+        {{"type", "pairRequest"}, {"device", "Ala\n\u0007's phone"}, {"code", "wrong"}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 5000));
     EXPECT_EQ(asked[0][0].toString(), "Ala's phone");
     EXPECT_EQ(asked[0][1].toString(), "127.0.0.1");
@@ -150,8 +150,30 @@ TEST_F(Link, WrongCodesHoldThePeerBack) {
     for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
         send(link->port(), {{"type", "hello"}, {"code", "111111"}});
     // Now even the right code is refused until the back-off has passed.
-    EXPECT_EQ(send(link->port(), withCode({{"type", "hello"}})).reply,
-        error("Zły kod parowania"));
+    EXPECT_EQ(send(link->port(), withCode({{"type", "hello"}})).reply, error("Zły kod parowania"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Link, ConnectionsPerPeerAreBounded) {
+    // Connections that send nothing hold their places until their header time runs out.
+    QList<QTcpSocket*> idle;
+    for (int i = 0; i < PhoneLink::kMostConnectionsPerPeer; ++i) {
+        auto* socket = new QTcpSocket(link.get());
+        socket->connectToHost(QHostAddress::LocalHost, link->port());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000));
+        idle.append(socket);
+    }
+    QTest::qWait(200);
+    const auto refused = send(link->port(), withCode({{"type", "hello"}}));
+    EXPECT_FALSE(refused.reply);
+    for (auto* socket : idle)
+        socket->abort();
+    QTest::qWait(200);
+    EXPECT_TRUE(send(link->port(), withCode({{"type", "hello"}})).reply);
 }
 
 } // namespace

@@ -18,8 +18,8 @@ void writeFortyFiveItems() {
     for (int i = 0; i < 45; ++i) {
         const auto id = QStringLiteral("item-%1").arg(i, 2, 10, QLatin1Char('0'));
         const bool inbox = i % 5 == 0;
-        LibraryFixture::writeItem(
-            i == 44 ? QStringLiteral("figma-abc") : id, inbox ? kInboxId : QStringLiteral("alfa"),
+        LibraryFixture::writeItem(i == 44 ? QStringLiteral("figma-abc") : id,
+            inbox ? kInboxId : QStringLiteral("alfa"),
             inbox || i % 2 ? std::nullopt : std::optional(QStringLiteral("g-2")),
             first.addSecs(60 * i), [i](SessionMeta& meta) {
                 meta.kind = i % 3 ? QStringLiteral("note") : QStringLiteral("import");
@@ -72,7 +72,9 @@ TEST(PhoneModel, FromProductName) {
     const QList<Case> cases{
         {"ThinkPad X1 Carbon Gen 9\n", "ThinkPad X1 Carbon Gen 9"},
         {"Standard PC (Q35 + ICH9, 2009)\n", "Standard PC"},
-        {"\x01" "Box\x02", "Box"},
+        {"\x01"
+         "Box\x02",
+            "Box"},
         {"(only brackets)", "Mac"},
         {"", "Mac"},
         {"\xff\xfe bad", "Mac"},

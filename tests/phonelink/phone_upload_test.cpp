@@ -60,9 +60,9 @@ bool uploadsFolderEmpty() {
 
 TEST_F(Upload, RecordingAndPhotosBecomeAnItem) {
     QSignalSpy attention(link.get(), &PhoneLink::attentionWanted);
-    const auto bytes = uploadBytes(withCode({{"name", "Spotkanie.m4a"}, {"projectId", "alfa"},
-                                       {"groupId", "g-2"}, {"date", 1'700'000'000},
-                                       {"note", "  Zadzwonić do Ali \n"}, {"title", " Przegląd "}}),
+    const auto bytes = uploadBytes(
+        withCode({{"name", "Spotkanie.m4a"}, {"projectId", "alfa"}, {"groupId", "g-2"},
+            {"date", 1'700'000'000}, {"note", "  Zadzwonić do Ali \n"}, {"title", " Przegląd "}}),
         QByteArray(200'000, 'a'),
         {
             {{{"t", 1.5}}, encoded(4000, 3000, "JPG")},
@@ -169,8 +169,8 @@ TEST_F(Upload, RecordingCutShortMakesNothing) {
 TEST_F(Upload, EmptyRecordingWithUnnamedPhotos) {
     const auto photo = encoded(8, 8, "JPG");
     const auto exchange = PhoneClient::send(link->port(),
-        uploadBytes(withCode({{"name", "pusta.m4a"}}), {},
-            {{{}, photo}, {{}, photo}, {{}, photo}}));
+        uploadBytes(
+            withCode({{"name", "pusta.m4a"}}), {}, {{{}, photo}, {{}, photo}, {{}, photo}}));
     ASSERT_TRUE(exchange.reply);
     const auto meta = storedMeta(exchange.reply->value("id").toString());
     ASSERT_TRUE(meta);

@@ -15,14 +15,10 @@ TEST(UploadNames, CleaningTable) {
         QString expected;
     };
     const QList<Case> cases{
-        {"zdjęcie.jpg", "zdjęcie.jpg"},
-        {"a/b.m4a", "a-b.m4a"},
+        {"zdjęcie.jpg", "zdjęcie.jpg"}, {"a/b.m4a", "a-b.m4a"},
         {"../../etc/passwd", "..-..-etc-passwd"},
-        {QStringLiteral("a\u0000b\nc\td.jpg"), "abcd.jpg"},
-        {"", fallback},
-        {".", fallback},
-        {"..", fallback},
-        {"\n\r", fallback},
+        {QStringLiteral("a\u0000b\nc\td.jpg"), "abcd.jpg"}, {"", fallback}, {".", fallback},
+        {"..", fallback}, {"\n\r", fallback},
         {longName, QString(100, u'ż')}, // "ż" takes two bytes: 200 bytes in all
     };
     for (const auto& test : cases) {
@@ -48,7 +44,8 @@ TEST(UploadNames, PhotosAreNumberedSoTheyNeverCollide) {
 
 TEST(UploadRequest, SizesMustBeWholeNumbersInRange) {
     const auto request = [](const QJsonValue& size) {
-        return UploadRequest::from({{"size", size}, {"attachments", QJsonArray{QJsonObject{{"size", 3}}}}});
+        return UploadRequest::from(
+            {{"size", size}, {"attachments", QJsonArray{QJsonObject{{"size", 3}}}}});
     };
     EXPECT_EQ(request(12)->size, 12);
     EXPECT_EQ(request("12")->size, 0); // not a number: the default

@@ -23,8 +23,8 @@ void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     // The name comes from the phone: plain text, next to the address it came from.
     box->setText(L(QStringLiteral("Połączyć „{}” z Vessamoor?"),
         {device + QStringLiteral(" (") + peerAddress + u')'}));
-    box->setInformativeText(
-        L(QStringLiteral("Nagrania z tego telefonu będą trafiać na ten komputer przez sieć Wi-Fi (bez chmury).")));
+    box->setInformativeText(L(QStringLiteral(
+        "Nagrania z tego telefonu będą trafiać na ten komputer przez sieć Wi-Fi (bez chmury).")));
     auto* allow = box->addButton(L(QStringLiteral("Zezwól")), QMessageBox::AcceptRole);
     box->addButton(L(QStringLiteral("Odrzuć")), QMessageBox::RejectRole);
     box->setDefaultButton(allow);

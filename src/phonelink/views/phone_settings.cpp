@@ -26,8 +26,10 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
     m_code = plainLabel(QString(), codeFont, Theme::ink());
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pairing->addRow(FormGroup::labelledRow(L("Kod parowania"), m_code));
-    pairing->addRow(new GhostButton(L("Wygeneruj nowy kod"), QStringLiteral("arrow.clockwise"),
-        false, [this] { m_state.updateConfig([](AppConfig& c) { c.phoneCode = PairingGuard::newCode(); }); }));
+    pairing->addRow(
+        new GhostButton(L("Wygeneruj nowy kod"), QStringLiteral("arrow.clockwise"), false, [this] {
+            m_state.updateConfig([](AppConfig& c) { c.phoneCode = PairingGuard::newCode(); });
+        }));
     pairing->addRow(plainLabel(L("Na iPhonie otwórz Vessamoor i wpisz ten kod. Nagrania przesyłają "
                                  "się przez Wi-Fi, bezpośrednio na ten komputer — bez chmury."),
         Theme::text(12), Theme::inkSoft(), true));
@@ -39,7 +41,8 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
     m_status = plainLabel(QString(), Theme::text(14), Theme::ink(), true);
     status->addRow(m_status);
     m_lastReceived = plainLabel(QString(), Theme::text(14), Theme::ink());
-    m_lastReceivedRow = status->addRow(FormGroup::labelledRow(L("Ostatnio odebrane"), m_lastReceived));
+    m_lastReceivedRow
+        = status->addRow(FormGroup::labelledRow(L("Ostatnio odebrane"), m_lastReceived));
     column->addWidget(status);
     column->addStretch();
 

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QNetworkInterface>
+#include <QThread>
+
+#include "phonelink/peer_filter.h"
+#include "platform/service_advertiser.h"
+
+namespace {
+
+TEST(PeerFilter, ServesOnlyThisMachineLinkLocalAndAttachedSubnets) {
+    const QList<PeerFilter::Subnet> subnets{
+        {QHostAddress("192.168.1.20"), 24}, {QHostAddress("fd00::1"), 64}};
+    struct Case {
+        const char* address;
+        bool served;
+    };
+    const QList<Case> cases{
+        {"127.0.0.1", true},
+        {"::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"169.254.3.4", true},
+        {"fe80::1234", true},
+        {"192.168.1.77", true},
+        {"::ffff:192.168.1.77", true},
+        {"fd00::abcd", true},
+        {"192.168.2.77", false},
+        {"8.8.8.8", false},
+        {"2001:db8::1", false},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(PeerFilter::isServed(QHostAddress(test.address), subnets), test.served)
+            << test.address;
+    EXPECT_FALSE(PeerFilter::isServed(QHostAddress(), subnets));
+}
+
+// mDNS must never leave the machine: the announcement is tried only in a network namespace
+// that has nothing but loopback, with an Avahi daemon running in it.
+TEST(ServiceAdvertiser, AnnouncesInALoopbackOnlyNamespace) {
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    const bool loopbackOnly
+        = std::all_of(interfaces.begin(), interfaces.end(), [](const QNetworkInterface& interface) {
+              return interface.flags().testFlag(QNetworkInterface::IsLoopBack);
+          });
+    if (!loopbackOnly || qEnvironmentVariableIsEmpty("VESSAMOOR_AVAHI_NAMESPACE"))
+        GTEST_SKIP() << "needs a loopback-only network namespace with an Avahi daemon";
+    ServiceAdvertiser advertiser(QStringLiteral("Test"), QStringLiteral("_vessamoor._tcp"), 4242);
+    for (int i = 0; i < 100 && !advertiser.isEstablished(); ++i)
+        QThread::msleep(50);
+    EXPECT_TRUE(advertiser.isEstablished());
+}
+
+} // namespace
