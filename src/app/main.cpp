@@ -6,8 +6,11 @@
 #include "app/app_identity.h"
 #include "app/batch_modes.h"
 #include "app/incoming_links.h"
+#include "app/launch.h"
 #include "app/model_downloader.h"
 #include "app/single_instance.h"
+#include "app/views/app_menus.h"
+#include "app/views/app_services.h"
 #include "app/views/error_dialog.h"
 #include "app/views/onboarding_sheet.h"
 #include "app/views/settings_window.h"
@@ -17,8 +20,6 @@
 #include "look/vessamoor_mark.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
-#include "phonelink/phone_link.h"
-#include "phonelink/views/pairing_prompt.h"
 #include "processing/account.h"
 
 int main(int argc, char* argv[]) {
@@ -74,12 +75,9 @@ int main(int argc, char* argv[]) {
         IncomingLinks::open(link, state);
     state.finishInterruptedRecordings();
 
-    PhoneLink phoneLink;
-    new PairingPrompt(phoneLink, &window);
-    QObject::connect(&phoneLink, &PhoneLink::attentionWanted, &window,
-        [&window] { QApplication::alert(&window); });
-    phoneLink.start(state);
-
-    Account::shared().refreshAndReport();
+    AppServices services(state, window, AppServices::updaterStarts(arguments));
+    AppMenus::install(window, state, services.updater(),
+        [&state] { SettingsWindow::open(state, Account::shared()); });
+    Launch::finish(services);
     return QApplication::exec();
 }

@@ -4,6 +4,12 @@ namespace EnglishStrings {
 namespace {
 // clang-format off
 constexpr Pair kPairs[] = {
+    {"Adres kanału aktualizacji musi zaczynać się od https://.", "The update feed's address must begin with https://."},
+    {"Dostępna jest nowa wersja Vessamoor: {}.", "A new version of Vessamoor is available: {}."},
+    {"Masz najnowszą wersję Vessamoor.", "You have the latest version of Vessamoor."},
+    {"Nie udało się sprawdzić aktualizacji: {}", "Couldn't check for updates: {}"},
+    {"Otwórz stronę pobierania", "Open the download page"},
+    {"Później", "Later"},
     {"Zaloguj się do konta Vessamoor, żeby korzystać z AI.", "Sign in to your Vessamoor account to use AI."},
     {"Wykorzystano dzienny limit analiz AI. Spróbuj jutro.", "You've used today's AI analysis limit. Try again tomorrow."},
     {"Analiza AI na serwerze jest chwilowo niedostępna.", "AI analysis on the server is temporarily unavailable."},

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the application wires to its state once the window is up, in this order. The
+// application runs the real steps; tests run a double that records them.
+class LaunchSteps {
+public:
+    virtual ~LaunchSteps() = default;
+
+    // Signs in again and reports usage; launching does not wait for it.
+    virtual void refreshAccount() = 0;
+    virtual void startPhoneLink() = 0;
+};
+
+namespace Launch {
+
+void finish(LaunchSteps& steps);
+
+} // namespace Launch

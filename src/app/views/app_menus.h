@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class AppState;
+class QMainWindow;
+class Updater;
+
+// The window's menu bar: checking for updates, settings, and the commands that work on any
+// page (a new note, adding material, pasting, asking), each with its shortcut.
+namespace AppMenus {
+
+void install(QMainWindow& window, AppState& state, Updater& updater,
+    const std::function<void()>& openSettings);
+
+} // namespace AppMenus

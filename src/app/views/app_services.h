@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/launch.h"
+#include "app/updater.h"
+#include "phonelink/phone_link.h"
+
+class AppState;
+class MainWindow;
+
+// The long-lived services of the running application around its one state and window: the
+// updater, the phone link and the prompts they show.
+class AppServices : public LaunchSteps {
+public:
+    AppServices(AppState& state, MainWindow& window, bool startUpdater);
+
+    void refreshAccount() override;
+    void startPhoneLink() override;
+
+    Updater& updater() { return m_updater; }
+
+    // Whether the updater checks by itself: not for "--speakers" runs nor snapshot runs.
+    static bool updaterStarts(const QStringList& arguments);
+
+private:
+    AppState& m_state;
+    MainWindow& m_window;
+    Updater m_updater;
+    PhoneLink m_phoneLink;
+};
