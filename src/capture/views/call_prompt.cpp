@@ -46,7 +46,6 @@ CallPrompt::CallPrompt(const QString& app, std::function<void()> record,
     , m_dismiss(new HoverIconButton(
           QStringLiteral("xmark"), L("Nie teraz"), false, 28, std::move(dismiss))) {
     setObjectName(QStringLiteral("callPrompt"));
-    setFixedWidth(kWidth);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
@@ -55,12 +54,13 @@ CallPrompt::CallPrompt(const QString& app, std::function<void()> record,
     lines->setSpacing(1);
     lines->addWidget(plainLabel(
         L("Rozmowa — nagrywać?"), Theme::text(14, Theme::Weight::semibold), Theme::ink()));
-    lines->addWidget(plainLabel(m_subtitle, Theme::text(12), Theme::inkSoft()));
-    row->addLayout(lines);
-    row->addStretch();
+    // A long call name wraps rather than pushing the buttons out.
+    lines->addWidget(plainLabel(m_subtitle, Theme::text(12), Theme::inkSoft(), true));
+    row->addLayout(lines, 1); // the texts take the free width
     row->addSpacing(8);
     row->addWidget(m_record, 0, Qt::AlignVCenter);
     row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
+    setFixedSize(kWidth, row->totalHeightForWidth(kWidth));
 }
 
 QString CallPrompt::subtitle() const {
