@@ -9,14 +9,17 @@
 #include "capture/recording_controller.h"
 #include "capture/views/call_prompt.h"
 #include "capture/views/floating_panel.h"
+#include "capture/views/live_recording.h"
 #include "capture/views/mini_recorder.h"
 #include "capture/views/recording_bar.h"
 #include "capture/views/recording_indicators.h"
 #include "fake_recorders.h"
 #include "look/bar_button.h"
 #include "look/hover_icon_button.h"
+#include "look/spinner.h"
 #include "support/interface_language.h"
 #include "support/snapshot.h"
+#include "support/test_home.h"
 
 using namespace FakeRecorders;
 
@@ -185,14 +188,43 @@ TEST_F(RecordingViews, Snapshots) {
     meter(3, 1.0f);
     sheet.add("mini recorder, loud", &mini);
 
-    CallPrompt prompt(QStringLiteral("Teams"), [] {}, [] {});
+    CallPrompt prompt(
+        QStringLiteral("Teams"), [] {}, [] {});
     sheet.add("call prompt", &prompt);
 
     InterfaceLanguage english("en");
     RecordingBar englishBar(state);
     englishBar.resize(900, englishBar.sizeHint().height());
     sheet.add("bar, English", &englishBar);
-    CallPrompt englishPrompt(QStringLiteral("przeglądarka (Meet?)"), [] {}, [] {});
+    CallPrompt englishPrompt(
+        QStringLiteral("przeglądarka (Meet?)"), [] {}, [] {});
     sheet.add("call prompt, English", &englishPrompt);
     sheet.save(QStringLiteral("recording_views"));
+}
+
+TEST_F(RecordingViews, LiveScreensCountInPolishAndWaitForFilesBeingWritten) {
+    for (const auto& [count, text] : std::initializer_list<std::pair<int, const char*>>{
+             {0, "0 zrzutów"}, {1, "1 zrzut"}, {2, "2 zrzuty"}, {5, "5 zrzutów"},
+             {12, "12 zrzutów"}, {22, "22 zrzuty"}, {112, "112 zrzutów"}})
+        EXPECT_EQ(LiveScreens::countText(count), QString::fromUtf8(text));
+
+    state.startNote(false);
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(70, 110, 160));
+    const auto ready = TestHome::path() + QStringLiteral("/001.png");
+    ASSERT_TRUE(picture.save(ready));
+    state.recording.liveScreens = {ready, TestHome::path() + QStringLiteral("/002.png")};
+    state.recording.levelHistory = {0.1f, 0.5f, 0.9f, 0.3f, 0.7f, 0.05f};
+    emit state.recordingChanged();
+
+    LiveWaveform waveform(state, 64);
+    waveform.resize(700, waveform.sizeHint().height());
+    LiveScreens screens(state);
+    screens.resize(700, screens.sizeHint().height());
+    EXPECT_EQ(screens.findChildren<Spinner*>().size(), 1) << "only the file still being written";
+
+    Snapshot::Sheet sheet;
+    sheet.add("live waveform, 6 of 64", &waveform);
+    sheet.add("live screenshots", &screens);
+    sheet.save(QStringLiteral("live_recording"));
 }
