@@ -84,8 +84,8 @@ const QHash<QString, QString>& byName() {
 
 // Processes of the phone.
 const QSet<QString>& phoneProcesses() {
-    static const QSet<QString> names{QStringLiteral("gnome-calls"),
-        QStringLiteral("plasmaphonedialer"), QStringLiteral("callaudiod")};
+    static const QSet<QString> names{
+        QStringLiteral("gnome-calls"), QStringLiteral("plasmaphonedialer")};
     return names;
 }
 
