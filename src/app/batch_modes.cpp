@@ -1,8 +1,11 @@
 #include "app/batch_modes.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 
 #include "app/app_identity.h"
+#include "capture/call_apps.h"
 #include "library/speakers.h"
 #include "processing/cloud_analyzer.h"
 
@@ -22,6 +25,20 @@ std::optional<QString> speakers(const QStringList& arguments) {
     return arguments[at + 1];
 }
 
+QString listText(const QStringList& items) {
+    QStringList quoted;
+    for (auto item : items) {
+        item.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        item.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
+    }
+    return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
+QString micProbeLine(const QStringList& micUsers, const QStringList& calls) {
+    return QStringLiteral("MIC: %1 CALL: %2").arg(listText(micUsers), listText(calls));
+}
+
 std::optional<int> run(int& argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -30,6 +47,12 @@ std::optional<int> run(int& argc, char** argv) {
         QCoreApplication app(argc, argv);
         AppIdentity::apply();
         return CloudAnalyzer::run(job->dir, job->promptFile, job->outFile);
+    }
+    if (arguments.indexOf(QStringLiteral("--micprobe"), 1) > 0) {
+        QCoreApplication app(argc, argv);
+        const auto line = micProbeLine(CallApps::allMicUsersNow(), CallApps::usingMicNow());
+        std::puts(line.toUtf8().constData());
+        return 0;
     }
     if (const auto dir = speakers(arguments)) {
         QCoreApplication app(argc, argv);

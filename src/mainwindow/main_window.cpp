@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
+#include "capture/views/recording_bar.h"
 #include "library/localization.h"
 #include "look/hover_icon_button.h"
 #include "look/theme.h"
@@ -152,6 +153,7 @@ void MainWindow::buildContent() {
     auto* line = filled(Theme::line(), m_content);
     line->setFixedHeight(1);
     column->addWidget(line);
+    column->addWidget(new RecordingBar(m_state, m_content)); // shown only while recording
     m_pageStack = new PageStack(m_state, PageStack::standardPages(), m_content);
     column->addWidget(m_pageStack, 1);
     row->addLayout(column, 1);

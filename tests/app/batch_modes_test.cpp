@@ -62,4 +62,10 @@ TEST(BatchModes, SpeakersWritesTheTranscriptForTheAIWithoutADisplay) {
     EXPECT_EQ(runApp({"--speakers", dir + "/missing"}).exitCode, 0);
 }
 
+TEST(BatchModes, MicProbePrintsBothListsInTheArrayForm) {
+    EXPECT_EQ(BatchModes::micProbeLine({}, {}), "MIC: [] CALL: []");
+    EXPECT_EQ(BatchModes::micProbeLine({"12 zoom", "40 say \"hi\\"}, {"Zoom"}),
+        R"(MIC: ["12 zoom", "40 say \"hi\\"] CALL: ["Zoom"])");
+}
+
 } // namespace

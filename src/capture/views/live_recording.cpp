@@ -10,6 +10,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/plain_text.h"
+#include "look/spinner.h"
 #include "look/theme.h"
 
 namespace {
@@ -31,6 +32,11 @@ public:
             ? height * 3 / 2
             : m_image.width() * height / m_image.height();
         setFixedSize(width, height);
+        if (m_image.isNull()) { // still being written: a spinner until the strip is redrawn
+            auto* spinner = new Spinner(Theme::inkFaint(), 16, this);
+            spinner->move((width - spinner->sizeHint().width()) / 2,
+                (height - spinner->sizeHint().height()) / 2);
+        }
     }
 
 protected:

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "appstate/app_state.h"
+#include "capture/call_detector.h"
+#include "capture/views/call_prompt.h"
+#include "library/session_meta.h"
+#include "look/bar_button.h"
+
+namespace {
+
+constexpr int kPollMs = 200;
+
+// A program in a call: it records from the default input under a call application's name.
+struct CallProgram {
+    QProcess process;
+    explicit CallProgram(const QString& applicationName) {
+        process.start(QStringLiteral("parecord"),
+            {QStringLiteral("--raw"),
+                QStringLiteral("--property=application.name=") + applicationName,
+                QStringLiteral("/dev/null")});
+    }
+    ~CallProgram() { hangUp(); }
+    void hangUp() {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+};
+
+} // namespace
+
+// The sound server of scripts/ci-services: another program records from the virtual
+// microphone, the offer appears, accepting records into the inbox, and the end of the call
+// stops that recording after the silent polls.
+TEST(CallPromptAudio, RecordsACallUntilItEnds) {
+    AppState state;
+    QSignalSpy recorded(&state, &AppState::noteRecorded);
+    CallDetector detector;
+    detector.start(state, kPollMs);
+    CallPromptPanel prompt(detector);
+
+    CallProgram call(QStringLiteral("ZOOM VoiceEngine"));
+    ASSERT_TRUE(call.process.waitForStarted(3000)) << "parecord is installed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.panel() != nullptr; }, 5000));
+    EXPECT_EQ(detector.promptApp(), QStringLiteral("Zoom"));
+
+    prompt.prompt()->recordButton()->click();
+    ASSERT_TRUE(state.recording.isRecording);
+    EXPECT_TRUE(detector.autoStarted());
+    const auto dir = state.recording.item->folder.dir;
+    EXPECT_TRUE(dir.endsWith(QLatin1String("_inbox"))) << dir.toStdString();
+
+    // Our own recording of the microphone is not a call: the call goes on as long as the
+    // other program records.
+    QTest::qWait(6 * kPollMs);
+    EXPECT_TRUE(state.recording.isRecording);
+    EXPECT_TRUE(detector.activeApp());
+
+    call.hangUp();
+    QElapsedTimer sinceHangUp;
+    sinceHangUp.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recording.isRecording; }, 5000));
+    EXPECT_GE(sinceHangUp.elapsed(), 2 * kPollMs) << "a call survives two silent polls";
+    EXPECT_FALSE(detector.activeApp());
+    EXPECT_FALSE(detector.autoStarted());
+    EXPECT_FALSE(prompt.panel());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
+    const auto meta = SessionMeta::load(dir);
+    ASSERT_TRUE(meta && meta->duration);
+    EXPECT_GT(*meta->duration, 1.0);
+}
