@@ -3,8 +3,10 @@
 namespace Launch {
 
 void finish(LaunchSteps& steps) {
+    steps.createMiniRecorder();
     steps.refreshAccount();
     steps.startPhoneLink();
+    steps.startCallDetector();
 }
 
 } // namespace Launch

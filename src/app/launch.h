@@ -6,9 +6,13 @@ class LaunchSteps {
 public:
     virtual ~LaunchSteps() = default;
 
+    // It follows the recording from then on: shown while one runs with the application in the
+    // background.
+    virtual void createMiniRecorder() = 0;
     // Signs in again and reports usage; launching does not wait for it.
     virtual void refreshAccount() = 0;
     virtual void startPhoneLink() = 0;
+    virtual void startCallDetector() = 0;
 };
 
 namespace Launch {

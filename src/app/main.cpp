@@ -15,9 +15,6 @@
 #include "app/views/onboarding_sheet.h"
 #include "app/views/settings_window.h"
 #include "appstate/app_state.h"
-#include "capture/call_detector.h"
-#include "capture/views/call_prompt.h"
-#include "capture/views/mini_recorder.h"
 #include "capture/views/sound_effects.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
@@ -65,9 +62,6 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     window.show();
     OnboardingSheet::attach(&window, state, ModelDownloader::shared());
-    MiniRecorder miniRecorder(state);
-    CallDetector::shared().start(state);
-    CallPromptPanel callPrompt(CallDetector::shared());
 
     QObject::connect(&state, &AppState::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

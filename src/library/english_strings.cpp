@@ -219,7 +219,6 @@ constexpr Pair kPairs[] = {
     {"Język", "Language"},
     {"Kliknij, aby powiększyć", "Click to enlarge"},
     {"Kod parowania", "Pairing code"},
-    {"Komputer odrzucił połączenie", "The computer refused the connection"},
     {"Kopiuj link", "Copy link"},
     {"Kosz", "Trash"},
     {"Kosz jest pusty.", "The Trash is empty."},

@@ -107,11 +107,14 @@ TEST(Updater, ReportsUpToDateAndFailuresOnlyWhenAsked) {
 TEST(Launch, StepsRunInOrder) {
     struct Recorder : LaunchSteps {
         QStringList calls;
+        void createMiniRecorder() override { calls.append("mini recorder"); }
         void refreshAccount() override { calls.append("account"); }
         void startPhoneLink() override { calls.append("phone link"); }
+        void startCallDetector() override { calls.append("call detector"); }
     } recorder;
     Launch::finish(recorder);
-    EXPECT_EQ(recorder.calls, (QStringList{"account", "phone link"}));
+    EXPECT_EQ(
+        recorder.calls, (QStringList{"mini recorder", "account", "phone link", "call detector"}));
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <QApplication>
 
 #include "app/views/update_prompt.h"
+#include "capture/call_detector.h"
+#include "capture/views/call_prompt.h"
+#include "capture/views/mini_recorder.h"
 #include "mainwindow/main_window.h"
 #include "phonelink/views/pairing_prompt.h"
 #include "processing/account.h"
@@ -17,9 +20,15 @@ AppServices::AppServices(AppState& state, MainWindow& window, bool startUpdater)
         [this] { QApplication::alert(&m_window); });
 }
 
+AppServices::~AppServices() = default;
+
 bool AppServices::updaterStarts(const QStringList& arguments) {
     return !arguments.contains(QStringLiteral("--speakers"))
         && !qEnvironmentVariableIsSet("TWF_SNAPSHOT");
+}
+
+void AppServices::createMiniRecorder() {
+    m_miniRecorder = std::make_unique<MiniRecorder>(m_state);
 }
 
 void AppServices::refreshAccount() {
@@ -28,4 +37,9 @@ void AppServices::refreshAccount() {
 
 void AppServices::startPhoneLink() {
     m_phoneLink.start(m_state);
+}
+
+void AppServices::startCallDetector() {
+    CallDetector::shared().start(m_state);
+    m_callPrompt = std::make_unique<CallPromptPanel>(CallDetector::shared());
 }
