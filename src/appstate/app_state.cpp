@@ -1,8 +1,7 @@
 #include "appstate/app_state.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QDir>
