@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 
@@ -36,8 +35,14 @@ constexpr qreal kRadius = 8;
 
 const int kTimeCellHeight = int(std::ceil(TranscriptRows::textSize * 1.26));
 
-QFont textFont() {
-    return Theme::text(TranscriptRows::textSize);
+const QFont& textFont() {
+    static const QFont font = Theme::text(TranscriptRows::textSize);
+    return font;
+}
+
+const QFontMetricsF& textMetrics() {
+    static const QFontMetricsF metrics(textFont());
+    return metrics;
 }
 
 QFont timeFont() {
@@ -49,25 +54,67 @@ QFont speakerFont() {
 }
 
 int speakerHeight() {
-    return kSpeakerTop + QFontMetrics(speakerFont()).height();
+    static const int height = kSpeakerTop + QFontMetrics(speakerFont()).height();
+    return height;
 }
 
-// Wraps the text into lines `width` wide, `kLineSpacing` apart; returns the height.
-int layOut(QTextLayout& layout, int width) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setFont(textFont());
-    const QFontMetricsF metrics(textFont());
-    qreal y = 0;
-    layout.beginLayout();
-    for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += metrics.lineSpacing() + kLineSpacing;
+// A stretch of a row's text on one painted line.
+struct Span {
+    qsizetype from = 0;
+    qsizetype length = 0;
+};
+
+// The advance of one word, measured once: the words of a conversation repeat, so a long
+// transcript is measured without shaping every line again for every width.
+qreal wordAdvance(QStringView word) {
+    static QHash<QString, qreal> advances;
+    const auto key = word.toString();
+    if (const auto found = advances.constFind(key); found != advances.constEnd())
+        return *found;
+    return *advances.insert(key, textMetrics().horizontalAdvance(key));
+}
+
+// Greedy wrapping at spaces; a word wider than the column is cut where it no longer fits.
+// Measuring and painting share these breaks, so a row is always as tall as it is drawn.
+QList<Span> wrap(const QString& text, qreal width) {
+    QList<Span> lines;
+    const qreal space = wordAdvance(u" ");
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\n' || c == u'\t'; };
+    qsizetype lineStart = 0;
+    qreal lineWidth = 0;
+    qsizetype i = 0;
+    const auto n = text.size();
+    while (i < n) {
+        auto j = i;
+        while (j < n && !isSpace(text.at(j)))
+            ++j;
+        auto k = j;
+        while (k < n && isSpace(text.at(k)))
+            ++k;
+        qreal advance = wordAdvance(QStringView(text).mid(i, j - i));
+        if (lineWidth > 0 && lineWidth + advance > width) {
+            lines.append({lineStart, i - lineStart});
+            lineStart = i;
+            lineWidth = 0;
+        }
+        // A word that fills more than a line on its own is cut into pieces that fit.
+        while (advance > width && j - i > 1) {
+            auto cut = i + 1;
+            while (cut < j && textMetrics().horizontalAdvance(text.mid(i, cut + 1 - i)) <= width)
+                ++cut;
+            lines.append({lineStart, cut - lineStart});
+            lineStart = i = cut;
+            advance = textMetrics().horizontalAdvance(text.mid(i, j - i));
+        }
+        lineWidth += advance + space * (k - j);
+        i = k;
     }
-    layout.endLayout();
-    return std::max(int(std::ceil(y - kLineSpacing)), int(std::ceil(metrics.lineSpacing())));
+    lines.append({lineStart, n - lineStart});
+    return lines;
+}
+
+int wrappedHeight(qsizetype lineCount) {
+    return int(std::ceil(lineCount * textMetrics().lineSpacing() + (lineCount - 1) * kLineSpacing));
 }
 
 // The plain editor of one line: grows with its text, commits on Return, cancels on Escape.
@@ -100,8 +147,7 @@ TranscriptRows::TranscriptRows(AudioPlayerModel& audio, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_editor->installEventFilter(this);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        m_layoutWidth = -1;
-        updateGeometry();
+        invalidateLayout();
         placeEditor();
         update();
     });
@@ -120,11 +166,10 @@ TranscriptRows::~TranscriptRows() = default;
 
 void TranscriptRows::setRows(const QList<TranscriptRow>& rows) {
     m_rows = rows;
-    m_layoutWidth = -1;
     m_hovered = -1;
     if (m_editing && *m_editing >= m_rows.size())
         cancelEditing();
-    updateGeometry();
+    invalidateLayout();
     refreshActive();
     update();
 }
@@ -140,8 +185,7 @@ void TranscriptRows::setRowText(qsizetype index, const QString& text) {
     if (index < 0 || index >= m_rows.size())
         return;
     m_rows[index].text = text;
-    m_layoutWidth = -1;
-    updateGeometry();
+    invalidateLayout();
     update();
 }
 
@@ -150,31 +194,37 @@ int TranscriptRows::textWidth(int width) const {
 }
 
 int TranscriptRows::textHeight(const QString& text, int width) const {
-    QTextLayout layout(text);
-    return layOut(layout, width);
+    return wrappedHeight(wrap(text, width).size());
 }
 
-void TranscriptRows::layoutRows(int width) const {
-    if (width == m_layoutWidth && m_tops.size() == m_rows.size() + 1)
-        return;
-    m_layoutWidth = width;
-    m_tops.resize(m_rows.size() + 1);
+const QList<int>& TranscriptRows::tops(int width) const {
+    if (const auto found = m_tops.constFind(width); found != m_tops.constEnd())
+        return *found;
+    // Layouts ask for a few widths over and over; the rows are measured once per width.
+    if (m_tops.size() > 4)
+        m_tops.clear();
+    QList<int> tops(m_rows.size() + 1);
     const int column = textWidth(width);
     int y = 0;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_tops[i] = y;
+        tops[i] = y;
         const auto& row = m_rows[i];
         if (row.speaker)
             y += speakerHeight() + kSpeakerGap;
         const auto& text = m_editing == i ? m_editor->toPlainText() : row.text;
         y += 2 * kLinePadding + std::max(kTimeCellHeight, textHeight(text, column));
     }
-    m_tops[m_rows.size()] = y;
+    tops[m_rows.size()] = y;
+    return *m_tops.insert(width, tops);
+}
+
+void TranscriptRows::invalidateLayout() {
+    m_tops.clear();
+    updateGeometry();
 }
 
 int TranscriptRows::heightForWidth(int width) const {
-    layoutRows(width);
-    return m_tops.last();
+    return tops(width).last();
 }
 
 QSize TranscriptRows::sizeHint() const {
@@ -183,8 +233,8 @@ QSize TranscriptRows::sizeHint() const {
 }
 
 QRect TranscriptRows::rowRect(qsizetype index) const {
-    layoutRows(width());
-    return QRect(0, m_tops[index], width(), m_tops[index + 1] - m_tops[index]);
+    const auto& top = tops(width());
+    return QRect(0, top[index], width(), top[index + 1] - top[index]);
 }
 
 QRect TranscriptRows::speakerRect(qsizetype index) const {
@@ -214,11 +264,11 @@ QRect TranscriptRows::pencilRect(qsizetype index) const {
 }
 
 qsizetype TranscriptRows::rowAt(int y) const {
-    layoutRows(width());
-    if (m_rows.isEmpty() || y < 0 || y >= m_tops.last())
+    const auto& top = tops(width());
+    if (m_rows.isEmpty() || y < 0 || y >= top.last())
         return -1;
-    const auto after = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
-    return qsizetype(after - m_tops.begin()) - 1;
+    const auto after = std::upper_bound(top.begin(), top.end() - 1, y);
+    return qsizetype(after - top.begin()) - 1;
 }
 
 bool TranscriptRows::isActive(qsizetype index) const {
@@ -294,15 +344,19 @@ void TranscriptRows::paintEvent(QPaintEvent* event) {
             painter.setFont(timeFont());
             painter.setPen(active ? Theme::coral() : Theme::inkFaint());
             // On the text's first baseline.
-            const qreal baseline = timeCell.top() + QFontMetricsF(textFont()).ascent();
+            const qreal baseline = timeCell.top() + textMetrics().ascent();
             painter.drawText(QPointF(timeCell.left(), baseline), row.time);
         }
 
         if (!editing) {
-            QTextLayout layout(row.text);
-            layOut(layout, textWidth(width()));
+            painter.setFont(textFont());
             painter.setPen(Theme::ink());
-            layout.draw(&painter, textRect(i).topLeft());
+            const auto origin = textRect(i).topLeft();
+            qreal y = origin.y() + textMetrics().ascent();
+            for (const auto& span : wrap(row.text, textWidth(width()))) {
+                painter.drawText(QPointF(origin.x(), y), row.text.mid(span.from, span.length));
+                y += textMetrics().lineSpacing() + kLineSpacing;
+            }
         }
         if (hovered && m_editable && !editing) {
             const auto pencil = QRectF(pencilRect(i));
@@ -397,8 +451,7 @@ void TranscriptRows::startEditing(qsizetype index) {
         const QSignalBlocker quiet(m_editor);
         m_editor->setPlainText(m_rows[index].text);
     }
-    m_layoutWidth = -1;
-    updateGeometry();
+    invalidateLayout();
     placeEditor();
     m_editor->show();
     m_editor->setFocus();
@@ -420,8 +473,7 @@ void TranscriptRows::cancelEditing() {
         return;
     m_editing.reset();
     m_editor->hide();
-    m_layoutWidth = -1;
-    updateGeometry();
+    invalidateLayout();
     update();
 }
 

@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class AudioPlayerModel;
 class QPlainTextEdit;
-class QTextLayout;
 class QTimer;
 
 // One transcript line as the rows show it.
@@ -72,7 +72,9 @@ private:
         Spot spot = Spot::none;
     };
 
-    void layoutRows(int width) const;
+    // Row tops for a width, one more than rows: the last is the total height.
+    const QList<int>& tops(int width) const;
+    void invalidateLayout();
     int textWidth(int width) const;
     int textHeight(const QString& text, int width) const;
     QRect lineRect(qsizetype index) const;
@@ -98,7 +100,5 @@ private:
     qsizetype m_pendingClick = -1;
     QList<qsizetype> m_active; // rows drawn as active, to repaint only what changes
 
-    // Row tops for one width; built when the width or the rows change.
-    mutable int m_layoutWidth = -1;
-    mutable QList<int> m_tops; // one more than rows: the last is the total height
+    mutable QHash<int, QList<int>> m_tops; // by width, until the rows or a text change
 };

@@ -69,15 +69,16 @@ TranscriptSection::TranscriptSection(AppState& state, AudioPlayerModel& audio,
     header->setSpacing(14);
     auto* title = plainLabel(L(QStringLiteral("Transkrypcja")),
         Theme::display(26, Theme::Weight::bold, -0.8), Theme::ink(), false);
-    header->addWidget(title, 0, Qt::AlignBaseline);
-    header->addWidget(m_languages, 0, Qt::AlignVCenter);
+    // The menu and the progress stand on the title's line, near its baseline.
+    header->addWidget(title, 0, Qt::AlignBottom);
+    header->addWidget(m_languages, 0, Qt::AlignBottom);
     auto* progress = new QHBoxLayout(m_translating);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(8);
     progress->addWidget(new Spinner(Theme::inkFaint(), 13));
     progress->addWidget(
         plainLabel(L(QStringLiteral("Tłumaczę…")), Theme::text(13), Theme::inkFaint(), false));
-    header->addWidget(m_translating, 0, Qt::AlignVCenter);
+    header->addWidget(m_translating, 0, Qt::AlignBottom);
     header->addStretch();
     column->addLayout(header);
     column->addWidget(m_rows);
