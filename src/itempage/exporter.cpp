@@ -252,6 +252,9 @@ FileIO::WriteResult writePDF(const SessionItem& item, const QString& path) {
         document.setHtml(qtHtml(item));
         document.setPageSize(QSizeF(kTextWidth, kTextHeight));
 
+        // Ink on paper, whatever the application's dark palette says (list bullets take it).
+        QAbstractTextDocumentLayout::PaintContext paper;
+        paper.palette.setColor(QPalette::Text, QColor(0x1b, 0x1b, 0x1b));
         QPainter painter(&writer);
         for (int page = 0; page < document.pageCount(); ++page) {
             if (page > 0)
@@ -260,7 +263,9 @@ FileIO::WriteResult writePDF(const SessionItem& item, const QString& path) {
             painter.save();
             painter.translate(kSideMargin, kTopMargin - slice.top());
             // Lines that start exactly on the page's bottom edge belong to the next page only.
-            document.drawContents(&painter, slice.adjusted(0, 0, 0, -0.5));
+            paper.clip = slice.adjusted(0, 0, 0, -0.5);
+            painter.setClipRect(paper.clip);
+            document.documentLayout()->draw(&painter, paper);
             painter.restore();
         }
     }

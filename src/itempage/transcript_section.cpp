@@ -61,6 +61,7 @@ TranscriptSection::TranscriptSection(AppState& state, AudioPlayerModel& audio,
     , m_languages(new MenuButton(QString(), QString(), 14, false))
     , m_translating(new QWidget)
     , m_rows(new TranscriptRows(audio)) {
+    m_languages->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, ItemPageValues::hasExtraContent(item) ? 36 : 22, 0, 0);
     column->setSpacing(14);
