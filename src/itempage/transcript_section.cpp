@@ -1,5 +1,8 @@
 #include "itempage/transcript_section.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -238,19 +241,26 @@ void TranscriptSection::scrollToRow(qsizetype index) {
         area = qobject_cast<QScrollArea*>(widget);
     if (!area || !area->widget())
         return;
-    const auto rowCentre = m_rows->mapTo(area->widget(), m_rows->rowRect(index).center()).y();
     auto* bar = area->verticalScrollBar();
-    const int target
-        = std::clamp(rowCentre - area->viewport()->height() / 2, bar->minimum(), bar->maximum());
+    // Worked out on every step, so a layout that settles while the page scrolls still ends
+    // with the row in the middle.
+    const auto target = [this, area, bar, index] {
+        if (index >= m_rows->rows().size())
+            return bar->value();
+        const auto centre = m_rows->mapTo(area->widget(), m_rows->rowRect(index).center()).y();
+        return std::clamp(centre - area->viewport()->height() / 2, bar->minimum(), bar->maximum());
+    };
     if (m_scrolling)
         m_scrolling->stop();
     auto* animation = new QVariantAnimation(this);
     animation->setDuration(250);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
     connect(animation, &QVariantAnimation::valueChanged, bar,
-        [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+        [bar, target, from = bar->value()](const QVariant& progress) {
+            bar->setValue(int(std::lround(from + (target() - from) * progress.toDouble())));
+        });
     m_scrolling = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -133,10 +133,13 @@ TEST_F(TranscriptViewTest, ShowsNamesWhereTheSpeakerChangesAndFollowsTheClock) {
     // Far down the transcript the page scrolls the line into the middle.
     emit players.last->ticked(303.2);
     EXPECT_EQ(section()->followedLine(), 30);
-    QTest::qWait(400);
     auto* area = page->scrollArea();
-    const auto centre = rows()->mapTo(area->viewport(), rows()->rowRect(30).center()).y();
-    EXPECT_NEAR(centre, area->viewport()->height() / 2, 2);
+    const auto centre
+        = [&] { return rows()->mapTo(area->viewport(), rows()->rowRect(30).center()).y(); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(centre() - area->viewport()->height() / 2) <= 2; }, 5000))
+        << centre() << " vs " << area->viewport()->height() / 2;
+    QTest::qWait(300); // the scroll's animation ends
     Snapshot::save(page->grab().toImage(), "transcript_following");
 
     // Pausing keeps the highlight and does not scroll back.
@@ -151,8 +154,8 @@ TEST_F(TranscriptViewTest, ShowsNamesWhereTheSpeakerChangesAndFollowsTheClock) {
     players.last->calls.clear();
     const auto line5 = rows()->rowRect(5);
     QTest::mouseClick(rows(), Qt::LeftButton, {}, QPoint(200, line5.bottom() - 10));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
-    EXPECT_TRUE(players.last->calls.contains(QStringLiteral("seek 53")))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return players.last->calls.contains(QStringLiteral("seek 53")); }, 5000))
         << players.last->calls.join(", ").toStdString();
     EXPECT_TRUE(audio.playing());
 }
