@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QtConcurrent>
 
 #include "appstate/app_state.h"
 #include "itempage/transcript_lines.h"
@@ -191,7 +192,50 @@ QString askForDestination(const QString& title, const SessionItem& item, const Q
         parent, title, QDir::home().filePath(proposedFileName(item, extension)), filter);
 }
 
+// Lays the Qt-dialect HTML out on A4 pages inside the margins and writes the PDF atomically.
+// Touches no application state, so it may run on any thread.
+FileIO::WriteResult printPDF(const QString& qtDocument, const QString& title, const QString& path) {
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(72); // one device unit is one point
+        writer.setPageSize(QPageSize(kPage, QStringLiteral("A4")));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Vessamoor"));
+        writer.setTitle(title);
+
+        QTextDocument document;
+        document.documentLayout()->setPaintDevice(&writer);
+        document.setDocumentMargin(0);
+        document.setHtml(qtDocument);
+        document.setPageSize(QSizeF(kTextWidth, kTextHeight));
+
+        // Ink on paper, whatever the application's dark palette says (list bullets take it).
+        QAbstractTextDocumentLayout::PaintContext paper;
+        paper.palette.setColor(QPalette::Text, QColor(0x1b, 0x1b, 0x1b));
+        QPainter painter(&writer);
+        for (int page = 0; page < document.pageCount(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            const QRectF slice(0, page * kTextHeight, kTextWidth, kTextHeight);
+            painter.save();
+            painter.translate(kSideMargin, kTopMargin - slice.top());
+            // Lines that start exactly on the page's bottom edge belong to the next page only.
+            paper.clip = slice.adjusted(0, 0, 0, -0.5);
+            painter.setClipRect(paper.clip);
+            document.documentLayout()->draw(&painter, paper);
+            painter.restore();
+        }
+    }
+    return FileIO::writeAtomically(path, pdf.data());
+}
+
 } // namespace
+
+FileIO::WriteResult writePDF(const SessionItem& item, const QString& path) {
+    return printPDF(qtHtml(item), item.title(), path);
+}
 
 QString html(const SessionItem& item, bool full) {
     return kHead + htmlBody(item, full) + kFooter;
@@ -235,53 +279,22 @@ QString markdown(const SessionItem& item, bool full) {
     return out;
 }
 
-FileIO::WriteResult writePDF(const SessionItem& item, const QString& path) {
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setResolution(72); // one device unit is one point
-        writer.setPageSize(QPageSize(kPage, QStringLiteral("A4")));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("Vessamoor"));
-        writer.setTitle(item.title());
-
-        QTextDocument document;
-        document.documentLayout()->setPaintDevice(&writer);
-        document.setDocumentMargin(0);
-        document.setHtml(qtHtml(item));
-        document.setPageSize(QSizeF(kTextWidth, kTextHeight));
-
-        // Ink on paper, whatever the application's dark palette says (list bullets take it).
-        QAbstractTextDocumentLayout::PaintContext paper;
-        paper.palette.setColor(QPalette::Text, QColor(0x1b, 0x1b, 0x1b));
-        QPainter painter(&writer);
-        for (int page = 0; page < document.pageCount(); ++page) {
-            if (page > 0)
-                writer.newPage();
-            const QRectF slice(0, page * kTextHeight, kTextWidth, kTextHeight);
-            painter.save();
-            painter.translate(kSideMargin, kTopMargin - slice.top());
-            // Lines that start exactly on the page's bottom edge belong to the next page only.
-            paper.clip = slice.adjusted(0, 0, 0, -0.5);
-            painter.setClipRect(paper.clip);
-            document.documentLayout()->draw(&painter, paper);
-            painter.restore();
-        }
-    }
-    return FileIO::writeAtomically(path, pdf.data());
-}
-
 QString proposedFileName(const SessionItem& item, const QString& extension) {
     auto name = item.title();
     return name.replace(u'/', u'-').replace(u':', u'·') + u'.' + extension;
 }
 
-void savePDF(AppState& state, const SessionItem& item, QWidget* parent) {
+QFuture<void> savePDF(AppState& state, const SessionItem& item, QWidget* parent) {
     const auto path = askForDestination(L(QStringLiteral("Zapisz jako PDF…")), item,
         QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)"), parent);
-    if (!path.isEmpty())
-        revealOrReport(state, path, writePDF(item, path));
+    if (path.isEmpty())
+        return QtFuture::makeReadyFuture();
+    // A long transcript takes a while to lay out: off the GUI thread.
+    return QtConcurrent::run([item, path] {
+        return writePDF(item, path);
+    }).then(&state, [&state, path](const FileIO::WriteResult& written) {
+        revealOrReport(state, path, written);
+    });
 }
 
 void saveMarkdown(AppState& state, const SessionItem& item, QWidget* parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include "library/file_io.h"
@@ -25,8 +26,9 @@ FileIO::WriteResult writePDF(const SessionItem& item, const QString& path);
 QString proposedFileName(const SessionItem& item, const QString& extension);
 
 // Ask where to save, write, and show the file in the file manager; a failed write is shown
-// as "Nie udało się zapisać: {}" and nothing is revealed. A cancelled panel does nothing.
-void savePDF(AppState& state, const SessionItem& item, QWidget* parent);
+// as "Nie udało się zapisać: {}" and nothing is revealed. A cancelled panel does nothing. The
+// PDF is written off the GUI thread; the future ends once it is revealed or reported.
+QFuture<void> savePDF(AppState& state, const SessionItem& item, QWidget* parent);
 void saveMarkdown(AppState& state, const SessionItem& item, QWidget* parent);
 
 } // namespace Exporter

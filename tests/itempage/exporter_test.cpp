@@ -258,7 +258,8 @@ TEST(Exporter, AFailedSaveIsShownAndRevealsNothing) {
     }
     {
         SavePanelAnswer answer(TestHome::path() + QStringLiteral("/brak/plan.pdf"));
-        Exporter::savePDF(state, item, nullptr);
+        const auto saved = Exporter::savePDF(state, item, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 20000));
     }
     ASSERT_EQ(errors.size(), 2);
     for (const auto& error : errors)
