@@ -1,6 +1,7 @@
 #include "appstate/app_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -125,6 +126,9 @@ QString AppState::pathName(const QString& projectId, const std::optional<QString
 }
 
 QString AppState::format(double seconds) {
+    // A player may report a time that is no time at all; it reads as the start.
+    if (!std::isfinite(seconds) || seconds < 0 || seconds >= 9.2e18)
+        return QStringLiteral("0:00");
     const auto whole = static_cast<long long>(seconds);
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }

@@ -181,7 +181,7 @@ public:
     std::optional<Place> target(const Nav& page) const;
     // "Project / Group / Subgroup" of a place.
     QString pathName(const QString& projectId, const std::optional<QString>& groupId) const;
-    // Seconds as "m:ss", minutes unlimited.
+    // Seconds as "m:ss", minutes unlimited; "0:00" for a negative or non-finite value.
     static QString format(double seconds);
     // Tells errorShown; the application shell shows it as a modal message.
     void showError(const QString& message, const std::optional<QString>& settingsURL = {});

@@ -13,6 +13,7 @@
 
 #include "appstate/app_state.h"
 #include "capture/views/live_recording.h"
+#include "itempage/actions_row.h"
 #include "itempage/audio_player_model.h"
 #include "itempage/changes_column.h"
 #include "itempage/image_cache.h"
@@ -22,6 +23,7 @@
 #include "itempage/player_row.h"
 #include "itempage/screen_column.h"
 #include "itempage/scroll_offset_observer.h"
+#include "itempage/transcript_section.h"
 #include "library/localization.h"
 #include "library/paths.h"
 #include "look/plain_text.h"
@@ -178,6 +180,8 @@ void ItemPage::rebuild() {
     sections->addWidget(mainContent(item,
         {.changes = [this] { return new ChangesColumn(*m_item); },
             .screens = [this] { return screenColumn(); }}));
+    if (auto* transcript = TranscriptSection::make(m_state, *m_audio, item, this))
+        sections->addWidget(transcript);
     sections->addStretch();
     m_column->addWidget(m_sections, 1);
     onScroll(m_offset);
@@ -194,6 +198,8 @@ QWidget* ItemPage::headerBlock() {
     if (item.status == SessionStatus::recording && m_state.recording.isRecording) {
         column->addWidget(spaced(new LiveWaveform(m_state, 64), 22));
         column->addWidget(spaced(new LiveScreens(m_state), 22));
+    } else if (!ItemPageValues::hasAudio(item)) {
+        column->addWidget(spaced(new ActionsRow(m_state, item, this), 20));
     }
     return block;
 }
@@ -213,6 +219,7 @@ QWidget* ItemPage::playerBlock() {
     m_playerCard->setSizePolicy(policy);
     m_playerCard->setVisible(!m_pinned);
     column->addWidget(m_playerCard);
+    column->addWidget(new ActionsRow(m_state, item, this));
     return block;
 }
 
