@@ -16,6 +16,8 @@ class QLabel;
 class QSortFilterProxyModel;
 class QVBoxLayout;
 class SectionTitle;
+class TodoList;
+class TriageList;
 
 // The page of a project, of a group or of the inbox: its title, the AI mode, the tools for
 // adding material, the project's state, the items waiting for analysis, the child groups and
@@ -41,11 +43,15 @@ public:
     void toggleRecording();
 
     PageScroll* scroll() const { return m_scroll; }
+    QWidget* stateSection() const { return m_stateSection; }
+    TodoList* todoList() const { return m_todos; }
+    TriageList* triageList() const { return m_triage; }
 
 private:
     void addHeader(QVBoxLayout* column);
     void addTools(QVBoxLayout* column);
     QWidget* waitingBanner();
+    QWidget* todoSection();
     QWidget* groupsSection();
     QWidget* materialSection();
 
@@ -71,4 +77,6 @@ private:
     QLabel* m_emptyLine = nullptr;
     QSortFilterProxyModel* m_material = nullptr;
     ItemListView* m_list = nullptr;
+    TodoList* m_todos = nullptr;
+    TriageList* m_triage = nullptr;
 };
