@@ -28,6 +28,12 @@ QFont TextButton::labelFont() const {
     return font;
 }
 
+int TextButton::baselineFromBottom() const {
+    // The text is centred in a box one pixel taller than its line on each side.
+    const QFontMetrics metrics(labelFont());
+    return 1 + metrics.descent();
+}
+
 QSize TextButton::sizeHint() const {
     const QFontMetrics metrics(labelFont());
     return {metrics.horizontalAdvance(m_title) + 1, metrics.height() + 2};

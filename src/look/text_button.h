@@ -16,6 +16,8 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
+    // How far the title's baseline lies above the bottom edge.
+    int baselineFromBottom() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

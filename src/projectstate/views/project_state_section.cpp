@@ -54,18 +54,22 @@ ProjectStateSection::ProjectStateSection(AppState& state, const QString& project
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Header: the title, and "Odbuduj" sitting on the title's baseline.
+    // Header: the title, and "Odbuduj" standing on the title's baseline at the trailing end.
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new SectionTitle(L(QStringLiteral("Stan tematu"))), 1);
+    auto* title = new SectionTitle(L(QStringLiteral("Stan tematu")));
+    header->addWidget(title, 1);
     m_rebuild = new TextButton(L(QStringLiteral("Odbuduj")), Theme::text(13), Theme::inkFaint(),
         [this] { m_state.rebuildState(m_projectId); });
     setPlainToolTip(
         m_rebuild, L(QStringLiteral("Złóż stan od nowa ze wszystkich materiałów tematu")));
-    header->addWidget(m_rebuild, 0, Qt::AlignBottom);
-    header->addSpacing(0);
+    auto* rebuildHolder = new QVBoxLayout;
+    rebuildHolder->setContentsMargins(
+        0, 0, 0, title->baselineFromBottom() - m_rebuild->baselineFromBottom());
+    rebuildHolder->addStretch(1);
+    rebuildHolder->addWidget(m_rebuild);
+    header->addLayout(rebuildHolder);
     column->addLayout(header);
-    column->addSpacing(2);
 
     auto* runningText = plainLabel(L(QStringLiteral("Claude składa stan tematu z materiałów…")),
         Theme::text(14), Theme::inkSoft(), true);
