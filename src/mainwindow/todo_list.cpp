@@ -81,13 +81,14 @@ void TodoList::follow() {
         // Its own button: a tick never opens the item.
         row->addWidget(new SymbolButton(QStringLiteral("square"), 15, Theme::inkSoft(),
             [this, item, crId] { m_state.toggleDone(crId, item); }));
+        // The title shrinks first when the row is narrow; the chip keeps its width.
         auto* title = plainLabel(todo.cr.title, Theme::text(15), Theme::ink());
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         title->setMinimumWidth(40);
-        row->addWidget(title, 1);
+        row->addWidget(title);
         if (isUrgent(todo.cr.priority))
             row->addWidget(plainLabel(QStringLiteral("pilne"),
                 Theme::text(11, Theme::Weight::medium), Theme::systemRed()));
+        row->addStretch(1);
         row->addSpacing(8);
         row->addWidget(new SourceChip(m_state, item, m_showProject));
         const auto id = item.id;
