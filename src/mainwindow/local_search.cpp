@@ -89,19 +89,28 @@ QList<QWidget*> LocalSearch::rows() const {
 void LocalSearch::follow() {
     const auto query = m_field->text();
     m_clear->setVisible(!query.isEmpty());
+    // Two characters as the reader counts them.
+    const bool searching = Graphemes::cut(query, 1).has_value();
+    m_results->setVisible(searching);
+    auto hits = searching ? m_state.search(query, m_scope) : QList<SearchHit>{};
+    hits = hits.first(std::min(maxRows, hits.size()));
+    m_empty->setVisible(hits.isEmpty());
+
+    // Rows are made again only when what they show changed, so the one under the pointer stays.
+    QStringList shown;
+    for (const auto& hit : hits) {
+        shown.append(hit.item.id + u'\x1f' + hit.item.title() + u'\x1f' + hit.snippet + u'\x1f'
+            + hit.item.meta.startedAt.toString(Qt::ISODate));
+    }
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
     while (auto* entry = m_rows->takeAt(0)) {
         entry->widget()->hide();
         entry->widget()->deleteLater();
         delete entry;
     }
-    // Two characters as the reader counts them.
-    const bool searching = Graphemes::cut(query, 1).has_value();
-    m_results->setVisible(searching);
-    if (!searching)
-        return;
-    const auto hits = m_state.search(query, m_scope);
-    m_empty->setVisible(hits.isEmpty());
-    for (const auto& hit : hits.first(std::min(maxRows, hits.size()))) {
+    for (const auto& hit : hits) {
         const auto id = hit.item.id;
         m_rows->addWidget(
             new HoverRow(hitContent(hit), [this, id] { m_state.setNav(Nav::item(id)); }));

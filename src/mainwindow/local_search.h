@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "appstate/nav.h"
 #include "mainwindow/field_box.h"
 
@@ -35,4 +37,5 @@ private:
     QWidget* m_results;
     QLabel* m_empty;
     QVBoxLayout* m_rows;
+    QStringList m_shown; // what each row shows
 };

@@ -105,8 +105,8 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
     if (m_scope.kind != Nav::Kind::inbox)
         addTools(column);
     if (m_scope.kind == Nav::Kind::project) {
+        // The section's own title brings the space above it.
         m_stateSection = new ProjectStateSection(state, m_scope.id);
-        column->addSpacing(18);
         column->addWidget(m_stateSection);
     }
     // The sections keep their own heights; the page's free space stays below them.
