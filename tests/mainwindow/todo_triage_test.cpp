@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "appstate/app_state.h"
 #include "look/bar_button.h"
 #include "look/hover_row.h"
 #include "look/section_title.h"
+#include "mainwindow/ask_or_search.h"
 #include "mainwindow/field_box.h"
+#include "mainwindow/pages/container_page.h"
 #include "mainwindow/pages/home_page.h"
 #include "mainwindow/source_chip.h"
 #include "mainwindow/todo_list.h"
@@ -230,6 +236,47 @@ TEST_F(TodoTriageTest, HomePageShowsTriageAndTodosWithTheirCounts) {
             titles.append(title->title() + ":" + title->countText());
     }
     EXPECT_EQ(titles, (QStringList{"Do zrobienia:0", "Ostatnie:"}));
+}
+
+TEST_F(TodoTriageTest, RightClickingAnEntryCardIncludedOpensTheItemMenu) {
+    writeInboxItem("i1", "Zdjęcie tablicy", dom, 1);
+    AppState state;
+    TriageList list(state);
+    auto* card = list.entry("i1")->findChild<BarButton*>()->parentWidget();
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const auto* action : menu->actions())
+                entries.append(action->text());
+            menu->close();
+        }
+    });
+    QContextMenuEvent click(
+        QContextMenuEvent::Mouse, QPoint(5, 5), card->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(card, &click);
+    EXPECT_FALSE(entries.isEmpty()) << "the item's menu opened";
+}
+
+TEST_F(TodoTriageTest, ProjectPageListsItsToDosBeforeTheGroupsOnlyWhenThereAreSome) {
+    writeItemWithRequests("a", dom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    AppState state;
+    const auto titlesOf = [](QWidget& page) {
+        QStringList titles;
+        for (auto* title : page.findChildren<SectionTitle*>()) {
+            if (title->isVisibleTo(&page))
+                titles.append(title->title() + ":" + title->countText());
+        }
+        return titles;
+    };
+    ContainerPage withTodos(state, Nav::project(dom));
+    EXPECT_EQ(titlesOf(withTodos), (QStringList{"Stan tematu:", "Do zrobienia:1", "Materiały:1"}));
+    EXPECT_NE(withTodos.findChild<AskOrSearch*>(), nullptr);
+    ContainerPage without(state, Nav::project(ogrod));
+    EXPECT_EQ(titlesOf(without), (QStringList{"Stan tematu:", "Materiały:0"}));
+
+    tickOf(withTodos.todoList()->rows().first())->click();
+    settle();
+    EXPECT_EQ(titlesOf(withTodos), (QStringList{"Stan tematu:", "Materiały:1"}));
 }
 
 } // namespace
