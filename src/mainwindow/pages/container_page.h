@@ -20,8 +20,9 @@ class TodoList;
 class TriageList;
 
 // The page of a project, of a group or of the inbox: its title, the AI mode, the tools for
-// adding material, the project's state, the items waiting for analysis, the child groups and
-// the material filed directly here. Every value follows AppState; the page keeps no state.
+// adding material, the question field, the project's state, the items waiting for analysis,
+// the open to-dos, the child groups and the material filed directly here (on the inbox, with a
+// card that files each item). Every value follows AppState; the page keeps no state.
 class ContainerPage : public QWidget {
     Q_OBJECT
 public:
