@@ -406,6 +406,8 @@ public:
     // question at once and the answer (or what went wrong) when it arrives. A blank question
     // changes nothing.
     void ask(const QString& question, const Nav& scope);
+    // Removes the scope's question and answer.
+    void clearAsk(const Nav& scope);
     // The scope's key in asks: "home", "inbox", "trash", or e.g. project("id").
     static QString askKey(const Nav& scope);
     // Translates the transcript's lines into "transcript.<language>.json" in the item folder,

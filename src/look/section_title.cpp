@@ -46,6 +46,12 @@ QString SectionTitle::countText() const {
     return m_count ? QString::number(*m_count) : QString();
 }
 
+int SectionTitle::baselineFromBottom() const {
+    const QFontMetricsF title(titleFont());
+    const QFontMetricsF count(countFont());
+    return int(std::lround(std::max(title.descent(), count.descent()) + kBottom));
+}
+
 QSize SectionTitle::sizeHint() const {
     const QFontMetricsF title(titleFont());
     const QFontMetricsF count(countFont());

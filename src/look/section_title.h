@@ -17,6 +17,8 @@ public:
     void setCount(std::optional<int> count);
     // The count as shown, empty when there is none.
     QString countText() const;
+    // How far the title's baseline lies above the bottom edge, for what sits beside it.
+    int baselineFromBottom() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

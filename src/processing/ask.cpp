@@ -147,6 +147,11 @@ void AppState::ask(const QString& question, const Nav& scope) {
         this, key, asked, prompt(label, itemLines, asked, documentMaterials), std::move(documents));
 }
 
+void AppState::clearAsk(const Nav& scope) {
+    if (processing.asks.remove(askKey(scope)))
+        emit asksChanged();
+}
+
 QString AppState::askKey(const Nav& scope) {
     const auto withId = [&](const char* kind) {
         return QString::fromLatin1(kind) + QStringLiteral("(\"") + scope.id + QStringLiteral("\")");

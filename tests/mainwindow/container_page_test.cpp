@@ -16,8 +16,9 @@
 #include "mainwindow/pages/container_page.h"
 #include "mainwindow/pages/page_stack.h"
 #include "mainwindow/sources_bar.h"
+#include "mainwindow/triage_list.h"
 #include "projectstate/state_store.h"
-#include "projectstate/views/project_state_content.h"
+#include "projectstate/views/project_state_section.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -108,12 +109,12 @@ TEST_F(ContainerPageTest, ProjectPageShowsEverySectionOfTheProject) {
     EXPECT_TRUE(showsText(page, "Remont domu letniskowego"));
     EXPECT_NE(page.findChild<AIModeBadge*>(), nullptr);
     EXPECT_EQ(page.findChild<SourcesBar*>()->chips().size(), 2);
-    auto* content = page.findChild<ProjectStateContent*>();
+    auto* content = page.findChild<ProjectStateSection*>();
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->isVisibleTo(&page));
     // Both waiting items count, the one in a subgroup too.
     EXPECT_TRUE(showsText(page, "2 materiały czekają na analizę AI."));
-    EXPECT_EQ(sectionTitles(page), (QStringList{"Grupy", "Materiały"}));
+    EXPECT_EQ(sectionTitles(page), (QStringList{"Stan tematu", "Grupy", "Materiały"}));
 
     // Top-level groups only, in the project's order; the subgroup's item counts in its parent.
     QStringList groups;
@@ -141,10 +142,11 @@ TEST_F(ContainerPageTest, InboxShowsOnlyItsTitleExplanationAndMaterial) {
     EXPECT_EQ(page.findChild<AIModePicker*>(), nullptr);
     EXPECT_EQ(page.findChild<GhostButton*>()->title(), "Analizuj wszystkie");
     EXPECT_EQ(page.findChild<SourcesBar*>(), nullptr);
-    EXPECT_EQ(page.findChild<ProjectStateContent*>(), nullptr);
+    EXPECT_EQ(page.findChild<ProjectStateSection*>(), nullptr);
     EXPECT_TRUE(showsText(page, "1 materiał czeka na analizę AI."));
     EXPECT_EQ(sectionTitles(page), QStringList{"Do przypisania"});
-    EXPECT_EQ(page.findChild<ItemListView*>()->model()->rowCount(), 2);
+    EXPECT_EQ(page.findChild<ItemListView*>(), nullptr);
+    EXPECT_EQ(page.findChild<TriageList*>()->count(), 2);
     EXPECT_FALSE(showsText(page, "Wszystko przypisane."));
 }
 
@@ -156,7 +158,7 @@ TEST_F(ContainerPageTest, EmptyGroupShowsTheEmptyLineAndNoGroupsOrBanner) {
     EXPECT_EQ(page.title(), "Pusta grupa");
     EXPECT_NE(page.findChild<GroupAIBadge*>(), nullptr);
     EXPECT_EQ(page.findChild<SourcesBar*>(), nullptr);
-    EXPECT_EQ(page.findChild<ProjectStateContent*>(), nullptr);
+    EXPECT_EQ(page.findChild<ProjectStateSection*>(), nullptr);
     EXPECT_FALSE(showsText(page, "Remont domu")); // no explanation on a group
     EXPECT_EQ(sectionTitles(page), QStringList{"Materiały"});
     EXPECT_TRUE(showsText(page, "Pusto. Nagraj notatkę"));
@@ -166,7 +168,7 @@ TEST_F(ContainerPageTest, EmptyGroupShowsTheEmptyLineAndNoGroupsOrBanner) {
 TEST_F(ContainerPageTest, PageFollowsDescriptionAIModeAndRenames) {
     AppState state;
     ContainerPage page(state, Nav::project("dom"));
-    auto* content = page.findChild<ProjectStateContent*>();
+    auto* content = page.findChild<ProjectStateSection*>();
 
     state.updateConfig([](AppConfig& c) { c.projects[0].description.clear(); });
     EXPECT_FALSE(showsText(page, "Remont domu"));

@@ -1,5 +1,6 @@
 #include "state_fixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "appstate/app_state.h"
@@ -24,6 +25,20 @@ private:
 } // namespace
 
 namespace StateFixture {
+
+const QByteArray writesProposal = R"sh(
+out_file=$(printf '%s' "$TWF_PROMPT" | grep -o '/[^ ]*\.proposal\.tmp\.json' | head -n 1)
+echo "writing $out_file"
+[ -f "$HOME/claude-proposal" ] && cp "$HOME/claude-proposal" "$out_file"
+exit "$(cat "$HOME/claude-exit" 2>/dev/null || echo 0)"
+)sh";
+
+void answerProposal(const QByteArray& proposal, int exitCode) {
+    QFile::remove(TestHome::path() + QStringLiteral("/claude-proposal"));
+    if (!proposal.isEmpty())
+        TestHome::writeFile(QStringLiteral("claude-proposal"), proposal);
+    TestHome::writeFile(QStringLiteral("claude-exit"), QByteArray::number(exitCode));
+}
 
 QDateTime at(int hour) {
     return QDateTime(QDate(2024, 3, 2), QTime(hour, 0), Qt::UTC);

@@ -35,6 +35,12 @@ struct Run {
     bool rebuild;
 };
 
+// Bash lines for the stand-in Claude Code of an update run: it copies ~/claude-proposal (when
+// there is one) to the proposal file its prompt names and exits with the code in ~/claude-exit.
+extern const QByteArray writesProposal;
+// What that stand-in answers next; nothing is copied when `proposal` is empty.
+void answerProposal(const QByteArray& proposal, int exitCode = 0);
+
 // Replaces the state's update run with one that only records what it is handed.
 std::shared_ptr<QList<Run>> recordRuns(AppState& state);
 

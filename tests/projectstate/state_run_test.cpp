@@ -21,15 +21,6 @@ using namespace StandInPrograms;
 
 namespace {
 
-// Claude Code as the run needs it: it copies ~/claude-proposal (when there is one) to the
-// proposal file its prompt names and exits with the code in ~/claude-exit.
-const QByteArray writesProposal = R"sh(
-out_file=$(printf '%s' "$TWF_PROMPT" | grep -o '/[^ ]*\.proposal\.tmp\.json' | head -n 1)
-echo "writing $out_file"
-[ -f "$HOME/claude-proposal" ] && cp "$HOME/claude-proposal" "$out_file"
-exit "$(cat "$HOME/claude-exit" 2>/dev/null || echo 0)"
-)sh";
-
 const QString dom = QStringLiteral("dom");
 
 QString tmpFile() {
@@ -71,14 +62,6 @@ protected:
         state->pipelineRunner().setResourceFolder(resources);
     }
 
-    // Nothing to copy when `proposal` is empty.
-    static void answer(const QByteArray& proposal, int exitCode = 0) {
-        QFile::remove(TestHome::path() + QStringLiteral("/claude-proposal"));
-        if (!proposal.isEmpty())
-            TestHome::writeFile(QStringLiteral("claude-proposal"), proposal);
-        TestHome::writeFile(QStringLiteral("claude-exit"), QByteArray::number(exitCode));
-    }
-
     // Hands the queue to the run and waits until it has ended.
     void runQueue(const QStringList& ids) {
         StateStore::save(ids, *StateStore::queueURL(dom));
@@ -95,7 +78,7 @@ protected:
 
 TEST_F(StateRun, QueuedItemsBecomeAProposalThatAcceptingMakesTheState) {
     // A failed exit does not matter when the proposal file is there.
-    answer(R"({"changes":[{"type":"decision","text":"Płytki wybrane"}],
+    answerProposal(R"({"changes":[{"type":"decision","text":"Płytki wybrane"}],
                "state":{"summary":"Łazienka w toku","commitments":[]}})",
         3);
     start();
@@ -185,7 +168,7 @@ TEST_F(StateRun, PromptFillsThePlaceholdersInOrder) {
 }
 
 TEST_F(StateRun, ModelTravelsAsOneQuotedArgument) {
-    answer(R"({"state":{}})");
+    answerProposal(R"({"state":{}})");
     start();
     const struct {
         QString model;
@@ -215,12 +198,12 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
         QString error; // empty: starts with the launch failure's text
         QByteArray temporaryAfter; // empty: no temporary file is left
     } cases[] = {
-        {"no proposal written", [](AppState&) { answer({}, 1); }, logError, {}},
-        {"not a proposal", [](AppState&) { answer(R"({"changes":[]})"); }, logError,
+        {"no proposal written", [](AppState&) { answerProposal({}, 1); }, logError, {}},
+        {"not a proposal", [](AppState&) { answerProposal(R"({"changes":[]})"); }, logError,
             R"({"changes":[]})"},
         {"stale proposal of an earlier run",
             [](AppState&) {
-                answer({});
+                answerProposal({});
                 writeStateFile(QStringLiteral("dom.proposal.tmp.json"), R"({"state":{}})");
             },
             logError, {}},
@@ -251,7 +234,7 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
     for (const auto& c : cases) {
         QDir(StateStore::folder()).removeRecursively();
         writeLibraryConfig();
-        answer(R"({"state":{}})");
+        answerProposal(R"({"state":{}})");
         start();
         c.prepare(*state);
         StateStore::save(QStringList{"a", "c"}, *StateStore::queueURL(dom));
@@ -284,7 +267,7 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
 }
 
 TEST_F(StateRun, AProposalThatCannotBeSavedFailsTheRun) {
-    answer(R"({"state":{"summary":"s"}})");
+    answerProposal(R"({"state":{"summary":"s"}})");
     start();
     QDir().mkpath(*StateStore::proposalURL(dom)); // a folder where the file belongs
     runQueue({"a"});

@@ -20,13 +20,16 @@
 #include "look/symbol_view.h"
 #include "look/theme.h"
 #include "mainwindow/ai_mode_badges.h"
+#include "mainwindow/ask_or_search.h"
 #include "mainwindow/group_row.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/item_menu.h"
 #include "mainwindow/page_scroll.h"
 #include "mainwindow/page_title.h"
 #include "mainwindow/sources_bar.h"
-#include "projectstate/views/project_state_content.h"
+#include "mainwindow/todo_list.h"
+#include "mainwindow/triage_list.h"
+#include "projectstate/views/project_state_section.h"
 
 namespace {
 
@@ -102,14 +105,16 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
     if (m_scope.kind != Nav::Kind::inbox)
         addTools(column);
     if (m_scope.kind == Nav::Kind::project) {
-        m_stateSection = new ProjectStateContent(state, m_scope.id);
-        column->addSpacing(18);
+        // The section's own title brings the space above it.
+        m_stateSection = new ProjectStateSection(state, m_scope.id);
         column->addWidget(m_stateSection);
     }
     // The sections keep their own heights; the page's free space stays below them.
     top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_scroll->addContent(top);
     m_scroll->addContent(waitingBanner());
+    if (m_scope.kind != Nav::Kind::inbox)
+        m_scroll->addContent(todoSection());
     m_scroll->addContent(groupsSection());
     m_scroll->addContent(materialSection());
 
@@ -250,6 +255,9 @@ void ContainerPage::addTools(QVBoxLayout* column) {
         column->addSpacing(14);
         column->addWidget(new SourcesBar(m_state, m_scope.id));
     }
+    column->addSpacing(18);
+    column->addWidget(
+        new AskOrSearch(m_state, m_scope, L(QStringLiteral("Zapytaj o {}…"), {title()})));
 }
 
 QWidget* ContainerPage::waitingBanner() {
@@ -273,6 +281,24 @@ QWidget* ContainerPage::waitingBanner() {
         }));
     outer->addWidget(card);
     return m_banner;
+}
+
+QWidget* ContainerPage::todoSection() {
+    auto* section = new QWidget;
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = new SectionTitle(L(QStringLiteral("Do zrobienia")));
+    column->addWidget(title);
+    m_todos = new TodoList(m_state, m_scope, false);
+    column->addWidget(m_todos);
+    const auto follow = [section, title](int count) {
+        title->setCount(count);
+        section->setVisible(count > 0);
+    };
+    connect(m_todos, &TodoList::countChanged, section, follow);
+    follow(m_todos->count());
+    return section;
 }
 
 QWidget* ContainerPage::groupsSection() {
@@ -300,6 +326,11 @@ QWidget* ContainerPage::materialSection() {
                                   : L("Pusto. Nagraj notatkę, przeciągnij tu nagranie, maila "
                                       "(.eml), PDF, zrzut — albo wklej tekst (Ctrl+Shift+V)."));
     column->addWidget(m_emptyLine);
+    if (inbox) {
+        m_triage = new TriageList(m_state);
+        column->addWidget(m_triage);
+        return section;
+    }
     auto* filter = new ItemIdFilter(section);
     filter->setSourceModel(new ItemListModel(m_state, ItemListModel::Source::items, filter));
     m_material = filter;
@@ -353,8 +384,12 @@ void ContainerPage::followGroups() {
 
 void ContainerPage::followMaterial() {
     const auto items = directItems();
-    static_cast<ItemIdFilter*>(m_material)->setIds(idsOf(items));
+    if (m_material)
+        static_cast<ItemIdFilter*>(m_material)->setIds(idsOf(items));
     m_materialTitle->setCount(static_cast<int>(items.size()));
     m_emptyLine->setVisible(items.isEmpty());
-    m_list->setVisible(!items.isEmpty());
+    if (m_list)
+        m_list->setVisible(!items.isEmpty());
+    else
+        m_triage->setVisible(!items.isEmpty());
 }

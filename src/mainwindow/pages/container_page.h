@@ -16,10 +16,13 @@ class QLabel;
 class QSortFilterProxyModel;
 class QVBoxLayout;
 class SectionTitle;
+class TodoList;
+class TriageList;
 
 // The page of a project, of a group or of the inbox: its title, the AI mode, the tools for
-// adding material, the project's state, the items waiting for analysis, the child groups and
-// the material filed directly here. Every value follows AppState; the page keeps no state.
+// adding material, the question field, the project's state, the items waiting for analysis,
+// the open to-dos, the child groups and the material filed directly here (on the inbox, with a
+// card that files each item). Every value follows AppState; the page keeps no state.
 class ContainerPage : public QWidget {
     Q_OBJECT
 public:
@@ -41,11 +44,15 @@ public:
     void toggleRecording();
 
     PageScroll* scroll() const { return m_scroll; }
+    QWidget* stateSection() const { return m_stateSection; }
+    TodoList* todoList() const { return m_todos; }
+    TriageList* triageList() const { return m_triage; }
 
 private:
     void addHeader(QVBoxLayout* column);
     void addTools(QVBoxLayout* column);
     QWidget* waitingBanner();
+    QWidget* todoSection();
     QWidget* groupsSection();
     QWidget* materialSection();
 
@@ -71,4 +78,6 @@ private:
     QLabel* m_emptyLine = nullptr;
     QSortFilterProxyModel* m_material = nullptr;
     ItemListView* m_list = nullptr;
+    TodoList* m_todos = nullptr;
+    TriageList* m_triage = nullptr;
 };

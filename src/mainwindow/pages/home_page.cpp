@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "appstate/app_state.h"
 #include "appstate/item_list_model.h"
@@ -14,9 +15,12 @@
 #include "look/plain_text.h"
 #include "look/section_title.h"
 #include "look/theme.h"
+#include "mainwindow/ask_or_search.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/item_menu.h"
 #include "mainwindow/page_title.h"
+#include "mainwindow/todo_list.h"
+#include "mainwindow/triage_list.h"
 
 namespace {
 
@@ -89,7 +93,36 @@ HomePage::HomePage(AppState& state, QWidget* parent)
     addContent(new Paragraph(L(QStringLiteral("Jedno źródło prawdy: rozmowy, maile, zrzuty i "
                                               "pliki — połączone przez AI.")),
         Theme::text(17), Theme::inkSoft()));
+    addSpace(24);
+    m_ask = new AskOrSearch(state, Nav::home(),
+        L(QStringLiteral("Zapytaj o wszystkie tematy… np. „Co zgłosił Tymoteusz w zeszłym "
+                         "tygodniu?”")));
+    addContent(m_ask);
     addContent(shortcuts());
+
+    // Material to file, only while the inbox holds some.
+    auto* triage = new QWidget;
+    auto* triageColumn = new QVBoxLayout(triage);
+    triageColumn->setContentsMargins(0, 0, 0, 0);
+    triageColumn->setSpacing(0);
+    auto* triageTitle = new SectionTitle(L(QStringLiteral("Do przypisania")));
+    triageColumn->addWidget(triageTitle);
+    m_triage = new TriageList(state);
+    triageColumn->addWidget(m_triage);
+    const auto followTriage = [triage, triageTitle](int count) {
+        triageTitle->setCount(count);
+        triage->setVisible(count > 0);
+    };
+    connect(m_triage, &TriageList::countChanged, this, followTriage);
+    followTriage(m_triage->count());
+    addContent(triage);
+
+    auto* todoTitle = new SectionTitle(L(QStringLiteral("Do zrobienia")));
+    addContent(todoTitle);
+    m_todos = new TodoList(state, Nav::home(), true);
+    connect(m_todos, &TodoList::countChanged, todoTitle, &SectionTitle::setCount);
+    todoTitle->setCount(m_todos->count());
+    addContent(m_todos);
 
     addContent(new SectionTitle(L(QStringLiteral("Ostatnie"))));
     auto* items = new ItemListModel(state, ItemListModel::Source::items, this);

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "appstate/app_state.h"
+#include "look/spinner.h"
+#include "look/text_button.h"
+#include "look/theme.h"
+#include "mainwindow/answer_text.h"
+#include "mainwindow/ask_bar.h"
+#include "mainwindow/ask_or_search.h"
+#include "mainwindow/local_search.h"
+#include "support/library_fixture.h"
+#include "support/snapshot.h"
+#include "support/stand_in_programs.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+const QString dom = QStringLiteral("dom");
+
+QImage grabAt(QWidget& widget, int width) {
+    widget.resize(width, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    widget.resize(width,
+        widget.heightForWidth(width) > 0 ? widget.heightForWidth(width)
+                                         : widget.sizeHint().height());
+    return Snapshot::grab(&widget);
+}
+
+class AskSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Snapshot::useTheme();
+        auto config = configWith({project(dom, QStringLiteral("Dom"))});
+        config.aiBackend = QStringLiteral("claude");
+        writeConfig(config);
+    }
+
+    static void publishAsk(AppState& state, const Nav& scope, const AskResult& result) {
+        state.processing.asks.insert(AppState::askKey(scope), result);
+        emit state.asksChanged();
+    }
+};
+
+TEST(AnswerMarkdown, InlineSyntaxIsStyledAndBlocksStayText) {
+    const auto font = Theme::text(15);
+    const auto html
+        = [&](const char* markdown) { return AnswerText::html(QString::fromUtf8(markdown), font); };
+    EXPECT_TRUE(html("**pogrubione** i *kursywa*").contains("font-weight"));
+    EXPECT_TRUE(html("**pogrubione** i *kursywa*").contains("font-style:italic"));
+    EXPECT_TRUE(html("[strona](https://example.com/a)").contains("href=\"https://example.com/a\""));
+    EXPECT_TRUE(html("`kod`").contains("monospace"));
+
+    // Block syntax is shown as typed: headings, lists, quotes, numbered items, fences, rules.
+    const char* blocks[] = {"# Nagłówek", "- punkt", "* punkt", "> cytat", "1. pierwszy", "```",
+        "---", "Tytuł\n===", "    wcięte"};
+    for (const auto* block : blocks) {
+        QTextDocument shown;
+        shown.setHtml(html(block));
+        const auto text = shown.toPlainText().replace(QChar(0x00A0), u' ');
+        EXPECT_EQ(text, QString::fromUtf8(block)) << block;
+        EXPECT_FALSE(html(block).contains("<h1")) << block;
+        EXPECT_FALSE(html(block).contains("<li")) << block;
+    }
+
+    // Line breaks stay; raw HTML is text; images are never loaded or shown.
+    QTextDocument lines;
+    lines.setHtml(html("pierwsza\ndruga"));
+    EXPECT_EQ(lines.toPlainText(), "pierwsza\ndruga");
+    EXPECT_FALSE(html("<b>x</b> <img src=\"http://tracker.example/p.png\">").contains("<img"));
+    EXPECT_TRUE(html("<b>x</b>").contains("&lt;b&gt;"));
+    EXPECT_FALSE(html("![piksel](http://tracker.example/p.png) tekst").contains("img"));
+    EXPECT_TRUE(html("![piksel](http://tracker.example/p.png) tekst").contains("tekst"));
+}
+
+TEST(AnswerLinks, OnlyWebAndVessamoorLinksAreFollowed) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.com/x", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM", true},
+        {"vessamoor://temat/dom", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@example.com", false},
+        {"ftp://example.com/f", false},
+        {"smb://server/share", false},
+        {"http:", false},
+        {"wzgledny/adres", false},
+        {"", false},
+    };
+    for (const auto& [link, followable] : cases)
+        EXPECT_EQ(AnswerText::isFollowable(QUrl(QString::fromUtf8(link))), followable) << link;
+}
+
+TEST_F(AskSearchTest, AnswerLinksGoThroughTheAppAndRefusedOnesDoNothing) {
+    AppState state;
+    AnswerText answer(state);
+    EXPECT_FALSE(answer.openExternalLinks());
+    QSignalSpy refused(&answer, &AnswerText::linkRefused);
+    emit answer.linkActivated(QStringLiteral("file:///etc/passwd"));
+    emit answer.linkActivated(QStringLiteral("javascript:alert(1)"));
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_EQ(state.nav, Nav::home());
+
+    emit answer.linkActivated(QStringLiteral("vessamoor://temat/dom"));
+    EXPECT_EQ(state.nav, Nav::project(dom));
+}
+
+TEST_F(AskSearchTest, BlankQuestionsStayInTheFieldAndOthersAreSentAsTyped) {
+    StandInPrograms::installClaude("Odpowiedź");
+    AppState state;
+    AskBar bar(state, Nav::project(dom), QStringLiteral("Zapytaj"));
+    const struct {
+        QString typed;
+        bool sent;
+    } cases[] = {
+        {"", false},
+        {"   ", false},
+        {"\t \t", false},
+        {QStringLiteral("\u00A0\u2028"), false},
+        {"  Ile kosztują okna?  ", true},
+    };
+    for (const auto& c : cases) {
+        state.clearAsk(Nav::project(dom));
+        bar.field()->setText(c.typed);
+        bar.send();
+        const bool asked = state.processing.asks.contains(AppState::askKey(Nav::project(dom)));
+        EXPECT_EQ(asked, c.sent) << c.typed.toStdString();
+        EXPECT_EQ(bar.field()->text(), c.sent ? QString() : c.typed) << c.typed.toStdString();
+    }
+    EXPECT_EQ(state.processing.asks.value(AppState::askKey(Nav::project(dom))).question,
+        "Ile kosztują okna?");
+}
+
+TEST_F(AskSearchTest, RunningShowsTheSpinnerThenTheAnswerUntilCleared) {
+    AppState state;
+    AskBar bar(state, Nav::project(dom), QStringLiteral("Zapytaj"));
+    AskBar other(state, Nav::home(), QStringLiteral("Zapytaj"));
+    EXPECT_FALSE(bar.answerBlock()->isVisibleTo(&bar));
+    bar.field()->setText("Pytanie");
+    EXPECT_TRUE(bar.sendButton()->isVisibleTo(&bar));
+
+    publishAsk(state, Nav::project(dom), {"Pytanie", std::nullopt, true});
+    EXPECT_TRUE(bar.spinner()->isVisibleTo(&bar));
+    EXPECT_FALSE(bar.sendButton()->isVisibleTo(&bar));
+    EXPECT_TRUE(bar.runningLabel()->isVisibleTo(&bar));
+    EXPECT_EQ(bar.runningLabel()->text(), "Claude przegląda materiały…");
+    EXPECT_FALSE(bar.clearButton()->isVisibleTo(&bar));
+
+    publishAsk(state, Nav::project(dom), {"Pytanie", "**Tak**", false});
+    publishAsk(state, Nav::home(), {"Inne", "Nie", false});
+    EXPECT_FALSE(bar.spinner()->isVisibleTo(&bar));
+    EXPECT_FALSE(bar.runningLabel()->isVisibleTo(&bar));
+    EXPECT_TRUE(bar.answerText()->isVisibleTo(&bar));
+    EXPECT_EQ(bar.questionLabel()->text(), "Pytanie");
+
+    bar.clearButton()->click();
+    EXPECT_FALSE(bar.answerBlock()->isVisibleTo(&bar));
+    EXPECT_TRUE(other.answerBlock()->isVisibleTo(&other)) << "only that scope's answer goes";
+}
+
+TEST_F(AskSearchTest, AskingWithTheStandInShowsItsMarkdownAnswer) {
+    StandInPrograms::installClaude(
+        "**Okna** kosztują 21 000 zł — zob. [ofertę](vessamoor://notatka/a).\nDruga linia.");
+    writeItem("a", dom);
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/a/status"), "done");
+    AppState state;
+    AskOrSearch field(state, Nav::project(dom), QStringLiteral("Zapytaj o Dom…"));
+    auto* bar = field.askBar();
+    ASSERT_NE(bar, nullptr);
+    bar->field()->setText("Ile kosztują okna?");
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !state.processing.asks.value(AppState::askKey(Nav::project(dom))).running; },
+        20000));
+    EXPECT_TRUE(bar->answerText()->isVisibleTo(bar));
+    EXPECT_TRUE(bar->answerText()->text().contains("href=\"vessamoor://notatka/a\""));
+    Snapshot::save(grabAt(field, 760), "ask_bar_answer");
+}
+
+TEST_F(AskSearchTest, TheFieldFollowsTheScopesAIMode) {
+    AppState state;
+    AskOrSearch field(state, Nav::project(dom), QStringLiteral("Zapytaj o Dom…"));
+    EXPECT_NE(field.askBar(), nullptr);
+    for (const auto mode : {AIMode::off, AIMode::local}) {
+        state.setAIMode(mode, dom);
+        EXPECT_EQ(field.askBar(), nullptr);
+        EXPECT_NE(field.localSearch(), nullptr);
+    }
+    state.setAIMode(AIMode::claude, dom);
+    EXPECT_NE(field.askBar(), nullptr);
+}
+
+TEST_F(AskSearchTest, LocalSearchShowsResultsFromTwoCharactersAndAtMostTwenty) {
+    for (int i = 0; i < 25; ++i) {
+        writeItem(QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0')), dom, std::nullopt,
+            QDateTime(QDate(2024, 3, 2), QTime(9, i), Qt::UTC), [i](SessionMeta& meta) {
+                meta.title = QStringLiteral("Kuchnia %1").arg(i);
+                meta.userNote = QStringLiteral("Blat z dębu i zlew z granitu, wersja %1.").arg(i);
+            });
+    }
+    AppState state;
+    state.setAIMode(AIMode::off, dom);
+    LocalSearch search(state, Nav::project(dom));
+    const struct {
+        QString query;
+        bool results;
+        qsizetype rows;
+        bool empty;
+    } cases[] = {
+        {"", false, 0, false},
+        {"k", false, 0, false},
+        {"kq", true, 0, true},
+        {"Kuchnia 7", true, 1, false},
+        {"debu", true, 20, false},
+    };
+    for (const auto& c : cases) {
+        search.field()->setText(c.query);
+        EXPECT_EQ(search.results()->isVisibleTo(&search), c.results) << c.query.toStdString();
+        if (!c.results)
+            continue;
+        EXPECT_EQ(search.rows().size(), c.rows) << c.query.toStdString();
+        EXPECT_EQ(search.emptyLine()->isVisibleTo(&search), c.empty) << c.query.toStdString();
+    }
+    EXPECT_TRUE(search.clearButton()->isVisibleTo(&search));
+    Snapshot::save(grabAt(search, 760), "local_search_results");
+
+    search.field()->setText("Kuchnia 7");
+    ASSERT_EQ(search.rows().size(), 1);
+    QTest::mouseClick(search.rows().first(), Qt::LeftButton);
+    EXPECT_EQ(state.nav, Nav::item("k07"));
+}
+
+TEST_F(AskSearchTest, FocusRequestsReachOnlyTheHomeField) {
+    AppState state;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* home = new AskOrSearch(state, Nav::home(), QStringLiteral("Zapytaj"));
+    auto* onProject = new AskOrSearch(state, Nav::project(dom), QStringLiteral("Zapytaj"));
+    layout->addWidget(home);
+    layout->addWidget(onProject);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    onProject->askBar()->field()->setFocus();
+    state.focusAsk();
+    EXPECT_TRUE(home->askBar()->field()->hasFocus());
+
+    // With Home gone, the request is ignored: the project's field does not take the focus.
+    delete home;
+    window.setFocus();
+    state.focusAsk();
+    EXPECT_FALSE(onProject->askBar()->field()->hasFocus());
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "appstate/app_state.h"
+#include "look/bar_button.h"
+#include "look/hover_row.h"
+#include "look/section_title.h"
+#include "mainwindow/ask_or_search.h"
+#include "mainwindow/field_box.h"
+#include "mainwindow/pages/container_page.h"
+#include "mainwindow/pages/home_page.h"
+#include "mainwindow/source_chip.h"
+#include "mainwindow/todo_list.h"
+#include "mainwindow/triage_list.h"
+#include "support/library_fixture.h"
+#include "support/snapshot.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+const QString dom = QStringLiteral("dom");
+const QString ogrod = QStringLiteral("ogrod");
+
+QDateTime at(int minute) {
+    return QDateTime(QDate(2024, 3, 2), QTime(9, minute), Qt::UTC);
+}
+
+// A processed item with these change requests ({id, title, priority}).
+void writeItemWithRequests(const QString& id, const QString& projectId, const QString& title,
+    const QList<std::tuple<QString, QString, QString>>& requests, int minute = 0) {
+    writeItem(
+        id, projectId, std::nullopt, at(minute), [&](SessionMeta& meta) { meta.title = title; });
+    QStringList entries;
+    for (const auto& [crId, crTitle, priority] : requests) {
+        entries.append(priority.isEmpty()
+                ? QStringLiteral(R"({"id":"%1","title":"%2"})").arg(crId, crTitle)
+                : QStringLiteral(R"({"id":"%1","title":"%2","priority":"%3"})")
+                      .arg(crId, crTitle, priority));
+    }
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/result.json").arg(id),
+        QStringLiteral(R"({"title":"%1","changeRequests":[%2]})")
+            .arg(title, entries.join(u','))
+            .toUtf8());
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
+}
+
+// An inbox item that the AI suggests filing into `projectId`.
+void writeInboxItem(const QString& id, const QString& title, const QString& projectId, int minute) {
+    writeItem(id, QStringLiteral("_inbox"), std::nullopt, at(minute),
+        [&](SessionMeta& meta) { meta.title = title; });
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/result.json").arg(id),
+        QStringLiteral(R"({"title":"%1","suggestedProjectId":"%2","suggestionReason":"Mowa o %2"})")
+            .arg(title, projectId)
+            .toUtf8());
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
+}
+
+QImage grabAt(QWidget& widget, int width) {
+    widget.resize(width, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    widget.resize(width,
+        widget.heightForWidth(width) > 0 ? widget.heightForWidth(width)
+                                         : widget.sizeHint().height());
+    return Snapshot::grab(&widget);
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+SymbolButton* tickOf(QWidget* row) {
+    return row->findChild<SymbolButton*>();
+}
+
+class TodoTriageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Snapshot::useTheme();
+        writeConfig(configWith(
+            {project(dom, QStringLiteral("Dom")), project(ogrod, QStringLiteral("Ogród"))}));
+    }
+};
+
+TEST(TodoUrgency, OnlyAPriorityBeginningWithLowerCaseWysIsUrgent) {
+    const std::pair<std::optional<QString>, bool> cases[] = {
+        {QStringLiteral("wysoki"), true},
+        {QStringLiteral("wys"), true},
+        {QStringLiteral("Wysoki"), false},
+        {QStringLiteral("WYSOKI"), false},
+        {QStringLiteral("średni"), false},
+        {QStringLiteral(" wysoki"), false},
+        {QStringLiteral(""), false},
+        {std::nullopt, false},
+    };
+    for (const auto& [priority, urgent] : cases)
+        EXPECT_EQ(TodoList::isUrgent(priority), urgent)
+            << priority.value_or("(none)").toStdString();
+}
+
+TEST_F(TodoTriageTest, RowsShowEveryOpenRequestWithItsSourceAndUrgency) {
+    writeItemWithRequests("a", dom, "Rozmowa z elektrykiem",
+        {{"1", "Przesunąć gniazdka", "wysoki"}, {"2", "Zamówić kable", ""}}, 1);
+    writeItemWithRequests("b", ogrod, "Mail od ogrodnika", {{"1", "Zamówić kable", "Wysoki"}}, 2);
+    AppState state;
+    TodoList home(state, Nav::home(), true);
+    TodoList onProject(state, Nav::project(dom), false);
+
+    // The same title from two items: two rows, each naming its own item.
+    ASSERT_EQ(home.rows().size(), 3);
+    QStringList chips;
+    QStringList urgent;
+    for (auto* row : home.rows()) {
+        chips.append(row->findChild<SourceChip*>()->titleText());
+        for (auto* label : row->findChildren<QLabel*>()) {
+            if (label->text() == "pilne")
+                urgent.append(row->findChildren<QLabel*>().first()->text());
+        }
+    }
+    EXPECT_EQ(chips.filter("Ogród · Mail od ogrodnika").size(), 1);
+    EXPECT_EQ(chips.filter("Dom · Rozmowa z elektrykiem").size(), 2);
+    EXPECT_EQ(urgent, QStringList{"Przesunąć gniazdka"});
+    ASSERT_EQ(onProject.rows().size(), 2);
+    EXPECT_EQ(
+        onProject.rows().first()->findChild<SourceChip*>()->titleText(), "Rozmowa z elektrykiem")
+        << "no project name on a project page";
+    EXPECT_FALSE(home.emptyLine()->isVisibleTo(&home));
+    Snapshot::save(grabAt(home, 900), "todo_list");
+}
+
+TEST_F(TodoTriageTest, ATickIsSavedBeforeItsRowGoesAndTheLastLeavesTheEmptyLine) {
+    writeItemWithRequests("a", dom, "Rozmowa", {{"1", "Pierwsza", ""}, {"2", "Druga", ""}});
+    AppState state;
+    TodoList list(state, Nav::home(), true);
+    QSignalSpy counts(&list, &TodoList::countChanged);
+
+    tickOf(list.rows().first())->click();
+    settle();
+    EXPECT_EQ(state.nav, Nav::home()) << "a tick does not open the item";
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_EQ(TestHome::readFile("Vessamoor/sessions/a/state.json"), R"({"done":["1"]})");
+    EXPECT_EQ(counts.takeLast().first().toInt(), 1);
+
+    // A tick that cannot be written keeps its row and says why.
+    const auto statePath = TestHome::path() + "/Vessamoor/sessions/a/state.json";
+    QFile::remove(statePath);
+    QDir().mkpath(statePath);
+    QSignalSpy errors(&state, &AppState::errorShown);
+    tickOf(list.rows().first())->click();
+    settle();
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(list.rows().size(), 1);
+    QDir(statePath).removeRecursively();
+
+    tickOf(list.rows().first())->click();
+    settle();
+    EXPECT_TRUE(list.rows().isEmpty());
+    EXPECT_TRUE(list.emptyLine()->isVisibleTo(&list));
+    EXPECT_EQ(list.emptyLine()->text(), "Brak otwartych zmian.");
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(TodoTriageTest, ClickingARowOpensItsItem) {
+    writeItemWithRequests("a", dom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    AppState state;
+    TodoList list(state, Nav::project(dom), false);
+    QTest::mouseClick(list.rows().first(), Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(state.nav, Nav::item("a"));
+}
+
+TEST_F(TodoTriageTest, FilingOneItemRemovesOnlyItsEntry) {
+    AppState empty;
+    TriageList none(empty);
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(none.sizeHint().height(), 0) << "an empty list draws nothing";
+
+    writeInboxItem("i1", "Zdjęcie tablicy", dom, 1);
+    writeInboxItem("i2", "Notatka o trawniku", ogrod, 2);
+    writeInboxItem("i3", "Faktura", "nieznany", 3);
+    AppState state;
+    TriageList list(state);
+    EXPECT_EQ(list.itemIds(), (QStringList{"i3", "i2", "i1"})) << "newest first";
+    Snapshot::save(grabAt(list, 900), "triage_list");
+
+    // Without a suggestion there is nothing to file yet.
+    EXPECT_FALSE(list.entry("i3")->findChild<BarButton*>()->isEnabled());
+
+    auto* kept = list.entry("i1");
+    QSignalSpy counts(&list, &TriageList::countChanged);
+    list.entry("i2")->findChild<BarButton*>()->click();
+    settle();
+    EXPECT_EQ(list.itemIds(), (QStringList{"i3", "i1"}));
+    EXPECT_EQ(list.entry("i1"), kept) << "the other entries stay as they are";
+    EXPECT_EQ(state.item("i2")->meta.projectId, ogrod);
+    EXPECT_EQ(counts.takeLast().first().toInt(), 2);
+}
+
+TEST_F(TodoTriageTest, HomePageShowsTriageAndTodosWithTheirCounts) {
+    writeItemWithRequests("a", dom, "Rozmowa z elektrykiem",
+        {{"1", "Przesunąć gniazdka", "wysoki"}, {"2", "Zamówić kable", ""}}, 1);
+    writeInboxItem("i1", "Zdjęcie tablicy", ogrod, 5);
+    AppState state;
+    state.setAIMode(AIMode::off, dom); // the home field follows the default mode, not this
+    HomePage page(state);
+    page.resize(1100, 1400);
+    Snapshot::save(Snapshot::grab(&page), "home_page_filled");
+    EXPECT_EQ(page.triageList()->count(), 1);
+    EXPECT_TRUE(page.triageList()->isVisibleTo(&page));
+    EXPECT_EQ(page.todoList()->count(), 2);
+    QStringList titles;
+    for (auto* title : page.findChildren<SectionTitle*>()) {
+        if (title->isVisibleTo(&page))
+            titles.append(title->title() + ":" + title->countText());
+    }
+    EXPECT_EQ(titles, (QStringList{"Do przypisania:1", "Do zrobienia:2", "Ostatnie:"}));
+
+    // An empty inbox hides its section; the to-dos stay, also at zero.
+    page.triageList()->entry("i1")->findChild<BarButton*>()->click();
+    while (!page.todoList()->rows().isEmpty()) {
+        tickOf(page.todoList()->rows().first())->click();
+        settle();
+    }
+    titles.clear();
+    for (auto* title : page.findChildren<SectionTitle*>()) {
+        if (title->isVisibleTo(&page))
+            titles.append(title->title() + ":" + title->countText());
+    }
+    EXPECT_EQ(titles, (QStringList{"Do zrobienia:0", "Ostatnie:"}));
+}
+
+TEST_F(TodoTriageTest, RightClickingAnEntryCardIncludedOpensTheItemMenu) {
+    writeInboxItem("i1", "Zdjęcie tablicy", dom, 1);
+    AppState state;
+    TriageList list(state);
+    auto* card = list.entry("i1")->findChild<BarButton*>()->parentWidget();
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const auto* action : menu->actions())
+                entries.append(action->text());
+            menu->close();
+        }
+    });
+    QContextMenuEvent click(
+        QContextMenuEvent::Mouse, QPoint(5, 5), card->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(card, &click);
+    EXPECT_FALSE(entries.isEmpty()) << "the item's menu opened";
+}
+
+TEST_F(TodoTriageTest, ProjectPageListsItsToDosBeforeTheGroupsOnlyWhenThereAreSome) {
+    writeItemWithRequests("a", dom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    AppState state;
+    const auto titlesOf = [](QWidget& page) {
+        QStringList titles;
+        for (auto* title : page.findChildren<SectionTitle*>()) {
+            if (title->isVisibleTo(&page))
+                titles.append(title->title() + ":" + title->countText());
+        }
+        return titles;
+    };
+    ContainerPage withTodos(state, Nav::project(dom));
+    EXPECT_EQ(titlesOf(withTodos), (QStringList{"Stan tematu:", "Do zrobienia:1", "Materiały:1"}));
+    EXPECT_NE(withTodos.findChild<AskOrSearch*>(), nullptr);
+    ContainerPage without(state, Nav::project(ogrod));
+    EXPECT_EQ(titlesOf(without), (QStringList{"Stan tematu:", "Materiały:0"}));
+
+    tickOf(withTodos.todoList()->rows().first())->click();
+    settle();
+    EXPECT_EQ(titlesOf(withTodos), (QStringList{"Stan tematu:", "Materiały:1"}));
+}
+
+} // namespace
