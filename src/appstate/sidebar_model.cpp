@@ -58,6 +58,18 @@ public:
             add(std::move(inbox));
         }
         add(askRow());
+        if (const auto favorites = m_state.favoriteNavs(); !favorites.isEmpty()) {
+            add(Row{.kind = Kind::caption,
+                .key = QStringLiteral("favorites"),
+                .title = L(QStringLiteral("ULUBIONE"))});
+            for (qsizetype i = 0; i < favorites.size(); ++i) {
+                add(Row{.kind = Kind::favorite,
+                    .key = QStringLiteral("f:") + QString::number(i),
+                    .title = favorites[i].title,
+                    .nav = favorites[i].nav,
+                    .icon = favorites[i].icon});
+            }
+        }
         add(Row{.kind = Kind::caption,
             .key = QStringLiteral("topics"),
             .title = L(QStringLiteral("TEMATY"))});

@@ -9,10 +9,11 @@
 #include "appstate/synced_item_model.h"
 
 // Everything the sidebar lists, as one tree: the fixed places (Home, the inbox while it holds
-// items, Ask or search), the caption over the topics, one subtree per topic (its groups nested
-// through their parent ids, and under every topic and group the items filed directly into it)
-// and the application's trash while it holds entries. Follows AppState row by row, so views
-// keep hover, expansion and scroll position while items are processed.
+// items, Ask or search), the favourites under their caption, the caption over the topics, one
+// subtree per topic (its groups nested through their parent ids, and under every topic and group
+// the items filed directly into it) and the application's trash while it holds entries. Follows
+// AppState row by row, so views keep hover, expansion and scroll position while items are
+// processed.
 class SidebarModel : public SyncedItemModel {
     Q_OBJECT
 
@@ -20,7 +21,8 @@ public:
     enum class Kind {
         place, // Home, the inbox, the trash: choosing it shows its page
         ask, // Ask or search: runs an action
-        caption, // "TEMATY", with the button that adds a topic
+        favorite, // a favourite topic, group or item: shows its page, has its place menu
+        caption, // "ULUBIONE", or "TEMATY" with the button that adds a topic
         project,
         group,
         item,
@@ -34,7 +36,9 @@ public:
     // Qt::DisplayRole gives the title.
     enum Role {
         KindRole = Qt::UserRole + 1,
-        KeyRole, // unique: "home", "inbox", "ask", "topics", "trash", "p:<id>", "g:<id>", "i:<id>"
+        // unique: "home", "inbox", "ask", "favorites", "f:<position>", "topics", "trash",
+        // "p:<id>", "g:<id>", "i:<id>"
+        KeyRole,
         NavRole, // the Nav the row shows; null for the caption and Ask
         IconRole, // symbol name of a fixed row
         BadgeRole, // count in a coral capsule; null when none
