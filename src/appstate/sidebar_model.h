@@ -6,7 +6,11 @@
 #include <QString>
 
 #include "appstate/app_state.h"
-#include "appstate/synced_item_model.h"
+#include "appstate/node_tree_model.h"
+
+struct SidebarRow;
+// Instantiated where the row is defined.
+extern template class NodeTreeModel<SidebarRow>;
 
 // Everything the sidebar lists, as one tree: the fixed places (Home, the inbox while it holds
 // items, Ask or search), the favourites under their caption, the caption over the topics, one
@@ -14,7 +18,7 @@
 // the items filed directly into it) and the application's trash while it holds entries. Follows
 // AppState row by row, so views keep hover, expansion and scroll position while items are
 // processed.
-class SidebarModel : public SyncedItemModel {
+class SidebarModel : public NodeTreeModel<SidebarRow> {
     Q_OBJECT
 
 public:
@@ -62,10 +66,6 @@ public:
     // is. Empty for Home, the inbox, the trash and places that no longer exist.
     QStringList pathKeys(const Nav& page) const;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -82,19 +82,14 @@ public:
         const QModelIndex& parent) override;
 
 private:
-    struct Row;
-    struct Node;
     class Builder;
 
-    const Node& nodeAt(const QModelIndex& index) const;
     QModelIndex findKey(const QModelIndex& parent, const QString& key) const;
     void sync();
-    void syncChildren(const QModelIndex& index, Node& current, const Node& wanted);
     // Announces the change of the selected rows.
     void followNav();
     void announceRowsOf(const Nav& page, const QModelIndex& parent = {});
 
     AppState& m_state;
-    std::unique_ptr<Node> m_root;
     Nav m_shownNav;
 };
