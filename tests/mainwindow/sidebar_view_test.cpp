@@ -290,6 +290,8 @@ TEST_F(Sidebar, RecordButtonRecordsIntoTheInboxWhateverThePage) {
 
 TEST_F(Sidebar, Snapshots) {
     startTranscribing(QStringLiteral("i-beta"));
+    state->toggleFavorite(Nav::group(QStringLiteral("g-mid")));
+    state->toggleFavorite(Nav::item(QStringLiteral("i-ready")));
     state->setNav(Nav::item(QStringLiteral("i-ready")));
     view->tree().expandKeys({QStringLiteral("p:beta")});
     QTest::qWait(50);
