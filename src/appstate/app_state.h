@@ -189,6 +189,8 @@ public:
     // --- Requests from one view to another (appstate/edit_requests.cpp) ---
     // Asks the main window for the project's settings sheet.
     void editProject(const QString& projectId);
+    // Tells the main window that the project's settings sheet is closed.
+    void stopEditingProject();
     // Shows the item's page and asks it to open its description editor.
     void editNote(const QString& itemId);
     // Asks the Ask bar or the local search on screen to take the keyboard focus.

@@ -5,6 +5,11 @@ void AppState::editProject(const QString& projectId) {
     emit editingChanged();
 }
 
+void AppState::stopEditingProject() {
+    editing.projectId.reset();
+    emit editingChanged();
+}
+
 void AppState::editNote(const QString& itemId) {
     setNav(Nav::item(itemId));
     editing.noteFor = itemId;

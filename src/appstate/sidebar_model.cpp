@@ -8,7 +8,10 @@
 #include "appstate/item_drag.h"
 #include "library/localization.h"
 
-struct SidebarModel::Row {
+struct SidebarRow {
+    using Kind = SidebarModel::Kind;
+    using AIMark = SidebarModel::AIMark;
+
     Kind kind = Kind::place;
     QString key = {};
     QString title = {};
@@ -23,19 +26,16 @@ struct SidebarModel::Row {
     QString aiMarkHelp = {};
     std::optional<Place> dropPlace = {};
 
-    bool operator==(const Row&) const = default;
+    bool operator==(const SidebarRow&) const = default;
 };
 
-struct SidebarModel::Node {
-    Row row;
-    Node* parent = nullptr;
-    // Shared only while a sync hands new rows over from the tree it was given.
-    QList<std::shared_ptr<Node>> children;
-};
+template class NodeTreeModel<SidebarRow>;
 
 // Builds the wanted tree from AppState in one pass over the items.
 class SidebarModel::Builder {
 public:
+    using Row = SidebarRow;
+
     explicit Builder(const AppState& state)
         : m_state(state) {
         for (const auto& item : state.sessions)
@@ -58,6 +58,18 @@ public:
             add(std::move(inbox));
         }
         add(askRow());
+        if (const auto favorites = m_state.favoriteNavs(); !favorites.isEmpty()) {
+            add(Row{.kind = Kind::caption,
+                .key = QStringLiteral("favorites"),
+                .title = L(QStringLiteral("ULUBIONE"))});
+            for (qsizetype i = 0; i < favorites.size(); ++i) {
+                add(Row{.kind = Kind::favorite,
+                    .key = QStringLiteral("f:") + QString::number(i),
+                    .title = favorites[i].title,
+                    .nav = favorites[i].nav,
+                    .icon = favorites[i].icon});
+            }
+        }
         add(Row{.kind = Kind::caption,
             .key = QStringLiteral("topics"),
             .title = L(QStringLiteral("TEMATY"))});
@@ -163,9 +175,8 @@ private:
 };
 
 SidebarModel::SidebarModel(AppState& state, QObject* parent)
-    : SyncedItemModel(parent)
+    : NodeTreeModel(Builder(state).build(), parent)
     , m_state(state)
-    , m_root(Builder(state).build())
     , m_shownNav(state.nav) {
     connect(&m_state, &AppState::configChanged, this, &SidebarModel::sync);
     connect(&m_state, &AppState::itemsChanged, this, &SidebarModel::sync);
@@ -219,36 +230,6 @@ QStringList SidebarModel::pathKeys(const Nav& page) const {
     for (const auto& group : m_state.groupPath(groupId, projectId))
         keys.append(QStringLiteral("g:") + group.id);
     return keys;
-}
-
-QModelIndex SidebarModel::index(int row, int column, const QModelIndex& parent) const {
-    if (!hasIndex(row, column, parent))
-        return {};
-    return createIndex(row, column, nodeAt(parent).children[row].get());
-}
-
-QModelIndex SidebarModel::parent(const QModelIndex& child) const {
-    if (!child.isValid())
-        return {};
-    const auto* parent = nodeAt(child).parent;
-    if (parent == m_root.get())
-        return {};
-    const auto& siblings = parent->parent->children;
-    for (qsizetype row = 0; row < siblings.size(); ++row) {
-        if (siblings[row].get() == parent)
-            return createIndex(int(row), 0, parent);
-    }
-    return {};
-}
-
-int SidebarModel::rowCount(const QModelIndex& parent) const {
-    if (parent.column() > 0)
-        return 0;
-    return int(nodeAt(parent).children.size());
-}
-
-int SidebarModel::columnCount(const QModelIndex&) const {
-    return 1;
 }
 
 QVariant SidebarModel::data(const QModelIndex& index, int role) const {
@@ -353,30 +334,8 @@ bool SidebarModel::dropMimeData(
     return true;
 }
 
-const SidebarModel::Node& SidebarModel::nodeAt(const QModelIndex& index) const {
-    return index.isValid() ? *static_cast<const Node*>(index.internalPointer()) : *m_root;
-}
-
 void SidebarModel::sync() {
-    const auto wanted = Builder(m_state).build();
-    syncChildren(QModelIndex(), *m_root, *wanted);
-}
-
-void SidebarModel::syncChildren(const QModelIndex& index, Node& current, const Node& wanted) {
-    syncRows(
-        index, current.children, wanted.children,
-        [](const std::shared_ptr<Node>& node) { return node->row.key; },
-        [this](const QModelIndex& at, std::shared_ptr<Node>& node,
-            const std::shared_ptr<Node>& target) {
-            const bool changed = node->row != target->row;
-            node->row = target->row;
-            syncChildren(at, *node, *target);
-            return changed;
-        },
-        [&current](const std::shared_ptr<Node>& target) {
-            target->parent = &current;
-            return target;
-        });
+    syncTree(*Builder(m_state).build(), [](const SidebarRow& row) { return row.key; });
 }
 
 void SidebarModel::followNav() {

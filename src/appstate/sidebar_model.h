@@ -6,21 +6,27 @@
 #include <QString>
 
 #include "appstate/app_state.h"
-#include "appstate/synced_item_model.h"
+#include "appstate/node_tree_model.h"
+
+struct SidebarRow;
+// Instantiated where the row is defined.
+extern template class NodeTreeModel<SidebarRow>;
 
 // Everything the sidebar lists, as one tree: the fixed places (Home, the inbox while it holds
-// items, Ask or search), the caption over the topics, one subtree per topic (its groups nested
-// through their parent ids, and under every topic and group the items filed directly into it)
-// and the application's trash while it holds entries. Follows AppState row by row, so views
-// keep hover, expansion and scroll position while items are processed.
-class SidebarModel : public SyncedItemModel {
+// items, Ask or search), the favourites under their caption, the caption over the topics, one
+// subtree per topic (its groups nested through their parent ids, and under every topic and group
+// the items filed directly into it) and the application's trash while it holds entries. Follows
+// AppState row by row, so views keep hover, expansion and scroll position while items are
+// processed.
+class SidebarModel : public NodeTreeModel<SidebarRow> {
     Q_OBJECT
 
 public:
     enum class Kind {
         place, // Home, the inbox, the trash: choosing it shows its page
         ask, // Ask or search: runs an action
-        caption, // "TEMATY", with the button that adds a topic
+        favorite, // a favourite topic, group or item: shows its page, has its place menu
+        caption, // "ULUBIONE", or "TEMATY" with the button that adds a topic
         project,
         group,
         item,
@@ -34,7 +40,9 @@ public:
     // Qt::DisplayRole gives the title.
     enum Role {
         KindRole = Qt::UserRole + 1,
-        KeyRole, // unique: "home", "inbox", "ask", "topics", "trash", "p:<id>", "g:<id>", "i:<id>"
+        // unique: "home", "inbox", "ask", "favorites", "f:<position>", "topics", "trash",
+        // "p:<id>", "g:<id>", "i:<id>"
+        KeyRole,
         NavRole, // the Nav the row shows; null for the caption and Ask
         IconRole, // symbol name of a fixed row
         BadgeRole, // count in a coral capsule; null when none
@@ -58,10 +66,6 @@ public:
     // is. Empty for Home, the inbox, the trash and places that no longer exist.
     QStringList pathKeys(const Nav& page) const;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -78,19 +82,14 @@ public:
         const QModelIndex& parent) override;
 
 private:
-    struct Row;
-    struct Node;
     class Builder;
 
-    const Node& nodeAt(const QModelIndex& index) const;
     QModelIndex findKey(const QModelIndex& parent, const QString& key) const;
     void sync();
-    void syncChildren(const QModelIndex& index, Node& current, const Node& wanted);
     // Announces the change of the selected rows.
     void followNav();
     void announceRowsOf(const Nav& page, const QModelIndex& parent = {});
 
     AppState& m_state;
-    std::unique_ptr<Node> m_root;
     Nav m_shownNav;
 };

@@ -29,19 +29,16 @@ QFont hintFont() {
 BarButton::BarButton(const QString& title, const QString& icon,
     const std::optional<QString>& shortcut, bool prominent, std::function<void()> action,
     QWidget* parent)
-    : HoverButton(std::move(action), parent)
-    , m_title(title)
+    : TitledButton(title, std::move(action), parent)
     , m_icon(icon)
     , m_shortcut(shortcut)
     , m_prominent(prominent) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(title);
 }
 
 QSize BarButton::sizeHint() const {
-    const QFontMetricsF title(titleFont());
-    qreal width = kPadX * 2 + kIconSize + kGap + title.horizontalAdvance(m_title);
-    qreal height = std::max(title.height(), kIconSize);
+    const QFontMetricsF metrics(titleFont());
+    qreal width = kPadX * 2 + kIconSize + kGap + metrics.horizontalAdvance(title());
+    qreal height = std::max(metrics.height(), kIconSize);
     if (m_shortcut) {
         const QFontMetricsF hint(hintFont());
         width += kGap + hint.horizontalAdvance(*m_shortcut);
@@ -71,17 +68,9 @@ void BarButton::paintEvent(QPaintEvent*) {
     Icons::paint(painter, QRectF(x, 0, kIconSize, height()), m_icon, kIconSize, ink);
     x += kIconSize + kGap;
 
-    const auto drawText = [&](const QString& text, const QFont& font, const QColor& color) {
-        const QFontMetricsF metrics(font);
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(
-            QPointF(x, height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2), text);
-        x += metrics.horizontalAdvance(text) + kGap;
-    };
-    drawText(m_title, titleFont(), ink);
+    x += drawLine(painter, x, title(), titleFont(), ink) + kGap;
     if (m_shortcut)
-        drawText(*m_shortcut, hintFont(),
+        drawLine(painter, x, *m_shortcut, hintFont(),
             m_prominent ? Theme::withOpacity(Qt::white, 0.8) : Theme::inkFaint());
     painter.setOpacity(1);
     paintFocusRing(painter, rect(), kRadius);

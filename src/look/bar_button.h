@@ -2,28 +2,25 @@
 
 #include <optional>
 
-#include "look/hover_button.h"
+#include "look/titled_button.h"
 
 // The button of the recording bar, of prompts and of the first-run sheet: a symbol, a title and
 // an optional shortcut hint on a rounded fill. The prominent form is the coral call to action;
 // the other is a neutral card button. Always at its ideal size.
-class BarButton : public HoverButton {
+class BarButton : public TitledButton {
     Q_OBJECT
 public:
     BarButton(const QString& title, const QString& icon, const std::optional<QString>& shortcut,
         bool prominent, std::function<void()> action, QWidget* parent = nullptr);
 
-    QString title() const { return m_title; }
     bool isProminent() const { return m_prominent; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_title;
     QString m_icon;
     std::optional<QString> m_shortcut;
     bool m_prominent;

@@ -5,23 +5,20 @@
 #include "look/theme.h"
 
 DestructiveTextButton::DestructiveTextButton(const QString& title, std::function<void()> action)
-    : HoverButton(std::move(action))
-    , m_title(title) {
-    setAccessibleName(title);
+    : TitledButton(title, std::move(action), nullptr) {
     setFont(Theme::text(14));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize DestructiveTextButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_title) + 2, metrics.height()};
+    return {metrics.horizontalAdvance(title()) + 2, metrics.height()};
 }
 
 void DestructiveTextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(labelOpacity() * (isHovering() ? 0.85 : 1.0));
     painter.setPen(Theme::coral());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, title());
     painter.setOpacity(1);
     paintFocusRing(painter, rect(), 4);
 }

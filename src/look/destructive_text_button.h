@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "look/hover_button.h"
+#include "look/titled_button.h"
 
 // A borderless text button in the destructive colour, as forms show "sign out".
-class DestructiveTextButton : public HoverButton {
+class DestructiveTextButton : public TitledButton {
     Q_OBJECT
 public:
     DestructiveTextButton(const QString& title, std::function<void()> action);
@@ -14,7 +14,4 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_title;
 };

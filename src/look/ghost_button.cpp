@@ -20,19 +20,9 @@ constexpr qreal kRadius = 7;
 
 GhostButton::GhostButton(const QString& title, const QString& icon, bool prominent,
     std::function<void()> action, QWidget* parent)
-    : HoverButton(std::move(action), parent)
-    , m_title(title)
+    : TitledButton(title, std::move(action), parent)
     , m_icon(icon)
     , m_prominent(prominent) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(title);
-}
-
-void GhostButton::setTitle(const QString& title) {
-    m_title = title;
-    setAccessibleName(title);
-    updateGeometry();
-    update();
 }
 
 QFont GhostButton::labelFont() const {
@@ -43,7 +33,7 @@ QSize GhostButton::sizeHint() const {
     const QFontMetricsF metrics(labelFont());
     const bool hasIcon = !Icons::resourcePath(m_icon).isEmpty();
     const qreal iconWidth = hasIcon ? kIconSize + kIconGap : 0;
-    const qreal width = kPadX * 2 + iconWidth + metrics.horizontalAdvance(m_title);
+    const qreal width = kPadX * 2 + iconWidth + metrics.horizontalAdvance(title());
     const qreal height = kPadY * 2 + std::max(metrics.height(), kIconSize);
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
@@ -71,12 +61,7 @@ void GhostButton::paintEvent(QPaintEvent*) {
         Icons::paint(painter, QRectF(x, 0, kIconSize, height()), m_icon, kIconSize, color);
         x += kIconSize + kIconGap;
     }
-    const auto font = labelFont();
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    painter.setPen(color);
-    const qreal baseline = height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(QPointF(x, baseline), m_title);
+    drawLine(painter, x, title(), labelFont(), color);
     painter.setOpacity(1);
     paintFocusRing(painter, bounds, kRadius);
 }

@@ -1,5 +1,6 @@
 #include "look/hover_button.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 #include "look/theme.h"
@@ -22,7 +23,7 @@ void HoverButton::hoverChanged() {
 }
 
 void HoverButton::paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const {
-    if (!hasFocus())
+    if (!hasFocus() || !m_keyboardFocus)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -30,6 +31,14 @@ void HoverButton::paintFocusRing(QPainter& painter, const QRectF& rect, qreal ra
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.restore();
+}
+
+void HoverButton::focusInEvent(QFocusEvent* event) {
+    // Coming back to the window keeps the focus as it was shown.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_keyboardFocus
+            = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void HoverButton::enterEvent(QEnterEvent* event) {

@@ -20,9 +20,10 @@ protected:
     // Opacity of the label: dimmed while pressed, faint while disabled.
     qreal labelOpacity() const;
     virtual void hoverChanged();
-    // A thin coral outline while the button has keyboard focus.
+    // A thin coral outline while the button has focus that the keyboard moved to it.
     void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const;
 
+    void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -30,4 +31,6 @@ private:
     void setHovering(bool hovering);
 
     bool m_hovering = false;
+    // Focus came with Tab or Backtab; a window's first focus or a click shows no ring.
+    bool m_keyboardFocus = false;
 };

@@ -5,11 +5,8 @@
 #include "look/theme.h"
 
 LinkButton::LinkButton(const QString& title, std::function<void()> action, QWidget* parent)
-    : HoverButton(std::move(action), parent)
-    , m_title(title) {
-    setAccessibleName(title);
+    : TitledButton(title, std::move(action), parent) {
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QFont LinkButton::labelFont() const {
@@ -20,7 +17,7 @@ QFont LinkButton::labelFont() const {
 
 QSize LinkButton::sizeHint() const {
     const QFontMetrics metrics(labelFont());
-    return {metrics.horizontalAdvance(m_title) + 1, metrics.height() + 2};
+    return {metrics.horizontalAdvance(title()) + 1, metrics.height() + 2};
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -28,7 +25,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     painter.setOpacity(labelOpacity());
     painter.setFont(labelFont());
     painter.setPen(Theme::accent());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, title());
     painter.setOpacity(1);
     paintFocusRing(painter, rect(), 4);
 }

@@ -4,10 +4,14 @@
 #include <optional>
 
 #include <QMenu>
+#include <QPointer>
 
 #include "appstate/app_state.h"
+#include "appstate/views/audio_save_dialog.h"
+#include "appstate/views/import_panels.h"
 #include "library/localization.h"
 #include "mainwindow/move_menu.h"
+#include "mainwindow/place_entries.h"
 
 namespace ItemMenu {
 namespace {
@@ -22,6 +26,9 @@ bool isBusy(SessionStatus status) {
 
 void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
     const auto id = item.id;
+    const auto place = Nav::item(id);
+    // The dialogs of the entries belong to the window the menu was opened from.
+    const QPointer<QWidget> owner = menu.parentWidget() ? menu.parentWidget()->window() : nullptr;
     // Runs `act` on the item as it is when the entry is chosen.
     const auto onItem = [&state, id](std::function<void(const SessionItem&)> act) {
         return [&state, id, act = std::move(act)] {
@@ -39,9 +46,15 @@ void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
     menu.addAction(
         item.meta.userNote ? L(QStringLiteral("Edytuj opis…")) : L(QStringLiteral("Dodaj opis…")),
         [&state, id] { state.editNote(id); });
+    menu.addAction(
+        L(QStringLiteral("Dodaj zrzuty…")), onItem([&state, owner](const SessionItem& target) {
+            ImportPanels::pickScreens(state, target, owner);
+        }));
     menu.addSeparator();
 
     MoveMenu::addItemTargets(*menu.addMenu(L(QStringLiteral("Przenieś do"))), state, id);
+    PlaceEntries::addFavorite(menu, state, place);
+    PlaceEntries::addCopyLink(menu, place);
 
     auto* aiMenu = menu.addMenu(L(QStringLiteral("Analiza AI")));
     const std::pair<const char*, std::optional<AIMode>> modes[] = {
@@ -54,6 +67,13 @@ void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
             onItem([&state, mode](const SessionItem& target) { state.setAIMode(mode, target); }));
     }
 
+    if (item.meta.kind == QLatin1String("note") || item.meta.kind == QLatin1String("import")) {
+        menu.addAction(L(QStringLiteral("Pobierz nagranie…")),
+            onItem([&state, owner](
+                       const SessionItem& target) { saveAudioWithDialog(state, target, owner); }));
+    }
+    menu.addAction(L(QStringLiteral("Pokaż w menedżerze plików")),
+        onItem([&state](const SessionItem& target) { state.revealInFileManager(target); }));
     auto* again = menu.addAction(
         L(QStringLiteral("Analizuj ponownie")), onItem([&state](const SessionItem& target) {
             if (!isBusy(target.status))
@@ -67,6 +87,8 @@ void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
                 state.trashItem(target);
         }));
     trash->setEnabled(!isBusy(item.status));
+    menu.addSeparator();
+    PlaceEntries::addStats(menu, state, place);
 }
 
 } // namespace ItemMenu

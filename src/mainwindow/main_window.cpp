@@ -15,6 +15,7 @@
 #include "look/hover_icon_button.h"
 #include "look/theme.h"
 #include "mainwindow/pages/page_stack.h"
+#include "mainwindow/project_settings_sheet.h"
 #include "mainwindow/sidebar_divider.h"
 #include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
@@ -62,7 +63,9 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
 
     connect(&m_account, &Account::changed, this, &MainWindow::updatePage);
     connect(&m_state, &AppState::configChanged, this, &MainWindow::followConfig);
+    connect(&m_state, &AppState::editingChanged, this, &MainWindow::followEditing);
     updatePage();
+    followEditing();
 }
 
 bool MainWindow::testMode() {
@@ -92,6 +95,10 @@ PageStack* MainWindow::pageStack() const {
 
 HoverIconButton* MainWindow::showSidebarButton() const {
     return m_showSidebar;
+}
+
+ProjectSettingsSheet* MainWindow::projectSheet() const {
+    return m_projectSheet;
 }
 
 void MainWindow::setTopBar(TopBarFactory factory) {
@@ -202,6 +209,17 @@ void MainWindow::followConfig() {
     if (m_state.config.uiLanguage != m_language)
         buildContent();
     updatePage();
+}
+
+void MainWindow::followEditing() {
+    const auto& wanted = m_state.editing.projectId;
+    if (m_projectSheet && (!wanted || m_projectSheet->projectId() != *wanted))
+        std::exchange(m_projectSheet, nullptr)->close();
+    if (!wanted || m_projectSheet)
+        return;
+    m_projectSheet = new ProjectSettingsSheet(m_state, *wanted, this);
+    m_projectSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_projectSheet->open();
 }
 
 void MainWindow::updatePage() {

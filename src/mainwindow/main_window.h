@@ -10,6 +10,7 @@ class Account;
 class AppState;
 class HoverIconButton;
 class PageStack;
+class ProjectSettingsSheet;
 class QHBoxLayout;
 class QStackedWidget;
 class SidebarDivider;
@@ -18,6 +19,7 @@ class SidebarView;
 // The main window: the sidebar with its divider at the left, and at the right the top bar over
 // the page that AppState::nav chooses. The sign-in screen takes the place of the content while
 // no server token is stored and the first-run walk-through is done (never in test mode).
+// A topic's settings sheet is shown while AppState asks for it.
 // The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it,
 // Ctrl+Q quits (closing the window does not).
 // A change of the interface language rebuilds the whole content, so every text is looked up
@@ -53,6 +55,8 @@ public:
     PageStack* pageStack() const;
     QWidget* topBar() const { return m_topBar; }
     HoverIconButton* showSidebarButton() const;
+    // The open settings sheet of a topic, if any.
+    ProjectSettingsSheet* projectSheet() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +68,7 @@ private:
     void placeDivider();
     void updatePage();
     void followConfig();
+    void followEditing();
 
     AppState& m_state;
     Account& m_account;
@@ -78,6 +83,7 @@ private:
     QPointer<QHBoxLayout> m_topRow;
     QPointer<QWidget> m_topBar;
     TopBarFactory m_topBarFactory;
+    QPointer<ProjectSettingsSheet> m_projectSheet;
     double m_sidebarWidth;
     bool m_sidebarHidden;
     std::optional<QString> m_language; // the interface language the content was built in

@@ -45,6 +45,11 @@ QRectF boxOf(const QRect& rect, const QModelIndex& index) {
     return QRectF(rect).adjusted(kListInset, above, -kListInset, -below);
 }
 
+// Only the caption over the topics has a "+" button.
+bool hasCaptionPlus(const QModelIndex& index) {
+    return index.data(SidebarModel::KeyRole).toString() == u"topics";
+}
+
 // The caption's "+" button, at its right end.
 QRectF captionPlus(const QRectF& box) {
     return QRectF(box.right() - 12 - 20, box.center().y() - 10, 20, 20);
@@ -151,7 +156,7 @@ SidebarDelegate::Part SidebarDelegate::partAt(
     const auto kind = kindOf(index);
     const auto box = boxOf(rect, index);
     if (kind == Kind::caption)
-        return captionPlus(box).contains(pos) ? Part::plus : Part::none;
+        return hasCaptionPlus(index) && captionPlus(box).contains(pos) ? Part::plus : Part::none;
     if (!box.contains(pos))
         return Part::none;
     if (!isTreeRow(kind))
@@ -200,6 +205,7 @@ void SidebarDelegate::paint(
     switch (kindOf(index)) {
     case Kind::place:
     case Kind::ask:
+    case Kind::favorite:
         paintPlace(*painter, option.rect, index);
         break;
     case Kind::caption:
@@ -267,6 +273,8 @@ void SidebarDelegate::paintCaption(
     painter.setPen(Theme::inkFaint());
     painter.drawText(
         box.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    if (!hasCaptionPlus(index))
+        return;
     const auto plus = captionPlus(box);
     Icons::paint(painter, plus, QStringLiteral("plus"), 12,
         m_hover == index && m_hoverPart == Part::plus ? Theme::ink() : Theme::inkFaint());
@@ -350,7 +358,9 @@ QString SidebarDelegate::helpAt(
     const auto kind = kindOf(index);
     const auto box = boxOf(rect, index);
     if (kind == Kind::caption)
-        return captionPlus(box).contains(pos) ? L(QStringLiteral("Nowy temat")) : QString();
+        return hasCaptionPlus(index) && captionPlus(box).contains(pos)
+            ? L(QStringLiteral("Nowy temat"))
+            : QString();
     if (!isTreeRow(kind))
         return {};
     const bool hovered = m_hover == index;

@@ -176,7 +176,7 @@ void SidebarTree::contextMenuEvent(QContextMenuEvent* event) {
     const auto kind = index.data(SidebarModel::KindRole).value<SidebarModel::Kind>();
     if (index.isValid()
         && (kind == SidebarModel::Kind::project || kind == SidebarModel::Kind::group
-            || kind == SidebarModel::Kind::item))
+            || kind == SidebarModel::Kind::item || kind == SidebarModel::Kind::favorite))
         emit menuRequested(index, event->globalPos());
 }
 

@@ -14,6 +14,7 @@
 #include "look/window_drag_area.h"
 #include "mainwindow/item_menu.h"
 #include "mainwindow/move_menu.h"
+#include "mainwindow/place_entries.h"
 #include "mainwindow/sidebar_record_button.h"
 #include "mainwindow/sidebar_tree.h"
 
@@ -99,6 +100,7 @@ void SidebarView::rowClicked(const QModelIndex& index, SidebarDelegate::Part par
         m_state.addProject();
         return;
     case SidebarModel::Kind::place:
+    case SidebarModel::Kind::favorite:
         m_state.setNav(nav);
         return;
     case SidebarModel::Kind::project:
@@ -151,10 +153,14 @@ QMenu* SidebarView::placeMenu(const Nav& place) {
         menu->addAction(L(QStringLiteral("Ustawienia tematu…")),
             [this, id = place.id] { m_state.editProject(id); });
         menu->addSeparator();
+        PlaceEntries::addFavorite(*menu, m_state, place);
+        PlaceEntries::addCopyLink(*menu, place);
         addAIModes(*menu, place);
         menu->addSeparator();
         menu->addAction(L(QStringLiteral("Przenieś do Kosza")),
             [this, id = place.id] { m_state.trashProject(id); });
+        menu->addSeparator();
+        PlaceEntries::addStats(*menu, m_state, place);
         return menu;
     }
     case Nav::Kind::group: {
@@ -168,10 +174,14 @@ QMenu* SidebarView::placeMenu(const Nav& place) {
             [this, id = place.id] { rename(RenameTarget::group(id)); });
         MoveMenu::addGroupTargets(
             *menu->addMenu(L(QStringLiteral("Przenieś do"))), m_state, place.id);
+        PlaceEntries::addFavorite(*menu, m_state, place);
+        PlaceEntries::addCopyLink(*menu, place);
         addAIModes(*menu, place);
         menu->addSeparator();
         menu->addAction(L(QStringLiteral("Przenieś do Kosza")),
             [this, id = place.id] { m_state.trashGroup(id); });
+        menu->addSeparator();
+        PlaceEntries::addStats(*menu, m_state, place);
         return menu;
     }
     case Nav::Kind::item: {

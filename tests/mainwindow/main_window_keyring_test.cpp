@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "appstate/sidebar_model.h"
+#include "appstate/views/project_form.h"
+#include "library/file_io.h"
+#include "library/paths.h"
 #include "look/hover_icon_button.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/pages/page_stack.h"
+#include "mainwindow/project_settings_sheet.h"
 #include "mainwindow/sidebar_divider.h"
 #include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
@@ -154,6 +160,51 @@ TEST_F(MainWindowLayout, ChangingTheInterfaceLanguageRebuildsTheContent) {
     EXPECT_NE(window->sidebar(), nullptr);
     EXPECT_EQ(topBarsBuilt, 2);
     EXPECT_TRUE(window->topBar()->isVisible());
+}
+
+TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) {
+    EXPECT_FALSE(window->projectSheet());
+    state->editProject(QStringLiteral("alfa"));
+    const QPointer<ProjectSettingsSheet> sheet = window->projectSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+    EXPECT_EQ(sheet->size(), QSize(560, 420));
+    ASSERT_TRUE(sheet->form());
+    Snapshot::save(sheet->grab().toImage(), QStringLiteral("project_settings_sheet"));
+
+    // Each edit is in the sidebar and in config.json while the sheet is still open.
+    auto* name = sheet->form()->nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Alfa 2"));
+    EXPECT_EQ(window->sidebar()->model().indexOf(QStringLiteral("p:alfa")).data().toString(),
+        QStringLiteral("Alfa 2"));
+    EXPECT_TRUE(FileIO::readBytes(Paths::config())->contains("\"Alfa 2\""));
+
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    EXPECT_FALSE(state->editing.projectId);
+    EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa 2"));
+}
+
+TEST_F(MainWindowLayout, ProjectSettingsSheetOfAMissingTopicOnlyCloses) {
+    state->editProject(QStringLiteral("gamma"));
+    ASSERT_TRUE(window->projectSheet());
+    state->trashProject(QStringLiteral("gamma"));
+    ASSERT_TRUE(window->projectSheet());
+    EXPECT_FALSE(window->projectSheet()->form()) << "the editor goes with its topic";
+    window->projectSheet()->accept();
+    EXPECT_FALSE(state->editing.projectId);
+
+    state->editProject(QStringLiteral("no-such-topic"));
+    ASSERT_TRUE(window->projectSheet());
+    EXPECT_FALSE(window->projectSheet()->form());
+    // Asking for another topic replaces the sheet.
+    state->editProject(QStringLiteral("beta"));
+    EXPECT_EQ(window->projectSheet()->projectId(), QStringLiteral("beta"));
+    EXPECT_TRUE(window->projectSheet()->form());
+    window->projectSheet()->reject();
+    EXPECT_FALSE(state->editing.projectId);
 }
 
 TEST_F(MainWindowLayout, Snapshots) {

@@ -7,6 +7,7 @@
 
 #include "appstate/app_state.h"
 #include "mainwindow/pages/page_stack.h"
+#include "support/library_fixture.h"
 
 namespace {
 
@@ -74,6 +75,25 @@ TEST(PageStack, APageMayNavigateAwayFromItself) {
     EXPECT_EQ(stack.currentPage(), nullptr);
     deleteDeferred();
     EXPECT_FALSE(home);
+}
+
+TEST(PageStack, TheHomePageStandsInForAnItemNotYetLoaded) {
+    LibraryFixture::writeConfig(LibraryFixture::configWith({LibraryFixture::project("p", "P")}));
+    AppState state;
+    PageStack stack(state,
+        {{Nav::Kind::home, [](AppState&, const Nav&) { return new TestPage(Nav::home()); }},
+            {Nav::Kind::item, [](AppState&, const Nav& nav) { return new TestPage(nav); }}});
+    const auto shown = [&] { return static_cast<TestPage*>(stack.currentPage())->nav; };
+    state.setNav(Nav::item(QStringLiteral("later")));
+    EXPECT_EQ(shown(), Nav::home()) << "the navigation itself is kept";
+    EXPECT_EQ(state.nav, Nav::item(QStringLiteral("later")));
+
+    LibraryFixture::writeItem(QStringLiteral("later"), QStringLiteral("p"));
+    state.reloadSessions();
+    EXPECT_EQ(shown(), Nav::item(QStringLiteral("later")));
+    QPointer<QWidget> itemPage = stack.currentPage();
+    state.reloadSessions();
+    EXPECT_EQ(stack.currentPage(), itemPage.data()) << "a reload keeps the item's page";
 }
 
 } // namespace

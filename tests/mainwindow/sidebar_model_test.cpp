@@ -86,6 +86,30 @@ TEST_F(SidebarRows, OptionalRowsFollowTheLibrary) {
     EXPECT_TRUE(value("p:gamma", SidebarModel::HasChildrenRole).toBool());
 }
 
+TEST_F(SidebarRows, FavouritesFollowTheConfigurationInItsOrder) {
+    EXPECT_FALSE(row("favorites").isValid()) << "no caption without favourites";
+    state->toggleFavorite(Nav::item(QStringLiteral("i-error")));
+    state->toggleFavorite(Nav::project(QStringLiteral("beta")));
+    state->toggleFavorite(Nav::group(QStringLiteral("gone")));
+    EXPECT_EQ(
+        outline(*model).mid(0, 6), QStringList({"home", "inbox", "ask", "favorites", "f:0", "f:1"}))
+        << "a favourite whose page is gone is left out";
+    EXPECT_EQ(value("favorites", Qt::DisplayRole).toString(), QStringLiteral("ULUBIONE"));
+    EXPECT_EQ(value("f:0", Qt::DisplayRole).toString(), QStringLiteral("Umowa ramowa"));
+    EXPECT_EQ(value("f:1", SidebarModel::NavRole).value<Nav>(), Nav::project("beta"));
+    EXPECT_EQ(value("f:1", SidebarModel::KindRole).value<Kind>(), Kind::favorite);
+
+    // A favourite of the page shown is selected together with the tree row.
+    state->setNav(Nav::project(QStringLiteral("beta")));
+    EXPECT_TRUE(value("f:1", SidebarModel::SelectedRole).toBool());
+    EXPECT_TRUE(value("p:beta", SidebarModel::SelectedRole).toBool());
+    EXPECT_FALSE(value("f:0", SidebarModel::SelectedRole).toBool());
+
+    state->toggleFavorite(Nav::item(QStringLiteral("i-error")));
+    EXPECT_EQ(value("f:0", Qt::DisplayRole).toString(), QStringLiteral("Beta"));
+    EXPECT_FALSE(row("f:1").isValid());
+}
+
 TEST_F(SidebarRows, AIMarksShowWhereAPlaceStaysLocalInsideClaude) {
     struct Case {
         const char* key;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -91,39 +93,90 @@ const QString kItemModes = QStringLiteral(
 TEST_F(Sidebar, ItemMenuFollowsTheItem) {
     const auto itemMenu
         = [&](const char* id) { return entries(*menu(Nav::item(QString::fromUtf8(id)))); };
-    const QStringList tail{QStringLiteral("---"), kMoveTargets, kItemModes};
+    const auto stats = [&](const char* id) {
+        return state->stats(Nav::item(QString::fromUtf8(id))) + QStringLiteral(" (off)");
+    };
+    const auto middle = [](const char* note, bool recording) {
+        QStringList lines{QString::fromUtf8(note), "Dodaj zrzuty…", "---", kMoveTargets,
+            "Dodaj do ulubionych", "Kopiuj link", kItemModes};
+        if (recording)
+            lines.append("Pobierz nagranie…");
+        lines.append("Pokaż w menedżerze plików");
+        return lines;
+    };
     EXPECT_EQ(itemMenu("i-done"),
-        QStringList({"Wdróż w Claude Code (off)", "Dodaj opis…"}) + tail
-            + QStringList({"Analizuj ponownie", "---", "Przenieś do Kosza"}))
-        << "open change requests in a topic without a repository";
+        QStringList({"Wdróż w Claude Code (off)"}) + middle("Dodaj opis…", true)
+            + QStringList(
+                {"Analizuj ponownie", "---", "Przenieś do Kosza", "---", stats("i-done")}))
+        << "open change requests in a topic without a repository; a voice note's recording";
     EXPECT_EQ(itemMenu("i-error"),
-        QStringList({"Dodaj opis…"}) + tail
-            + QStringList({"Analizuj ponownie", "---", "Przenieś do Kosza"}));
+        middle("Dodaj opis…", false)
+            + QStringList(
+                {"Analizuj ponownie", "---", "Przenieś do Kosza", "---", stats("i-error")}))
+        << "a text item has no recording to download";
 
     state->setUserNote(QStringLiteral("od klienta"), *state->item(QStringLiteral("i-ready")));
     startTranscribing(QStringLiteral("i-ready"));
     EXPECT_EQ(itemMenu("i-ready"),
-        QStringList({"Edytuj opis…"}) + tail
-            + QStringList({"Analizuj ponownie (off)", "---", "Przenieś do Kosza (off)"}))
+        middle("Edytuj opis…", false)
+            + QStringList({"Analizuj ponownie (off)", "---", "Przenieś do Kosza (off)", "---",
+                stats("i-ready")}))
         << "an item being processed can be neither analysed again nor trashed";
     EXPECT_FALSE(menu(Nav::item(QStringLiteral("gone"))));
     EXPECT_FALSE(menu(Nav::home()));
 }
 
+TEST_F(Sidebar, FavouritesAndLinksOfEveryPlace) {
+    const struct {
+        Nav place;
+        const char* link;
+    } cases[] = {
+        {Nav::project(QStringLiteral("alfa")), "vessamoor://temat/alfa"},
+        {Nav::group(QStringLiteral("g-mid")), "vessamoor://grupa/g-mid"},
+        {Nav::item(QStringLiteral("i-done")), "vessamoor://notatka/i-done"},
+    };
+    for (const auto& [place, link] : cases) {
+        SCOPED_TRACE(link);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        choose(place, QStringLiteral("Kopiuj link"));
+        const auto* copied = QGuiApplication::clipboard()->mimeData();
+        EXPECT_EQ(copied->formats(), QStringList{QStringLiteral("text/plain")});
+        EXPECT_EQ(copied->text(), QString::fromUtf8(link));
+
+        choose(place, QStringLiteral("Dodaj do ulubionych"));
+        EXPECT_TRUE(state->isFavorite(place));
+        EXPECT_FALSE(entry(*menu(place), QStringLiteral("Dodaj do ulubionych")));
+        choose(place, QStringLiteral("Usuń z ulubionych"));
+        EXPECT_FALSE(state->isFavorite(place));
+    }
+    // A favourite row has the menu of its place.
+    state->toggleFavorite(Nav::group(QStringLiteral("g-mid")));
+    const auto row = view->model().indexOf(QStringLiteral("f:0"));
+    ASSERT_TRUE(row.isValid());
+    view->openMenu(row.data(SidebarModel::NavRole).value<Nav>(), QPoint(10, 10));
+    ASSERT_TRUE(view->shownMenu());
+    EXPECT_TRUE(entry(*view->shownMenu(), QStringLiteral("Nowa podgrupa")));
+    view->shownMenu()->close();
+}
+
 TEST_F(Sidebar, PlaceMenusOfTopicsAndGroups) {
+    const auto stats = [&](const Nav& place) { return state->stats(place) + " (off)"; };
     EXPECT_EQ(entries(*menu(Nav::project(QStringLiteral("alfa")))),
         QStringList({"Nowa grupa", "Nowa notatka tutaj", "Zmień nazwę…", "Ustawienia tematu…",
-            "---", "Analiza AI > 🔒 Wyłączona — tylko lokalnie | ✦ Claude — analiza w chmurze",
-            "---", "Przenieś do Kosza"}));
+            "---", "Dodaj do ulubionych", "Kopiuj link",
+            "Analiza AI > 🔒 Wyłączona — tylko lokalnie | ✦ Claude — analiza w chmurze", "---",
+            "Przenieś do Kosza", "---", stats(Nav::project(QStringLiteral("alfa")))}));
+    EXPECT_TRUE(stats(Nav::project(QStringLiteral("alfa"))).startsWith(QStringLiteral("4 ")));
     state->setRecording(true);
     EXPECT_EQ(entries(*menu(Nav::group(QStringLiteral("g-mid")))),
         QStringList({"Nowa podgrupa", "Nowa notatka tutaj (off)", "Zmień nazwę…",
             "Przenieś do > Alfa && Co (najwyższy poziom) |     Alfa && Co / Klienci (off) |     "
             "Alfa && Co / Klienci / Umowy / Aneksy (off) |     Alfa && Co / Prywatne | Beta "
             "(najwyższy poziom) | Gamma (najwyższy poziom)",
+            "Dodaj do ulubionych", "Kopiuj link",
             "Analiza AI > Dziedzicz z tematu / grupy nadrzędnej | 🔒 Wyłączona — tylko lokalnie | "
             "✦ Claude — analiza w chmurze",
-            "---", "Przenieś do Kosza"}))
+            "---", "Przenieś do Kosza", "---", stats(Nav::group(QStringLiteral("g-mid")))}))
         << "a group moves nowhere below itself nor to where it is";
     state->setRecording(false);
 
@@ -237,6 +290,8 @@ TEST_F(Sidebar, RecordButtonRecordsIntoTheInboxWhateverThePage) {
 
 TEST_F(Sidebar, Snapshots) {
     startTranscribing(QStringLiteral("i-beta"));
+    state->toggleFavorite(Nav::group(QStringLiteral("g-mid")));
+    state->toggleFavorite(Nav::item(QStringLiteral("i-ready")));
     state->setNav(Nav::item(QStringLiteral("i-ready")));
     view->tree().expandKeys({QStringLiteral("p:beta")});
     QTest::qWait(50);

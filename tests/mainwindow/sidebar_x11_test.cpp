@@ -73,11 +73,20 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
     QStringList texts;
     for (const auto* action : view->shownMenu()->actions())
         texts.append(action->text());
-    EXPECT_TRUE(texts.contains(QStringLiteral("Analizuj ponownie")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Przenieś do Kosza")));
+    for (const auto* shown : {"Dodaj zrzuty…", "Dodaj do ulubionych", "Kopiuj link",
+             "Pokaż w menedżerze plików", "Analizuj ponownie", "Przenieś do Kosza"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_EQ(texts.last(), state->stats(Nav::item(QStringLiteral("i-error"))));
     EXPECT_FALSE(texts.contains(QStringLiteral("Wdróż w Claude Code")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Pobierz nagranie…"))) << "a text item";
     ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->shownMenu(); }, 3000));
+
+    // A favourite row shows its page.
+    state->toggleFavorite(Nav::group(QStringLiteral("g-mid")));
+    ASSERT_TRUE(click(rowCenter(QStringLiteral("f:0"))));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return state->nav == Nav::group(QStringLiteral("g-mid")); }, 3000));
 
     // Dragging an item row onto another topic files it there.
     const auto from = rowCenter(QStringLiteral("i:i-beta"));

@@ -337,7 +337,7 @@ QWidget* ContainerPage::materialSection() {
     m_list = new ItemListView(m_state, m_material, false);
     connect(m_list, &ItemListView::itemMenuRequested, this,
         [this](const SessionItem& item, const QPoint& at) {
-            QMenu menu;
+            QMenu menu(this);
             ItemMenu::addEntries(menu, m_state, item);
             menu.exec(at);
         });

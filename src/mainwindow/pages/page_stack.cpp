@@ -10,14 +10,23 @@ PageStack::PageStack(AppState& state, PageFactories factories, QWidget* parent)
     , m_factories(std::move(factories))
     , m_layout(new QStackedLayout(this)) {
     connect(&m_state, &AppState::navChanged, this, &PageStack::follow);
+    connect(&m_state, &AppState::itemsChanged, this, &PageStack::follow);
     follow();
+}
+
+Nav::Kind PageStack::pageKind(const Nav& nav) const {
+    if (nav.kind == Nav::Kind::item && !m_state.item(nav.id))
+        return Nav::Kind::home;
+    return nav.kind;
 }
 
 void PageStack::follow() {
     const auto nav = m_state.nav;
-    if (m_shown == nav)
+    const auto kind = pageKind(nav);
+    if (m_shown == nav && m_shownKind == kind)
         return;
     m_shown = nav;
+    m_shownKind = kind;
 
     if (m_page) {
         // Later, not now: the navigation may come from a click inside the old page.
@@ -26,7 +35,7 @@ void PageStack::follow() {
         m_page->deleteLater();
         m_page = nullptr;
     }
-    const auto factory = m_factories.find(nav.kind);
+    const auto factory = m_factories.find(kind);
     if (factory == m_factories.end())
         return;
     m_page = factory->second(m_state, nav);

@@ -20,7 +20,8 @@ using PageFactories = std::map<Nav::Kind, PageFactory>;
 // The content area of the main window: shows the page for AppState::nav. A page is built when
 // the navigation first asks for it and lives while the navigation stays on it; another value
 // (another kind, or another project, group or item) tears it down, so its view state starts
-// afresh on every visit.
+// afresh on every visit. While an item cannot be found (a link followed before the reload that
+// brings it), the Home page stands in, and the item's page replaces it once the item is there.
 class PageStack : public QWidget {
     Q_OBJECT
 public:
@@ -34,10 +35,13 @@ public:
 
 private:
     void follow();
+    // The kind of page that shows `nav` now.
+    Nav::Kind pageKind(const Nav& nav) const;
 
     AppState& m_state;
     PageFactories m_factories;
     QStackedLayout* m_layout;
     QPointer<QWidget> m_page;
     std::optional<Nav> m_shown; // the value the stack was last brought to
+    Nav::Kind m_shownKind = Nav::Kind::home; // the kind of page built for it
 };

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+
+#include "appstate/synced_item_model.h"
+
+// One row of a NodeTreeModel, with the rows under it.
+template <typename Row> struct TreeNode {
+    Row row;
+    TreeNode* parent = nullptr;
+    // Shared only while a sync hands new rows over from the tree it was given.
+    QList<std::shared_ptr<TreeNode>> children;
+};
+
+// A one-column tree model over rows that the subclass builds afresh from AppState; syncTree
+// applies a new tree row by row (see SyncedItemModel), matching siblings by key. `Row` needs ==.
+// A model whose row is only declared in its header instantiates the template in its source,
+// after the row's definition, and declares that instantiation extern in the header.
+template <typename Row> class NodeTreeModel : public SyncedItemModel {
+public:
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+
+protected:
+    using Node = TreeNode<Row>;
+
+    NodeTreeModel(std::unique_ptr<Node> root, QObject* parent)
+        : SyncedItemModel(parent)
+        , m_root(std::move(root)) { }
+
+    // The node of `index`; the invisible root for an invalid one.
+    const Node& nodeAt(const QModelIndex& index) const;
+    // Makes the tree equal to `wanted`; `keyOf(row)` names a row among its siblings.
+    template <typename KeyOf> void syncTree(const Node& wanted, KeyOf keyOf);
+
+private:
+    template <typename KeyOf>
+    void syncChildren(const QModelIndex& index, Node& current, const Node& wanted, KeyOf keyOf);
+
+    std::unique_ptr<Node> m_root;
+};
+
+template <typename Row>
+QModelIndex NodeTreeModel<Row>::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent))
+        return {};
+    return createIndex(row, column, nodeAt(parent).children[row].get());
+}
+
+template <typename Row> QModelIndex NodeTreeModel<Row>::parent(const QModelIndex& child) const {
+    if (!child.isValid())
+        return {};
+    const auto* parent = nodeAt(child).parent;
+    if (parent == m_root.get())
+        return {};
+    const auto& siblings = parent->parent->children;
+    for (qsizetype row = 0; row < siblings.size(); ++row) {
+        if (siblings[row].get() == parent)
+            return createIndex(int(row), 0, parent);
+    }
+    return {};
+}
+
+template <typename Row> int NodeTreeModel<Row>::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    return int(nodeAt(parent).children.size());
+}
+
+template <typename Row> int NodeTreeModel<Row>::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+template <typename Row>
+const TreeNode<Row>& NodeTreeModel<Row>::nodeAt(const QModelIndex& index) const {
+    return index.isValid() ? *static_cast<const Node*>(index.internalPointer()) : *m_root;
+}
+
+template <typename Row>
+template <typename KeyOf>
+void NodeTreeModel<Row>::syncTree(const Node& wanted, KeyOf keyOf) {
+    syncChildren(QModelIndex(), *m_root, wanted, keyOf);
+}
+
+template <typename Row>
+template <typename KeyOf>
+void NodeTreeModel<Row>::syncChildren(
+    const QModelIndex& index, Node& current, const Node& wanted, KeyOf keyOf) {
+    syncRows(
+        index, current.children, wanted.children,
+        [&keyOf](const std::shared_ptr<Node>& node) { return keyOf(node->row); },
+        [this, &keyOf](const QModelIndex& at, std::shared_ptr<Node>& node,
+            const std::shared_ptr<Node>& target) {
+            const bool changed = node->row != target->row;
+            node->row = target->row;
+            syncChildren(at, *node, *target, keyOf);
+            return changed;
+        },
+        [&current](const std::shared_ptr<Node>& target) {
+            target->parent = &current;
+            return target;
+        });
+}

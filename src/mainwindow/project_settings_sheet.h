@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class AppState;
+class ProjectForm;
+
+// The settings of one topic in front of the main window: the topic editor and "Gotowe". Every
+// edit is stored at once, so closing (Done, Return, Escape) only ends the editing; nothing is
+// reverted. Once the topic is gone, only "Gotowe" remains.
+class ProjectSettingsSheet : public QDialog {
+    Q_OBJECT
+public:
+    ProjectSettingsSheet(AppState& state, const QString& projectId, QWidget* parent = nullptr);
+
+    const QString& projectId() const { return m_projectId; }
+    // The editor; null once the topic is gone.
+    ProjectForm* form() const;
+
+    void done(int result) override;
+
+private:
+    void followConfig();
+
+    AppState& m_state;
+    QString m_projectId;
+    QPointer<ProjectForm> m_form;
+};
