@@ -22,7 +22,7 @@ void ask(QWidget* parent, const QString& dir, const Speakers& speakers, const QS
     auto* prompt = new NamePrompt(
         {L("Nazwa mówcy"),
             L("Nazwa pojawi się przy wszystkich wypowiedziach tej osoby w tym nagraniu."),
-            L("np. Anna"), L("Zapisz")},
+            L("np. Ksawery"), L("Zapisz")},
         speakers.names.value(label),
         [dir, speakers, label, saved = std::move(saved)](const QString& name) {
             const auto updated = renamed(speakers, label, name);
