@@ -343,10 +343,8 @@ AssignCard::AssignCard(AppState& state, const SessionItem& item, bool compact, Q
     m_column->setContentsMargins(inset, inset, inset, inset);
     preselect();
     rebuild();
-    connect(&m_state, &AppState::configChanged, this, [this] {
-        if (m_popup && m_popup->isVisible())
-            m_popup->refresh();
-    });
+    // Renamed or new topics and groups show at once, in the button and in the open picker.
+    connect(&m_state, &AppState::configChanged, this, &AssignCard::rebuild);
 }
 
 AssignCard::~AssignCard() = default;

@@ -227,6 +227,7 @@ void ItemPage::refreshAssignCard() {
     if (!shown) {
         if (m_assignCard) {
             m_assignSlot->removeWidget(m_assignCard);
+            m_assignSlot->setContentsMargins(0, 0, 0, 0);
             m_assignCard->hide();
             m_assignCard->deleteLater();
             m_assignCard = nullptr;
@@ -238,7 +239,8 @@ void ItemPage::refreshAssignCard() {
         return;
     }
     m_assignCard = new AssignCard(m_state, item, false);
-    m_assignSlot->addWidget(spaced(m_assignCard, 22));
+    m_assignSlot->setContentsMargins(0, 22, 0, 0);
+    m_assignSlot->addWidget(m_assignCard);
 }
 
 QWidget* ItemPage::headerRest() {

@@ -37,8 +37,11 @@ protected:
         writeItem(kItem, "p", std::nullopt, QDateTime(QDate(2024, 3, 2), QTime(9, 5)),
             [](SessionMeta& meta) {
                 meta.kind = "image";
-                meta.screens = {
-                    Screenshot{.file = "screens/001.png"}, Screenshot{.file = "screens/003.png"}};
+                for (const auto* file : {"screens/001.png", "screens/003.png"}) {
+                    Screenshot shot;
+                    shot.file = file;
+                    meta.screens << shot;
+                }
             });
         TestHome::writeFile("Vessamoor/sessions/" + kItem + "/result.json", R"({
             "changeRequests": [

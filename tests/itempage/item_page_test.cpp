@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
@@ -23,6 +25,7 @@
 #include "itempage/screen_column.h"
 #include "itempage/scroll_offset_observer.h"
 #include "itempage/speaker_name.h"
+#include "look/name_prompt.h"
 #include "mainwindow/page_title.h"
 #include "support/audio_test_support.h"
 #include "support/interface_language.h"
@@ -288,6 +291,7 @@ TEST_F(ItemPageTest, InboxItemsShowTheAssignmentCardUntilFiled) {
     QTest::qWait(10);
     EXPECT_EQ(state->item(kText)->meta.projectId, "p");
     EXPECT_EQ(page->assignCard(), nullptr);
+    EXPECT_EQ(page->findChildren<AssignCard*>().size(), 0);
     EXPECT_EQ(open(kNote, 1070, 700)->assignCard(), nullptr);
 }
 
@@ -359,4 +363,29 @@ TEST(ScrollOffsetObserverTest, ReportsTheOffsetOfItsScrollArea) {
     delete observed; // the observer goes with the widget it was placed in
     area.verticalScrollBar()->setValue(90);
     EXPECT_EQ(second, QList<int>{20});
+}
+
+TEST(SpeakerNameTest, SavesOnlyOnConfirm) {
+    TestHome::writeFile("item/keep.txt", "");
+    const auto dir = TestHome::path() + "/item";
+    const Speakers speakers{{"me", "them"}, {}};
+    QList<Speakers> saved;
+    QWidget parent;
+
+    SpeakerName::ask(&parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    auto* prompt = parent.findChild<NamePrompt*>();
+    ASSERT_NE(prompt, nullptr);
+    prompt->reject();
+    EXPECT_FALSE(QFile::exists(dir + "/speakers.json"));
+    EXPECT_TRUE(saved.isEmpty());
+    QTest::qWait(10);
+
+    SpeakerName::ask(&parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    prompt = parent.findChild<NamePrompt*>();
+    ASSERT_NE(prompt, nullptr);
+    prompt->field()->setText("  Ola ");
+    prompt->accept();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].names.value("them"), "Ola");
+    EXPECT_EQ(Speakers::load(dir), saved[0]);
 }
