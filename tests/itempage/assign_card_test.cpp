@@ -119,6 +119,7 @@ TEST_F(AssignCardTest, SuggestionIsPreselectedAndFiledWithOneClick) {
     QTest::qWait(20);
     Snapshot::save(card.pickerPopup()->grab().toImage(), "assign_card_picker");
     card.pickerPopup()->searchField()->setText("ksiegowosc");
+    QTest::qWait(20);
     Snapshot::save(card.pickerPopup()->grab().toImage(), "assign_card_picker_search");
     card.closePicker();
 
