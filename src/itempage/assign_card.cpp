@@ -249,11 +249,11 @@ PickerPopup::PickerPopup(AssignCard& card, AppState& state, QString& search,
     palette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(palette);
     searchRow->addWidget(m_field, 1);
-    auto* searchHolder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(searchHolder);
+    m_searchHolder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(m_searchHolder);
     holderLayout->setContentsMargins(12, 12, 12, 12);
     holderLayout->addWidget(searchBox);
-    column->addWidget(searchHolder);
+    column->addWidget(m_searchHolder);
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -317,7 +317,10 @@ void PickerPopup::refresh() {
         }
     }
     m_listColumn->insertWidget(0, m_list);
-    adjustSize();
+    // As tall as the list, at most 460 points; a longer list scrolls.
+    const int wanted = m_searchHolder->sizeHint().height() + m_list->sizeHint().height()
+        + m_listColumn->contentsMargins().bottom();
+    resize(width(), std::min(wanted, maximumHeight()));
 }
 
 void PickerPopup::hideEvent(QHideEvent* event) {

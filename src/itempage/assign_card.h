@@ -117,6 +117,7 @@ private:
     std::function<std::optional<Place>()> m_suggestion;
     QString m_reason;
     QLineEdit* m_field;
+    QWidget* m_searchHolder;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listColumn;
 };
