@@ -187,8 +187,10 @@ TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {
 TEST_F(ItemPageTest, PlayerPinsOnceTheHeaderHasScrolledAway) {
     auto* page = open(kNote, 1070, 700);
     auto* bar = page->scrollArea()->verticalScrollBar();
+    // The sections are laid out once the event loop has shown them.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->maximum() > int(page->headerHeight()) + 12; }, 5000));
     const int threshold = int(page->headerHeight()) + 12;
-    ASSERT_GT(bar->maximum(), threshold);
     EXPECT_LT(page->headerHeight(), 400);
     bar->setValue(threshold);
     EXPECT_FALSE(page->isPinned());
