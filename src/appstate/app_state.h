@@ -195,6 +195,10 @@ public:
     void editNote(const QString& itemId);
     // Asks the Ask bar or the local search on screen to take the keyboard focus.
     void focusAsk();
+    // The item page opened the description editor that editNote asked for.
+    void noteEditorOpened();
+    // The description field that focusNoteFor named has taken the keyboard focus.
+    void noteFieldFocused();
 
     // --- Lookups and tree queries ---
     std::optional<Project> project(const QString& projectId) const;

@@ -19,3 +19,13 @@ void AppState::editNote(const QString& itemId) {
 void AppState::focusAsk() {
     emit askFocusRequested();
 }
+
+void AppState::noteEditorOpened() {
+    editing.noteFor.reset();
+    emit editingChanged();
+}
+
+void AppState::noteFieldFocused() {
+    editing.focusNoteFor.reset();
+    emit editingChanged();
+}

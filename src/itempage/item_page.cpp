@@ -1,25 +1,31 @@
 #include "itempage/item_page.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
 #include "capture/views/live_recording.h"
 #include "itempage/actions_row.h"
+#include "itempage/assign_card.h"
 #include "itempage/audio_player_model.h"
 #include "itempage/changes_column.h"
 #include "itempage/image_cache.h"
 #include "itempage/item_page_values.h"
-#include "itempage/item_title.h"
 #include "itempage/main_content.h"
+#include "itempage/note_field.h"
 #include "itempage/player_row.h"
 #include "itempage/screen_column.h"
 #include "itempage/scroll_offset_observer.h"
@@ -28,6 +34,7 @@
 #include "library/paths.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
+#include "mainwindow/page_title.h"
 
 namespace {
 
@@ -90,6 +97,7 @@ ItemPage::ItemPage(
     , m_pinnedBar(new QWidget(this))
     , m_fade(new Fade(this)) {
     fillWithPage(this);
+    setAcceptDrops(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,12 +127,17 @@ ItemPage::ItemPage(
     connect(&m_state, &AppState::itemsChanged, this, &ItemPage::follow);
     connect(&m_state, &AppState::recordingChanged, this, [this] {
         if (m_state.recording.isRecording != m_recordingShown)
-            rebuild();
+            refresh();
     });
+    connect(&m_state, &AppState::editingChanged, this, &ItemPage::takeNoteRequest);
     follow();
+    // A request made together with the navigation that built this page.
+    QTimer::singleShot(0, this, &ItemPage::takeNoteRequest);
 }
 
 ItemPage::~ItemPage() {
+    // The fields below save what was typed as they go; the page no longer follows the item.
+    disconnect(&m_state, nullptr, this, nullptr);
     m_audio->stop();
 }
 
@@ -133,41 +146,61 @@ void ItemPage::follow() {
     if (!item || item == m_item)
         return;
     m_item = std::move(item);
-    rebuild();
+    refresh();
 }
 
-void ItemPage::rebuild() {
+void ItemPage::buildHeader() {
+    const auto& item = *m_item;
+    m_header = new QWidget;
+    m_header->installEventFilter(this);
+    auto* header = new QVBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    m_title = new PageTitle(
+        ItemPageValues::kicker(item), item.title(), true, [this](const QString& text) {
+            if (const auto current = m_state.item(m_itemId))
+                m_state.setTitle(text.trimmed(), *current);
+        });
+    header->addWidget(m_title);
+    m_date = plainLabel({}, Theme::text(17), Theme::inkSoft(), true);
+    header->addWidget(spaced(m_date, 10));
+    m_note = new InlineNoteField(m_state, item);
+    header->addWidget(spaced(m_note, 8));
+    m_assignSlot = new QVBoxLayout;
+    m_assignSlot->setContentsMargins(0, 0, 0, 0);
+    header->addLayout(m_assignSlot);
+    m_restSlot = new QVBoxLayout;
+    m_restSlot->setContentsMargins(0, 0, 0, 0);
+    header->addLayout(m_restSlot);
+    m_column->addWidget(m_header);
+}
+
+void ItemPage::refresh() {
     if (!m_item)
         return;
     const auto& item = *m_item;
     m_recordingShown = m_state.recording.isRecording;
-    const auto kicker = ItemPageValues::kicker(item);
-    if (!m_title) {
-        m_title = new ItemTitle(kicker, item.title(), [this](const QString& text) {
-            if (m_item)
-                m_state.setTitle(text.trimmed(), *m_item);
-        });
-        m_header = new QWidget;
-        m_header->installEventFilter(this);
-        auto* header = new QVBoxLayout(m_header);
-        header->setContentsMargins(0, 0, 0, 0);
-        header->setSpacing(0);
-        header->addWidget(m_title);
-        m_column->addWidget(m_header);
-    } else {
-        m_title->setTexts(kicker, item.title());
-    }
+    if (!m_header)
+        buildHeader();
+    // A title being edited keeps the user's text.
+    if (!m_title->isAncestorOf(QApplication::focusWidget()))
+        m_title->setText(item.title());
+    m_date->setText(ItemPageValues::longDate(item, UILang::isPolish()));
+    m_note->setItem(item);
+    refreshAssignCard();
 
-    // Everything below the title is rebuilt from the fresh item.
-    auto* header = static_cast<QVBoxLayout*>(m_header->layout());
-    while (header->count() > 1) {
-        auto* old = header->takeAt(1);
-        delete old->widget();
-        delete old;
+    // Everything else is rebuilt from the fresh item; the old widgets go once the event that
+    // led here (perhaps a click on one of them) is over.
+    if (m_rest) {
+        m_restSlot->removeWidget(m_rest);
+        m_rest->hide();
+        m_rest->deleteLater();
     }
-    header->addWidget(headerBlock());
+    m_rest = headerRest();
+    m_restSlot->addWidget(m_rest);
     if (m_sections) {
         m_column->removeWidget(m_sections);
+        m_sections->hide();
         m_sections->deleteLater();
     }
     m_sections = new QWidget;
@@ -178,7 +211,7 @@ void ItemPage::rebuild() {
     if (ItemPageValues::hasAudio(item))
         sections->addWidget(playerBlock());
     sections->addWidget(mainContent(item,
-        {.changes = [this] { return new ChangesColumn(*m_item); },
+        {.changes = [this] { return changesColumn(); },
             .screens = [this] { return screenColumn(); }}));
     if (auto* transcript = TranscriptSection::make(m_state, *m_audio, item, this))
         sections->addWidget(transcript);
@@ -187,14 +220,34 @@ void ItemPage::rebuild() {
     onScroll(m_offset);
 }
 
-QWidget* ItemPage::headerBlock() {
+void ItemPage::refreshAssignCard() {
+    const auto& item = *m_item;
+    const bool shown = item.meta.projectId == kInboxId && item.status != SessionStatus::recording;
+    if (!shown) {
+        if (m_assignCard) {
+            m_assignSlot->removeWidget(m_assignCard);
+            m_assignSlot->setContentsMargins(0, 0, 0, 0);
+            m_assignCard->hide();
+            m_assignCard->deleteLater();
+            m_assignCard = nullptr;
+        }
+        return;
+    }
+    if (m_assignCard) {
+        m_assignCard->setItem(item);
+        return;
+    }
+    m_assignCard = new AssignCard(m_state, item, false);
+    m_assignSlot->setContentsMargins(0, 22, 0, 0);
+    m_assignSlot->addWidget(m_assignCard);
+}
+
+QWidget* ItemPage::headerRest() {
     const auto& item = *m_item;
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 10, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(plainLabel(ItemPageValues::longDate(item, UILang::isPolish()),
-        Theme::text(17), Theme::inkSoft(), true));
     if (item.status == SessionStatus::recording && m_state.recording.isRecording) {
         column->addWidget(spaced(new LiveWaveform(m_state, 64), 22));
         column->addWidget(spaced(new LiveScreens(m_state), 22));
@@ -223,8 +276,26 @@ QWidget* ItemPage::playerBlock() {
     return block;
 }
 
+QWidget* ItemPage::changesColumn() {
+    auto* column = new ChangesColumn(*m_item, m_expanded);
+    connect(column, &ChangesColumn::doneToggled, this, [this](const QString& requestId) {
+        // The tick shows once the reloaded item carries it, that is once it is stored.
+        if (const auto current = m_state.item(m_itemId))
+            m_state.toggleDone(requestId, *current);
+    });
+    connect(column, &ChangesColumn::expandedChanged, this,
+        [this](const QSet<QString>& expanded) { m_expanded = expanded; });
+    connect(column, &ChangesColumn::screenRequested, this, [this](int index) {
+        m_screenIndex = index;
+        if (m_screenColumn)
+            m_screenColumn->setIndex(index);
+    });
+    return column;
+}
+
 QWidget* ItemPage::screenColumn() {
     auto* column = new ScreenColumn(*m_item, m_screenIndex);
+    m_screenColumn = column;
     connect(
         column, &ScreenColumn::indexChanged, this, [this](int index) { m_screenIndex = index; });
     connect(column, &ScreenColumn::zoomRequested, this, &ItemPage::showZoom);
@@ -266,6 +337,73 @@ void ItemPage::placePinnedBar() {
     m_fade->setGeometry(left, height, width, kFade);
     m_pinnedBar->raise();
     m_fade->raise();
+}
+
+void ItemPage::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_item && event->mimeData() && ItemPageValues::acceptsDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ItemPage::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_item && event->mimeData() && ItemPageValues::acceptsDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ItemPage::dropEvent(QDropEvent* event) {
+    const auto* data = event->mimeData();
+    const auto current = m_state.item(m_itemId);
+    if (!current || !data || !ItemPageValues::acceptsDrop(*data)) {
+        event->ignore();
+        return;
+    }
+    if (m_state.handleDrop(*data, event->source() != nullptr, current->meta.projectId,
+            current->meta.groupId, current))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ItemPage::takeNoteRequest() {
+    if (m_state.editing.noteFor != m_itemId || !m_item)
+        return;
+    m_state.noteEditorOpened();
+    openNoteSheet();
+}
+
+void ItemPage::openNoteSheet() {
+    if (m_noteSheet || !m_item)
+        return;
+    auto* sheet = new QDialog(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(L("Opis"));
+    sheet->setFixedWidth(520);
+    fillWithPage(sheet);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addWidget(plainLabel(L("Opis"), Theme::display(18, Theme::Weight::bold), Theme::ink()));
+    auto* field = new NoteField(m_state, *m_item);
+    column->addWidget(field);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* done = new QPushButton(L("Gotowe"));
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+    row->addWidget(done);
+    column->addLayout(row);
+    // The field follows descriptions stored meanwhile, like the one under the title.
+    connect(&m_state, &AppState::itemsChanged, field, [this, field] {
+        if (const auto current = m_state.item(m_itemId))
+            field->setItem(*current);
+    });
+    m_noteSheet = sheet;
+    sheet->open();
+    field->field()->setFocus();
 }
 
 void ItemPage::showZoom(const QString& path) {

@@ -1,9 +1,12 @@
 #include "itempage/item_page_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
 #include <QMap>
+#include <QMimeData>
+#include <QUrl>
 
 #include "library/localization.h"
 #include "library/paths.h"
@@ -66,6 +69,14 @@ bool hasExtraContent(const SessionItem& item) {
     return item.result.has_value() || !item.meta.screens.isEmpty() || item.bodyText().has_value();
 }
 
+bool acceptsDrop(const QMimeData& data) {
+    if (data.hasImage())
+        return true;
+    const auto urls = data.urls();
+    return std::any_of(
+        urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
 bool pinsPlayer(bool hasAudio, double headerHeight, double scrollOffset) {
     return hasAudio && headerHeight + 12 < scrollOffset;
 }
@@ -88,7 +99,7 @@ std::optional<QString> screenPath(const SessionItem& item, const Screenshot& sho
 QString screenCaption(const SessionItem& item, const Screenshot& shot) {
     if (item.result && item.result->changeRequests) {
         for (const auto& request : *item.result->changeRequests) {
-            if (request.screenshot && shot.file.endsWith(*request.screenshot))
+            if (namesScreen(request.screenshot, shot.file))
                 return request.title;
         }
     }
@@ -97,6 +108,19 @@ QString screenCaption(const SessionItem& item, const Screenshot& shot) {
     if (shot.app)
         return *shot.app;
     return L("Zrzut");
+}
+
+bool namesScreen(const std::optional<QString>& reference, const QString& file) {
+    // Every file ends with the empty text: an empty reference names none.
+    return reference && !reference->isEmpty() && file.endsWith(*reference);
+}
+
+std::optional<int> requestScreen(const SessionItem& item, const std::optional<QString>& reference) {
+    for (int i = 0; i < item.meta.screens.size(); ++i) {
+        if (namesScreen(reference, item.meta.screens[i].file))
+            return i;
+    }
+    return std::nullopt;
 }
 
 QString screenSource(const Screenshot& shot) {

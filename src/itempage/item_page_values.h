@@ -6,6 +6,8 @@
 
 #include "library/session_item.h"
 
+class QMimeData;
+
 // What the item page works out from its item, without widgets.
 namespace ItemPageValues {
 
@@ -19,6 +21,8 @@ QString longDate(const SessionItem& item, bool polish);
 QString durationText(double seconds, bool polish);
 // A result, screenshots or a body text follow the header.
 bool hasExtraContent(const SessionItem& item);
+// The page takes dropped files and images; text and items dragged from a list are refused.
+bool acceptsDrop(const QMimeData& data);
 // The player pins once the header has scrolled away (12 points of slack).
 bool pinsPlayer(bool hasAudio, double headerHeight, double scrollOffset);
 
@@ -30,6 +34,10 @@ std::optional<QString> screenPath(const SessionItem& item, const Screenshot& sho
 // The caption: the first change request naming the file, else the window, the application,
 // "Zrzut".
 QString screenCaption(const SessionItem& item, const Screenshot& shot);
+// A change request's screenshot reference names this file: a non-empty suffix of it.
+bool namesScreen(const std::optional<QString>& reference, const QString& file);
+// The first screenshot a change request's reference names.
+std::optional<int> requestScreen(const SessionItem& item, const std::optional<QString>& reference);
 // "app / window" of those present, lower-cased.
 QString screenSource(const Screenshot& shot);
 // The previous and next index, wrapping around.

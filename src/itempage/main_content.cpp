@@ -7,6 +7,7 @@
 
 #include "itempage/item_page_values.h"
 #include "library/localization.h"
+#include "look/card.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
 #include "look/theme.h"
@@ -55,24 +56,14 @@ private:
     QLabel* m_text;
 };
 
-// A rounded card behind its content.
-class Card : public QWidget {
-public:
-    explicit Card(QWidget* content) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(18, 18, 18, 18);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::card());
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
+// The body text on a card, inset 18 points.
+QWidget* bodyCard(QWidget* content) {
+    auto* card = new Card(12);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->addWidget(content);
+    return card;
+}
 
 QWidget* divider() {
     auto* line = new QWidget;
@@ -111,12 +102,8 @@ QWidget* mainContent(const SessionItem& item, const MainContentColumns& columns)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const bool extra
-        = item.result.has_value() || !item.meta.screens.isEmpty() || item.bodyText().has_value();
-    if (extra) {
-        const bool audio = (item.meta.kind == u"note" || item.meta.kind == u"import")
-            && !item.meta.audioFile.isEmpty() && item.status != SessionStatus::recording;
-        column->addSpacing(audio ? 10 : 30);
+    if (ItemPageValues::hasExtraContent(item)) {
+        column->addSpacing(ItemPageValues::hasAudio(item) ? 10 : 30);
         column->addWidget(divider());
     }
 
@@ -156,7 +143,7 @@ QWidget* mainContent(const SessionItem& item, const MainContentColumns& columns)
             column->addWidget(address);
             column->addSpacing(10);
         }
-        column->addWidget(new Card(selectableText(*body, Theme::text(15), Theme::ink())));
+        column->addWidget(bodyCard(selectableText(*body, Theme::text(15), Theme::ink())));
     }
     return content;
 }

@@ -16,7 +16,7 @@
 #include "itempage/audio_player_model.h"
 #include "itempage/item_page_values.h"
 #include "itempage/page_memory.h"
-#include "itempage/speaker_name_dialog.h"
+#include "itempage/speaker_name.h"
 #include "itempage/transcript_lines.h"
 #include "itempage/transcript_rows.h"
 #include "library/localization.h"
@@ -93,8 +93,10 @@ TranscriptSection::TranscriptSection(AppState& state, AudioPlayerModel& audio,
     connect(m_rows, &TranscriptRows::renameRequested, this, [this](const QString& label) {
         if (!m_speakers)
             return;
-        if (const auto name = askSpeakerName(m_speakers->names.value(label), this))
-            renameSpeaker(label, *name);
+        SpeakerName::ask(this, m_item.dir, *m_speakers, label, [this](const Speakers& saved) {
+            m_speakers = saved;
+            refreshRows();
+        });
     });
     connect(&m_state, &AppState::translationsChanged, this, [this] {
         if (m_memory.viewLang)
@@ -214,16 +216,6 @@ void TranscriptSection::saveLine(qsizetype index, const QString& text) {
     m_lines[index].text = text;
     m_state.forgetSearchText(m_item.id);
     m_rows->setRowText(index, text);
-}
-
-void TranscriptSection::renameSpeaker(const QString& label, const QString& name) {
-    if (!m_speakers)
-        return;
-    auto speakers = *m_speakers;
-    speakers.names[label] = name;
-    speakers.save(m_item.dir);
-    m_speakers = speakers;
-    refreshRows();
 }
 
 void TranscriptSection::follow() {

@@ -39,7 +39,6 @@ public:
 
     // Stores a line edit; an index outside the lines or an unchanged text writes nothing.
     void saveLine(qsizetype index, const QString& text);
-    void renameSpeaker(const QString& label, const QString& name);
     // Shows the translation into `language`, asking for one when none is stored; absent shows
     // the lines as spoken.
     void showLanguage(const std::optional<QString>& language);

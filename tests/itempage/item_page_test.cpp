@@ -1,22 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include "appstate/app_state.h"
 #include "audio/audio_tools.h"
+#include "itempage/assign_card.h"
 #include "itempage/audio_player_model.h"
 #include "itempage/fake_playback.h"
 #include "itempage/item_page.h"
+#include "itempage/item_page_values.h"
 #include "itempage/main_content.h"
+#include "itempage/note_field.h"
 #include "itempage/player_row.h"
 #include "itempage/screen_column.h"
 #include "itempage/scroll_offset_observer.h"
+#include "itempage/speaker_name.h"
+#include "look/name_prompt.h"
+#include "mainwindow/page_title.h"
 #include "support/audio_test_support.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
@@ -177,8 +187,10 @@ TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {
 TEST_F(ItemPageTest, PlayerPinsOnceTheHeaderHasScrolledAway) {
     auto* page = open(kNote, 1070, 700);
     auto* bar = page->scrollArea()->verticalScrollBar();
+    // The sections are laid out once the event loop has shown them.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->maximum() > int(page->headerHeight()) + 12; }, 5000));
     const int threshold = int(page->headerHeight()) + 12;
-    ASSERT_GT(bar->maximum(), threshold);
     EXPECT_LT(page->headerHeight(), 400);
     bar->setValue(threshold);
     EXPECT_FALSE(page->isPinned());
@@ -219,17 +231,84 @@ TEST_F(ItemPageTest, RecordingItemShowsTheLiveView) {
 
     // The recording ended but the item still says so: no live view.
     state->setRecording(false);
+    QTest::qWait(10);
     EXPECT_EQ(page->findChildren<QWidget*>("liveWaveform").size(), 0);
 }
 
 TEST_F(ItemPageTest, TitleEditsGoThroughAppState) {
     auto* page = open(kText, 1070, 600);
-    auto* field = page->findChild<QLineEdit*>();
+    auto* field = page->title()->findChild<QTextEdit*>();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->text(), "Tekst");
-    field->setText("  Lista startowa \n");
-    emit field->editingFinished();
+    EXPECT_EQ(field->toPlainText(), "Tekst");
+    field->setPlainText("  Lista startowa ");
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(state->item(kText)->meta.title, "Lista startowa");
+    EXPECT_EQ(field->toPlainText(), "Lista startowa");
+}
+
+TEST_F(ItemPageTest, DescriptionRequestsOpenTheSheetOnce) {
+    auto* page = open(kText, 1070, 600);
+    state->editNote(kMail); // another item's request: this page stays as it is
+    EXPECT_EQ(page->noteSheet(), nullptr);
+    EXPECT_EQ(state->editing.noteFor, kMail);
+
+    state->editNote(kText);
+    ASSERT_NE(page->noteSheet(), nullptr);
+    EXPECT_FALSE(state->editing.noteFor.has_value());
+    Snapshot::save(page->noteSheet()->grab().toImage(), "item_page_description_sheet");
+
+    // Typed in the sheet and closed at once: kept, and shown under the title.
+    auto* sheetField = page->noteSheet()->findChild<NoteField*>();
+    ASSERT_NE(sheetField, nullptr);
+    QTest::keyClicks(sheetField->field(), "Lista od Anny");
+    static_cast<QDialog*>(page->noteSheet())->accept();
+    EXPECT_EQ(state->item(kText)->meta.userNote, "Lista od Anny");
+    EXPECT_EQ(page->noteField()->text(), "Lista od Anny");
+}
+
+TEST_F(ItemPageTest, PageTakesDroppedFilesAndImagesOnly) {
+    QMimeData text;
+    text.setText("Zwykły tekst");
+    QMimeData item;
+    item.setText("twf-item:" + kMail);
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.com/a.png")});
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile("/tmp/a.png")});
+    QMimeData image;
+    image.setImageData(QImage(4, 4, QImage::Format_RGB32));
+    const std::vector<std::pair<const QMimeData*, bool>> cases
+        = {{&text, false}, {&item, false}, {&remote, false}, {&file, true}, {&image, true}};
+    for (const auto& [data, accepted] : cases)
+        EXPECT_EQ(ItemPageValues::acceptsDrop(*data), accepted)
+            << data->formats().join(",").toStdString();
+}
+
+TEST_F(ItemPageTest, InboxItemsShowTheAssignmentCardUntilFiled) {
+    auto* page = open(kText, 1070, 700);
+    ASSERT_NE(page->assignCard(), nullptr);
+    auto* card = page->assignCard();
+    card->choose({"p", std::nullopt});
+    card->file();
+    QTest::qWait(10);
+    EXPECT_EQ(state->item(kText)->meta.projectId, "p");
+    EXPECT_EQ(page->assignCard(), nullptr);
+    EXPECT_EQ(page->findChildren<AssignCard*>().size(), 0);
+    EXPECT_EQ(open(kNote, 1070, 700)->assignCard(), nullptr);
+}
+
+TEST(SpeakerNameTest, TrimsSpacesOnly) {
+    Speakers speakers{{"me", "them"}, {{"them", "Ola"}}};
+    const std::vector<std::pair<QString, QString>> cases
+        = {{"  Anna  ", "Anna"}, {"\nAnna ", "\nAnna"}, {"", ""}, {"   ", ""}};
+    for (const auto& [typed, stored] : cases) {
+        const auto renamed = SpeakerName::renamed(speakers, "them", typed);
+        EXPECT_EQ(renamed.names.value("them"), stored) << typed.toStdString();
+        EXPECT_EQ(renamed.segments, speakers.segments);
+    }
+    // An empty name shows the label's default again.
+    InterfaceLanguage polish("pl");
+    EXPECT_EQ(SpeakerName::renamed(speakers, "them", "").name("them"), "Rozmówca");
 }
 
 TEST(ScreenColumnTest, StepsAndWraps) {
@@ -286,4 +365,29 @@ TEST(ScrollOffsetObserverTest, ReportsTheOffsetOfItsScrollArea) {
     delete observed; // the observer goes with the widget it was placed in
     area.verticalScrollBar()->setValue(90);
     EXPECT_EQ(second, QList<int>{20});
+}
+
+TEST(SpeakerNameTest, SavesOnlyOnConfirm) {
+    TestHome::writeFile("item/keep.txt", "");
+    const auto dir = TestHome::path() + "/item";
+    const Speakers speakers{{"me", "them"}, {}};
+    QList<Speakers> saved;
+    QWidget parent;
+
+    SpeakerName::ask(&parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    auto* prompt = parent.findChild<NamePrompt*>();
+    ASSERT_NE(prompt, nullptr);
+    prompt->reject();
+    EXPECT_FALSE(QFile::exists(dir + "/speakers.json"));
+    EXPECT_TRUE(saved.isEmpty());
+    QTest::qWait(10);
+
+    SpeakerName::ask(&parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    prompt = parent.findChild<NamePrompt*>();
+    ASSERT_NE(prompt, nullptr);
+    prompt->field()->setText("  Ola ");
+    prompt->accept();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].names.value("them"), "Ola");
+    EXPECT_EQ(Speakers::load(dir), saved[0]);
 }

@@ -144,3 +144,30 @@ TEST(ItemPageValues, ScreenshotPathsStayInsideTheScreensFolder) {
     for (const auto& [file, expected] : cases)
         EXPECT_EQ(screenPath(item, shot(file)), expected) << file.toStdString();
 }
+
+// A change request names a screenshot by a suffix of its file; an empty reference names none
+// (every name ends with the empty text), for the caption and for the request's link alike.
+TEST(ItemPageValues, ChangeRequestScreenReferences) {
+    auto item = itemOf("note");
+    item.meta.screens = {shot("screens/001.png", "Firefox"), shot("screens/003.png")};
+    NoteResult::ChangeRequest empty;
+    empty.id = "e";
+    empty.title = "Bez zrzutu";
+    empty.screenshot = "";
+    NoteResult result;
+    result.changeRequests = QList{empty};
+    item.result = result;
+    EXPECT_EQ(screenCaption(item, item.meta.screens[0]), "Firefox");
+
+    const std::vector<std::pair<std::optional<QString>, std::optional<int>>> cases = {
+        {"003.png", 1},
+        {"3.png", 1},
+        {"screens/001.png", 0},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
+        {"005.png", std::nullopt},
+    };
+    for (const auto& [reference, index] : cases)
+        EXPECT_EQ(requestScreen(item, reference), index)
+            << reference.value_or("(none)").toStdString();
+}

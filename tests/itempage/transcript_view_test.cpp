@@ -223,13 +223,14 @@ TEST_F(TranscriptViewTest, LanguageMenuAsksForAiAndRenameStoresTheTrimmedName) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("speakerName"));
+        auto* field = dialog->findChild<QLineEdit*>();
         offered = field->text();
         field->setText(QStringLiteral("   "));
         dialog->accept();
     });
     answer.start(20);
     QTest::mouseClick(rows(), Qt::LeftButton, {}, rows()->rowRect(3).topLeft() + QPoint(82, 16));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }, 3000));
     answer.stop();
     EXPECT_EQ(offered, QStringLiteral("Anna"));
     EXPECT_EQ(rows()->rows()[3].speaker, QStringLiteral("Rozmówca"));

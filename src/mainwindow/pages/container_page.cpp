@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include "appstate/item_list_model.h"
 #include "appstate/views/import_panels.h"
 #include "library/localization.h"
+#include "look/card.h"
 #include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
 #include "look/menu_button.h"
@@ -67,21 +67,6 @@ QLabel* faintLine(const QString& text) {
     line->setContentsMargins(0, 10, 0, 10);
     return line;
 }
-
-// A rounded card filled with Theme.card around its content.
-class Card : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::card());
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-};
 
 } // namespace
 
@@ -264,7 +249,7 @@ QWidget* ContainerPage::waitingBanner() {
     m_banner = new QWidget;
     auto* outer = new QVBoxLayout(m_banner);
     outer->setContentsMargins(0, 18, 0, 0);
-    auto* card = new Card;
+    auto* card = new Card(10);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+class QLineEdit;
+
+// A small window-modal alert that asks for one name: a title, an optional message, a field
+// and two buttons. It calls exactly one of `confirm` (with the text as typed) and `cancel`
+// before it closes; Return confirms, Escape cancels.
+class NamePrompt : public QDialog {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString title;
+        QString message; // none when empty
+        QString placeholder;
+        QString confirm;
+    };
+
+    NamePrompt(const Texts& texts, const QString& initial,
+        std::function<void(const QString&)> confirm, std::function<void()> cancel = {},
+        QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+
+    void accept() override;
+    void reject() override;
+
+private:
+    QLineEdit* m_field;
+    std::function<void(const QString&)> m_confirm;
+    std::function<void()> m_cancel;
+    bool m_answered = false;
+};

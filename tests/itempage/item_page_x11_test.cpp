@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTextEdit>
+
+#include "appstate/app_state.h"
+#include "itempage/audio_player_model.h"
+#include "itempage/fake_playback.h"
+#include "itempage/item_page.h"
+#include "itempage/note_field.h"
+#include "itempage/player_row.h"
+#include "support/library_fixture.h"
+#include "support/test_home.h"
+#include "support/xdotool.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+const QString kNote = QStringLiteral("2024-03-02_090500_p");
+
+class ItemPageOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeConfig(configWith({project("p", "Sklep")}));
+        writeItem(kNote, "p", std::nullopt, QDateTime(QDate(2024, 3, 2), QTime(9, 5)),
+            [](SessionMeta& meta) {
+                meta.kind = "note";
+                meta.audioFile = "audio.m4a";
+                meta.duration = 95;
+                meta.title = "Przegląd koszyka";
+            });
+        state = std::make_unique<AppState>();
+        page = std::make_unique<ItemPage>(*state, kNote, players.factory());
+        page->setGeometry(40, 40, 1070, 760);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_NE(players.last, nullptr);
+        emit players.last->durationKnown(95);
+    }
+
+    std::optional<QString> storedNote() const {
+        return SessionMeta::load(state->item(kNote)->dir)->userNote;
+    }
+
+    FakePlaybacks players;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ItemPage> page;
+};
+
+} // namespace
+
+TEST_F(ItemPageOnScreen, ClickInTheWaveformSeeksAndStaysPaused) {
+    auto* card = page->findChild<AudioPlayerView*>();
+    ASSERT_NE(card, nullptr);
+    auto* bars = card->row()->waveform();
+    ASSERT_TRUE(Xdotool::click(bars->mapToGlobal(QPoint(bars->width() / 2, bars->height() / 2))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->audio().time() > 0; }, 3000));
+    EXPECT_NEAR(page->audio().time(), 47.5, 95.0 / bars->width());
+    EXPECT_FALSE(page->audio().playing());
+    EXPECT_FALSE(players.last->calls.contains("play"));
+    ASSERT_TRUE(Xdotool::moveTo(page->mapToGlobal(QPoint(5, 5))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->row()->counterText() == "0:47"; }, 2000));
+}
+
+TEST_F(ItemPageOnScreen, TypingSavesTheDescriptionAfterAPause) {
+    auto* field = page->noteField()->field();
+    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(20, field->height() / 2))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    ASSERT_TRUE(Xdotool::run({"type", "--delay", "60", "od Anny"}));
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == "od Anny"; }, 2000));
+    EXPECT_FALSE(storedNote().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedNote() == "od Anny"; }, 3000));
+    EXPECT_GE(sinceLastKey.elapsed(), NoteEditor::debounceMs - 100);
+    EXPECT_TRUE(field->hasFocus()); // the save did not take the field away
+}
