@@ -125,6 +125,11 @@ void forgetToken() {
     cache().expires = QDateTime();
 }
 
+void seedToken(const QString& access, std::chrono::seconds validFor) {
+    cache().access = access;
+    cache().expires = cache().now().addSecs(validFor.count());
+}
+
 QCoro::Task<GmailResult<QString>> profileEmail() {
     const auto profile = co_await get(QStringLiteral("profile"));
     if (!profile.value)

@@ -12,6 +12,15 @@ LinkButton::LinkButton(const QString& title, std::function<void()> action, QWidg
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void LinkButton::setTitle(const QString& title) {
+    if (title == m_title)
+        return;
+    m_title = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
 QFont LinkButton::labelFont() const {
     auto font = Theme::text(13);
     font.setUnderline(isHovering());

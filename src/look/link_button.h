@@ -11,6 +11,7 @@ class LinkButton : public HoverButton {
 public:
     LinkButton(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
     QString title() const { return m_title; }
 
     QSize sizeHint() const override;

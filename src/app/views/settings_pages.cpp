@@ -2,12 +2,14 @@
 
 #include "app/views/general_settings.h"
 #include "app/views/projects_settings.h"
+#include "integrations/views/connections_view.h"
 #include "processing/views/account_settings.h"
 
 QList<SettingsPageFactory> settingsPages() {
     return {
         [](const SettingsContext& context) { return new ProjectsSettings(context.state); },
         [](const SettingsContext& context) { return new GeneralSettings(context.state); },
+        [](const SettingsContext& context) { return new ConnectionsView(context.state); },
         [](const SettingsContext& context) { return AccountSettings::over(context.account); },
     };
 }
