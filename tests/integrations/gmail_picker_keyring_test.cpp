@@ -283,7 +283,20 @@ TEST_F(GmailConnectTest, TheSheetConnectsSearchesTicksAndDisconnects) {
     QTest::mouseClick(face->rows().first(), Qt::LeftButton);
     EXPECT_EQ(face->pinButton()->title(), QStringLiteral("Dopnij (1)"));
     EXPECT_EQ(face->targetPicker()->count(), 1);
-    EXPECT_EQ(closes, 0);
+
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    const auto searches
+        = google.server.requests(QStringLiteral("/gmail/v1/users/me/messages")).size();
+    face->queryField()->setFocus();
+    face->queryField()->setText(QStringLiteral("from:biuro"));
+    QTest::keyClick(face->queryField(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        google.server.requests(QStringLiteral("/gmail/v1/users/me/messages")).size(), searches + 1,
+        5000);
+    EXPECT_EQ(closes, 0) << "Return in the search field searches; it does not pin";
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.picker().busy(), 5000);
 
     face->accountMenu()->entries()->actions().first()->trigger();
     EXPECT_NE(sheet.connectStep(), nullptr) << "disconnecting shows the connect step again";

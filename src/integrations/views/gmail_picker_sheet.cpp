@@ -117,18 +117,16 @@ GmailPickerFace::GmailPickerFace(AppState& state, std::shared_ptr<GmailPicker> p
     footer->addWidget(m_pin);
     column()->addLayout(footer);
 
-    // Return searches from the search field and pins from anywhere else.
-    connect(
-        m_query, &QLineEdit::returnPressed, this, [this] { m_picker->search(m_query->text()); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, m_close, &QAbstractButton::click);
+    // Return searches from the search field and pins from anywhere else.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (m_query->hasFocus())
-                emit m_query->returnPressed();
+                m_picker->search(m_query->text());
             else if (m_pin->isEnabled())
                 m_pin->click();
         });
