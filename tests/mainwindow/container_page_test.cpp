@@ -370,6 +370,14 @@ TEST_F(ContainerPageTest, SourcesBarOpensTheFigmaAndGmailSheets) {
     state.integrations.gmailAccount = "ola@example.com";
     emit state.accountsChanged();
     EXPECT_TRUE(bar.gmailChip()->isVisibleTo(&bar));
+    Snapshot::Sheet pictures;
+    pictures.add("Gmail connected", &bar);
+    {
+        InterfaceLanguage english("en");
+        SourcesBar translated(state, "dom");
+        pictures.add("Gmail connected, English", &translated);
+    }
+    pictures.save("sources_bar_gmail");
 }
 
 TEST(DesignPage, KeyIsOneEscapedPathSegmentOnHttps) {
