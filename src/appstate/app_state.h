@@ -281,13 +281,17 @@ public:
     // The highest number among the records' "screens/NNN.png" names; 0 without any.
     static int screenCount(const QList<Screenshot>& screens);
 
-    // --- Gmail import and disconnect (integrations/gmail_import.cpp) ---
+    // --- Gmail (integrations/gmail_import.cpp, integrations/gmail_connect.cpp) ---
     // Makes an e-mail item of each chosen message not yet in the library and starts its
     // processing; the number of items made.
     QCoro::Task<int> importGmail(
         QList<GmailMessage> messages, QString projectId, std::optional<QString> groupId);
     // Forgets the refresh token, the account label and the cached access token.
     void disconnectGmail();
+    // Signs in with Google in the browser (`openBrowser` takes the consent page) and stores the
+    // client, the tokens and the account's address; absent on success, else the text to show.
+    QCoro::Task<std::optional<QString>> connectGmail(
+        QString clientId, QString clientSecret, std::function<bool(const QUrl&)> openBrowser);
 
     // --- Project state: store and update queue (projectstate/) ---
     // Reads the states, proposals and queue counts of the configured projects.
@@ -433,6 +437,8 @@ public:
     // Starts fetching the frames of the project's pinned files as image items and returns;
     // progress and the outcome go to figmaMessage. Ignored while that project's fetch runs.
     void syncFigma(const QString& projectId);
+    // Forgets the token and the account label; pinned files and fetched items stay.
+    void disconnectFigma();
 
     // --- Search (appstate/search.cpp) ---
     // The items of a page whose text holds the query (two characters or more), ignoring case

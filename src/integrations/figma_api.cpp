@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "integrations/google_http.h"
+#include "integrations/api_http.h"
 #include "library/localization.h"
 #include "processing/server_api.h"
 
@@ -71,12 +71,22 @@ std::optional<QString> idOf(const json& object) {
     return std::nullopt;
 }
 
+// The one GET that every Figma request goes through. With a token the request may follow
+// redirects only to the same origin, so the token stays with Figma; rendered images carry no
+// token and live on a storage host, so any redirect that stays on https may be followed.
+QCoro::Task<ServerApi::Reply> fetch(QUrl url, std::optional<QString> token) {
+    auto request = ApiHttp::request(url);
+    if (token)
+        request.setRawHeader("X-Figma-Token", token->toUtf8());
+    else
+        request.setAttribute(
+            QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    co_return co_await ServerApi::send(request, "GET", std::nullopt);
+}
+
 // GET of a path under the API root with the token; the reply's object when the status is 200.
 QCoro::Task<FigmaResult<json>> get(QString pathAndQuery, QString token) {
-    // The request frame follows redirects only to the same origin: the token stays with Figma.
-    auto request = GoogleHttp::request(GoogleHttp::join(FigmaAPI::apiRoot(), pathAndQuery));
-    request.setRawHeader("X-Figma-Token", token.toUtf8());
-    const auto reply = co_await ServerApi::send(request, "GET", std::nullopt);
+    const auto reply = co_await fetch(ApiHttp::join(FigmaAPI::apiRoot(), pathAndQuery), token);
     if (reply.status == 0)
         co_return FigmaResult<json>{std::unexpected(FigmaError::transport(reply.transportError))};
     auto object = objectOf(reply.body);
@@ -121,14 +131,14 @@ std::optional<QUrl> designPage(const QString& fileKey) {
     QUrl root(QSettings().value(webRootKey).toString());
     if (root.scheme() != QStringLiteral("https") || root.host().isEmpty())
         root = QUrl(kDefaultWebRoot);
-    const QUrl page = GoogleHttp::join(root, QStringLiteral("/design/") + segment(key));
+    const QUrl page = ApiHttp::join(root, QStringLiteral("/design/") + segment(key));
     if (!page.isValid() || page.scheme() != QStringLiteral("https"))
         return std::nullopt;
     return page;
 }
 
 QUrl apiRoot() {
-    return GoogleHttp::root(apiRootKey, kDefaultRoot);
+    return ApiHttp::root(apiRootKey, kDefaultRoot);
 }
 
 std::optional<LinkTarget> target(const QString& link) {
@@ -249,19 +259,14 @@ bool isAllowedRenderUrl(const QUrl& url) {
     if (url.scheme() == u"https")
         return true;
     const auto root = apiRoot();
-    return url.scheme() == u"http" && GoogleHttp::isLoopback(url.host()) && root.scheme() == u"http"
-        && GoogleHttp::isLoopback(root.host());
+    return url.scheme() == u"http" && ApiHttp::isLoopback(url.host()) && root.scheme() == u"http"
+        && ApiHttp::isLoopback(root.host());
 }
 
 QCoro::Task<std::optional<QByteArray>> renderImage(QUrl url) {
     if (!isAllowedRenderUrl(url))
         co_return std::nullopt;
-    auto request = GoogleHttp::request(url);
-    // Rendered images live on a storage host and carry no token: any redirect that stays on
-    // https may be followed.
-    request.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    const auto reply = co_await ServerApi::send(request, "GET", std::nullopt);
+    const auto reply = co_await fetch(url, std::nullopt);
     if (reply.status != 200 || !isPng(reply.body))
         co_return std::nullopt;
     co_return reply.body;

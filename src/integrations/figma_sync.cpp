@@ -114,6 +114,13 @@ QCoro::Task<std::optional<QString>> AppState::connectFigma(QString token) {
     co_return std::nullopt;
 }
 
+void AppState::disconnectFigma() {
+    Keychain::remove(FigmaAPI::tokenAccount);
+    Keychain::remove(FigmaAPI::accountLabelAccount);
+    integrations.figmaAccount.reset();
+    emit accountsChanged();
+}
+
 void AppState::linkFigmaFiles(const QList<FigmaLink>& links, const QString& projectId) {
     updateConfig([&](AppConfig& changed) {
         for (auto& candidate : changed.projects) {

@@ -5,8 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "integrations/api_http.h"
 #include "integrations/google_auth.h"
-#include "integrations/google_http.h"
 #include "integrations/keychain.h"
 #include "library/localization.h"
 
@@ -57,10 +57,10 @@ QCoro::Task<GmailResult<QJsonObject>> get(QString path) {
     const auto bearer = co_await GmailAPI::token();
     if (!bearer.value)
         co_return {std::unexpected(bearer.value.error())};
-    auto request = GoogleHttp::request(
-        GoogleHttp::join(GoogleHttp::root(GmailAPI::apiRootKey, defaultApiRoot), basePath + path));
+    auto request = ApiHttp::request(
+        ApiHttp::join(ApiHttp::root(GmailAPI::apiRootKey, defaultApiRoot), basePath + path));
     request.setRawHeader("Authorization", "Bearer " + bearer.value->toUtf8());
-    const auto reply = co_await GoogleHttp::send(request, "GET", std::nullopt);
+    const auto reply = co_await ApiHttp::send(request, "GET", std::nullopt);
     if (reply.status == 0)
         co_return {std::unexpected(GmailError::transport(reply.transportError))};
     if (reply.status != 200)
@@ -123,6 +123,11 @@ QCoro::Task<GmailResult<QString>> token() {
 void forgetToken() {
     cache().access.reset();
     cache().expires = QDateTime();
+}
+
+void seedToken(const QString& access, std::chrono::seconds validFor) {
+    cache().access = access;
+    cache().expires = cache().now().addSecs(validFor.count());
 }
 
 QCoro::Task<GmailResult<QString>> profileEmail() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ inline const QString accountLabelAccount = QStringLiteral("gmail-account");
 QCoro::Task<GmailResult<QString>> token();
 // Empties the token cache (after a disconnect).
 void forgetToken();
+// Caches a token that the sign-in just gave, to be used for `validFor`.
+void seedToken(const QString& access, std::chrono::seconds validFor);
 
 // The account's address; "Gmail" when the reply has none.
 QCoro::Task<GmailResult<QString>> profileEmail();

@@ -6,14 +6,14 @@
 #include <QDesktopServices>
 #include <QJsonObject>
 #include <QList>
-#include <QRandomGenerator>
 #include <QUrlQuery>
 
 #include <QCoro/QCoroSignal>
 
-#include "integrations/google_http.h"
+#include "integrations/api_http.h"
 #include "integrations/loopback_listener.h"
 #include "library/localization.h"
+#include "platform/secure_random.h"
 
 namespace {
 
@@ -35,14 +35,14 @@ std::optional<QString> stringAt(const QJsonObject& object, const QString& key) {
 // Posts the form to the token endpoint. Google's status is not looked at: its JSON says what
 // happened. A body that is not a JSON object reads as an empty one.
 QCoro::Task<GmailResult<QJsonObject>> tokenRequest(Form fields) {
-    auto request = GoogleHttp::request(GoogleHttp::join(
-        GoogleHttp::root(GoogleAuth::tokenRootKey, defaultTokenRoot), QStringLiteral("/token")));
+    auto request = ApiHttp::request(ApiHttp::join(
+        ApiHttp::root(GoogleAuth::tokenRootKey, defaultTokenRoot), QStringLiteral("/token")));
     request.setHeader(
         QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QByteArrayList pairs;
     for (const auto& [key, value] : fields)
         pairs.append(key.toUtf8() + '=' + QUrl::toPercentEncoding(value));
-    const auto reply = co_await GoogleHttp::send(request, "POST", pairs.join('&'));
+    const auto reply = co_await ApiHttp::send(request, "POST", pairs.join('&'));
     if (reply.status == 0)
         co_return {std::unexpected(GmailError::transport(reply.transportError))};
     co_return {reply.object};
@@ -52,27 +52,20 @@ QCoro::Task<GmailResult<QJsonObject>> tokenRequest(Form fields) {
 
 namespace GoogleAuth {
 
-QString randomUrlSafe(int bytes) {
-    QByteArray random(bytes, Qt::Uninitialized);
-    for (auto& byte : random)
-        byte = static_cast<char>(QRandomGenerator::system()->generate64() & 0xff);
-    return base64Url(random);
-}
-
 QString challenge(const QString& verifier) {
     return base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
 }
 
 Pkce makePkce() {
-    auto verifier = randomUrlSafe(48);
+    auto verifier = SecureRandom::urlSafeText(48);
     auto codeChallenge = challenge(verifier);
     return {std::move(verifier), std::move(codeChallenge)};
 }
 
 QUrl authorizationUrl(const QString& clientId, const QString& redirectUri,
     const QString& codeChallenge, const QString& state) {
-    auto url = GoogleHttp::join(
-        GoogleHttp::root(authRootKey, defaultAuthRoot), QStringLiteral("/o/oauth2/v2/auth"));
+    auto url = ApiHttp::join(
+        ApiHttp::root(authRootKey, defaultAuthRoot), QStringLiteral("/o/oauth2/v2/auth"));
     QUrlQuery query;
     query.setQueryItems({
         {QStringLiteral("client_id"), clientId},
@@ -96,7 +89,7 @@ bool openInBrowser(const QUrl& url) {
 QCoro::Task<GmailResult<Tokens>> signIn(QString clientId, QString clientSecret, BrowserOpener open,
     std::chrono::milliseconds waitTime) {
     const auto pkce = makePkce();
-    LoopbackListener listener(randomUrlSafe(32), waitTime);
+    LoopbackListener listener(SecureRandom::urlSafeText(32), waitTime);
     if (!listener.listen())
         co_return {std::unexpected(GmailError::transport(listener.errorString()))};
     const auto redirectUri = QStringLiteral("http://127.0.0.1:%1").arg(listener.port());

@@ -22,9 +22,6 @@ inline const QString readOnlyScope
     = QStringLiteral("https://www.googleapis.com/auth/gmail.readonly");
 inline constexpr std::chrono::seconds signInTime{300};
 
-// `bytes` from the system's secure random source in base64url without padding.
-QString randomUrlSafe(int bytes);
-
 // The PKCE pair: a verifier of 48 random bytes (64 characters) and its S256 challenge.
 struct Pkce {
     QString verifier;

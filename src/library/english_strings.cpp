@@ -546,6 +546,8 @@ constexpr Pair kPairs[] = {
     {"Plik jest większy niż oczekiwane {} bajtów.", "The file is larger than the expected {} bytes."},
     {"Serwer nie przysłał danych przez {} s.", "The server sent no data for {} s."},
     {"Suma kontrolna pobranego pliku się nie zgadza.", "The downloaded file's checksum does not match."},
+    {"Nie udało się zapisać danych Gmaila w pęku kluczy systemu.", "Couldn't save the Gmail details in the system keyring."},
+    {"np. from:anna@example.com, faktura, newer_than:30d, has:attachment", "e.g. from:anna@example.com, invoice, newer_than:30d, has:attachment"},
 };
 // clang-format on
 } // namespace

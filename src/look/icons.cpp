@@ -57,6 +57,7 @@ const QHash<QString, QString>& symbolFiles() {
         {"mic", "mic"},
         {"mic.fill", "mic-fill"},
         {"minus", "dash-lg"},
+        {"number", "hash"},
         {"pause.fill", "pause-fill"},
         {"pencil", "pencil"},
         {"pencil.and.outline", "vector-pen"},

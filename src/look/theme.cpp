@@ -102,6 +102,26 @@ const QColor& systemBlue() {
     return color;
 }
 
+const QColor& systemIndigo() {
+    static const QColor color(94, 92, 230);
+    return color;
+}
+
+const QColor& systemPurple() {
+    static const QColor color(191, 90, 242);
+    return color;
+}
+
+const QColor& systemPink() {
+    static const QColor color(255, 55, 95);
+    return color;
+}
+
+const QColor& systemGray() {
+    static const QColor color(152, 152, 157);
+    return color;
+}
+
 QColor withOpacity(const QColor& color, qreal opacity) {
     QColor shade = color;
     shade.setAlphaF(float(color.alphaF() * opacity));

@@ -35,6 +35,10 @@ const QColor& systemOrange();
 const QColor& systemYellow();
 const QColor& systemGreen();
 const QColor& systemBlue();
+const QColor& systemIndigo();
+const QColor& systemPurple();
+const QColor& systemPink();
+const QColor& systemGray();
 
 // A shade of a token: the same colour at the given opacity (multiplied with its own).
 QColor withOpacity(const QColor& color, qreal opacity);

@@ -14,10 +14,14 @@
 #include "appstate/app_state.h"
 #include "integrations/figma_api.h"
 #include "integrations/views/figma_logo.h"
+#include "integrations/views/figma_picker_sheet.h"
+#include "integrations/views/gmail_picker_sheet.h"
 #include "library/localization.h"
 #include "look/hover_row.h"
+#include "look/icons.h"
 #include "look/menu_button.h"
 #include "look/plain_text.h"
+#include "look/sheet_dialog.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
@@ -32,34 +36,21 @@ QLabel* brandWord(const QString& word) {
 
 } // namespace
 
-FigmaSourceChip::FigmaSourceChip(
-    AppState& state, const QString& projectId, const FigmaLink& file, QWidget* parent)
-    : HoverButton({}, parent)
-    , m_state(state)
-    , m_projectId(projectId)
-    , m_file(file)
-    , m_spinner(new Spinner(Theme::inkSoft(), 12)) {
+SourceCapsule::SourceCapsule(std::function<void()> action, QWidget* parent)
+    : HoverButton(std::move(action), parent)
+    , m_row(new QHBoxLayout(this)) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(7);
-    row->addWidget(new FigmaLogo(14));
-    row->addWidget(brandWord(QStringLiteral("FIGMA")));
-    row->addWidget(plainLabel(file.name, Theme::text(13), Theme::ink()));
-    row->addWidget(m_spinner);
+    m_row->setContentsMargins(10, 5, 10, 5);
+    m_row->setSpacing(7);
+}
+
+void SourceCapsule::letClicksThrough() {
     for (auto* child : findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_spinner->setVisible(isSyncing());
-    connect(&state, &AppState::figmaChanged, this, [this] { m_spinner->setVisible(isSyncing()); });
-    connect(this, &QAbstractButton::clicked, this, &FigmaSourceChip::toggle);
 }
 
-bool FigmaSourceChip::isSyncing() const {
-    return m_state.integrations.figmaSyncing.contains(m_projectId);
-}
-
-void FigmaSourceChip::paintEvent(QPaintEvent*) {
+void SourceCapsule::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Theme::border(), 1));
@@ -67,6 +58,27 @@ void FigmaSourceChip::paintEvent(QPaintEvent*) {
     const auto box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     paintFocusRing(painter, rect(), height() / 2.0);
+}
+
+FigmaSourceChip::FigmaSourceChip(
+    AppState& state, const QString& projectId, const FigmaLink& file, QWidget* parent)
+    : SourceCapsule({}, parent)
+    , m_state(state)
+    , m_projectId(projectId)
+    , m_file(file)
+    , m_spinner(new Spinner(Theme::inkSoft(), 12)) {
+    row()->addWidget(new FigmaLogo(14));
+    row()->addWidget(brandWord(QStringLiteral("FIGMA")));
+    row()->addWidget(plainLabel(file.name, Theme::text(13), Theme::ink()));
+    row()->addWidget(m_spinner);
+    letClicksThrough();
+    m_spinner->setVisible(isSyncing());
+    connect(&state, &AppState::figmaChanged, this, [this] { m_spinner->setVisible(isSyncing()); });
+    connect(this, &QAbstractButton::clicked, this, &FigmaSourceChip::toggle);
+}
+
+bool FigmaSourceChip::isSyncing() const {
+    return m_state.integrations.figmaSyncing.contains(m_projectId);
 }
 
 void FigmaSourceChip::toggle() {
@@ -161,19 +173,53 @@ SourcesBar::SourcesBar(AppState& state, const QString& projectId, QWidget* paren
     m_row->setSpacing(8);
     m_row->addWidget(
         plainLabel(L("ŹRÓDŁA"), Theme::display(11, Theme::Weight::bold, 1.8), Theme::inkFaint()));
-    // Only sources that can be connected from here are offered; those still to come show
-    // disabled.
-    auto* connectSource = new MenuButton(L("Połącz źródło"), QStringLiteral("plus"), 13, true);
-    connectSource->entries()->addAction(L("Outlook (wkrótce)"))->setEnabled(false);
-    connectSource->entries()->addAction(L("Google Drive (wkrótce)"))->setEnabled(false);
-    m_row->addWidget(connectSource);
+    m_gmailChip = new SourceCapsule([this] { openGmailPicker(); });
+    m_gmailChip->setObjectName("GmailChip");
+    auto* gmailRow = m_gmailChip->row();
+    gmailRow->addWidget(new SymbolView(QStringLiteral("envelope.fill"), 12, Theme::systemRed()));
+    gmailRow->addWidget(brandWord(QStringLiteral("GMAIL")));
+    gmailRow->addWidget(plainLabel(L("Dopnij maile"), Theme::text(13), Theme::ink()));
+    m_gmailChip->letClicksThrough();
+    m_row->addWidget(m_gmailChip);
+    // Sources still to come show disabled.
+    m_connectSource = new MenuButton(L("Połącz źródło"), QStringLiteral("plus"), 13, true);
+    auto* entries = m_connectSource->entries();
+    entries->addAction(Icons::icon(QStringLiteral("square.on.circle"), Theme::ink()),
+        L("Figma — ekrany z plików"), this, &SourcesBar::openFigmaPicker);
+    entries->addAction(Icons::icon(QStringLiteral("envelope"), Theme::ink()),
+        L("Gmail — dopnij maile"), this, &SourcesBar::openGmailPicker);
+    entries->addAction(L("Outlook (wkrótce)"))->setEnabled(false);
+    entries->addAction(L("Google Drive (wkrótce)"))->setEnabled(false);
+    m_row->addWidget(m_connectSource);
     m_row->addStretch(1);
     column->addLayout(m_row);
     column->addWidget(m_message);
     followFiles();
     followMessage();
+    followGmail();
     connect(&state, &AppState::configChanged, this, &SourcesBar::followFiles);
     connect(&state, &AppState::figmaChanged, this, &SourcesBar::followMessage);
+    connect(&state, &AppState::accountsChanged, this, &SourcesBar::followGmail);
+}
+
+QMenu* SourcesBar::connectMenu() const {
+    return m_connectSource->entries();
+}
+
+void SourcesBar::openFigmaPicker() {
+    SheetDialog::present(m_figmaSheet, this, [this](std::function<void()> close) {
+        return new FigmaPickerSheet(m_state, m_projectId, std::move(close));
+    });
+}
+
+void SourcesBar::openGmailPicker() {
+    SheetDialog::present(m_gmailSheet, this, [this](std::function<void()> close) {
+        return new GmailPickerSheet(m_state, m_projectId, std::move(close));
+    });
+}
+
+void SourcesBar::followGmail() {
+    m_gmailChip->setVisible(m_state.integrations.gmailAccount.has_value());
 }
 
 void SourcesBar::followFiles() {

@@ -1,26 +1,18 @@
 #include "processing/account.h"
 
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QUrlQuery>
 
 #include "integrations/keychain.h"
 #include "library/localization.h"
 #include "library/session_item.h"
+#include "platform/secure_random.h"
 #include "platform/web_browser.h"
 #include "processing/server_api.h"
 
 namespace {
 
 const QString cachedUserKey = QStringLiteral("accountUser");
-
-QString randomState() {
-    QByteArray bytes(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(
-        reinterpret_cast<quint32*>(bytes.data()), bytes.size() / sizeof(quint32));
-    return QString::fromLatin1(
-        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
 
 // The value of the first query item of that name; absent when there is none.
 std::optional<QString> firstItem(const QUrl& url, QStringView name) {
@@ -81,7 +73,7 @@ void Account::signIn() {
         return;
     m_error.reset();
     m_busy = true;
-    const auto state = randomState();
+    const auto state = SecureRandom::urlSafeText(32);
     m_pendingState = state;
     emit changed();
     WebBrowser::open(signInUrl(state), this, [this, state](const WebBrowser::Failure& failure) {

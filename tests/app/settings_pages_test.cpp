@@ -21,8 +21,8 @@ TEST(SettingsPages, TabsInTheirOrderWithTextAndSymbol) {
             << built->symbol().toStdString();
     }
     EXPECT_EQ(tabs,
-        (QStringList{"Tematy|folder", "Przetwarzanie|gearshape", "Telefon|iphone",
-            "Konto|person.crop.circle"}));
+        (QStringList{"Tematy|folder", "Przetwarzanie|gearshape", "Połączenia|square.grid.2x2",
+            "Telefon|iphone", "Konto|person.crop.circle"}));
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <QUrlQuery>
 
 #include "google_stand_in.h"
+#include "integrations/api_http.h"
 #include "integrations/google_auth.h"
-#include "integrations/google_http.h"
 #include "integrations/loopback_listener.h"
 #include "support/interface_language.h"
 
@@ -78,7 +78,7 @@ TEST(GoogleRoots, OnlyHttpsOrLoopbackHttpIsTakenFromTheSettings) {
     };
     for (const auto& c : cases) {
         QSettings().setValue(key, QString::fromUtf8(c.stored));
-        EXPECT_EQ(GoogleHttp::root(key, fallback), QUrl(QString::fromUtf8(c.used))) << c.stored;
+        EXPECT_EQ(ApiHttp::root(key, fallback), QUrl(QString::fromUtf8(c.used))) << c.stored;
     }
     QSettings().remove(key);
 }

@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QTest>
 
 #include "appstate/app_state.h"
 #include "integrations/figma_api.h"
+#include "integrations/views/figma_picker_sheet.h"
+#include "integrations/views/gmail_picker_sheet.h"
 #include "look/ghost_button.h"
 #include "look/section_title.h"
 #include "mainwindow/ai_mode_badges.h"
@@ -335,6 +339,47 @@ TEST_F(ContainerPageTest, SourcesBarFollowsLinkedFilesAndTheFetch) {
     EXPECT_TRUE(bar.chips().isEmpty());
     sheet.add("no files", &bar);
     sheet.save("sources_bar");
+}
+
+TEST_F(ContainerPageTest, SourcesBarOpensTheFigmaAndGmailSheets) {
+    AppState state;
+    SourcesBar bar(state, "dom");
+    EXPECT_FALSE(bar.gmailChip()->isVisibleTo(&bar));
+    const auto entries = bar.connectMenu()->actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->text(), "Figma — ekrany z plików");
+    EXPECT_EQ(entries[1]->text(), "Gmail — dopnij maile");
+    EXPECT_TRUE(entries[1]->isEnabled()) << "offered with or without a Gmail account";
+    EXPECT_FALSE(entries[2]->isEnabled());
+    EXPECT_FALSE(entries[3]->isEnabled());
+
+    entries[0]->trigger();
+    ASSERT_NE(bar.figmaSheet(), nullptr);
+    EXPECT_NE(qobject_cast<FigmaPickerSheet*>(bar.figmaSheet()->content()), nullptr);
+    entries[0]->trigger();
+    EXPECT_EQ(bar.findChildren<SheetDialog*>().size(), 1)
+        << "a second choice raises the open sheet";
+    bar.figmaSheet()->close();
+    QTRY_VERIFY(bar.figmaSheet() == nullptr);
+
+    entries[1]->trigger();
+    ASSERT_NE(bar.gmailSheet(), nullptr);
+    auto* gmail = qobject_cast<GmailPickerSheet*>(bar.gmailSheet()->content());
+    ASSERT_NE(gmail, nullptr);
+    EXPECT_NE(gmail->connectStep(), nullptr) << "the sheet deals with the connection";
+    bar.gmailSheet()->close();
+
+    state.integrations.gmailAccount = "ola@example.com";
+    emit state.accountsChanged();
+    EXPECT_TRUE(bar.gmailChip()->isVisibleTo(&bar));
+    Snapshot::Sheet pictures;
+    pictures.add("Gmail connected", &bar);
+    {
+        InterfaceLanguage english("en");
+        SourcesBar translated(state, "dom");
+        pictures.add("Gmail connected, English", &translated);
+    }
+    pictures.save("sources_bar_gmail");
 }
 
 TEST(DesignPage, KeyIsOneEscapedPathSegmentOnHttps) {

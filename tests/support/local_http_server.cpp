@@ -131,8 +131,14 @@ void LocalHttpServer::onConnection() {
                 head += name + ": " + value + "\r\n";
             head += "Content-Length: " + QByteArray::number(response.body.size())
                 + "\r\nConnection: close\r\n\r\n";
-            socket->write(head + response.body);
-            socket->disconnectFromHost();
+            const auto answer = [socket, reply = head + response.body] {
+                socket->write(reply);
+                socket->disconnectFromHost();
+            };
+            if (response.delayMs > 0)
+                QTimer::singleShot(response.delayMs, socket, answer);
+            else
+                answer();
         });
     }
 }

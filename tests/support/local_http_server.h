@@ -33,6 +33,7 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<std::pair<QByteArray, QByteArray>> headers{}; // more header lines, e.g. Location
+        int delayMs = 0; // the reply leaves this long after the request came
     };
 
     using Handler = std::function<Response(const Request&)>;

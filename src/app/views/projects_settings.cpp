@@ -8,6 +8,7 @@
 
 #include "appstate/app_state.h"
 #include "appstate/views/project_form.h"
+#include "integrations/views/figma_project_section.h"
 #include "library/localization.h"
 #include "look/hover_icon_button.h"
 #include "look/plain_text.h"
@@ -135,7 +136,8 @@ void ProjectsSettings::refresh() {
         m_form = nullptr;
     }
     if (shown && !m_form) {
-        m_form = new ProjectForm(m_state, *m_selection);
+        m_form = new ProjectForm(
+            m_state, *m_selection, new FigmaProjectSection(m_state, *m_selection));
         m_form->setContentsMargins(20, 20, 20, 20);
         m_pane->addWidget(m_form);
     }

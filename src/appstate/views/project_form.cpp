@@ -39,7 +39,8 @@ QPushButton* segment(const QString& title) {
 
 } // namespace
 
-ProjectForm::ProjectForm(AppState& state, const QString& projectId, QWidget* parent)
+ProjectForm::ProjectForm(
+    AppState& state, const QString& projectId, QWidget* sources, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_projectId(projectId) {
@@ -84,6 +85,8 @@ ProjectForm::ProjectForm(AppState& state, const QString& projectId, QWidget* par
     form->addRow(FormGroup::controlRow(L("Repozytorium"), repo));
 
     form->addRow(aiModeBlock());
+    if (sources)
+        form->addRow(sources);
 
     m_notesDir = roundedTextField(QStringLiteral("docs/notes"));
     connect(m_notesDir, &QLineEdit::textEdited, this, [this](const QString& text) {

@@ -15,13 +15,15 @@ class PathLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-// The editor of one topic: name, description, repository folder, AI mode and notes folder.
+// The editor of one topic: name, description, repository folder, AI mode, the topic's sources
+// (a section its host gives) and notes folder.
 // Every edit is written at once into the configuration; the form follows the configuration,
 // so a change made elsewhere shows here too. It works wherever it is placed.
 class ProjectForm : public QWidget {
     Q_OBJECT
 public:
-    ProjectForm(AppState& state, const QString& projectId, QWidget* parent = nullptr);
+    ProjectForm(AppState& state, const QString& projectId, QWidget* sources = nullptr,
+        QWidget* parent = nullptr);
 
     const QString& projectId() const { return m_projectId; }
 

@@ -1,4 +1,4 @@
-#include "integrations/google_http.h"
+#include "integrations/api_http.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -6,7 +6,7 @@
 
 #include "processing/server_api.h"
 
-namespace GoogleHttp {
+namespace ApiHttp {
 
 bool isLoopback(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
@@ -53,4 +53,4 @@ QCoro::Task<Reply> send(
     co_return reply;
 }
 
-} // namespace GoogleHttp
+} // namespace ApiHttp

@@ -11,9 +11,9 @@
 
 #include <QCoro/QCoroTask>
 
-// What the requests to Google's sign-in and Gmail servers share: their root addresses (settings,
-// so tests can put stand-ins there), the request frame and the reading of a JSON reply.
-namespace GoogleHttp {
+// What the requests to the web APIs (Google sign-in, Gmail, Figma) share: their root addresses
+// (settings, so tests can put stand-ins there), the request frame and the reading of a JSON reply.
+namespace ApiHttp {
 
 inline constexpr std::chrono::seconds timeout{60};
 
@@ -40,4 +40,4 @@ struct Reply {
 // Sends on the application's one network manager and awaits the whole reply.
 QCoro::Task<Reply> send(QNetworkRequest request, QByteArray method, std::optional<QByteArray> body);
 
-} // namespace GoogleHttp
+} // namespace ApiHttp
