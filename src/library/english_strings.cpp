@@ -540,6 +540,7 @@ constexpr Pair kPairs[] = {
     {"Plik jest większy niż oczekiwane {} bajtów.", "The file is larger than the expected {} bytes."},
     {"Serwer nie przysłał danych przez {} s.", "The server sent no data for {} s."},
     {"Suma kontrolna pobranego pliku się nie zgadza.", "The downloaded file's checksum does not match."},
+    {"Wczytywanie…", "Loading…"},
 };
 // clang-format on
 } // namespace

@@ -68,7 +68,7 @@ protected:
 
     void start(const QString& resources = resourceFolder()) {
         state = std::make_unique<AppState>();
-        state->pipelineRunner().setResourceFolder(resources);
+        state->resources().setPath(resources);
     }
 
     // Nothing to copy when `proposal` is empty.
@@ -225,7 +225,7 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
             },
             logError, {}},
         {"template missing",
-            [](AppState& state) { state.pipelineRunner().setResourceFolder(TestHome::path()); },
+            [](AppState& state) { state.resources().setPath(TestHome::path()); },
             QStringLiteral("Brak pipeline/prompt_state.md w paczce aplikacji."), {}},
         {"project gone",
             [](AppState& state) {

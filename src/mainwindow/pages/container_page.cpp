@@ -355,6 +355,7 @@ void ContainerPage::followMaterial() {
     const auto items = directItems();
     static_cast<ItemIdFilter*>(m_material)->setIds(idsOf(items));
     m_materialTitle->setCount(static_cast<int>(items.size()));
-    m_emptyLine->setVisible(items.isEmpty());
-    m_list->setVisible(!items.isEmpty());
+    // While the library loads, the list says so instead of calling the place empty.
+    m_emptyLine->setVisible(items.isEmpty() && !m_state.isLoading());
+    m_list->setVisible(!items.isEmpty() || m_state.isLoading());
 }
