@@ -1,9 +1,12 @@
 // How the item list loads and reloads over generated libraries of 500, 2,000 and 5,000 items,
 // each figure beside its goal and beside the floor: reading each item's session.json and
-// output.txt once. Runs in a temporary home. Usage: bench_library [runs per figure, default 5]
+// output.txt once. Runs in a temporary home.
+// Usage: bench_library [runs per figure, default 5] [item counts, default 500,2000,5000]
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -25,7 +28,7 @@ namespace {
 // The goals are set for 5,000 items.
 constexpr double kUnchangedGoalMs = 20;
 constexpr double kOneChangedGoalMs = 25;
-constexpr double kFirstWindowGoalMs = 500;
+constexpr double kLongestStallGoalMs = 50;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -91,11 +94,25 @@ void generate(int count) {
     }
 }
 
-double timeMs(const std::function<void()>& work) {
+// Wall-clock time, and the processor time of all the process's threads: on a busy machine the
+// first varies with the load, the second shows the work done.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+Timing timed(const std::function<void()>& work) {
     QElapsedTimer timer;
+    const auto cpuBefore = processCpuMs();
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, processCpuMs() - cpuBefore};
 }
 
 double median(QList<double> values) {
@@ -103,8 +120,21 @@ double median(QList<double> values) {
     return values[values.size() / 2];
 }
 
-QList<double> repeat(int runs, const std::function<double(int run)>& measure) {
-    QList<double> values;
+Timing median(const QList<Timing>& timings) {
+    QList<double> wall, cpu;
+    for (const auto& timing : timings) {
+        wall.append(timing.wallMs);
+        cpu.append(timing.cpuMs);
+    }
+    return {median(wall), median(cpu)};
+}
+
+Timing longest(const QList<Timing>& timings) {
+    return *std::ranges::max_element(timings, {}, &Timing::wallMs);
+}
+
+QList<Timing> repeat(int runs, const std::function<Timing(int run)>& measure) {
+    QList<Timing> values;
     for (int run = 0; run < runs; ++run)
         values.append(measure(run));
     return values;
@@ -128,44 +158,44 @@ long peakMemoryMB() {
     return usage.ru_maxrss / 1024;
 }
 
-void printRow(const char* what, double ms, std::optional<double> goalMs, double floorMs) {
+void printRow(const char* what, Timing time, std::optional<double> goalMs, Timing floor) {
+    std::printf("  %-34s %8.1f ms (CPU %7.1f ms)", what, time.wallMs, time.cpuMs);
     if (goalMs)
-        std::printf("  %-34s %9.1f ms   goal %6.0f ms  ×%.2f of goal   ×%.2f of floor\n", what, ms,
-            *goalMs, ms / *goalMs, ms / floorMs);
+        std::printf("   goal %4.0f ms ×%.2f", *goalMs, time.wallMs / *goalMs);
     else
-        std::printf("  %-34s %9.1f ms   %-38s ×%.2f of floor\n", what, ms, "", ms / floorMs);
+        std::printf("   %-16s", "");
+    std::printf("   ×%.2f of floor\n", time.wallMs / floor.wallMs);
 }
 
 void benchmark(int count, int runs) {
     generate(count);
-    // Files changed within the stamp granularity are read again on every reload: let them age.
+    // Folders changed within the stamp granularity are read again on every reload: let them age.
     QThread::msleep(SessionCache::kStampGranularityNs / 1'000'000 + 200);
 
-    const auto floor = median(repeat(runs, [](int) { return timeMs(readFloor); }));
-    const auto first = repeat(runs, [](int) { return timeMs([] { AppState state; }); });
+    const auto floor = median(repeat(runs, [](int) { return timed(readFloor); }));
+    const auto first = repeat(runs, [](int) { return timed([] { AppState state; }); });
 
     AppState state;
     if (state.sessions.size() + state.trashedItems.size() != count)
         qFatal("loaded %lld items of %d",
             qlonglong(state.sessions.size() + state.trashedItems.size()), count);
     const auto unchanged
-        = repeat(runs, [&](int) { return timeMs([&] { state.reloadSessions(); }); });
+        = repeat(runs * 4, [&](int) { return timed([&] { state.reloadSessions(); }); });
     // As while processing runs: one item's status changes between two reloads.
     const auto oneChanged = repeat(runs * 4, [&](int run) {
         const auto dir = state.sessions[run * 37 % state.sessions.size()].dir;
         FileIO::writeAtomically(dir + QStringLiteral("/status"), run % 2 ? "done" : "analyzing");
-        return timeMs([&] { state.reloadSessions(); });
+        return timed([&] { state.reloadSessions(); });
     });
-    const auto longest
-        = std::max(*std::ranges::max_element(unchanged), *std::ranges::max_element(oneChanged));
+    const auto slowest = longest(unchanged + oneChanged);
 
     std::printf("%d items (median of %d runs; goals are set for 5,000 items)\n", count, runs);
     printRow("floor: session.json + output.txt", floor, std::nullopt, floor);
-    printRow("first load (AppState constructed)", median(first), kFirstWindowGoalMs, floor);
+    printRow("whole library read (AppState made)", median(first), std::nullopt, floor);
     printRow("reload, nothing changed", median(unchanged), kUnchangedGoalMs, floor);
     printRow("reload, one item changed", median(oneChanged), kOneChangedGoalMs, floor);
-    printRow("longest reload (GUI thread stall)", longest, 50, floor);
-    std::printf("  %-34s %9ld MB\n\n", "peak memory", peakMemoryMB());
+    printRow("longest reload", slowest, kLongestStallGoalMs, floor);
+    std::printf("  %-34s %8ld MB\n\n", "peak memory", peakMemoryMB());
 }
 
 } // namespace
@@ -183,7 +213,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    for (const int count : {500, 2000, 5000})
-        benchmark(count, runs);
+    const auto counts = QString::fromLocal8Bit(argc > 2 ? argv[2] : "500,2000,5000").split(u',');
+    for (const auto& count : counts)
+        benchmark(count.toInt(), runs);
     return 0;
 }

@@ -44,7 +44,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(VessamoorMark::appIcon());
     SoundEffects::install();
 
-    AppState state;
+    // The window shows at once; its lists fill when the item folders are read.
+    AppState state(AppState::FirstLoad::inBackground);
     installErrorDialog(state);
     // Usage reports count the loaded items, and only while the state object exists.
     Account::shared().setSessionsSource([&state] { return state.sessions; });
@@ -71,9 +72,15 @@ int main(int argc, char* argv[]) {
     });
     QObject::connect(&instance, &SingleInstance::received, &state,
         [&state](const QStringList& given) { IncomingLinks::handle(given, state); });
-    for (const auto& link : IncomingLinks::find(arguments))
-        IncomingLinks::open(link, state);
-    state.finishInterruptedRecordings();
+    // What follows looks at the items: links may point at one.
+    QObject::connect(
+        &state, &AppState::loadFinished, &state,
+        [&state, arguments] {
+            for (const auto& link : IncomingLinks::find(arguments))
+                IncomingLinks::open(link, state);
+            state.finishInterruptedRecordings();
+        },
+        Qt::SingleShotConnection);
 
     AppServices services(state, window, AppServices::updaterStarts(arguments));
     AppMenus::install(window, state, services.updater(),

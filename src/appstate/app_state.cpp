@@ -5,18 +5,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "capture/recording_controller.h"
 #include "integrations/keychain.h"
 #include "library/config_store.h"
 #include "library/localization.h"
 #include "library/paths.h"
-#include "library/session_cache.h"
 #include "processing/pipeline_runner.h"
 #include "projectstate/state_update_runner.h"
 
 AppState::AppState(QObject* parent)
+    : AppState(FirstLoad::now, parent) {
+}
+
+AppState::AppState(FirstLoad firstLoad, QObject* parent)
     : QObject(parent)
     , m_recorder(std::make_unique<RecordingController>(recording))
     , m_pipeline(std::make_unique<PipelineRunner>())
@@ -36,15 +41,39 @@ AppState::AppState(QObject* parent)
 
     config = ConfigStore::load();
     UILang::setSetting(config.uiLanguage.value_or(QString()));
-    reloadSessions();
+    if (firstLoad == FirstLoad::now) {
+        reloadSessions();
+    } else {
+        // Nothing records or runs yet, so no status depends on this object.
+        m_loading = true;
+        m_firstLoad = QtConcurrent::run([cache = m_sessionCache.get()] {
+            return cache->list(QDir(Paths::sessions()).absolutePath(), std::nullopt, {});
+        });
+        auto* watcher = new QFutureWatcher<SessionCache::Listing>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            m_loading = false;
+            showListing(m_firstLoad.result());
+            if (std::exchange(m_reloadAfterFirstLoad, false))
+                reloadSessions();
+            emit loadFinished();
+        });
+        watcher->setFuture(m_firstLoad);
+    }
     loadStates();
     registerHotKeys();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    // The first load reads into the session cache, which goes with this object.
+    m_firstLoad.waitForFinished();
+}
 
 void AppState::setConfig(const AppConfig& newConfig) {
     const bool changed = !(newConfig == config);
+    // Titles without a name of their own are searched in the interface language.
+    if (newConfig.uiLanguage != config.uiLanguage)
+        m_searchCache.clear();
     if (changed) {
         config = newConfig;
         // A failed write keeps the new document in memory; the next change tries again.
@@ -77,12 +106,20 @@ void AppState::setRecording(bool isRecording) {
 }
 
 void AppState::reloadSessions() {
+    if (isLoading()) {
+        m_reloadAfterFirstLoad = true;
+        return;
+    }
     const auto recordingId
         = recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
-    m_searchCache.clear();
+    showListing(m_sessionCache->list(
+        QDir(Paths::sessions()).absolutePath(), recordingId, m_pipeline->runningIds()));
+}
 
-    auto listing = m_sessionCache->list(
-        QDir(Paths::sessions()).absolutePath(), recordingId, m_pipeline->runningIds());
+void AppState::showListing(SessionCache::Listing listing) {
+    // Processing reloads every 1.5 s: the texts of unchanged items stay searchable at once.
+    for (const auto& id : std::as_const(listing.changedIds))
+        m_searchCache.remove(id);
     sessions = std::move(listing.sessions);
     trashedItems = std::move(listing.trashed);
     emit itemsChanged();

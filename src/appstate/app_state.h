@@ -21,6 +21,8 @@
 #include "library/app_config.h"
 #include "library/item_folder.h"
 #include "library/note_result.h"
+#include "library/resource_folder.h"
+#include "library/session_cache.h"
 #include "library/session_item.h"
 #include "library/session_meta.h"
 #include "library/text_folding.h"
@@ -31,7 +33,6 @@
 class PipelineRunner;
 class QMimeData;
 class RecordingController;
-class SessionCache;
 class StateUpdateRun;
 struct GmailMessage;
 
@@ -149,7 +150,12 @@ class AppState : public QObject {
     Q_OBJECT
 
 public:
+    // How the item folders are read first: at once, or on another thread while the window
+    // shows a loading state.
+    enum class FirstLoad { now, inBackground };
+
     explicit AppState(QObject* parent = nullptr);
+    explicit AppState(FirstLoad firstLoad, QObject* parent = nullptr);
     ~AppState() override;
 
     // --- Published state ---
@@ -175,8 +181,11 @@ public:
     // Sets recording.isRecording; recordingChanged only on a change.
     void setRecording(bool isRecording);
     // Rebuilds sessions and trashedItems from the item folders, reading again only the folders
-    // whose files changed since the last reload.
+    // whose files changed since the last reload. While the first load runs in the background,
+    // the reload follows it.
     void reloadSessions();
+    // True until the first load in the background has filled sessions and trashedItems.
+    bool isLoading() const { return m_loading; }
     // The place a page points into; absent for the trash and for unknown groups and items.
     std::optional<Place> target(const Nav& page) const;
     // "Project / Group / Subgroup" of a place.
@@ -396,6 +405,8 @@ public:
     // the folder's final status; an item whose script runs is left alone.
     void process(const ItemFolder& target, bool analyze);
     PipelineRunner& pipelineRunner() { return *m_pipeline; }
+    // Where the processing script, its prompts and helpers are looked for.
+    ResourceFolder& resources() { return m_resources; }
 
     // --- Triage and notifications ---
     // The AI's suggested place for the item, kept only where the AI is on.
@@ -483,6 +494,8 @@ signals:
     void configChanged();
     void navChanged();
     void itemsChanged();
+    // The first load in the background is done (after its itemsChanged).
+    void loadFinished();
     void recordingChanged();
     void levelChanged();
     void asksChanged();
@@ -502,6 +515,7 @@ signals:
 
 private:
     void registerHotKeys();
+    void showListing(SessionCache::Listing listing);
     // Shows that a user's change could not be written to `path`.
     void showSaveFailed(const QString& path, const QString& reason = {});
     void showSaveFailed(const FileIO::WriteError& error);
@@ -539,10 +553,14 @@ private:
     std::unique_ptr<PipelineRunner> m_pipeline;
     std::unique_ptr<SessionCache> m_sessionCache;
     std::unique_ptr<StateUpdateRun> m_stateUpdateRun;
+    ResourceFolder m_resources;
     QCoro::Task<> runFigmaSync(QString projectId, QList<FigmaLink> files, QString token);
     // The number of the file's frames written as items.
     QCoro::Task<FigmaResult<int>> syncFigmaFile(QString fileKey, QString projectId, QString token);
     void setFigmaMessage(const QString& projectId, const QString& message);
 
-    QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, until the next reload
+    QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, while it is unchanged
+    QFuture<SessionCache::Listing> m_firstLoad;
+    bool m_loading = false; // until the first load's listing is shown
+    bool m_reloadAfterFirstLoad = false;
 };

@@ -9,7 +9,6 @@
 
 #include "library/file_io.h"
 #include "library/json_fields.h"
-#include "processing/pipeline_runner.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr std::chrono::seconds kScriptTime{30};
 } // namespace
 
 QCoro::Task<std::optional<EmailInfo>> AppState::extractEmail(QString dir) const {
-    if (const auto script = m_pipeline->resource(QStringLiteral("pipeline/extract_email.py"))) {
+    if (const auto script = m_resources.file(QStringLiteral("pipeline/extract_email.py"))) {
         QProcess python;
         python.setProgram(QStringLiteral("/usr/bin/python3"));
         python.setArguments({QStringLiteral("-I"), *script, dir});

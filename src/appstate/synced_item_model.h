@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
@@ -25,7 +27,20 @@ protected:
 template <typename Row, typename KeyOf, typename Refresh, typename Adopt>
 void SyncedItemModel::syncRows(const QModelIndex& parent, QList<Row>& rows,
     const QList<Row>& target, KeyOf keyOf, Refresh refresh, Adopt adopt) {
+    const auto refreshRow = [&](qsizetype i) {
+        const auto at = index(i, 0, parent);
+        if (refresh(at, rows[i], target[i]))
+            emit dataChanged(at, index(i, columnCount(parent) - 1, parent));
+    };
+    // Most new lists hold the same rows in the same order (a status changed): no matching.
+    if (rows.size() == target.size() && std::ranges::equal(rows, target, {}, keyOf, keyOf)) {
+        for (qsizetype i = 0; i < target.size(); ++i)
+            refreshRow(i);
+        return;
+    }
+
     QHash<QString, int> wanted;
+    wanted.reserve(target.size());
     for (const auto& row : target)
         ++wanted[keyOf(row)];
 
@@ -46,6 +61,7 @@ void SyncedItemModel::syncRows(const QModelIndex& parent, QList<Row>& rows,
 
     // Rows before `i` are in place; `unplaced` counts the keys of the rows after it.
     QHash<QString, int> unplaced;
+    unplaced.reserve(rows.size());
     for (const auto& row : rows)
         ++unplaced[keyOf(row)];
     for (qsizetype i = 0; i < target.size();) {
@@ -70,9 +86,7 @@ void SyncedItemModel::syncRows(const QModelIndex& parent, QList<Row>& rows,
             endMoveRows();
         }
         --unplaced[key];
-        const auto at = index(i, 0, parent);
-        if (refresh(at, rows[i], target[i]))
-            emit dataChanged(at, index(i, columnCount(parent) - 1, parent));
+        refreshRow(i);
         ++i;
     }
 

@@ -85,33 +85,28 @@ void AppState::beginRecording(const QString& projectId, const std::optional<QStr
 
 void AppState::stopNote() {
     const auto recorded = recording.item;
-    const auto seconds = m_recorder->stop([this, recorded] {
+    m_recorder->stop([this, recorded](double seconds) {
         if (!recorded)
             return;
+        // Read-modify-write, so a rename made while recording survives; the record kept in
+        // memory is written only when the file never came to be.
+        const auto& folder = recorded->folder;
+        if (SessionMeta::load(folder.dir)) {
+            updateMeta(folder, [seconds](SessionMeta& meta) { meta.duration = seconds; });
+        } else {
+            auto meta = recorded->meta;
+            meta.duration = seconds;
+            meta.save(folder.dir);
+        }
         reloadSessions(); // the item is no longer being recorded
         const bool analyze = config.autoAnalyze.value_or(true);
-        process(recorded->folder, analyze);
-        emit noteRecorded(recorded->folder, analyze);
+        process(folder, analyze);
+        emit noteRecorded(folder, analyze);
         Account::shared().reportUsage();
     });
     recording.level = 0;
     Sounds::play(Sound::bottle);
     emit levelChanged();
-    if (!recorded) {
-        setRecording(false);
-        return;
-    }
-
-    // Read-modify-write, so a rename made while recording survives; the record kept in
-    // memory is written only when the file never came to be.
-    const auto& folder = recorded->folder;
-    if (SessionMeta::load(folder.dir)) {
-        updateMeta(folder, [seconds](SessionMeta& meta) { meta.duration = seconds; });
-    } else {
-        auto meta = recorded->meta;
-        meta.duration = seconds;
-        meta.save(folder.dir);
-    }
     recording.item.reset();
     recording.capturingSystemAudio = false;
     recording.systemBackend.reset();

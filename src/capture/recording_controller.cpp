@@ -57,25 +57,29 @@ void RecordingController::meterTick() {
     emit metered();
 }
 
-double RecordingController::stop(std::function<void()> finished) {
+void RecordingController::stop(std::function<void(double seconds)> finished) {
     delete m_meterTimer;
     m_meterTimer = nullptr;
     if (!m_recording)
-        return 0;
-    const auto seconds = m_recording->stopMicrophone();
+        return;
 
+    // Taking the sound server's last samples may wait for it: never on the GUI thread.
     std::shared_ptr<Recording> recording(m_recording.release());
-    auto finishing = std::make_shared<Finishing>(Finishing{recording->dir(),
-        QtConcurrent::run([recording] { recording->finishAudio(); }), std::move(finished)});
+    auto finishing = std::make_shared<Finishing>(
+        Finishing{recording->dir(), QtConcurrent::run([recording] {
+                      const auto seconds = recording->stopMicrophone();
+                      recording->finishAudio();
+                      return seconds;
+                  }),
+            std::move(finished)});
     m_finishing.append(finishing);
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, finishing] {
+    auto* watcher = new QFutureWatcher<double>(this);
+    connect(watcher, &QFutureWatcher<double>::finished, this, [this, watcher, finishing] {
         watcher->deleteLater();
         if (m_finishing.removeOne(finishing))
-            finishing->finished();
+            finishing->finished(finishing->audio.result());
     });
     watcher->setFuture(finishing->audio);
-    return seconds;
 }
 
 QStringList RecordingController::finishForQuit(int timeoutMs) {
@@ -86,7 +90,7 @@ QStringList RecordingController::finishForQuit(int timeoutMs) {
         while (!finishing->audio.isFinished() && clock.elapsed() < timeoutMs)
             QThread::msleep(20);
         if (finishing->audio.isFinished())
-            finishing->finished();
+            finishing->finished(finishing->audio.result());
         else
             unfinished.append(finishing->dir);
     }

@@ -39,11 +39,11 @@ public:
     std::expected<void, RecorderError> start(const QString& dir);
     // Adds the system audio when a recorder for it starts: its backend ("tap" or "sck").
     std::optional<QString> startSystemAudio();
-    // Stops the meter and the microphone and returns the length in seconds (0 when nothing
-    // recorded). The stopped recording's audio is finished off the GUI thread by a task that
-    // owns it from then on, so a new recording may start meanwhile; `finished` is called on
-    // the GUI thread once "audio.m4a" is complete.
-    double stop(std::function<void()> finished);
+    // Stops the meter; the microphone's last samples are taken and the recording's audio
+    // finished off the GUI thread by a task that owns it from then on, so a new recording may
+    // start meanwhile. `finished` is called on the GUI thread with the length in seconds once
+    // "audio.m4a" is complete; never when nothing was recording.
+    void stop(std::function<void(double seconds)> finished);
     // For quitting, when no event will be delivered any more: waits up to `timeoutMs` for the
     // stopped recordings' audio and calls `finished` of those that are complete. Returns the
     // item folders whose audio was still being made; their `finished` is dropped.
@@ -58,8 +58,8 @@ private:
 
     struct Finishing {
         QString dir;
-        QFuture<void> audio;
-        std::function<void()> finished;
+        QFuture<double> audio; // the microphone's seconds
+        std::function<void(double seconds)> finished;
     };
 
     RecordingStatus& m_status;

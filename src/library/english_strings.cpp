@@ -548,6 +548,7 @@ constexpr Pair kPairs[] = {
     {"Suma kontrolna pobranego pliku się nie zgadza.", "The downloaded file's checksum does not match."},
     {"Nie udało się zapisać danych Gmaila w pęku kluczy systemu.", "Couldn't save the Gmail details in the system keyring."},
     {"np. from:anna@example.com, faktura, newer_than:30d, has:attachment", "e.g. from:anna@example.com, invoice, newer_than:30d, has:attachment"},
+    {"Wczytywanie…", "Loading…"},
 };
 // clang-format on
 } // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -11,27 +13,26 @@
 
 namespace {
 
-// Every file SessionItem::read looks at.
-constexpr std::array kItemFiles{
-    "session.json", "status", "output.txt", "result.json", "state.json"};
-
-// Folders a thread stats and reads in one go: small enough to spread a reload over the cores.
-constexpr int kFoldersPerTask = 64;
+// Folders a thread stats, or reads, in one go: small enough to spread the work over the cores,
+// large enough to be worth handing over.
+constexpr qsizetype kFoldersPerStatTask = 512;
+constexpr qsizetype kFoldersPerReadTask = 64;
 
 qint64 nanoseconds(const timespec& time) {
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// `follow`: through a symbolic link to what it points at.
-std::optional<SessionCache::FileStamp> statFile(const QByteArray& path, bool follow) {
+// The entry `name` of the folder open as `rootFd`, never followed: a link in place of an item
+// folder is no item.
+std::optional<SessionCache::FolderStamp> stampOf(int rootFd, const QString& name) {
     struct stat info { };
-    if ((follow ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info)) != 0)
+    if (::fstatat(rootFd, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
-    return SessionCache::FileStamp{nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
-        qint64(info.st_size), quint64(info.st_ino), unsigned(info.st_mode)};
+    return SessionCache::FolderStamp{nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
+        quint64(info.st_ino), unsigned(info.st_mode)};
 }
 
-bool isFolder(const std::optional<SessionCache::FileStamp>& stamp) {
+bool isFolder(const std::optional<SessionCache::FolderStamp>& stamp) {
     return stamp && S_ISDIR(stamp->mode);
 }
 
@@ -56,63 +57,83 @@ QStringList folderNames(const QString& root) {
 
 } // namespace
 
-SessionCache::FolderStamp SessionCache::stampOf(const QString& dir) {
-    FolderStamp stamp;
-    auto path = QFile::encodeName(dir);
-    // The folder itself is never followed: a link in place of an item folder is no item.
-    stamp[0] = statFile(path, false);
-    if (!isFolder(stamp[0]))
-        return stamp;
-    path += '/';
-    const auto folderLength = path.size();
-    for (size_t i = 0; i < kItemFiles.size(); ++i) {
-        path.truncate(folderLength);
-        path += kItemFiles[i];
-        stamp[i + 1] = statFile(path, true);
+void SessionCache::inBatches(
+    qsizetype count, qsizetype batchSize, const std::function<void(qsizetype)>& work) {
+    if (count <= batchSize) {
+        for (qsizetype i = 0; i < count; ++i)
+            work(i);
+        return;
     }
-    return stamp;
-}
-
-bool SessionCache::isSettled(const FolderStamp& stamp, qint64 nowNs) const {
-    return std::ranges::all_of(stamp, [this, nowNs](const auto& file) {
-        return !file || std::max(file->modifiedNs, file->changedNs) < nowNs - m_settleNs;
+    QList<qsizetype> batches;
+    for (qsizetype start = 0; start < count; start += batchSize)
+        batches.append(start);
+    QtConcurrent::blockingMap(&m_pool, batches, [&](qsizetype start) {
+        for (auto i = start; i < std::min(start + batchSize, count); ++i)
+            work(i);
     });
 }
 
-QList<SessionCache::EntryPointer> SessionCache::refresh(const QStringList& dirs) {
-    // The time is taken before any stat: a file written after it counts as unsettled.
+bool SessionCache::isSettled(const std::optional<FolderStamp>& stamp, qint64 nowNs) const {
+    return !stamp || std::max(stamp->modifiedNs, stamp->changedNs) < nowNs - m_settleNs;
+}
+
+QList<SessionCache::EntryPointer> SessionCache::refresh(
+    const QString& root, const QStringList& names, QSet<QString>& changedIds) {
+    if (root != m_root) {
+        m_root = root;
+        m_entries.clear();
+    }
+    // The time is taken before any stat: a folder changed after it counts as unsettled.
     const auto nowNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
 
-    QList<EntryPointer> entries(dirs.size());
-    QList<qsizetype> batches;
-    for (qsizetype start = 0; start < dirs.size(); start += kFoldersPerTask)
-        batches.append(start);
     // Each folder is stamped before it is read, so a write during the read shows next time.
-    QtConcurrent::blockingMap(&m_pool, batches, [&](qsizetype start) {
-        const auto end = std::min(start + kFoldersPerTask, dirs.size());
-        for (auto i = start; i < end; ++i) {
-            auto stamp = stampOf(dirs[i]);
-            const auto cached = m_entries.value(dirs[i]);
-            if (cached && cached->settled && cached->stamp == stamp) {
-                entries[i] = cached;
-                continue;
-            }
-            auto entry = std::make_shared<Entry>();
-            if (isFolder(stamp[0]))
-                entry->stored = SessionItem::read(dirs[i]);
-            entry->settled = isSettled(stamp, nowNs);
-            entry->stamp = stamp;
-            entries[i] = std::move(entry);
-        }
+    QList<EntryPointer> entries(names.size());
+    QList<std::optional<FolderStamp>> stamps(names.size());
+    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    inBatches(names.size(), kFoldersPerStatTask, [&](qsizetype i) {
+        stamps[i] = rootFd >= 0 ? stampOf(rootFd, names[i]) : std::nullopt;
+        const auto cached = m_entries.constFind(names[i]);
+        if (cached != m_entries.cend() && (*cached)->settled && (*cached)->stamp == stamps[i])
+            entries[i] = *cached;
+    });
+    if (rootFd >= 0)
+        ::close(rootFd);
+
+    QList<qsizetype> unread;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!entries[i])
+            unread.append(i);
+    }
+    inBatches(unread.size(), kFoldersPerReadTask, [&](qsizetype at) {
+        const auto i = unread[at];
+        auto entry = std::make_shared<Entry>();
+        if (isFolder(stamps[i]))
+            entry->stored = SessionItem::read(root + u'/' + names[i]);
+        entry->settled = isSettled(stamps[i], nowNs);
+        entry->stamp = stamps[i];
+        entries[i] = std::move(entry);
     });
 
     // Updated in place: only new, changed and vanished folders touch the table.
-    QSet<QString> listed(dirs.cbegin(), dirs.cend());
-    m_entries.removeIf([&](const auto& entry) { return !listed.contains(entry.key()); });
-    for (qsizetype i = 0; i < dirs.size(); ++i) {
-        auto& slot = m_entries[dirs[i]];
-        if (slot != entries[i])
-            slot = entries[i];
+    const auto noteChange = [&changedIds](const EntryPointer& entry) {
+        if (entry && entry->stored)
+            changedIds.insert(entry->stored->item.id);
+    };
+    for (const auto i : std::as_const(unread)) {
+        auto& slot = m_entries[names[i]];
+        noteChange(slot);
+        noteChange(entries[i]);
+        slot = entries[i];
+    }
+    // Every listed name is in the table now: it holds more only when folders went away.
+    if (m_entries.size() > names.size()) {
+        const QSet<QString> listed(names.cbegin(), names.cend());
+        m_entries.removeIf([&](const auto& entry) {
+            if (listed.contains(entry.key()))
+                return false;
+            noteChange(entry.value());
+            return true;
+        });
     }
     return entries;
 }
@@ -127,14 +148,48 @@ void SessionCache::applyStatuses(QList<SessionItem>& items,
     }
 }
 
+bool SessionCache::updateListed(const QList<EntryPointer>& entries) {
+    if (entries.size() != m_listed.entries.size())
+        return false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto& before = m_listed.entries.at(i);
+        const auto& after = entries.at(i);
+        if (before == after)
+            continue;
+        if (!before->stored && !after->stored)
+            continue;
+        if (!before->stored || !after->stored)
+            return false;
+        const auto& was = before->stored->item;
+        const auto& now = after->stored->item;
+        // The place of an item follows its folder, start time and trashed flag.
+        if (was.dir != now.dir || was.meta.startedAt != now.meta.startedAt
+            || was.meta.trashed.value_or(false) != now.meta.trashed.value_or(false))
+            return false;
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto& before = m_listed.entries.at(i);
+        const auto& after = entries.at(i);
+        if (before == after || !after->stored)
+            continue;
+        const bool trashed = after->stored->item.meta.trashed.value_or(false);
+        auto& stored = trashed ? m_listed.trashed : m_listed.sessions;
+        auto& items = trashed ? m_listed.listing.trashed : m_listed.listing.sessions;
+        const auto at = stored.indexOf(&*before->stored);
+        stored[at] = &*after->stored;
+        items[at] = after->stored->item;
+    }
+    m_listed.entries = entries;
+    return true;
+}
+
 SessionCache::Listing SessionCache::list(const QString& root,
     const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
-    QStringList dirs;
-    for (const auto& name : folderNames(root))
-        dirs.append(root + u'/' + name);
-    auto entries = refresh(dirs);
+    const auto names = folderNames(root);
+    QSet<QString> changedIds;
+    auto entries = refresh(root, names, changedIds);
 
-    if (entries != m_listed.entries) {
+    if (entries != m_listed.entries && !updateListed(entries)) {
         QList<const SessionItem::Stored*> items;
         items.reserve(entries.size());
         for (const auto& entry : entries) {
@@ -155,5 +210,7 @@ SessionCache::Listing SessionCache::list(const QString& root,
     }
     applyStatuses(m_listed.listing.sessions, m_listed.sessions, recordingId, runningIds);
     applyStatuses(m_listed.listing.trashed, m_listed.trashed, recordingId, runningIds);
-    return m_listed.listing;
+    auto listing = m_listed.listing;
+    listing.changedIds = std::move(changedIds);
+    return listing;
 }

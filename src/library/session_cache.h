@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,10 +12,12 @@
 
 #include "library/session_item.h"
 
-// The library's items as last read, keyed by folder, with the stamps (modification and change
-// times, size, inode) of the files each was read from. A reload stats the files of every folder
-// and reads again only the folders where one of them changed; the status is derived anew each
-// time, as it depends on the recording and running items too.
+// The library's items as last read, keyed by folder, with the stamp (modification and change
+// times, inode) of the folder each was read from. Every writer of item files, this application
+// and the processing script alike, replaces a file by renaming a new one over it, which stamps
+// the folder anew: a reload stats each folder once and reads again only the folders whose stamp
+// changed. The status is derived anew each time, as it depends on the recording and running
+// items too.
 class SessionCache {
 public:
     // The coarsest file time stamps kept by the file systems in use: a file changed within this
@@ -31,43 +33,51 @@ public:
     struct Listing {
         QList<SessionItem> sessions; // not trashed
         QList<SessionItem> trashed;
+        // The ids of the items read again, come or gone since the last listing.
+        QSet<QString> changedIds;
     };
     Listing list(const QString& root, const std::optional<QString>& recordingId,
         const QSet<QString>& runningIds);
 
-    // The stat of one file; absent when it does not exist.
-    struct FileStamp {
+    // The stat of an item folder; absent when it does not exist.
+    struct FolderStamp {
         qint64 modifiedNs = 0;
         qint64 changedNs = 0;
-        qint64 size = 0;
         quint64 inode = 0;
         unsigned mode = 0;
-        bool operator==(const FileStamp&) const = default;
+        bool operator==(const FolderStamp&) const = default;
     };
 
 private:
-    // The folder itself and each file an item is read from.
-    using FolderStamp = std::array<std::optional<FileStamp>, 6>;
     struct Entry {
-        FolderStamp stamp;
+        std::optional<FolderStamp> stamp;
         std::optional<SessionItem::Stored> stored; // absent: the folder holds no item
         // False while a file changed so recently that a later write could keep its stamp.
         bool settled = false;
     };
     using EntryPointer = std::shared_ptr<const Entry>;
 
-    // The entries of `dirs`, reusing the cached ones whose stamps are unchanged; the cache then
-    // holds exactly these.
-    QList<EntryPointer> refresh(const QStringList& dirs);
+    // The entries of the folders `names` of `root`, reusing the cached ones whose stamps are
+    // unchanged; the cache then holds exactly these. Adds the ids of the items that came, went
+    // or were read again to `changedIds`.
+    QList<EntryPointer> refresh(
+        const QString& root, const QStringList& names, QSet<QString>& changedIds);
+    // Replaces the items of changed entries in the last listing where each keeps its place;
+    // false when the listing has to be made anew.
+    bool updateListed(const QList<EntryPointer>& entries);
     // Sets each item's status where it differs; an unchanged list stays shared.
     static void applyStatuses(QList<SessionItem>& items,
         const QList<const SessionItem::Stored*>& stored, const std::optional<QString>& recordingId,
         const QSet<QString>& runningIds);
-    static FolderStamp stampOf(const QString& dir);
-    bool isSettled(const FolderStamp& stamp, qint64 nowNs) const;
+    bool isSettled(const std::optional<FolderStamp>& stamp, qint64 nowNs) const;
+    // Calls `work` for 0…count-1, spread over the pool in batches of `batchSize` when there is
+    // more than one batch.
+    void inBatches(
+        qsizetype count, qsizetype batchSize, const std::function<void(qsizetype)>& work);
 
     qint64 m_settleNs;
-    QHash<QString, EntryPointer> m_entries;
+    QString m_root; // the folder the entries are of
+    QHash<QString, EntryPointer> m_entries; // by folder name
     // The last listing with the entries it was made of: while they stay the same, only the
     // statuses can change and the lists are handed out again without a copy.
     struct Listed {

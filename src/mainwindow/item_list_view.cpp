@@ -2,18 +2,36 @@
 
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QTimer>
 
 #include "appstate/app_state.h"
 #include "appstate/item_list_model.h"
+#include "library/localization.h"
+#include "look/plain_text.h"
 #include "look/spinner.h"
+#include "look/theme.h"
 #include "mainwindow/item_row_delegate.h"
 
 namespace {
 
 constexpr int kSpinnerFrameMs = 60;
+
+// A spinner and "Wczytywanie…", in the place of the first row.
+QWidget* loadingRow(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new Spinner(Theme::inkSoft(), 14));
+    layout->addWidget(
+        plainLabel(L(QStringLiteral("Wczytywanie…")), Theme::text(13), Theme::inkSoft()));
+    layout->addStretch();
+    return row;
+}
 
 bool inProgress(const QModelIndex& index) {
     const auto status = index.data(ItemListModel::StatusRole).value<SessionStatus>();
@@ -27,7 +45,8 @@ ItemListView::ItemListView(
     : QListView(parent)
     , m_state(state)
     , m_delegate(new ItemRowDelegate(state, showPath, this))
-    , m_spinnerTimer(new QTimer(this)) {
+    , m_spinnerTimer(new QTimer(this))
+    , m_loadingRow(loadingRow(this)) {
     setModel(model);
     setItemDelegate(m_delegate);
     setUniformItemSizes(true);
@@ -57,10 +76,24 @@ ItemListView::ItemListView(
         if (!m_spinnerTimer->isActive())
             m_spinnerTimer->start();
     };
+    connect(&state, &AppState::itemsChanged, this, &ItemListView::followLoading);
+    followLoading();
+}
+
+void ItemListView::followLoading() {
+    if (m_loadingRow->isVisibleTo(this) == m_state.isLoading())
+        return;
+    m_loadingRow->setVisible(m_state.isLoading());
+    updateGeometry();
+}
+
+void ItemListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    m_loadingRow->setGeometry(0, 0, width(), ItemRowDelegate::rowHeight());
 }
 
 QSize ItemListView::sizeHint() const {
-    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    const int rows = m_state.isLoading() ? 1 : model() ? model()->rowCount(rootIndex()) : 0;
     return {QListView::sizeHint().width(), rows * ItemRowDelegate::rowHeight()};
 }
 

@@ -12,6 +12,7 @@ class QTimer;
 // rows: the page around it scrolls. A click or Return opens the item; a row can be dragged onto
 // another place; a right click asks for the item's menu. Rows are painted, never one widget
 // each, so long lists stay fast; hover and the keyboard's current row survive every refresh.
+// While the library's first load runs, one row says so.
 class ItemListView : public QListView {
     Q_OBJECT
 public:
@@ -31,13 +32,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void open(const QModelIndex& index);
     // Turns the spinners of visible rows whose work is in progress; idle when there are none.
     void turnSpinners();
+    void followLoading();
 
     AppState& m_state;
     ItemRowDelegate* m_delegate;
     QTimer* m_spinnerTimer;
+    QWidget* m_loadingRow;
 };

@@ -1,6 +1,5 @@
 #include "processing/pipeline_runner.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -14,25 +13,7 @@ constexpr int kRefreshIntervalMs = 1500;
 } // namespace
 
 PipelineRunner::PipelineRunner(QObject* parent)
-    : QObject(parent)
-    , m_resourceFolder(QCoreApplication::applicationDirPath()) {
-}
-
-void PipelineRunner::setResourceFolder(const QString& folder) {
-    m_resourceFolder = folder;
-}
-
-std::optional<QString> PipelineRunner::resource(const QString& relativePath) const {
-    if (m_resourceFolder.isEmpty())
-        return std::nullopt;
-    const QFileInfo file(m_resourceFolder + u'/' + relativePath);
-    if (!file.isFile())
-        return std::nullopt;
-    return file.absoluteFilePath();
-}
-
-std::optional<QString> PipelineRunner::script() const {
-    return resource(QStringLiteral("pipeline/process.sh"));
+    : QObject(parent) {
 }
 
 bool PipelineRunner::isRunning(const QString& itemId) const {

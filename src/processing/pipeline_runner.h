@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
 #include <QHash>
 #include <QObject>
@@ -21,14 +20,6 @@ class PipelineRunner : public QObject {
 
 public:
     explicit PipelineRunner(QObject* parent = nullptr);
-
-    // The application's resource folder, where "pipeline/process.sh" is looked for: the
-    // executable's folder unless set otherwise.
-    void setResourceFolder(const QString& folder);
-    // A file of the resource folder by its relative path; absent when it is not a file there.
-    std::optional<QString> resource(const QString& relativePath) const;
-    // The script in the resource folder; absent when it is not a file there.
-    std::optional<QString> script() const;
 
     bool isRunning(const QString& itemId) const;
     QSet<QString> runningIds() const;
@@ -58,7 +49,6 @@ private:
     // Takes the item's child off the running list; false when `child` is no longer its child.
     bool release(const QString& itemId, const QProcess* child);
 
-    QString m_resourceFolder;
     QHash<QString, QProcess*> m_running; // item id → its child
     QTimer* m_refreshTimer = nullptr;
 };

@@ -63,7 +63,7 @@ void AppState::process(const ItemFolder& target, bool analyze) {
         return;
     }
 
-    const auto script = m_pipeline->script();
+    const auto script = m_resources.file(QStringLiteral("pipeline/process.sh"));
     if (!script) {
         showError(L(QStringLiteral("Brak pipeline/process.sh w paczce aplikacji.")));
         return;

@@ -65,7 +65,7 @@ void StateUpdateRunner::start(const QString& projectId, const QStringList& itemI
         fail(run, L(QStringLiteral("Tego tematu nie ma już na liście.")));
         return;
     }
-    const auto templatePath = m_state.pipelineRunner().resource(templateResource);
+    const auto templatePath = m_state.resources().file(templateResource);
     const auto promptTemplate = templatePath ? FileIO::readText(*templatePath) : std::nullopt;
     if (!promptTemplate) {
         fail(run, L(QStringLiteral("Brak pipeline/prompt_state.md w paczce aplikacji.")));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
@@ -52,6 +53,25 @@ TEST(AppStateStartup, LoadsFixtureLibrarySortedAndSplit) {
     EXPECT_EQ(state.trashedItems.first().id, QStringLiteral("gone"));
     EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/config.json")), before)
         << "start-up writes no configuration";
+}
+
+TEST(AppStateStartup, LoadsInTheBackgroundAndReloadsThatCameMeanwhileFollow) {
+    writeConfig(configWith({project(QStringLiteral("p"), QStringLiteral("P"))}));
+    writeItem(QStringLiteral("first"), QStringLiteral("p"), std::nullopt, at(9));
+
+    AppState state(AppState::FirstLoad::inBackground);
+    QSignalSpy finished(&state, &AppState::loadFinished);
+    EXPECT_TRUE(state.isLoading());
+    EXPECT_TRUE(state.sessions.isEmpty());
+    writeItem(QStringLiteral("second"), QStringLiteral("p"), std::nullopt, at(10));
+    state.reloadSessions(); // as processing asks while the first load runs
+
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(state.isLoading());
+    QStringList ids;
+    for (const auto& item : state.sessions)
+        ids.append(item.id);
+    EXPECT_EQ(ids, (QStringList{"second", "first"}));
 }
 
 TEST(AppStateConfig, WritesOnlyWhenChangedAndAlwaysAppliesLanguage) {

@@ -26,7 +26,7 @@ void ImportLibrary::SetUp() {
     TestHome::writeFile(QStringLiteral("app/pipeline/extract_email.py"), *extractor);
 
     state = std::make_unique<AppState>();
-    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
     errors = std::make_unique<QSignalSpy>(state.get(), &AppState::errorShown);
 }
 

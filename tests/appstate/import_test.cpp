@@ -215,7 +215,7 @@ TEST_F(Import, OutlookMessagesAreReadToo) {
 }
 
 TEST_F(Import, ScriptMissingLeavesTheMailWithoutHeaders) {
-    state->pipelineRunner().setResourceFolder(TestHome::path() + "/nowhere");
+    state->resources().setPath(TestHome::path() + "/nowhere");
     const auto mail = material(QStringLiteral("a.emlx"), "123\n" + kMail);
     ASSERT_TRUE(import({mail}));
     const auto items = madeItems();

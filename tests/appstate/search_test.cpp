@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThread>
 
 #include "appstate/app_state.h"
+#include "library/file_io.h"
+#include "library/session_cache.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
@@ -201,6 +204,27 @@ TEST_F(Search, TextsAreBuiltOnceUntilTheNextReloadOrEdit) {
     writeTranscript("x", "1\n00:00:01,000 --> 00:00:02,000\npoprawiona linia\n");
     state().forgetSearchText(QStringLiteral("x"));
     EXPECT_EQ(state().search(QStringLiteral("poprawiona"), Nav::home()).size(), 1);
+}
+
+TEST_F(Search, AReloadKeepsTheTextsOfUnchangedItemsOnly) {
+    writeItem("kept", "p", std::nullopt, at(1));
+    writeTranscript("kept", "1\n00:00:01,000 --> 00:00:02,000\nstare słowa\n");
+    writeItem("changed", "p", std::nullopt, at(2));
+    writeSummary("changed", "stara treść");
+    // Folders changed within the stamps' granularity count as changed on every reload.
+    QThread::msleep(SessionCache::kStampGranularityNs / 1'000'000 + 100);
+    EXPECT_EQ(state().search(QStringLiteral("stare"), Nav::home()).size(), 1);
+    EXPECT_EQ(state().search(QStringLiteral("stara"), Nav::home()).size(), 1);
+
+    // Rewritten in place, which leaves the folder's stamp as it was: the kept text shows.
+    writeTranscript("kept", "1\n00:00:01,000 --> 00:00:02,000\nnowe słowa\n");
+    // Replaced as the application and the processing script replace files.
+    FileIO::writeAtomically(TestHome::path() + "/Vessamoor/sessions/changed/result.json",
+        R"({"summary":"nowa treść"})");
+    state().reloadSessions();
+    EXPECT_EQ(idsOf(state().search(QStringLiteral("stare"), Nav::home())), QStringList{"kept"});
+    EXPECT_TRUE(state().search(QStringLiteral("stara"), Nav::home()).isEmpty());
+    EXPECT_EQ(idsOf(state().search(QStringLiteral("nowa"), Nav::home())), QStringList{"changed"});
 }
 
 TEST_F(Search, ATranscriptOutsideTheItemFolderIsNotRead) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QFile>
+#include <QThread>
 
 #include "support/audio_test_support.h"
 #include "capture/recording.h"
@@ -14,9 +16,10 @@ struct MicControl {
     bool failStart = false;
     bool writeFile = true;
     double time = 1.0;
+    int stopDelayMs = 0; // a sound server slow to hand over the last samples
     float power = -160.0f;
     int made = 0;
-    int running = 0;
+    std::atomic<int> running = 0; // a stopped microphone is stopped on another thread
 };
 
 class Mic : public AudioRecorder {
@@ -41,6 +44,7 @@ public:
         if (!m_running)
             return 0.0;
         m_running = false;
+        QThread::msleep(m_control->stopDelayMs);
         --m_control->running;
         return m_control->time;
     }

@@ -68,7 +68,7 @@ TEST(InterruptedRecordingAudio, ARecordingCutOffByAKillIsFinishedAtTheNextStart)
         << "the microphone file keeps what was recorded before the kill";
 
     AppState restarted;
-    restarted.pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    restarted.resources().setPath(TestHome::path() + QStringLiteral("/app"));
     QSignalSpy told(&restarted, &AppState::errorShown);
     restarted.finishInterruptedRecordings();
     ASSERT_TRUE(told.wait(15000));

@@ -54,7 +54,7 @@ TEST(InterruptedRecording, QuittingFinishesTheRunningRecordingAndStartsItsProces
     auto mic = std::make_shared<MicControl>();
     mic->time = 2.0;
     AppState state;
-    state.pipelineRunner().setResourceFolder(resources);
+    state.resources().setPath(resources);
     state.recordingController().recorders = recorders(mic);
     state.recordingController().recorders.micAccess = [] { return true; };
     state.startNote(false);
@@ -85,7 +85,7 @@ TEST(InterruptedRecording, RecordingsCutOffByACrashAreFinishedAtStartAndToldOnce
 
     {
         AppState state;
-        state.pipelineRunner().setResourceFolder(resources);
+        state.resources().setPath(resources);
         QSignalSpy told(&state, &AppState::errorShown);
         state.finishInterruptedRecordings();
         ASSERT_TRUE(told.wait(10000));
@@ -121,7 +121,7 @@ TEST(InterruptedRecording, AudioStillBeingMadeAtQuitIsProcessedAtTheNextStart) {
     QSettings().setValue(QStringLiteral("unprocessedRecordings"), QStringList{dir});
 
     AppState state;
-    state.pipelineRunner().setResourceFolder(resources);
+    state.resources().setPath(resources);
     state.finishInterruptedRecordings();
     EXPECT_TRUE(waitForProcessing(dir));
     EXPECT_FALSE(QSettings().contains(QStringLiteral("unprocessedRecordings")));

@@ -28,13 +28,13 @@ TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {
     EXPECT_GT(loudest, 0.0f) << "the meter rises above silence during speech";
     EXPECT_GE(state.recording.levelHistory.size(), 10);
 
+    // The microphone's last samples are taken off the GUI thread: the length follows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
     const auto meta = SessionMeta::load(dir);
     ASSERT_TRUE(meta && meta->duration);
     EXPECT_NEAR(*meta->duration, elapsed, 0.2);
     const auto mic
         = AudioTestSupport::expectMonoAac(dir + QStringLiteral("/mic.m4a"), 44100, elapsed, 0.2);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
     EXPECT_EQ(recorded[0][0].value<ItemFolder>().dir, dir);
     EXPECT_TRUE(recorded[0][1].toBool()) << "analysed unless autoAnalyze is off";
     EXPECT_NEAR(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -169,17 +170,32 @@ TEST(RecordingControl, StopWritesTheDurationOverEditsAndHandsTheFolderOn) {
         EXPECT_FALSE(fixture.state.recording.isRecording);
         EXPECT_FALSE(fixture.state.recording.item.has_value());
         EXPECT_EQ(fixture.sounds, (QList<Sound>{Sound::pop, Sound::bottle}));
+
+        // The microphone's last samples are taken off the GUI thread: the length follows.
+        ASSERT_TRUE(fixture.waitForFinish());
         const auto meta = SessionMeta::load(dir);
         ASSERT_TRUE(meta.has_value());
         EXPECT_EQ(meta->duration, 2.5);
         EXPECT_EQ(meta->title, QStringLiteral("Renamed while recording"));
-
-        ASSERT_TRUE(fixture.waitForFinish());
         EXPECT_EQ(fixture.recorded[0][0].value<ItemFolder>().dir, dir);
         EXPECT_EQ(fixture.recorded[0][1].toBool(), c.analyze);
         EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
         EXPECT_NE(fixture.state.item(id)->status, SessionStatus::recording);
     }
+}
+
+TEST(RecordingControl, StopNeverWaitsForTheSoundServer) {
+    Fixture fixture;
+    fixture.mic->stopDelayMs = 2000;
+    fixture.state.startNote(false);
+    const auto dir = fixture.itemDir();
+    QElapsedTimer clock;
+    clock.start();
+    fixture.state.stopNote();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(fixture.state.recording.isRecording);
+    ASSERT_TRUE(fixture.waitForFinish());
+    EXPECT_EQ(SessionMeta::load(dir)->duration, 1.0);
 }
 
 TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {

@@ -76,7 +76,7 @@ protected:
     void start() {
         LibraryFixture::writeConfig(config);
         state = std::make_unique<AppState>();
-        state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+        state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
     }
 
     int import(const QList<GmailMessage>& messages,

@@ -111,3 +111,33 @@ TEST(SessionCache, FoldersComeGoBecomeItemsAndMoveToTheTrash) {
     EXPECT_EQ(ids(left.sessions), QStringList{"b"});
     EXPECT_TRUE(left.trashed.isEmpty());
 }
+
+TEST(SessionCache, ReportsTheItemsReadAgainComeOrGone) {
+    SessionCache cache(kSettledAtOnce);
+    const auto a = writeItem(QStringLiteral("a"));
+    const auto b = writeItem(QStringLiteral("b"));
+    const auto changed = [&] { return cache.list(root(), std::nullopt, {}).changedIds; };
+    EXPECT_EQ(changed(), (QSet<QString>{"a", "b"}));
+    EXPECT_TRUE(changed().isEmpty());
+    write(a, "status", "done");
+    EXPECT_EQ(changed(), QSet<QString>{"a"});
+    QDir(b).removeRecursively();
+    EXPECT_EQ(changed(), QSet<QString>{"b"});
+}
+
+TEST(SessionCache, AChangedStartTimeMovesTheItem) {
+    SessionCache cache(kSettledAtOnce);
+    const auto startedOn = [](const char* id, int day) {
+        write(itemDir(QLatin1String(id)), "session.json",
+            QStringLiteral(R"({"id":"%1","projectId":"p","projectName":"P","kind":"note",)"
+                           R"("startedAt":"2025-03-0%2T08:00:00Z","audioFile":"","screens":[]})")
+                .arg(QLatin1String(id))
+                .arg(day)
+                .toUtf8());
+    };
+    startedOn("a", 1);
+    startedOn("b", 2);
+    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"b", "a"}));
+    startedOn("a", 3);
+    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
+}

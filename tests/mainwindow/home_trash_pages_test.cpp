@@ -110,7 +110,7 @@ TEST_F(Pages, AFileDroppedOnHomeGoesToTheInboxUnlessHomeStandsInForAMissingItem)
     };
 
     TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "printf done >\"$1/status\"\n");
-    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
 
     state->setNav(Nav::item(QStringLiteral("gone")));
     HomePage standIn(*state);

@@ -9,6 +9,7 @@
 #include "appstate/app_state.h"
 #include "appstate/item_drag.h"
 #include "appstate/item_list_model.h"
+#include "look/spinner.h"
 #include "look/theme.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/item_row_delegate.h"
@@ -188,6 +189,21 @@ TEST_F(ItemListTest, TheListIsAsTallAsItsRowsAndAClickOpensTheItem) {
     writeItem("nowy", "dom", std::nullopt, kStart.addSecs(3600));
     state.reloadSessions();
     EXPECT_EQ(list.sizeHint().height(), 8 * ItemRowDelegate::rowHeight()) << "grows with the rows";
+}
+
+TEST_F(ItemListTest, WhileTheLibraryLoadsOneRowSaysSo) {
+    AppState state(AppState::FirstLoad::inBackground);
+    QSignalSpy finished(&state, &AppState::loadFinished);
+    ItemListModel items(state);
+    ItemListView list(state, &items, false);
+    EXPECT_EQ(list.sizeHint().height(), ItemRowDelegate::rowHeight());
+    list.resize(700, list.sizeHint().height());
+    ASSERT_TRUE(state.isLoading()) << "until the event loop hears of the load";
+    Snapshot::save(Snapshot::grab(&list), "item_list_loading");
+
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(list.sizeHint().height(), 7 * ItemRowDelegate::rowHeight());
+    EXPECT_FALSE(list.findChild<Spinner*>()->isVisibleTo(&list));
 }
 
 TEST_F(ItemListTest, ScrollHoverAndTheCurrentRowSurviveARefresh) {

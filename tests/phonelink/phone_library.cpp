@@ -20,7 +20,7 @@ void PhoneLibrary::SetUp() {
     TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "printf done >\"$1/status\"\n");
 
     state = std::make_unique<AppState>();
-    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
     link = std::make_unique<PhoneLink>();
     link->start(*state);
     ASSERT_NE(link->port(), 0);

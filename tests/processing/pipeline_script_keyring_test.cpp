@@ -27,7 +27,7 @@ protected:
         dir = writeItem(QStringLiteral("text"), QStringLiteral("web"));
         TestHome::writeFile(QStringLiteral("Vessamoor/sessions/text/text.txt"), "Wycena strony.");
         state = std::make_unique<AppState>();
-        state->pipelineRunner().setResourceFolder(resourceFolder());
+        state->resources().setPath(resourceFolder());
     }
 
     QString log() const {

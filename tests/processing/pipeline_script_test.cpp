@@ -49,7 +49,7 @@ protected:
 
     void start() {
         state = std::make_unique<AppState>();
-        state->pipelineRunner().setResourceFolder(resourceFolder());
+        state->resources().setPath(resourceFolder());
     }
 
     static QString itemDir(const QString& id) { return Paths::sessions() + u'/' + id; }

@@ -271,7 +271,7 @@ TEST_F(ProcessingRunner, LaunchFailureIsShownAndKeepsTheItemAsItWas) {
 TEST_F(ProcessingRunner, MissingScriptIsShownAndNothingChanges) {
     writeItem(QStringLiteral("orphan"), QStringLiteral("on"));
     start();
-    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/elsewhere"));
+    state->resources().setPath(TestHome::path() + QStringLiteral("/elsewhere"));
     state->process(folder(QStringLiteral("orphan")), true);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Brak pipeline/process.sh w paczce aplikacji.")});
     EXPECT_FALSE(QFileInfo::exists(itemDir(QStringLiteral("orphan")) + QStringLiteral("/status")));

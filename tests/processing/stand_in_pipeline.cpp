@@ -14,5 +14,5 @@ void StandInPipelineTest::installScript(const QByteArray& script) {
 
 void StandInPipelineTest::start() {
     state = std::make_unique<AppState>();
-    state->pipelineRunner().setResourceFolder(TestHome::path() + QStringLiteral("/app"));
+    state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
 }

@@ -34,7 +34,7 @@ TEST(TranscriptionPlumbing, RecordedNoteReachesDoneThroughTheRealWhisperCli) {
     LibraryFixture::writeConfig(config);
 
     AppState state;
-    state.pipelineRunner().setResourceFolder(PipelineFixture::resourceFolder());
+    state.resources().setPath(PipelineFixture::resourceFolder());
     std::optional<ItemFolder> recorded;
     // Stopping hands the note to processing itself.
     QObject::connect(&state, &AppState::noteRecorded,

@@ -39,7 +39,7 @@ protected:
         TestHome::writeFile(QStringLiteral("Vessamoor/sessions/a/status"), "done");
         writeStateFile(QStringLiteral("dom.json"), R"({"summary":"stary"})");
         state = std::make_unique<AppState>();
-        state->pipelineRunner().setResourceFolder(StandInPrograms::resourceFolder());
+        state->resources().setPath(StandInPrograms::resourceFolder());
     }
 
     void answerWith(int status, const QByteArray& body) {

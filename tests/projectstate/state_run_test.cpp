@@ -59,7 +59,7 @@ protected:
 
     void start(const QString& resources = resourceFolder()) {
         state = std::make_unique<AppState>();
-        state->pipelineRunner().setResourceFolder(resources);
+        state->resources().setPath(resources);
     }
 
     // Hands the queue to the run and waits until it has ended.
@@ -208,7 +208,7 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
             },
             logError, {}},
         {"template missing",
-            [](AppState& state) { state.pipelineRunner().setResourceFolder(TestHome::path()); },
+            [](AppState& state) { state.resources().setPath(TestHome::path()); },
             QStringLiteral("Brak pipeline/prompt_state.md w paczce aplikacji."), {}},
         {"project gone",
             [](AppState& state) {

@@ -62,7 +62,7 @@ TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState
                  "updatedAt":"2024-03-02"}})");
 
     AppState state;
-    state.pipelineRunner().setResourceFolder(resourceFolder());
+    state.resources().setPath(resourceFolder());
     ProjectStateSection section(state, dom);
     // On screen, as on the page: parts that appear lay themselves out at once.
     section.show();

@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     AppState state;
     if (const auto resources = qEnvironmentVariable("VESSAMOOR_TEST_RESOURCES");
         !resources.isEmpty())
-        state.pipelineRunner().setResourceFolder(resources);
+        state.resources().setPath(resources);
     state.startNote(false);
     if (!state.recording.item)
         return 2;

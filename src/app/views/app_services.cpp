@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/views/update_prompt.h"
+#include "appstate/app_state.h"
 #include "capture/call_detector.h"
 #include "capture/views/call_prompt.h"
 #include "capture/views/mini_recorder.h"
@@ -32,7 +33,14 @@ void AppServices::createMiniRecorder() {
 }
 
 void AppServices::refreshAccount() {
-    Account::shared().refreshAndReport();
+    // The usage report counts the items, so it waits until they are loaded.
+    if (!m_state.isLoading()) {
+        Account::shared().refreshAndReport();
+        return;
+    }
+    QObject::connect(
+        &m_state, &AppState::loadFinished, &m_state, [] { Account::shared().refreshAndReport(); },
+        Qt::SingleShotConnection);
 }
 
 void AppServices::startPhoneLink() {

@@ -372,9 +372,11 @@ void ContainerPage::followMaterial() {
     if (m_material)
         static_cast<ItemIdFilter*>(m_material)->setIds(idsOf(items));
     m_materialTitle->setCount(static_cast<int>(items.size()));
-    m_emptyLine->setVisible(items.isEmpty());
+    // While the library loads, the list says so instead of calling the place empty.
+    const bool shown = !items.isEmpty() || m_state.isLoading();
+    m_emptyLine->setVisible(items.isEmpty() && !m_state.isLoading());
     if (m_list)
-        m_list->setVisible(!items.isEmpty());
+        m_list->setVisible(shown);
     else
         m_triage->setVisible(!items.isEmpty());
 }

@@ -1,0 +1,230 @@
+// Start-up over a generated library of 5,000 items, each figure beside its goal and beside the
+// floor (reading each item's session.json and output.txt once). Every run is a fresh process,
+// started the way the application starts, in a temporary home:
+// - first window: from starting the process until the main window is painted;
+// - lists filled: until the first load's items are painted;
+// - the longest stall of the GUI thread while the library loads, and while processing reloads
+//   it (one item's status replaced, then a reload, four times a second for three seconds).
+// Usage: bench_startup [runs, default 5]
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "app/app_identity.h"
+#include "appstate/app_state.h"
+#include "generated_library.h"
+#include "library/paths.h"
+#include "library/session_cache.h"
+#include "look/theme.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/top_bar.h"
+#include "processing/account.h"
+
+namespace {
+
+constexpr int kItems = 5000;
+constexpr double kFirstWindowGoalMs = 500;
+constexpr double kStallGoalMs = 50;
+constexpr int kHeartbeatMs = 5;
+constexpr int kReloadEveryMs = 250;
+constexpr int kProcessingMs = 3000;
+
+double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The longest time the GUI thread did not get to a timer that wants it every few milliseconds.
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        m_timer.setInterval(kHeartbeatMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            const auto now = monotonicMs();
+            if (m_last > 0)
+                m_longest = std::max(m_longest, now - m_last - kHeartbeatMs);
+            m_last = now;
+        });
+    }
+    void start() {
+        m_longest = 0;
+        m_last = 0;
+        m_timer.start();
+    }
+    double stop() {
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+// One start of the application; prints "<first window> <lists filled> <load stall>
+// <processing stall>" in milliseconds, the first two counted from `startedMs`.
+int child(int argc, char** argv, double startedMs) {
+    QApplication app(argc, argv);
+    AppIdentity::apply();
+    Theme::registerFonts();
+    Theme::apply(app);
+
+    AppState state(AppState::FirstLoad::inBackground);
+    MainWindow window(state, Account::shared());
+    window.setTopBar([](AppState& shown) { return new TopBar(shown); });
+
+    double firstWindowMs = 0;
+    double filledMs = 0;
+    double loadStallMs = 0;
+    StallMeter stalls;
+    // A paint of the window, stamped once the painting it belongs to is over.
+    const auto afterPaint
+        = [](double& stamp) { QTimer::singleShot(0, [&stamp] { stamp = monotonicMs(); }); };
+    struct PaintWatch : QObject {
+        std::function<void()> painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && painted)
+                std::exchange(painted, nullptr)();
+            return false;
+        }
+    } watch;
+    watch.painted = [&] {
+        afterPaint(firstWindowMs);
+        stalls.start();
+    };
+    app.installEventFilter(&watch);
+    QObject::connect(&state, &AppState::loadFinished, [&] {
+        watch.painted = [&] {
+            afterPaint(filledMs);
+            QTimer::singleShot(0, [&] {
+                loadStallMs = stalls.stop();
+                stalls.start();
+            });
+        };
+        window.update();
+    });
+    window.show();
+
+    // Processing: the script, another process, replaces an item's status as it does (a new file
+    // renamed over the old one); the runner asks for a reload.
+    int reloads = 0;
+    QFuture<void> writing;
+    QTimer processing;
+    processing.setInterval(kReloadEveryMs);
+    QObject::connect(&processing, &QTimer::timeout, [&] {
+        const auto& items = state.sessions;
+        const auto status = items[reloads * 37 % items.size()].dir + QStringLiteral("/status");
+        writing
+            = QtConcurrent::run([status, word = QByteArray(reloads % 2 ? "done" : "analyzing")] {
+                  QFile file(status + QStringLiteral(".new"));
+                  if (file.open(QIODevice::WriteOnly) && file.write(word) == word.size())
+                      file.rename(status);
+              });
+        state.reloadSessions();
+        if (++reloads * kReloadEveryMs >= kProcessingMs)
+            app.quit();
+    });
+    QObject::connect(&state, &AppState::loadFinished, [&] { processing.start(); });
+    app.exec();
+    writing.waitForFinished();
+    const auto processingStallMs = stalls.stop();
+    if (state.sessions.size() + state.trashedItems.size() != kItems)
+        qFatal("loaded %lld items of %d",
+            qlonglong(state.sessions.size() + state.trashedItems.size()), kItems);
+    std::printf("%.1f %.1f %.1f %.1f\n", firstWindowMs - startedMs, filledMs - startedMs,
+        loadStallMs, processingStallMs);
+    return 0;
+}
+
+// Reads each item's session.json and output.txt once: what any listing has to do.
+double readFloorMs() {
+    const auto started = monotonicMs();
+    const QDir root(Paths::sessions());
+    for (const auto& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const auto* file : {"/session.json", "/output.txt"}) {
+            QFile item(root.path() + u'/' + name + QLatin1String(file));
+            if (item.open(QIODevice::ReadOnly))
+                item.readAll();
+        }
+    }
+    return monotonicMs() - started;
+}
+
+double median(QList<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+void printRow(const char* what, double ms, std::optional<double> goalMs, double floorMs) {
+    std::printf("  %-40s %8.1f ms", what, ms);
+    if (goalMs)
+        std::printf("   goal %4.0f ms ×%.2f", *goalMs, ms / *goalMs);
+    else
+        std::printf("   %-16s", "");
+    std::printf("   ×%.2f of floor\n", ms / floorMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv, QByteArray(argv[2]).toDouble());
+
+    // A home of its own, made before Qt reads the environment; no session bus, so no keyring.
+    QTemporaryDir home;
+    if (!home.isValid())
+        qFatal("no temporary folder");
+    qputenv("HOME", home.path().toUtf8());
+    for (const auto* name :
+        {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(name, (home.path() + QStringLiteral("/.") + QLatin1String(name)).toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    GeneratedLibrary::write(Paths::sessions(), kItems);
+    // Folders changed within the stamp granularity are read again on every reload: let them age.
+    QThread::msleep(SessionCache::kStampGranularityNs / 1'000'000 + 200);
+    QList<double> floors, firstWindows, filled, loadStalls, processingStalls;
+    for (int run = 0; run < runs; ++run) {
+        floors.append(readFloorMs());
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child"), QString::number(monotonicMs(), 'f', 3)});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            qFatal("the started application failed");
+        const auto figures = QString::fromUtf8(process.readAllStandardOutput()).split(u' ');
+        if (figures.size() != 4)
+            qFatal("unexpected output from the started application");
+        firstWindows.append(figures[0].toDouble());
+        filled.append(figures[1].toDouble());
+        loadStalls.append(figures[2].toDouble());
+        processingStalls.append(figures[3].toDouble());
+    }
+
+    const auto floor = median(floors);
+    std::printf("start-up over %d items (median of %d runs; longest stalls are the worst run)\n",
+        kItems, runs);
+    printRow("floor: session.json + output.txt", floor, std::nullopt, floor);
+    printRow("first window painted", median(firstWindows), kFirstWindowGoalMs, floor);
+    printRow("lists filled", median(filled), std::nullopt, floor);
+    printRow("longest GUI stall while loading", *std::ranges::max_element(loadStalls), kStallGoalMs,
+        floor);
+    printRow("longest GUI stall while processing", *std::ranges::max_element(processingStalls),
+        kStallGoalMs, floor);
+    return 0;
+}
