@@ -75,10 +75,8 @@ void AppState::beginRecording(const QString& projectId, const std::optional<QStr
     setNav(Nav::item(folder.id));
     Sounds::play(Sound::pop);
 
-    if (config.recordSystemAudio.value_or(true)) {
-        recording.systemBackend = m_recorder->startSystemAudio();
-        recording.capturingSystemAudio = recording.systemBackend.has_value();
-    }
+    if (config.recordSystemAudio.value_or(true))
+        m_recorder->startSystemAudio();
     setRecording(true);
     emit levelChanged();
 }

@@ -31,6 +31,8 @@ std::expected<void, RecorderError> RecordingController::start(const QString& dir
     if (!started)
         return std::unexpected(started.error());
     m_recording = std::move(*started);
+    ++m_generation;
+    m_systemStarting = false;
 
     m_meterTimer = new QTimer(this);
     connect(m_meterTimer, &QTimer::timeout, this, &RecordingController::meterTick);
@@ -40,18 +42,30 @@ std::expected<void, RecorderError> RecordingController::start(const QString& dir
     return {};
 }
 
-std::optional<QString> RecordingController::startSystemAudio() {
-    if (!m_recording || !m_recording->startSystemAudio())
-        return std::nullopt;
-    return m_recording->systemBackend();
+void RecordingController::startSystemAudio() {
+    if (!m_recording)
+        return;
+    m_systemStarting = true;
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(
+        watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation = m_generation] {
+            watcher->deleteLater();
+            if (generation != m_generation || !m_recording)
+                return; // stopped meanwhile: the late stream was discarded
+            m_systemStarting = false;
+            m_status.systemBackend = watcher->result();
+            m_status.capturingSystemAudio = m_status.systemBackend.has_value();
+        });
+    watcher->setFuture(m_recording->startSystemAudio());
 }
 
 void RecordingController::meterTick() {
     if (!m_recording)
         return;
     m_status.elapsed = m_recording->currentTime();
+    // The fallback recorder gives no level.
     const auto system
-        = m_recording->systemBackend() == QStringLiteral("tap") ? m_recording->systemLevel() : 0.0f;
+        = m_status.systemBackend == QStringLiteral("tap") ? m_recording->systemLevel() : 0.0f;
     m_status.level
         = LevelMeter::tick(m_recording->micPower(), system, m_meterTicks, m_status.levelHistory);
     emit metered();
@@ -62,6 +76,7 @@ double RecordingController::stop(std::function<void()> finished) {
     m_meterTimer = nullptr;
     if (!m_recording)
         return 0;
+    m_systemStarting = false;
     const auto seconds = m_recording->stopMicrophone();
 
     std::shared_ptr<Recording> recording(m_recording.release());

@@ -37,8 +37,11 @@ public:
 
     // Starts the microphone into the item folder and the meter, from an empty history.
     std::expected<void, RecorderError> start(const QString& dir);
-    // Adds the system audio when a recorder for it starts: its backend ("tap" or "sck").
-    std::optional<QString> startSystemAudio();
+    // Starts the system audio off the GUI thread. When a recorder starts while this recording
+    // still runs, the status gets its backend ("tap" or "sck") and capturingSystemAudio.
+    void startSystemAudio();
+    // The system audio's start has ended, started or not (for tests and benchmarks).
+    bool systemAudioSettled() const { return !m_systemStarting; }
     // Stops the meter and the microphone and returns the length in seconds (0 when nothing
     // recorded). The stopped recording's audio is finished off the GUI thread by a task that
     // owns it from then on, so a new recording may start meanwhile; `finished` is called on
@@ -66,5 +69,7 @@ private:
     std::unique_ptr<Recording> m_recording;
     QTimer* m_meterTimer = nullptr;
     int m_meterTicks = 0;
+    int m_generation = 0; // one more for each recording started
+    bool m_systemStarting = false;
     QList<std::shared_ptr<Finishing>> m_finishing;
 };
