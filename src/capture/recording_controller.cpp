@@ -1,23 +1,33 @@
 #include "capture/recording_controller.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include "appstate/app_state.h"
 #include "capture/level_meter.h"
+#include "platform/clipboard_changes.h"
 
 namespace {
 
 constexpr int kMeterInterval = 100; // ms
 
+// The marker password managers put beside a password they copy.
+bool isSecret(const QMimeData& data) {
+    return data.data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
+}
+
 } // namespace
 
 RecordingController::RecordingController(RecordingStatus& status, QObject* parent)
     : QObject(parent)
-    , m_status(status) {
+    , m_status(status)
+    , m_lastClipboardChange(ClipboardChanges::count()) {
 }
 
 RecordingController::~RecordingController() = default;
@@ -33,6 +43,7 @@ std::expected<void, RecorderError> RecordingController::start(const QString& dir
     m_recording = std::move(*started);
     ++m_generation;
     m_systemStarting = false;
+    m_screenCounter = 0;
 
     m_meterTimer = new QTimer(this);
     connect(m_meterTimer, &QTimer::timeout, this, &RecordingController::meterTick);
@@ -57,6 +68,20 @@ void RecordingController::startSystemAudio() {
             m_status.capturingSystemAudio = m_status.systemBackend.has_value();
         });
     watcher->setFuture(m_recording->startSystemAudio());
+}
+
+double RecordingController::currentTime() const {
+    return m_recording ? m_recording->currentTime() : 0.0;
+}
+
+std::optional<QString> RecordingController::takeCopiedText() {
+    const auto changes = ClipboardChanges::count();
+    const bool copied = changes != m_lastClipboardChange;
+    m_lastClipboardChange = changes;
+    const auto* data = qGuiApp ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (!copied || !data || !data->hasText() || isSecret(*data))
+        return std::nullopt;
+    return data->text();
 }
 
 void RecordingController::meterTick() {
