@@ -139,12 +139,31 @@ void Recording::finishAudio() {
         return;
     }
     const bool wrote = system->stop();
-    // After a float track that was written the mix is tried even when the conversion failed:
-    // an older system.m4a may be there.
-    if (wrote && system->fileName().endsWith(QLatin1String(".caf")))
-        convertCAF(m_dir);
+    const bool floatTrack = system->fileName().endsWith(QLatin1String(".caf"));
     system.reset();
+    if (wrote && floatTrack) {
+        finishFloatTrack(m_dir);
+        return;
+    }
     mixRecording(m_dir, wrote);
+}
+
+void Recording::finishFloatTrack(const QString& dir) {
+    // The conversion and the mix both read the float track, side by side: the note's audio is
+    // ready in the time of one encode.
+    const auto mic = inDir(dir, QStringLiteral("mic.m4a"));
+    const auto caf = inDir(dir, QStringLiteral("system.caf"));
+    auto converted = QtConcurrent::run([caf, dir] {
+        return AudioTools::convertToM4A(caf, inDir(dir, QStringLiteral("system.m4a")));
+    });
+    const bool mixed
+        = QFile::exists(mic) && AudioTools::mix(mic, caf, inDir(dir, QStringLiteral("audio.m4a")));
+    if (converted.result())
+        QFile::remove(caf);
+    // When the mix failed it is tried again as usual, even when the conversion failed: an
+    // older system.m4a may be there.
+    if (!mixed)
+        mixRecording(dir, true);
 }
 
 double Recording::finishInterrupted(const QString& dir) {

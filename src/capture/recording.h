@@ -93,6 +93,9 @@ public:
     // keep the cut-off end). Returns the seconds of audio that survived.
     static double finishInterrupted(const QString& dir);
 
+    // The end of a recording whose float track was written: "system.m4a" converted from
+    // "system.caf" (removed once converted) and, at the same time, "audio.m4a" mixed from it.
+    static void finishFloatTrack(const QString& dir);
     // "system.caf" to "system.m4a", removing the source once converted.
     static bool convertCAF(const QString& dir);
     // "audio.m4a": the mix of "mic.m4a" and "system.m4a", or a copy of "mic.m4a" when there

@@ -1,8 +1,15 @@
 #include "capture/source_recording.h"
 
+#include <chrono>
 #include <vector>
 
 #include <QFile>
+
+namespace {
+
+constexpr auto kBatchInterval = std::chrono::milliseconds(100);
+
+} // namespace
 
 SourceRecording::SourceRecording(Target target)
     : m_target(std::move(target)) {
@@ -41,20 +48,23 @@ void SourceRecording::encode(std::unique_ptr<AudioTools::Writer> writer) {
     bool failed = false;
     while (m_capture.read(samples)) {
         // After a failed write the samples are still taken, so they do not pile up.
-        if (failed)
-            continue;
-        if (!writer) {
+        if (!failed && !writer) {
             auto created = AudioTools::Writer::create(m_target.path, m_target.format);
-            if (!created) {
+            if (created)
+                writer = std::move(*created);
+            else
                 failed = true;
-                continue;
-            }
-            writer = std::move(*created);
         }
-        if (writer->write(samples))
-            m_wroteSamples = true;
-        else
-            failed = true;
+        if (!failed) {
+            if (writer->write(samples))
+                m_wroteSamples = true;
+            else
+                failed = true;
+        }
+        // A few batches a second rather than one for each small fragment the server sends; a
+        // stop ends the wait at once.
+        std::unique_lock lock(m_stopMutex);
+        m_stopRequested.wait_for(lock, kBatchInterval, [this] { return m_stopping; });
     }
     if (writer)
         (void)writer->finish();
@@ -63,6 +73,11 @@ void SourceRecording::encode(std::unique_ptr<AudioTools::Writer> writer) {
 bool SourceRecording::stop() {
     if (!m_stopped) {
         m_stopped = true;
+        {
+            const std::lock_guard lock(m_stopMutex);
+            m_stopping = true;
+        }
+        m_stopRequested.notify_all();
         m_capture.stop();
         if (m_encoder.joinable())
             m_encoder.join();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QString>
@@ -45,4 +47,7 @@ private:
     std::thread m_encoder;
     std::atomic<bool> m_wroteSamples{false};
     bool m_stopped = false;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopRequested;
+    bool m_stopping = false; // guarded by m_stopMutex
 };
