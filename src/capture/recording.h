@@ -35,7 +35,8 @@ struct Recorders {
     // Tried in order until one starts.
     QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> systemAudio;
 
-    // The microphone through the sound server; system audio from the recorders known so far.
+    // The microphone through the sound server; system audio from the default output's monitor,
+    // else from the output's monitor looked up by name.
     static Recorders standard();
 };
 
