@@ -42,9 +42,14 @@ protected:
             return false;
         };
         ASSERT_TRUE(QTest::qWaitFor(managed, 10000)) << "xmessage is shown";
-        ASSERT_TRUE(Xdotool::run({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-            QString::number(front.id)}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return X11Windows::activeWindow() == front.id; }, 5000));
+        // Asked again until it holds: a manager still starting up may not answer yet.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                Xdotool::run({QStringLiteral("windowactivate"), QString::number(front.id)});
+                return QTest::qWaitFor([&] { return X11Windows::activeWindow() == front.id; }, 300);
+            },
+            10000))
+            << "xmessage has the focus";
     }
 
     void TearDown() override {
