@@ -26,6 +26,25 @@ protected:
     void SetUp() override {
         m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(m_manager.waitForStarted(5000)) << "openbox is installed by scripts/setup";
+        // Running once its check window names it: one left by an earlier manager is gone.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                const auto xprop = [](const QStringList& arguments) {
+                    QProcess process;
+                    process.start(QStringLiteral("xprop"), arguments);
+                    process.waitForFinished(5000);
+                    return QString::fromUtf8(process.readAllStandardOutput());
+                };
+                const auto check
+                    = xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                          .section(u'#', 1)
+                          .trimmed();
+                return !check.isEmpty()
+                    && xprop({QStringLiteral("-id"), check, QStringLiteral("_NET_WM_NAME")})
+                           .contains(QStringLiteral("Openbox"));
+            },
+            10000))
+            << "openbox manages the display";
         m_window.start(QStringLiteral("xmessage"),
             {QStringLiteral("-geometry"), QStringLiteral("500x300+200+150"),
                 QStringLiteral("The other program's window")});
@@ -41,7 +60,9 @@ protected:
             }
             return false;
         };
-        ASSERT_TRUE(QTest::qWaitFor(managed, 10000)) << "xmessage is shown";
+        ASSERT_TRUE(QTest::qWaitFor(managed, 10000))
+            << "xmessage is shown; openbox " << m_manager.state() << ": "
+            << m_manager.readAllStandardError().toStdString();
         // Asked again until it holds: a manager still starting up may not answer yet.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
