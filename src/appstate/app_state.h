@@ -30,6 +30,7 @@
 #include "projectstate/project_state.h"
 #include "projectstate/state_proposal.h"
 
+struct CaptureInfo;
 class PipelineRunner;
 class QMimeData;
 class RecordingController;
@@ -389,6 +390,14 @@ public:
     void finishInterruptedRecordings();
     RecordingController& recordingController() { return *m_recorder; }
 
+    // --- Window screenshots and pins (capture/window_captures.cpp) ---
+    // A numbered screenshot of the window in front into the running recording; a beep without
+    // one.
+    void captureScreen();
+    // A new inbox item of kind "pin" from the window in front and the text copied since the
+    // last look.
+    void pinFrontWindow();
+
     // --- AI context file, hand-off to Claude Code, note export (processing/) ---
     // Writes context.md, the brief for an analysis by Claude, into the item folder; nothing
     // when the item does not use Claude. Never reports failure.
@@ -516,6 +525,13 @@ signals:
 private:
     void registerHotKeys();
     void showListing(SessionCache::Listing listing);
+    // Window screenshots and pins (capture/window_captures.cpp): whether pictures of windows
+    // can be had, else the message why not; the completions of a screenshot and of a pin.
+    bool windowPicturesAvailable();
+    void addLiveScreen(const ItemFolder& folder, const QString& path,
+        std::optional<Screenshot> shot, double t);
+    void finishPin(const ItemFolder& folder, const std::optional<QString>& text,
+        const std::optional<CaptureInfo>& info);
     // Shows that a user's change could not be written to `path`.
     void showSaveFailed(const QString& path, const QString& reason = {});
     void showSaveFailed(const FileIO::WriteError& error);

@@ -109,7 +109,14 @@ std::expected<std::unique_ptr<Writer>, Error> Writer::create(
         encoder->bit_rate = wanted.bitRate;
     if (d->format->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(encoder, codec, nullptr) < 0)
+    AVDictionary* codecOptions = nullptr;
+    // Several times quicker than the default search, which matters while recording and when a
+    // long recording is finished; plenty for speech at these bit rates.
+    if (wanted.codec == Codec::aac)
+        av_dict_set(&codecOptions, "aac_coder", "fast", 0);
+    const int opened = avcodec_open2(encoder, codec, &codecOptions);
+    av_dict_free(&codecOptions);
+    if (opened < 0)
         return std::unexpected(Error::unsupported);
     d->channels = wanted.channels;
     if (encoder->frame_size > 0)

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <expected>
 #include <memory>
-#include <thread>
 
 #include <QString>
 
-class PulseCapture;
+class SourceRecording;
 
 // Why a recording could not start: the case, and the sound server's or the file's own words
 // when there are any.
@@ -47,7 +45,5 @@ public:
     static bool hasMicAccess();
 
 private:
-    std::unique_ptr<PulseCapture> m_capture;
-    std::thread m_encoder;
-    std::atomic<bool> m_writeFailed{false};
+    std::unique_ptr<SourceRecording> m_capture;
 };

@@ -1,8 +1,13 @@
 #include "capture/recording.h"
 
+#include <algorithm>
+
 #include <QFile>
+#include <QtConcurrent>
 
 #include "audio/audio_tools.h"
+#include "capture/process_tap_recorder.h"
+#include "capture/system_audio_recorder.h"
 
 namespace {
 
@@ -10,10 +15,51 @@ QString inDir(const QString& dir, const QString& name) {
     return dir + QLatin1Char('/') + name;
 }
 
+QString backendOf(const SystemTrackRecorder& recorder) {
+    return recorder.fileName().endsWith(QLatin1String(".caf")) ? QStringLiteral("tap")
+                                                               : QStringLiteral("sck");
+}
+
 } // namespace
 
 Recorders Recorders::standard() {
-    return {&AudioRecorder::hasMicAccess, [] { return std::make_unique<AudioRecorder>(); }, {}};
+    return {&AudioRecorder::hasMicAccess, [] { return std::make_unique<AudioRecorder>(); },
+        {[] { return std::make_unique<ProcessTapRecorder>(); },
+            [] { return std::make_unique<SystemAudioRecorder>(); }}};
+}
+
+bool SystemTrack::install(std::unique_ptr<SystemTrackRecorder> recorder, const QString& path) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_closed) {
+            m_recorder = std::move(recorder);
+            return true;
+        }
+    }
+    recorder->stop();
+    QFile::remove(path);
+    return false;
+}
+
+std::unique_ptr<SystemTrackRecorder> SystemTrack::close() {
+    const std::lock_guard lock(m_mutex);
+    m_closed = true;
+    return std::move(m_recorder);
+}
+
+bool SystemTrack::isClosed() const {
+    const std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
+std::optional<QString> SystemTrack::backend() const {
+    const std::lock_guard lock(m_mutex);
+    return m_recorder ? std::optional(backendOf(*m_recorder)) : std::nullopt;
+}
+
+float SystemTrack::level() const {
+    const std::lock_guard lock(m_mutex);
+    return m_recorder ? m_recorder->level() : 0.0f;
 }
 
 Recording::Recording(QString dir, std::unique_ptr<AudioRecorder> microphone,
@@ -25,8 +71,10 @@ Recording::Recording(QString dir, std::unique_ptr<AudioRecorder> microphone,
 
 Recording::~Recording() {
     m_microphone->stop();
-    if (m_system)
-        m_system->stop();
+    if (auto system = m_system->close())
+        system->stop();
+    if (m_stoppedSystem)
+        m_stoppedSystem->stop();
 }
 
 std::expected<std::unique_ptr<Recording>, RecorderError> Recording::start(
@@ -38,25 +86,31 @@ std::expected<std::unique_ptr<Recording>, RecorderError> Recording::start(
         new Recording(dir, std::move(microphone), recorders.systemAudio));
 }
 
-bool Recording::startSystemAudio() {
-    for (const auto& make : m_systemFactories) {
-        auto recorder = make();
-        if (!recorder)
-            continue;
-        if (recorder->start(inDir(m_dir, recorder->fileName()))) {
-            m_system = std::move(recorder);
-            return true;
-        }
-        recorder->stop(); // releases whatever the failed start left
-    }
-    return false;
+QFuture<std::optional<QString>> Recording::startSystemAudio() {
+    return QtConcurrent::run(
+        [track = m_system, factories = m_systemFactories, dir = m_dir]() -> std::optional<QString> {
+            for (const auto& make : factories) {
+                if (track->isClosed())
+                    return std::nullopt;
+                auto recorder = make();
+                if (!recorder)
+                    continue;
+                const auto path = inDir(dir, recorder->fileName());
+                if (!recorder->start(path)) {
+                    recorder->stop(); // releases whatever the failed start left
+                    continue;
+                }
+                const auto backend = backendOf(*recorder);
+                if (!track->install(std::move(recorder), path))
+                    return std::nullopt;
+                return backend;
+            }
+            return std::nullopt;
+        });
 }
 
 std::optional<QString> Recording::systemBackend() const {
-    if (!m_system)
-        return std::nullopt;
-    return m_system->fileName().endsWith(QLatin1String(".caf")) ? QStringLiteral("tap")
-                                                                : QStringLiteral("sck");
+    return m_system->backend();
 }
 
 double Recording::currentTime() const {
@@ -68,25 +122,48 @@ float Recording::micPower() const {
 }
 
 float Recording::systemLevel() const {
-    return m_system ? m_system->level() : 0.0f;
+    return m_system->level();
 }
 
 double Recording::stopMicrophone() {
+    m_stoppedSystem = m_system->close();
     return m_microphone->stop();
 }
 
 void Recording::finishAudio() {
-    if (!m_system) {
+    if (!m_stoppedSystem)
+        m_stoppedSystem = m_system->close();
+    auto system = std::move(m_stoppedSystem);
+    if (!system) {
         mixRecording(m_dir, false);
         return;
     }
-    const bool wrote = m_system->stop();
-    // After a float track that was written the mix is tried even when the conversion failed:
-    // an older system.m4a may be there.
-    if (wrote && m_system->fileName().endsWith(QLatin1String(".caf")))
-        convertCAF(m_dir);
-    m_system.reset();
+    const bool wrote = system->stop();
+    const bool floatTrack = system->fileName().endsWith(QLatin1String(".caf"));
+    system.reset();
+    if (wrote && floatTrack) {
+        finishFloatTrack(m_dir);
+        return;
+    }
     mixRecording(m_dir, wrote);
+}
+
+void Recording::finishFloatTrack(const QString& dir) {
+    // The conversion and the mix both read the float track, side by side: the note's audio is
+    // ready in the time of one encode.
+    const auto mic = inDir(dir, QStringLiteral("mic.m4a"));
+    const auto caf = inDir(dir, QStringLiteral("system.caf"));
+    auto converted = QtConcurrent::run([caf, dir] {
+        return AudioTools::convertToM4A(caf, inDir(dir, QStringLiteral("system.m4a")));
+    });
+    const bool mixed
+        = QFile::exists(mic) && AudioTools::mix(mic, caf, inDir(dir, QStringLiteral("audio.m4a")));
+    if (converted.result())
+        QFile::remove(caf);
+    // When the mix failed it is tried again as usual, even when the conversion failed: an
+    // older system.m4a may be there.
+    if (!mixed)
+        mixRecording(dir, true);
 }
 
 double Recording::finishInterrupted(const QString& dir) {
@@ -99,7 +176,8 @@ double Recording::finishInterrupted(const QString& dir) {
         QFile::remove(audio);
         AudioTools::convertToM4A(mic, audio);
     }
-    return AudioTools::readableSeconds(mic);
+    // The system track may have kept more than the microphone's last whole second.
+    return std::max(AudioTools::readableSeconds(mic), AudioTools::readableSeconds(audio));
 }
 
 bool Recording::convertCAF(const QString& dir) {

@@ -3,8 +3,10 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -33,8 +35,28 @@ struct Recorders {
     // Tried in order until one starts.
     QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> systemAudio;
 
-    // The microphone through the sound server; system audio from the recorders known so far.
+    // The microphone through the sound server; system audio from the default output's monitor,
+    // else from the output's monitor looked up by name.
     static Recorders standard();
+};
+
+// The system-audio recorder of one recording, shared with its start running off the GUI thread.
+// Once closed, a recorder that starts late is stopped and its file removed.
+class SystemTrack {
+public:
+    // False when the track was closed meanwhile: the recorder has then been discarded.
+    bool install(std::unique_ptr<SystemTrackRecorder> recorder, const QString& path);
+    // The recorder, or nothing when none has started; no recorder is taken in afterwards.
+    std::unique_ptr<SystemTrackRecorder> close();
+    bool isClosed() const;
+    // "tap" or "sck" while a recorder runs.
+    std::optional<QString> backend() const;
+    float level() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unique_ptr<SystemTrackRecorder> m_recorder;
+    bool m_closed = false;
 };
 
 // One recording's audio: the microphone into "mic.m4a" and, when wanted and possible, the
@@ -46,8 +68,10 @@ public:
         const Recorders& recorders, const QString& dir);
     ~Recording();
 
-    // Tries the system-audio recorders in order; false when none started.
-    bool startSystemAudio();
+    // Tries the system-audio recorders in order off the GUI thread: the backend of the one
+    // that started, absent when none did or the recording stopped first (its late stream is
+    // then stopped and its file removed).
+    QFuture<std::optional<QString>> startSystemAudio();
     // "tap" for a float track converted at the end, "sck" for one written as AAC; absent
     // without system audio.
     std::optional<QString> systemBackend() const;
@@ -57,7 +81,8 @@ public:
     float micPower() const;
     float systemLevel() const;
 
-    // Ends the microphone recording; its length in seconds.
+    // Ends the microphone recording, its length in seconds; a system-audio start still pending
+    // from here on is cancelled.
     double stopMicrophone();
 
     // The slow end, run off the GUI thread after stopMicrophone(): stops the system audio,
@@ -66,9 +91,12 @@ public:
 
     // The audio of a recording cut off by a crash: the system track converted and mixed as
     // at a stop, else "audio.m4a" re-encoded from what "mic.m4a" still holds (a copy would
-    // keep the cut-off end). Returns the seconds of microphone audio that survived.
+    // keep the cut-off end). Returns the seconds of audio that survived.
     static double finishInterrupted(const QString& dir);
 
+    // The end of a recording whose float track was written: "system.m4a" converted from
+    // "system.caf" (removed once converted) and, at the same time, "audio.m4a" mixed from it.
+    static void finishFloatTrack(const QString& dir);
     // "system.caf" to "system.m4a", removing the source once converted.
     static bool convertCAF(const QString& dir);
     // "audio.m4a": the mix of "mic.m4a" and "system.m4a", or a copy of "mic.m4a" when there
@@ -82,5 +110,6 @@ private:
     QString m_dir;
     std::unique_ptr<AudioRecorder> m_microphone;
     QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> m_systemFactories;
-    std::unique_ptr<SystemTrackRecorder> m_system;
+    std::shared_ptr<SystemTrack> m_system = std::make_shared<SystemTrack>();
+    std::unique_ptr<SystemTrackRecorder> m_stoppedSystem; // taken by stopMicrophone()
 };

@@ -1,4 +1,5 @@
-// AppState: recording control (start, stop, the hand-over to processing) and its global hot key.
+// AppState: recording control (start, stop, the hand-over to processing) and the global hot keys
+// of recording and window capture.
 #include "appstate/app_state.h"
 
 #include <QPointer>
@@ -13,15 +14,28 @@
 namespace {
 
 constexpr quint32 kRecordHotKey = 1;
+constexpr quint32 kScreenshotHotKey = 2;
+constexpr quint32 kPinHotKey = 3;
 
 } // namespace
 
 void AppState::registerHotKeys() {
-    HotKeys::shared().registerKey(kRecordHotKey, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier,
-        [state = QPointer<AppState>(this)] {
+    const auto controlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const auto withState = [state = QPointer<AppState>(this)](void (AppState::*action)()) {
+        return [state, action] {
+            if (state)
+                (state->*action)();
+        };
+    };
+    HotKeys::shared().registerKey(
+        kRecordHotKey, Qt::Key_N, controlAlt, [state = QPointer<AppState>(this)] {
             if (state)
                 state->toggleNote(false);
         });
+    HotKeys::shared().registerKey(
+        kScreenshotHotKey, Qt::Key_S, controlAlt, withState(&AppState::captureScreen));
+    HotKeys::shared().registerKey(
+        kPinHotKey, Qt::Key_D, controlAlt, withState(&AppState::pinFrontWindow));
 }
 
 void AppState::toggleNote(bool here) {
@@ -75,10 +89,8 @@ void AppState::beginRecording(const QString& projectId, const std::optional<QStr
     setNav(Nav::item(folder.id));
     Sounds::play(Sound::pop);
 
-    if (config.recordSystemAudio.value_or(true)) {
-        recording.systemBackend = m_recorder->startSystemAudio();
-        recording.capturingSystemAudio = recording.systemBackend.has_value();
-    }
+    if (config.recordSystemAudio.value_or(true))
+        m_recorder->startSystemAudio();
     setRecording(true);
     emit levelChanged();
 }

@@ -1,23 +1,33 @@
 #include "capture/recording_controller.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include "appstate/app_state.h"
 #include "capture/level_meter.h"
+#include "platform/clipboard_changes.h"
 
 namespace {
 
 constexpr int kMeterInterval = 100; // ms
 
+// The marker password managers put beside a password they copy.
+bool isSecret(const QMimeData& data) {
+    return data.data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
+}
+
 } // namespace
 
 RecordingController::RecordingController(RecordingStatus& status, QObject* parent)
     : QObject(parent)
-    , m_status(status) {
+    , m_status(status)
+    , m_lastClipboardChange(ClipboardChanges::count()) {
 }
 
 RecordingController::~RecordingController() = default;
@@ -31,6 +41,9 @@ std::expected<void, RecorderError> RecordingController::start(const QString& dir
     if (!started)
         return std::unexpected(started.error());
     m_recording = std::move(*started);
+    ++m_generation;
+    m_systemStarting = false;
+    m_screenCounter = 0;
 
     m_meterTimer = new QTimer(this);
     connect(m_meterTimer, &QTimer::timeout, this, &RecordingController::meterTick);
@@ -40,18 +53,44 @@ std::expected<void, RecorderError> RecordingController::start(const QString& dir
     return {};
 }
 
-std::optional<QString> RecordingController::startSystemAudio() {
-    if (!m_recording || !m_recording->startSystemAudio())
+void RecordingController::startSystemAudio() {
+    if (!m_recording)
+        return;
+    m_systemStarting = true;
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(
+        watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation = m_generation] {
+            watcher->deleteLater();
+            if (generation != m_generation || !m_recording)
+                return; // stopped meanwhile: the late stream was discarded
+            m_systemStarting = false;
+            m_status.systemBackend = watcher->result();
+            m_status.capturingSystemAudio = m_status.systemBackend.has_value();
+        });
+    watcher->setFuture(m_recording->startSystemAudio());
+}
+
+double RecordingController::currentTime() const {
+    return m_recording ? m_recording->currentTime() : 0.0;
+}
+
+std::optional<QString> RecordingController::takeCopiedText() {
+    const auto changes = ClipboardChanges::count();
+    const bool copied = changes != m_lastClipboardChange;
+    m_lastClipboardChange = changes;
+    const auto* data = qGuiApp ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (!copied || !data || !data->hasText() || isSecret(*data))
         return std::nullopt;
-    return m_recording->systemBackend();
+    return data->text();
 }
 
 void RecordingController::meterTick() {
     if (!m_recording)
         return;
     m_status.elapsed = m_recording->currentTime();
+    // The fallback recorder gives no level.
     const auto system
-        = m_recording->systemBackend() == QStringLiteral("tap") ? m_recording->systemLevel() : 0.0f;
+        = m_status.systemBackend == QStringLiteral("tap") ? m_recording->systemLevel() : 0.0f;
     m_status.level
         = LevelMeter::tick(m_recording->micPower(), system, m_meterTicks, m_status.levelHistory);
     emit metered();
@@ -62,6 +101,7 @@ void RecordingController::stop(std::function<void(double seconds)> finished) {
     m_meterTimer = nullptr;
     if (!m_recording)
         return;
+    m_systemStarting = false;
 
     // Taking the sound server's last samples may wait for it: never on the GUI thread.
     std::shared_ptr<Recording> recording(m_recording.release());

@@ -321,3 +321,66 @@ bool PulseCapture::read(std::vector<float>& interleaved) {
     m_queue.clear();
     return true;
 }
+
+namespace PulseAudio {
+
+std::optional<QString> outputMonitor() {
+    Connection connection;
+    if (!connection.open())
+        return std::nullopt;
+    struct Query {
+        pa_threaded_mainloop* loop;
+        QByteArray defaultSink = {};
+        std::optional<QString> preferred = {}; // the default output's monitor
+        std::optional<QString> playing = {};
+        std::optional<QString> first = {};
+        bool done = false;
+    } query{connection.loop};
+    // Runs one request to its end, or until the server stops answering.
+    const auto await = [&](pa_operation* operation) {
+        if (!operation)
+            return;
+        if (!waitForAnswer(connection.loop, [&] { return query.done || !connection.isGood(); }))
+            pa_operation_cancel(operation); // its callback must never see `query` again
+        pa_operation_unref(operation);
+    };
+
+    pa_threaded_mainloop_lock(connection.loop);
+    await(pa_context_get_server_info(
+        connection.context,
+        [](pa_context*, const pa_server_info* info, void* data) {
+            auto* query = static_cast<Query*>(data);
+            if (info && info->default_sink_name)
+                query->defaultSink = info->default_sink_name;
+            query->done = true;
+            pa_threaded_mainloop_signal(query->loop, 0);
+        },
+        &query));
+    query.done = false;
+    await(pa_context_get_sink_info_list(
+        connection.context,
+        [](pa_context*, const pa_sink_info* info, int endOfList, void* data) {
+            auto* query = static_cast<Query*>(data);
+            if (endOfList) {
+                query->done = true;
+                pa_threaded_mainloop_signal(query->loop, 0);
+                return;
+            }
+            if (!info || !info->monitor_source_name)
+                return;
+            const auto monitor = QString::fromUtf8(info->monitor_source_name);
+            if (!query->first)
+                query->first = monitor;
+            if (!query->playing && info->state == PA_SINK_RUNNING)
+                query->playing = monitor;
+            if (info->name && query->defaultSink == info->name)
+                query->preferred = monitor;
+        },
+        &query));
+    pa_threaded_mainloop_unlock(connection.loop);
+    if (query.preferred)
+        return query.preferred;
+    return query.playing ? query.playing : query.first;
+}
+
+} // namespace PulseAudio

@@ -5,6 +5,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -75,3 +76,12 @@ private:
     double m_windowSquares = 0; // only touched on the server's thread
     qint64 m_windowFrames = 0;
 };
+
+namespace PulseAudio {
+
+// The source name of what the computer plays, looked up rather than left to the server: the
+// default output's monitor, else the monitor of an output playing now, else of the first one.
+// Absent when the server cannot be reached or has no output.
+std::optional<QString> outputMonitor();
+
+} // namespace PulseAudio

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QThread>
 
-#include "support/audio_test_support.h"
 #include "capture/audio_recorder.h"
 #include "platform/pulse_audio.h"
+#include "support/audio_test_support.h"
 #include "support/test_home.h"
 
 using namespace AudioTestSupport;

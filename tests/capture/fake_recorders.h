@@ -1,13 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 #include <QFile>
 #include <QThread>
 
-#include "support/audio_test_support.h"
 #include "capture/recording.h"
+#include "support/audio_test_support.h"
 
 // Stand-ins for the recorders that write small real files instead of capturing.
 namespace FakeRecorders {
@@ -85,6 +86,28 @@ struct System : SystemTrackRecorder {
     float level() const override { return currentLevel; }
 };
 
+// A system-audio recorder whose start waits until the test opens the gate, as a sound server
+// that is slow to answer; it counts its stops.
+struct GatedSystem : System {
+    struct Gate {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        std::atomic<bool> waiting{false};
+        std::atomic<int> stops{0};
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+    bool start(const QString& target) override {
+        gate->waiting = true;
+        gate->opened.wait();
+        return System::start(target);
+    }
+    bool stop() override {
+        ++gate->stops;
+        return System::stop();
+    }
+};
+
 inline System systemTrack(const char* file, bool startsOk = true, bool writesAudio = true) {
     System result;
     result.file = QString::fromLatin1(file);
@@ -98,6 +121,12 @@ inline Recorders recorders(std::shared_ptr<MicControl> mic, QList<System> system
     result.microphone = [mic] { return std::make_unique<Mic>(mic); };
     for (const auto& system : systems)
         result.systemAudio.append([system] { return std::make_unique<System>(system); });
+    return result;
+}
+
+inline Recorders recorders(std::shared_ptr<MicControl> mic, const GatedSystem& system) {
+    auto result = recorders(std::move(mic));
+    result.systemAudio.append([system] { return std::make_unique<GatedSystem>(system); });
     return result;
 }
 

@@ -74,9 +74,11 @@ TEST(InterruptedRecordingAudio, ARecordingCutOffByAKillIsFinishedAtTheNextStart)
     ASSERT_TRUE(told.wait(15000));
     EXPECT_EQ(told.size(), 1);
 
+    // The duration is what the note's audio holds: the microphone's surviving part mixed with
+    // the system track, which may have kept a little more.
     const auto meta = SessionMeta::load(child.dir);
     ASSERT_TRUE(meta && meta->duration);
-    EXPECT_NEAR(*meta->duration, double(survived.size()) / AudioTools::Reader::sampleRate, 0.05);
+    EXPECT_GE(*meta->duration + 0.05, double(survived.size()) / AudioTools::Reader::sampleRate);
     EXPECT_NEAR(AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a")).duration,
         *meta->duration, 0.1);
     EXPECT_TRUE(QTest::qWaitFor(

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "library/localization.h"
 #include "library/paths.h"
 #include "support/library_fixture.h"
+#include "support/test_home.h"
 
 using namespace FakeRecorders;
 using AudioTestSupport::bytes;
@@ -202,7 +204,8 @@ TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
     Fixture fixture({systemTrack("system.caf")});
     fixture.state.startNote(false);
     const auto firstDir = fixture.itemDir();
-    EXPECT_TRUE(fixture.state.recording.capturingSystemAudio);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 3000));
     EXPECT_EQ(fixture.state.recording.systemBackend, QStringLiteral("tap"));
 
     fixture.state.beginRecording(QStringLiteral("my_proj"), std::nullopt);
@@ -215,6 +218,8 @@ TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
     const auto secondDir = fixture.itemDir();
     EXPECT_NE(secondDir, firstDir);
     ASSERT_TRUE(fixture.waitForFinish());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 3000));
     EXPECT_EQ(fixture.recorded[0][0].value<ItemFolder>().dir, firstDir);
     EXPECT_TRUE(QFile::exists(firstDir + "/system.m4a"));
     EXPECT_FALSE(QFile::exists(firstDir + "/system.caf"));
@@ -227,6 +232,71 @@ TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
     fixture.state.stopNote();
     ASSERT_TRUE(fixture.waitForFinish(2));
     EXPECT_TRUE(QFile::exists(secondDir + "/audio.m4a"));
+}
+
+TEST(RecordingControl, SystemAudioStartsOffTheGuiThroughTheFallbackChain) {
+    Fixture fixture({systemTrack("system.caf", false), systemTrack("system.m4a")});
+    fixture.state.startNote(false);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 3000));
+    EXPECT_EQ(fixture.state.recording.systemBackend, QStringLiteral("sck"));
+    const auto dir = fixture.itemDir();
+    fixture.state.stopNote();
+    EXPECT_FALSE(fixture.state.recording.capturingSystemAudio);
+    EXPECT_FALSE(fixture.state.recording.systemBackend.has_value());
+    ASSERT_TRUE(fixture.waitForFinish());
+    EXPECT_NE(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a")) << "mixed with system.m4a";
+}
+
+TEST(RecordingControl, StopWhileTheSystemAudioStartIsPendingDiscardsTheLateStream) {
+    GatedSystem slow;
+    slow.file = QStringLiteral("system.caf");
+    Fixture fixture;
+    fixture.state.recordingController().recorders = recorders(fixture.mic, slow);
+    fixture.state.startNote(false);
+    const auto dir = fixture.itemDir();
+    EXPECT_TRUE(fixture.state.recording.isRecording) << "the GUI never waits for the start";
+    EXPECT_FALSE(fixture.state.recording.capturingSystemAudio);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.gate->waiting.load(); }, 3000));
+
+    fixture.state.stopNote();
+    ASSERT_TRUE(fixture.waitForFinish());
+    EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
+
+    // A new recording runs when the old start finally comes up.
+    fixture.state.recordingController().recorders = recorders(fixture.mic);
+    fixture.state.startNote(false);
+    slow.gate->open.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.gate->stops >= 1; }, 3000));
+    QTest::qWait(50);
+    EXPECT_FALSE(QFile::exists(dir + "/system.caf")) << "the late stream's file is removed";
+    EXPECT_FALSE(fixture.state.recording.capturingSystemAudio) << "nor given to the new one";
+    fixture.state.stopNote();
+    ASSERT_TRUE(fixture.waitForFinish(2));
+}
+
+// The real system-audio recorders against a sound server that takes the connection and never
+// answers: the GUI never waits for them, and the note keeps its microphone without a message.
+TEST(RecordingControl, HungSoundServerNeverHoldsUpTheRecording) {
+    QLocalServer hung;
+    const auto socket = TestHome::path() + QStringLiteral("/hung-pulse");
+    ASSERT_TRUE(hung.listen(socket));
+    qputenv("PULSE_SERVER", QByteArrayLiteral("unix:") + socket.toUtf8());
+    Fixture fixture;
+    fixture.state.recordingController().recorders.systemAudio = Recorders::standard().systemAudio;
+
+    QElapsedTimer clock;
+    clock.start();
+    fixture.state.startNote(false);
+    EXPECT_LT(clock.elapsed(), 1000);
+    const auto dir = fixture.itemDir();
+    QTest::qWait(300);
+    fixture.state.stopNote();
+    EXPECT_TRUE(fixture.errors.isEmpty());
+    ASSERT_TRUE(fixture.waitForFinish());
+    EXPECT_LT(clock.elapsed(), 3000) << "the finishing never waits for the pending start";
+    EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
+    EXPECT_FALSE(fixture.state.recording.capturingSystemAudio);
 }
 
 TEST(RecordingControl, MeterFollowsTheLouderSourceEveryTenthOfASecond) {

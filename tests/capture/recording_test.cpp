@@ -90,7 +90,7 @@ TEST(Recording, FinishingMakesTheNoteAudioForEachSystemTrackOutcome) {
         const auto item = newFolder();
         auto recording = Recording::start(recorders(mic, c.systems), item.dir);
         ASSERT_TRUE(recording.has_value());
-        (*recording)->startSystemAudio();
+        (*recording)->startSystemAudio().waitForFinished();
         EXPECT_DOUBLE_EQ((*recording)->stopMicrophone(), 1.0);
         (*recording)->finishAudio();
 
@@ -137,7 +137,7 @@ TEST(Recording, EachRecordingOwnsItsRecorders) {
     const auto second = newFolder();
     auto a = Recording::start(recorders(mic, {systemTrack("system.caf")}), first.dir);
     ASSERT_TRUE(a.has_value());
-    ASSERT_TRUE((*a)->startSystemAudio());
+    ASSERT_EQ((*a)->startSystemAudio().result(), QStringLiteral("tap"));
     (*a)->stopMicrophone();
 
     auto b = Recording::start(recorders(mic), second.dir);

@@ -8,7 +8,6 @@
 
 #include "appstate/app_state.h"
 #include "capture/views/floating_panel.h"
-#include "capture/views/recording_actions.h"
 #include "capture/views/recording_indicators.h"
 #include "library/localization.h"
 #include "look/hover_button.h"
@@ -56,11 +55,10 @@ MiniRecorderView::MiniRecorderView(AppState& state, QWidget* parent)
     , m_state(state)
     , m_elapsed(new QLabel)
     , m_meter(new LevelMeterView(8))
-    , m_screenshot(
-          new TintedIconButton(QStringLiteral("camera.viewfinder"), L("Zrzut okna (Ctrl+Alt+S)"),
-              Theme::coral(), [&state] { RecordingActions::screenshot(state); }))
+    , m_screenshot(new TintedIconButton(QStringLiteral("camera.viewfinder"),
+          L("Zrzut okna (Ctrl+Alt+S)"), Theme::coral(), [&state] { state.captureScreen(); }))
     , m_stop(new TintedIconButton(QStringLiteral("stop.fill"), L("Zakończ notatkę (Ctrl+Alt+N)"),
-          Theme::systemRed(), [&state] { RecordingActions::stop(state); })) {
+          Theme::systemRed(), [&state] { state.toggleNote(false); })) {
     setObjectName(QStringLiteral("miniRecorder"));
     setFixedSize(kSize);
     auto font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

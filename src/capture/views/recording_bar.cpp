@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
-#include "capture/views/recording_actions.h"
 #include "capture/views/recording_indicators.h"
 #include "library/localization.h"
 #include "look/bar_button.h"
@@ -31,9 +30,9 @@ RecordingBar::RecordingBar(AppState& state, QWidget* parent)
     , m_elapsed(plainLabel({}, Theme::text(15, Theme::Weight::semibold), Theme::coral()))
     , m_source(plainLabel({}, Theme::text(12), Theme::inkSoft()))
     , m_screenshot(new BarButton(L("Zrzut ekranu"), QStringLiteral("camera.viewfinder"),
-          QStringLiteral("Ctrl+Alt+S"), false, [&state] { RecordingActions::screenshot(state); }))
+          QStringLiteral("Ctrl+Alt+S"), false, [&state] { state.captureScreen(); }))
     , m_stop(new BarButton(L("Zakończ"), QStringLiteral("stop.fill"), std::nullopt, true,
-          [&state] { RecordingActions::stop(state); })) {
+          [&state] { state.toggleNote(false); })) {
     setObjectName(QStringLiteral("recordingBar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

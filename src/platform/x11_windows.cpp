@@ -1,0 +1,155 @@
+#include "platform/x11_windows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> Reply<T> reply(T* value) {
+    return Reply<T>(value, &std::free);
+}
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    const auto answer = reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+Reply<xcb_get_property_reply_t> property(
+    xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, uint32_t longs) {
+    return reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr));
+}
+
+// A property of 32-bit values (windows, atoms).
+QList<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+    QList<uint32_t> windows;
+    const auto value = property(c, window, name, type, 4096);
+    if (!value || value->format != 32)
+        return windows;
+    const auto* ids = static_cast<const uint32_t*>(xcb_get_property_value(value.get()));
+    const auto count = xcb_get_property_value_length(value.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        windows.append(ids[i]);
+    return windows;
+}
+
+std::optional<QString> text(
+    xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+    const auto value = property(c, window, name, type, 1024);
+    if (!value || value->format != 8 || xcb_get_property_value_length(value.get()) == 0)
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
+    const auto length = xcb_get_property_value_length(value.get());
+    return type == XCB_ATOM_STRING ? QString::fromLatin1(bytes, length)
+                                   : QString::fromUtf8(bytes, length);
+}
+
+// WM_CLASS holds "instance\0class\0": the class names the program.
+std::optional<QString> programClass(xcb_connection_t* c, xcb_window_t window) {
+    const auto value = property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+    if (!value || value->format != 8)
+        return std::nullopt;
+    const auto parts
+        = QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(value.get())),
+            xcb_get_property_value_length(value.get()))
+              .split(QChar(0), Qt::SkipEmptyParts);
+    return parts.size() >= 2 ? std::optional(parts[1]) : std::nullopt;
+}
+
+} // namespace
+
+namespace X11Windows {
+
+bool available() {
+    auto* c = connection();
+    return c && !xcb_connection_has_error(c);
+}
+
+QList<Window> frontToBack() {
+    QList<Window> windows;
+    auto* c = connection();
+    if (!c)
+        return windows;
+    const auto root = rootOf(c);
+    const auto pidAtom = atom(c, "_NET_WM_PID");
+    const auto nameAtom = atom(c, "_NET_WM_NAME");
+    const auto utf8 = atom(c, "UTF8_STRING");
+    const auto typeAtom = atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t hiddenTypes[] = {atom(c, "_NET_WM_WINDOW_TYPE_DOCK"),
+        atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP"), atom(c, "_NET_WM_WINDOW_TYPE_SPLASH")};
+
+    const auto stacking = values(c, root, atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
+        const auto id = *it;
+        const auto attributes
+            = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+        const auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+        const auto origin = reply(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
+        if (!attributes || !geometry || !origin)
+            continue; // gone meanwhile
+        Window window;
+        window.id = id;
+        window.bounds = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        if (const auto pid = property(c, id, pidAtom, XCB_ATOM_CARDINAL, 1);
+            pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4)
+            window.pid = *static_cast<const uint32_t*>(xcb_get_property_value(pid.get()));
+        window.app = programClass(c, id);
+        window.title = text(c, id, nameAtom, utf8);
+        if (!window.title)
+            window.title = text(c, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        const auto types = values(c, id, typeAtom, XCB_ATOM_ATOM);
+        const bool hiddenType = std::any_of(std::begin(hiddenTypes), std::end(hiddenTypes),
+            [&](xcb_atom_t type) { return types.contains(type); });
+        window.shown = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !hiddenType;
+        windows.append(window);
+    }
+    return windows;
+}
+
+std::optional<quint32> activeWindow() {
+    auto* c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto active = values(c, rootOf(c), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (active.isEmpty() || active.first() == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return active.first();
+}
+
+std::optional<QPoint> pointer() {
+    auto* c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto answer = reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, rootOf(c)), nullptr));
+    if (!answer)
+        return std::nullopt;
+    return QPoint(answer->root_x, answer->root_y);
+}
+
+QImage grab(quint32 id) {
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen || !available())
+        return {};
+    return screen->grabWindow(WId(id)).toImage();
+}
+
+} // namespace X11Windows

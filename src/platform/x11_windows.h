@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+// The windows of all programs on the X11 display the application runs on, as the window manager
+// publishes them. Without an X display (Wayland without XWayland, offscreen) there are none.
+namespace X11Windows {
+
+// Whether an X display is reachable: this stands for screen-capture access.
+bool available();
+
+struct Window {
+    quint32 id = 0;
+    QRect bounds; // in root (global) pixels, without the window manager's frame
+    std::optional<qint64> pid; // _NET_WM_PID, when the program sets it
+    std::optional<QString> app; // the class part of WM_CLASS
+    std::optional<QString> title; // _NET_WM_NAME, else WM_NAME
+    bool shown = false; // mapped, and not a dock, panel or desktop
+    bool operator==(const Window&) const = default;
+};
+
+// The managed windows, front to back (_NET_CLIENT_LIST_STACKING).
+QList<Window> frontToBack();
+// The window that has the focus (_NET_ACTIVE_WINDOW); absent when none does.
+std::optional<quint32> activeWindow();
+// The mouse position in root pixels; absent without a display.
+std::optional<QPoint> pointer();
+// What the screen shows inside the window (id 0: the whole screen); a null image when it
+// cannot be read.
+QImage grab(quint32 id);
+
+} // namespace X11Windows
