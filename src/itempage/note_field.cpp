@@ -1,78 +1,18 @@
 #include "itempage/note_field.h"
 
-#include <cmath>
-
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QHideEvent>
 #include <QPainter>
 #include <QTextEdit>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "look/growing_text_field.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
 
 namespace {
-
-// A borderless plain-text field that grows with its text from one line up to `maxLines`, then
-// scrolls. Return submits; Shift+Return breaks the line.
-class GrowingField : public QTextEdit {
-public:
-    std::function<void()> onSubmit;
-
-    explicit GrowingField(int maxLines)
-        : m_maxLines(maxLines) {
-        setAcceptRichText(false);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setLineWrapMode(QTextEdit::WidgetWidth);
-        setTabChangesFocus(true);
-        document()->setDocumentMargin(0);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-            this, [this] { fitHeight(); });
-        fitHeight();
-    }
-
-    void fitHeight() {
-        document()->setTextWidth(std::max(viewport()->width(), 1));
-        const qreal line = fontMetrics().lineSpacing();
-        const qreal content = std::clamp(document()->size().height(), line, m_maxLines * line);
-        const int height = int(std::ceil(content)) + 2;
-        if (height != this->height())
-            setFixedHeight(height);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
-            if (onSubmit)
-                onSubmit();
-            return;
-        }
-        QTextEdit::keyPressEvent(event);
-    }
-
-    void resizeEvent(QResizeEvent* event) override {
-        QTextEdit::resizeEvent(event);
-        fitHeight();
-    }
-
-    void changeEvent(QEvent* event) override {
-        QTextEdit::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            fitHeight();
-    }
-
-private:
-    int m_maxLines;
-};
 
 void colour(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
     auto palette = widget->palette();
@@ -87,8 +27,8 @@ NoteEditor::NoteEditor(AppState& state, const SessionItem& item, int maxLines, Q
     , m_state(state)
     , m_itemId(item.id)
     , m_stored(item.meta.userNote.value_or(QString()))
-    , m_field(new GrowingField(maxLines)) {
-    auto* field = static_cast<GrowingField*>(m_field);
+    , m_field(new GrowingTextField({.maxLines = maxLines})) {
+    auto* field = static_cast<GrowingTextField*>(m_field);
     field->onSubmit = [this] { submit(); };
     field->setFont(Theme::text(16));
     colour(field, QPalette::Base, Qt::transparent);

@@ -1,75 +1,15 @@
 #include "mainwindow/page_title.h"
 
-#include <cmath>
-
-#include <QAbstractTextDocumentLayout>
 #include <QHideEvent>
-#include <QKeyEvent>
-#include <QMimeData>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "library/graphemes.h"
 #include "library/localization.h"
+#include "look/growing_text_field.h"
 #include "look/kicker.h"
 #include "look/paragraph.h"
 #include "look/theme.h"
-
-namespace {
-
-// A borderless plain-text field that wraps and grows downward with its text; Return submits
-// instead of breaking the line.
-class TitleField : public QTextEdit {
-public:
-    std::function<void()> onSubmit;
-
-    TitleField() {
-        setAcceptRichText(false);
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setLineWrapMode(QTextEdit::WidgetWidth);
-        setTabChangesFocus(true);
-        document()->setDocumentMargin(0);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-            this, [this] { fitHeight(); });
-    }
-
-    void fitHeight() {
-        document()->setTextWidth(viewport()->width());
-        setFixedHeight(int(std::ceil(document()->size().height())) + 2);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (onSubmit)
-                onSubmit();
-            return;
-        }
-        QTextEdit::keyPressEvent(event);
-    }
-
-    // A title is one paragraph: pasted line breaks become spaces.
-    void insertFromMimeData(const QMimeData* source) override {
-        if (source && source->hasText()) {
-            auto text = source->text();
-            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            text.replace(u'\n', u' ').replace(u'\r', u' ');
-            insertPlainText(text);
-        }
-    }
-
-    void resizeEvent(QResizeEvent* event) override {
-        QTextEdit::resizeEvent(event);
-        fitHeight();
-    }
-};
-
-} // namespace
 
 PageTitle::PageTitle(const QString& kicker, const QString& text, bool editable,
     std::function<void(const QString&)> onCommit, QWidget* parent)
@@ -84,7 +24,7 @@ PageTitle::PageTitle(const QString& kicker, const QString& text, bool editable,
     layout->setSpacing(18);
     layout->addWidget(new Kicker(kicker));
     if (editable) {
-        auto* field = new TitleField;
+        auto* field = new GrowingTextField({.singleParagraph = true});
         field->onSubmit = [this] {
             if (m_onCommit)
                 m_onCommit(value());
