@@ -4,14 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
-#include "library/localization.h"
+#include "itempage/assign_card.h"
 #include "library/short_date_formatter.h"
-#include "look/bar_button.h"
-#include "look/hover_icon_button.h"
 #include "look/hover_row.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
@@ -19,42 +16,6 @@
 #include "mainwindow/item_menu.h"
 
 namespace {
-
-// The short card that files an inbox item where the AI suggests, or shows that no place is
-// suggested yet; the trash button throws the item away.
-class FilingCard : public QWidget {
-public:
-    FilingCard(AppState& state, const SessionItem& item) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(10);
-        const auto place = state.suggestion(item);
-        const auto label = place ? state.pathName(place->projectId, place->groupId)
-                                 : L(QStringLiteral("Wybierz temat"));
-        auto* path = plainLabel(label, Theme::text(15), place ? Theme::ink() : Theme::inkSoft());
-        path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(path, 1);
-        auto* file = new BarButton(L(QStringLiteral("Przypisz")), QStringLiteral("arrow.right"),
-            std::nullopt, place.has_value(), [&state, item, place] {
-                if (place)
-                    state.assign(item, place->projectId, place->groupId);
-            });
-        file->setEnabled(place.has_value());
-        row->addWidget(file);
-        row->addWidget(
-            new HoverIconButton(QStringLiteral("trash"), L(QStringLiteral("Usuń (do Kosza)")), true,
-                32, [&state, item] { state.trashItem(item); }));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::border(), 1));
-        painter.setBrush(Theme::card());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
 
 // An entry: right-clicking anywhere in it, its card included, opens the item's menu.
 class Entry : public QWidget {
@@ -124,7 +85,7 @@ QWidget* TriageList::makeEntry(const SessionItem& item) {
     column->addWidget(itemRow(m_state, item));
     auto* card = new QHBoxLayout;
     card->setContentsMargins(34, 0, 0, 0);
-    card->addWidget(new FilingCard(m_state, item));
+    card->addWidget(new AssignCard(m_state, item, true));
     column->addLayout(card);
     return entry;
 }
