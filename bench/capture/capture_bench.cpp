@@ -53,7 +53,7 @@ void recordBothTracks(const QString& dir, int seconds) {
     if (!QTest::qWaitFor([&] { return controller.systemAudioSettled(); }, 10000)
         || !status.capturingSystemAudio) {
         std::printf("recording: no system audio could be captured\n");
-        controller.stop([] {});
+        controller.stop([](double) {});
         return;
     }
     const auto cpuBefore = processorSeconds();
@@ -65,7 +65,7 @@ void recordBothTracks(const QString& dir, int seconds) {
     loop.exec();
     const auto cpuPercent = (processorSeconds() - cpuBefore) / (clock.elapsed() / 1000.0) * 100;
     bool finished = false;
-    controller.stop([&] { finished = true; });
+    controller.stop([&](double) { finished = true; });
     if (!QTest::qWaitFor([&] { return finished; }, 60000))
         std::printf("recording: its audio took over a minute to finish\n");
     std::printf("recording both tracks (%s) for %d s: %.2f %% of one core, goal %.0f %%: "
