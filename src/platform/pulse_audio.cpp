@@ -9,7 +9,7 @@
 namespace {
 
 constexpr auto kClientName = "Vessamoor";
-constexpr pa_usec_t kFragment = 20 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kFragment = 50 * PA_USEC_PER_MSEC;
 // Fragments to wait for at stop: the first may already have been on its way.
 constexpr int kFragmentsToDrain = 2;
 constexpr auto kDrainTimeout = std::chrono::milliseconds(300);
