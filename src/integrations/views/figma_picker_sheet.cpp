@@ -215,40 +215,25 @@ void FigmaPickerFace::fileToggled(QListWidgetItem* row) {
 
 FigmaPickerSheet::FigmaPickerSheet(
     AppState& state, const QString& projectId, std::function<void()> close, QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_picker(FigmaPicker::create(state, projectId))
-    , m_close(std::move(close))
-    , m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(&m_state, &AppState::accountsChanged, this, &FigmaPickerSheet::showFace);
-    showFace();
+    : ConnectOrPick(state, parent)
+    , m_picker(FigmaPicker::create(state, projectId)) {
+    start({
+        .connected = [&state] { return state.integrations.figmaAccount.has_value(); },
+        .makeConnectStep
+        = [&state, close] { return new FigmaTokenStep(FigmaTokenForm::through(state), close); },
+        .makePicker =
+            [this, &state, close] {
+                auto* face = new FigmaPickerFace(state, m_picker, close);
+                m_picker->begin();
+                return face;
+            },
+    });
 }
 
-void FigmaPickerSheet::showFace() {
-    const bool connected = m_state.integrations.figmaAccount.has_value();
-    if (connected == (m_face != nullptr) && (m_face || m_tokenStep))
-        return;
-    QWidget* gone = m_face ? static_cast<QWidget*>(m_face) : m_tokenStep;
-    m_face = nullptr;
-    m_tokenStep = nullptr;
-    QWidget* shown;
-    if (connected) {
-        m_face = new FigmaPickerFace(m_state, m_picker, m_close);
-        m_picker->begin();
-        shown = m_face;
-    } else {
-        m_tokenStep = new FigmaTokenStep(FigmaTokenForm::through(m_state), m_close);
-        shown = m_tokenStep;
-    }
-    if (gone) {
-        m_layout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_layout->addWidget(shown);
-    setFocusProxy(shown);
-    if (isVisible())
-        shown->setFocus();
+FigmaTokenStep* FigmaPickerSheet::tokenStep() const {
+    return qobject_cast<FigmaTokenStep*>(shown());
+}
+
+FigmaPickerFace* FigmaPickerSheet::face() const {
+    return qobject_cast<FigmaPickerFace*>(shown());
 }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "integrations/views/connect_or_pick.h"
+
 #include "look/dialog_sheet.h"
 
 class AppState;
@@ -67,7 +69,7 @@ private:
 // The sheet through which files of Figma are pinned to a topic. While no Figma account is
 // connected it shows the token step, and turns into the picker once one is; the picker's state
 // survives the switch.
-class FigmaPickerSheet : public QWidget {
+class FigmaPickerSheet : public ConnectOrPick {
     Q_OBJECT
 public:
     FigmaPickerSheet(AppState& state, const QString& projectId, std::function<void()> close,
@@ -75,16 +77,9 @@ public:
 
     FigmaPicker& picker() const { return *m_picker; }
     // The face on screen: exactly one of the two is set.
-    FigmaTokenStep* tokenStep() const { return m_tokenStep; }
-    FigmaPickerFace* face() const { return m_face; }
+    FigmaTokenStep* tokenStep() const;
+    FigmaPickerFace* face() const;
 
 private:
-    void showFace();
-
-    AppState& m_state;
     std::shared_ptr<FigmaPicker> m_picker;
-    std::function<void()> m_close;
-    QVBoxLayout* m_layout;
-    FigmaTokenStep* m_tokenStep = nullptr;
-    FigmaPickerFace* m_face = nullptr;
 };

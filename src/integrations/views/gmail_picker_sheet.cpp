@@ -223,44 +223,28 @@ void GmailPickerFace::fillTargets() {
 
 GmailPickerSheet::GmailPickerSheet(AppState& state, const QString& projectId,
     std::function<void()> close, BrowserOpener openBrowser, QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_picker(GmailPicker::create(state, projectId))
-    , m_close(std::move(close))
-    , m_openBrowser(std::move(openBrowser))
-    , m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(m_picker.get(), &GmailPicker::pinned, this, [this] { m_close(); });
-    connect(&m_state, &AppState::accountsChanged, this, &GmailPickerSheet::showFace);
-    showFace();
+    : ConnectOrPick(state, parent)
+    , m_picker(GmailPicker::create(state, projectId)) {
+    connect(m_picker.get(), &GmailPicker::pinned, this, [close] { close(); });
+    start({
+        .connected = [&state] { return state.integrations.gmailAccount.has_value(); },
+        .makeConnectStep =
+            [&state, close, openBrowser] {
+                return new GmailConnectStep(GmailConnection::create(state, openBrowser), close);
+            },
+        .makePicker =
+            [this, &state, close] {
+                auto* face = new GmailPickerFace(state, m_picker, close);
+                m_picker->begin();
+                return face;
+            },
+    });
 }
 
-void GmailPickerSheet::showFace() {
-    const bool connected = m_state.integrations.gmailAccount.has_value();
-    if (connected == (m_face != nullptr) && (m_face || m_connectStep))
-        return;
-    QWidget* gone = m_face ? static_cast<QWidget*>(m_face) : m_connectStep;
-    m_face = nullptr;
-    m_connectStep = nullptr;
-    QWidget* shown;
-    if (connected) {
-        m_face = new GmailPickerFace(m_state, m_picker, m_close);
-        shown = m_face;
-    } else {
-        m_connectStep
-            = new GmailConnectStep(GmailConnection::create(m_state, m_openBrowser), m_close);
-        shown = m_connectStep;
-    }
-    if (gone) {
-        m_layout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_layout->addWidget(shown);
-    setFocusProxy(shown);
-    if (isVisible())
-        shown->setFocus();
-    if (m_face)
-        m_picker->begin();
+GmailConnectStep* GmailPickerSheet::connectStep() const {
+    return qobject_cast<GmailConnectStep*>(shown());
+}
+
+GmailPickerFace* GmailPickerSheet::face() const {
+    return qobject_cast<GmailPickerFace*>(shown());
 }

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "integrations/views/connect_or_pick.h"
+
 #include "look/dialog_sheet.h"
 
 class AppState;
@@ -65,7 +67,7 @@ private:
 // The sheet through which messages of the connected Gmail account are pinned to a topic. While
 // no account is connected it shows the connect step, and turns into the picker once one is (and
 // back after a disconnect); the picker's state survives the switch.
-class GmailPickerSheet : public QWidget {
+class GmailPickerSheet : public ConnectOrPick {
     Q_OBJECT
 public:
     using BrowserOpener = std::function<bool(const QUrl&)>;
@@ -75,17 +77,9 @@ public:
 
     GmailPicker& picker() const { return *m_picker; }
     // The face on screen: exactly one of the two is set.
-    GmailConnectStep* connectStep() const { return m_connectStep; }
-    GmailPickerFace* face() const { return m_face; }
+    GmailConnectStep* connectStep() const;
+    GmailPickerFace* face() const;
 
 private:
-    void showFace();
-
-    AppState& m_state;
     std::shared_ptr<GmailPicker> m_picker;
-    std::function<void()> m_close;
-    BrowserOpener m_openBrowser;
-    QVBoxLayout* m_layout;
-    GmailConnectStep* m_connectStep = nullptr;
-    GmailPickerFace* m_face = nullptr;
 };
