@@ -26,6 +26,10 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
     const auto audio = TestHome::writeFile("call.m4a", "not really audio");
     StandInPrograms::installClaudeRunning("echo 'Marek chciał większego przycisku.'");
     QDir().mkpath(home + "/empty");
+    QDir().mkpath(home + "/onboarding");
+    TestHome::writeFile("Vessamoor/sessions/" + itemId + "/transcript.srt",
+        "1\n00:00:01,000 --> 00:00:02,000\nDzień dobry.\n\n"
+        "2\n00:00:03,000 --> 00:00:04,000\nPrzycisk jest za mały.\n");
 
     const struct {
         QList<std::pair<const char*, QString>> variables;
@@ -54,6 +58,10 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
         {{{"TWF_DROP", audio + "|alfa|g"}, {"TWF_DROP_PROMISE", ""}, {"TWF_SNAPSHOT", shot},
              {"TWF_SNAPDELAY", "1.5"}},
             "DROP types=[\"audio/mp4\"]\nDROP accepted=Optional(true)\n", 0, false},
+        // The stand-in's answer is no translation: nothing is written.
+        {{{"TWF_TRANSLATE", itemId + "|en"}}, "TRANSLATE: lines=2 out=-1\n", 0},
+        {{{"TWF_FIGMA", "alfa"}}, "FIGMA: ", 0, false},
+        {{{"TWF_ONBOARD_SNAP", home + "/onboarding/"}}, "", 0},
         {{{"TWF_EXPORTTEST", itemId + "|" + home}}, "EXPORT: brak\n", 1},
         {{{"TWF_TRASHTEST", "beta"}}, "TRASHTEST: brak danych\n", 1},
         {{{"TWF_TRASHTEST", "alfa"}}, "TRASHTEST: ukryte=true przywrócone=true kosz=0\n", 0},
@@ -84,6 +92,9 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
         for (const auto& name : names)
             qunsetenv(name.toLatin1().constData());
     }
+
+    for (const auto* picture : {"call.png", "0.png", "1.png", "2.png"})
+        EXPECT_FALSE(QImage(home + "/onboarding/" + picture).isNull()) << picture;
 
     // The trash test left the library as it found it.
     const auto meta = SessionMeta::load(home + "/Vessamoor/sessions/" + itemId);
