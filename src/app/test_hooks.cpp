@@ -62,6 +62,50 @@ int translatedCount(const QString& path) {
     return static_cast<int>(json.size());
 }
 
+// "TWF_SELECT": project|group|item ":" id, or inbox; anything else is the home page.
+Nav selection(const QString& value) {
+    // Cut at the first ":" only, empty pieces dropped.
+    const auto colon = value.indexOf(u':');
+    QStringList pieces{colon < 0 ? value : value.left(colon)};
+    if (colon >= 0)
+        pieces.append(value.mid(colon + 1));
+    pieces.removeAll(QString());
+    const auto kind = pieces.value(0);
+    const auto id = pieces.value(1);
+    if (kind == QLatin1String("inbox"))
+        return Nav::inbox();
+    if (id.isEmpty())
+        return Nav::home();
+    if (kind == QLatin1String("project"))
+        return Nav::project(id);
+    if (kind == QLatin1String("group"))
+        return Nav::group(id);
+    if (kind == QLatin1String("item"))
+        return Nav::item(id);
+    return Nav::home();
+}
+
+// The drop "TWF_DROP" simulates for its first piece: an item of this process for
+// "twf-item:<id>", the file's address for a readable file, else nothing; with "TWF_DROP_PROMISE"
+// the file's bytes as data that exists only during the drop. The caller owns it.
+QMimeData* dropData(const QString& piece, bool promised) {
+    if (promised) {
+        // Only the data itself, as another program's file promise would hand it over.
+        auto* data = new QMimeData;
+        QFile file(piece);
+        data->setData(QStringLiteral("audio/mp4"),
+            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        return data;
+    }
+    if (piece.startsWith(ItemDrag::textPrefix()))
+        return ItemDrag::encode({piece.mid(ItemDrag::textPrefix().size())});
+    auto* data = new QMimeData;
+    if (QFileInfo(piece).isReadable())
+        data->setUrls({QUrl::fromLocalFile(QFileInfo(piece).absoluteFilePath())});
+    return data;
+}
+
+// The loaded item of that folder; a folder outside the list goes by its folder name.
 ItemFolder folderAt(const AppState& state, const QString& dir) {
     const auto path = QDir::cleanPath(dir);
     for (const auto& entry : state.sessions) {
@@ -319,45 +363,6 @@ void endProcess(int status) {
 
 QString navText(const Nav& page) {
     return AppState::askKey(page);
-}
-
-Nav selection(const QString& value) {
-    // Cut at the first ":" only, empty pieces dropped.
-    const auto colon = value.indexOf(u':');
-    QStringList pieces{colon < 0 ? value : value.left(colon)};
-    if (colon >= 0)
-        pieces.append(value.mid(colon + 1));
-    pieces.removeAll(QString());
-    const auto kind = pieces.value(0);
-    const auto id = pieces.value(1);
-    if (kind == QLatin1String("inbox"))
-        return Nav::inbox();
-    if (id.isEmpty())
-        return Nav::home();
-    if (kind == QLatin1String("project"))
-        return Nav::project(id);
-    if (kind == QLatin1String("group"))
-        return Nav::group(id);
-    if (kind == QLatin1String("item"))
-        return Nav::item(id);
-    return Nav::home();
-}
-
-QMimeData* dropData(const QString& piece, bool promised) {
-    if (promised) {
-        // Only the data itself, as another program's file promise would hand it over.
-        auto* data = new QMimeData;
-        QFile file(piece);
-        data->setData(QStringLiteral("audio/mp4"),
-            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        return data;
-    }
-    if (piece.startsWith(ItemDrag::textPrefix()))
-        return ItemDrag::encode({piece.mid(ItemDrag::textPrefix().size())});
-    auto* data = new QMimeData;
-    if (QFileInfo(piece).isReadable())
-        data->setUrls({QUrl::fromLocalFile(QFileInfo(piece).absoluteFilePath())});
-    return data;
 }
 
 } // namespace TestHooks

@@ -3,7 +3,6 @@
 #include <QString>
 
 class AppState;
-class QMimeData;
 struct Nav;
 
 // Scripted scenarios for developers, each turned on by one environment variable whose name
@@ -24,13 +23,5 @@ void endProcess(int status);
 
 // The page as the window-picture line prints it: home, inbox, trash, project("id"), …
 QString navText(const Nav& page);
-
-// "TWF_SELECT": project|group|item ":" id, or inbox; anything else is the home page.
-Nav selection(const QString& value);
-
-// The drop "TWF_DROP" simulates for its first piece: an item of this process for
-// "twf-item:<id>", the file's address for a readable file, else nothing; with "TWF_DROP_PROMISE"
-// the file's bytes as data that exists only during the drop. The caller owns it.
-QMimeData* dropData(const QString& piece, bool promised);
 
 } // namespace TestHooks
