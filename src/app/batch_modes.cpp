@@ -3,13 +3,50 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
 
 #include "app/app_identity.h"
 #include "capture/call_apps.h"
 #include "library/speakers.h"
+#include "processing/ai_service.h"
 #include "processing/cloud_analyzer.h"
 
 namespace BatchModes {
+namespace {
+
+// Asks the AI one question and for one translation about a fixed sample call, printing each
+// answer; the process ends with status 0 in every case.
+QCoro::Task<> selfTest() {
+    QList<AIService::Doc> call;
+    call.append({QStringLiteral("Materiał 1 — Telefon od Marka"),
+        QStringLiteral("rodzaj: rozmowa\npodsumowanie: Marek prosi o większy przycisk „Zamów” i "
+                       "o e-mail z potwierdzeniem do piątku.")});
+    const auto ask = co_await AIService::complete(
+        QStringLiteral("Odpowiadasz na pytania o materiały użytkownika. Odpowiedz jednym zdaniem."),
+        call, QStringLiteral("Pytanie: czego chciał Marek?"), QStringLiteral("low"));
+    if (!ask.value) {
+        printLine(QStringLiteral("BŁĄD: ") + ask.value.error().description());
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    printLine(QStringLiteral("ZAPYTAJ: ") + *ask.value);
+
+    QList<AIService::Doc> lines;
+    lines.append({QStringLiteral("linijki.json"),
+        QStringLiteral(R"(["Dzień dobry, tu Marek.","Przycisk jest za mały."])")});
+    const auto translation = co_await AIService::complete(
+        QStringLiteral("Przetłumacz na angielski. Zwróć WYŁĄCZNIE tablicę JSON z 2 elementami."),
+        lines, QStringLiteral("Zwróć tablicę JSON."), QStringLiteral("low"));
+    if (translation.value)
+        printLine(translationLine(*translation.value));
+    else
+        printLine(QStringLiteral("BŁĄD: ") + translation.value.error().description());
+    QCoreApplication::exit(0);
+}
+
+} // namespace
 
 std::optional<Analyze> analyze(const QStringList& arguments) {
     const auto at = arguments.indexOf(QStringLiteral("--analyze"), 1);
@@ -23,6 +60,45 @@ std::optional<QString> speakers(const QStringList& arguments) {
     if (at < 0 || at + 1 >= arguments.size())
         return std::nullopt;
     return arguments[at + 1];
+}
+
+void printLine(const QString& line) {
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+std::optional<Mode> select(const QStringList& arguments) {
+    if (auto job = analyze(arguments))
+        return *job;
+    if (arguments.indexOf(QStringLiteral("--aitest"), 1) > 0)
+        return AITest{};
+    if (arguments.indexOf(QStringLiteral("--micprobe"), 1) > 0)
+        return MicProbe{};
+    if (auto dir = speakers(arguments))
+        return WriteSpeakers{*dir};
+    return std::nullopt;
+}
+
+int analyzeExitStatus(int status) {
+    return status >= 0 && status <= 255 ? status : 1;
+}
+
+QString translationLine(const QString& answer) {
+    QStringList lines;
+    const auto json = AIService::extractJSON(answer, true);
+    const auto array = json ? nlohmann::json::parse(json->begin(), json->end(), nullptr, false)
+                            : nlohmann::json();
+    bool decoded = array.is_array();
+    for (const auto& line : decoded ? array : nlohmann::json::array()) {
+        if (!line.is_string()) {
+            decoded = false;
+            break;
+        }
+        lines.append(QString::fromStdString(line.get<std::string>()));
+    }
+    if (!decoded)
+        lines = QStringList{QStringLiteral("(błąd) ") + answer};
+    return QStringLiteral("TŁUMACZENIE: ") + listText(lines);
 }
 
 QString listText(const QStringList& items) {
@@ -43,24 +119,24 @@ std::optional<int> run(int& argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (const auto job = analyze(arguments)) {
-        QCoreApplication app(argc, argv);
-        AppIdentity::apply();
-        return CloudAnalyzer::run(job->dir, job->promptFile, job->outFile);
+    const auto mode = select(arguments);
+    if (!mode)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    AppIdentity::apply();
+    if (const auto* job = std::get_if<Analyze>(&*mode))
+        return analyzeExitStatus(CloudAnalyzer::run(job->dir, job->promptFile, job->outFile));
+    if (std::holds_alternative<AITest>(*mode)) {
+        // Started once the loop turns, so that an answer at once still finds it to end.
+        QTimer::singleShot(0, &app, [] { selfTest(); });
+        return QCoreApplication::exec();
     }
-    if (arguments.indexOf(QStringLiteral("--micprobe"), 1) > 0) {
-        QCoreApplication app(argc, argv);
-        const auto line = micProbeLine(CallApps::allMicUsersNow(), CallApps::usingMicNow());
-        std::puts(line.toUtf8().constData());
+    if (std::holds_alternative<MicProbe>(*mode)) {
+        printLine(micProbeLine(CallApps::allMicUsersNow(), CallApps::usingMicNow()));
         return 0;
     }
-    if (const auto dir = speakers(arguments)) {
-        QCoreApplication app(argc, argv);
-        AppIdentity::apply();
-        Speakers::writeForAI(*dir);
-        return 0;
-    }
-    return std::nullopt;
+    Speakers::writeForAI(std::get<WriteSpeakers>(*mode).dir);
+    return 0;
 }
 
 } // namespace BatchModes

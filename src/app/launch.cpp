@@ -7,6 +7,7 @@ void finish(LaunchSteps& steps) {
     steps.refreshAccount();
     steps.startPhoneLink();
     steps.startCallDetector();
+    steps.scheduleTestHooks();
 }
 
 } // namespace Launch

@@ -13,6 +13,8 @@ public:
     virtual void refreshAccount() = 0;
     virtual void startPhoneLink() = 0;
     virtual void startCallDetector() = 0;
+    // The developer scenarios chosen by "TWF_" environment variables; none without them.
+    virtual void scheduleTestHooks() = 0;
 };
 
 namespace Launch {

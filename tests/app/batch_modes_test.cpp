@@ -46,6 +46,41 @@ TEST(BatchModes, SpeakersNeedsTheFolderAfterTheFirstSwitch) {
         EXPECT_EQ(BatchModes::speakers(c.arguments), c.dir) << c.arguments.join(' ').toStdString();
 }
 
+TEST(BatchModes, OneModeIsChosenInTheOrderAnalyzeAITestMicProbeSpeakers) {
+    using namespace BatchModes;
+    const struct {
+        QStringList arguments;
+        std::optional<Mode> mode;
+    } cases[] = {
+        {{"vessamoor", "--speakers", "/d", "--micprobe", "--aitest", "--analyze", "/d", "/p", "/o"},
+            Analyze{"/d", "/p", "/o"}},
+        {{"vessamoor", "--micprobe", "--aitest"}, AITest{}},
+        {{"vessamoor", "--speakers", "/d", "--micprobe"}, MicProbe{}},
+        {{"vessamoor", "--speakers", "/s", "--analyze", "/d", "/p"}, WriteSpeakers{"/s"}},
+        // A mode without its arguments is skipped and the windows start.
+        {{"vessamoor", "--analyze", "/d", "/p"}, std::nullopt},
+        {{"vessamoor", "/d", "--speakers"}, std::nullopt},
+        {{"vessamoor", "--AITEST", "-micprobe"}, std::nullopt},
+        {{"--aitest"}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(select(c.arguments), c.mode) << c.arguments.join(' ').toStdString();
+}
+
+TEST(BatchModes, AnalyzeEndsWithTheAnalysersStatusOnlyWhenItFitsAnExitStatus) {
+    for (const auto& [status, exit] : {std::pair{0, 0}, {2, 2}, {255, 255}, {256, 1}, {-1, 1}})
+        EXPECT_EQ(BatchModes::analyzeExitStatus(status), exit) << status;
+}
+
+TEST(BatchModes, SelfTestTranslationLineDecodesTheArrayInsideTheAnswer) {
+    using BatchModes::translationLine;
+    EXPECT_EQ(translationLine(R"(Oto: ["Hello, Marek here.", "The button is too small."] gotowe)"),
+        R"(TŁUMACZENIE: ["Hello, Marek here.", "The button is too small."])");
+    EXPECT_EQ(translationLine("Nie umiem."), R"(TŁUMACZENIE: ["(błąd) Nie umiem."])");
+    EXPECT_EQ(translationLine("[1, 2]"), R"(TŁUMACZENIE: ["(błąd) [1, 2]"])");
+    EXPECT_EQ(translationLine("[\"a\""), R"(TŁUMACZENIE: ["(błąd) [\"a\""])");
+}
+
 TEST(BatchModes, SpeakersWritesTheTranscriptForTheAIWithoutADisplay) {
     const auto dir = QDir(TestHome::path()).filePath("item");
     TestHome::writeFile("item/transcript.srt",

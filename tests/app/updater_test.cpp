@@ -111,10 +111,11 @@ TEST(Launch, StepsRunInOrder) {
         void refreshAccount() override { calls.append("account"); }
         void startPhoneLink() override { calls.append("phone link"); }
         void startCallDetector() override { calls.append("call detector"); }
+        void scheduleTestHooks() override { calls.append("test hooks"); }
     } recorder;
     Launch::finish(recorder);
-    EXPECT_EQ(
-        recorder.calls, (QStringList{"mini recorder", "account", "phone link", "call detector"}));
+    EXPECT_EQ(recorder.calls,
+        (QStringList{"mini recorder", "account", "phone link", "call detector", "test hooks"}));
 }
 
 } // namespace

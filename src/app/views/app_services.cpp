@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "app/test_hooks.h"
+#include "app/views/test_hook_views.h"
 #include "app/views/update_prompt.h"
 #include "appstate/app_state.h"
 #include "capture/call_detector.h"
@@ -50,4 +52,12 @@ void AppServices::startPhoneLink() {
 void AppServices::startCallDetector() {
     CallDetector::shared().start(m_state);
     m_callPrompt = std::make_unique<CallPromptPanel>(CallDetector::shared());
+}
+
+void AppServices::scheduleTestHooks() {
+    // The mixing test ends the process at once: nothing else may run beside it.
+    if (TestHooks::runMixTest())
+        return;
+    TestHooks::schedule(m_state);
+    TestHookViews::schedule(m_state);
 }

@@ -22,6 +22,7 @@ public:
     void refreshAccount() override;
     void startPhoneLink() override;
     void startCallDetector() override;
+    void scheduleTestHooks() override;
 
     Updater& updater() { return m_updater; }
 

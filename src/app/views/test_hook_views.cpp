@@ -1,0 +1,125 @@
+#include "app/views/test_hook_views.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLayout>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/batch_modes.h"
+#include "app/model_downloader.h"
+#include "app/test_hooks.h"
+#include "app/views/onboarding_view.h"
+#include "appstate/app_state.h"
+#include "capture/views/call_prompt.h"
+
+namespace TestHookViews {
+namespace {
+
+// The first visible window of the application wider than 400 pixels.
+QWidget* mainWindow() {
+    for (auto* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->width() > 400)
+            return window;
+    }
+    return nullptr;
+}
+
+// The widget laid out at its size hint and drawn at twice its size, as PNG to `path`; a
+// picture that cannot be made or written is skipped.
+void savePicture(QWidget& widget, const QString& path) {
+    // Nested layouts settle through posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (auto* layout = widget.layout())
+        layout->activate();
+    widget.resize(widget.sizeHint().expandedTo(widget.minimumSizeHint()));
+    widget.ensurePolished();
+    QPixmap picture(widget.size() * 2);
+    if (picture.isNull())
+        return;
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    widget.render(&picture);
+    picture.save(path, "PNG");
+}
+
+void onboardingPictures(AppState& state, const QString& prefix) {
+    QTimer::singleShot(1000, &state, [&state, prefix] {
+        CallPrompt prompt(
+            QStringLiteral("Teams"), [] {}, [] {});
+        savePicture(prompt, prefix + QStringLiteral("call.png"));
+        for (int step = 0; step <= 2; ++step) {
+            // Drawn without being shown, so it starts no model download.
+            const std::unique_ptr<OnboardingView> view(
+                OnboardingView::over(state, ModelDownloader::shared(), step, [] {}));
+            savePicture(*view, prefix + QString::number(step) + QStringLiteral(".png"));
+        }
+        TestHooks::endProcess(0);
+    });
+}
+
+// Scroll areas below `widget`, depth first, not looking inside one once found.
+void collectScrollAreas(QWidget* widget, QList<QAbstractScrollArea*>& found) {
+    for (auto* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(child))
+            found.append(area);
+        else
+            collectScrollAreas(child, found);
+    }
+}
+
+void scrollDown(AppState& state, const QString& value) {
+    QTimer::singleShot(2200, &state, [value] {
+        auto* window = mainWindow();
+        if (!window)
+            return;
+        QList<QAbstractScrollArea*> areas;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(window))
+            areas.append(area);
+        else
+            collectScrollAreas(window, areas);
+        QAbstractScrollArea* tallest = nullptr;
+        for (auto* area : areas) {
+            if (!tallest || area->height() > tallest->height())
+                tallest = area;
+        }
+        if (!tallest)
+            return;
+        bool isNumber = false;
+        const auto offset = value.toDouble(&isNumber);
+        tallest->verticalScrollBar()->setValue(qRound(isNumber ? offset : 900.0));
+    });
+}
+
+void windowPicture(AppState& state, const QString& path) {
+    bool isNumber = false;
+    const auto delay = qEnvironmentVariable("TWF_SNAPDELAY").toDouble(&isNumber);
+    QTimer::singleShot(qRound((isNumber ? delay : 3.0) * 1000), &state, [&state, path] {
+        auto* window = mainWindow();
+        const auto picture = window ? window->grab() : QPixmap();
+        if (picture.isNull()) {
+            TestHooks::endProcess(2);
+            return;
+        }
+        picture.save(path, "PNG");
+        BatchModes::printLine(QStringLiteral("sessions=%1 nav=%2")
+                                  .arg(state.sessions.size())
+                                  .arg(TestHooks::navText(state.nav)));
+        TestHooks::endProcess(0);
+    });
+}
+
+} // namespace
+
+void schedule(AppState& state) {
+    if (qEnvironmentVariableIsSet("TWF_ONBOARD_SNAP"))
+        onboardingPictures(state, qEnvironmentVariable("TWF_ONBOARD_SNAP"));
+    if (qEnvironmentVariableIsSet("TWF_SCROLLDOWN"))
+        scrollDown(state, qEnvironmentVariable("TWF_SCROLLDOWN"));
+    if (qEnvironmentVariableIsSet("TWF_SNAPSHOT"))
+        windowPicture(state, qEnvironmentVariable("TWF_SNAPSHOT"));
+}
+
+} // namespace TestHookViews

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/updater.h"
+#include "app/views/app_menus.h"
+#include "appstate/app_state.h"
+#include "capture/fake_recorders.h"
+#include "capture/recording_controller.h"
+#include "capture/sounds.h"
+#include "mainwindow/main_window.h"
+#include "processing/account.h"
+#include "support/snapshot.h"
+
+namespace {
+
+TEST(AppMenus, ShortcutsWorkFromTheWindow) {
+    Snapshot::useTheme();
+    Sounds::setPlayer([](Sound) {});
+    AppState state;
+    state.recordingController().recorders
+        = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
+    state.recordingController().recorders.micAccess = [] { return true; };
+    Account account;
+    MainWindow window(state, account);
+    Updater updater(false);
+    int settingsOpened = 0;
+    AppMenus::install(window, state, updater, [&] { ++settingsOpened; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsOpened, 1);
+
+    // Ask goes home first, then asks for the focus.
+    state.setNav(Nav::inbox());
+    QSignalSpy focus(&state, &AppState::askFocusRequested);
+    QObject::connect(&state, &AppState::askFocusRequested, &state,
+        [&] { EXPECT_EQ(state.nav, Nav::home()) << "home before the focus request"; });
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(focus.size(), 1);
+
+    // A new note while idle starts one filed to the inbox (not the page); again stops it.
+    state.setNav(Nav::project(QStringLiteral("p")));
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(state.recording.isRecording);
+    EXPECT_EQ(state.recording.item->meta.projectId, kInboxId);
+    QSignalSpy recorded(&state, &AppState::noteRecorded);
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(state.recording.isRecording);
+    EXPECT_TRUE(recorded.wait(10000));
+
+    Sounds::setPlayer({});
+}
+
+} // namespace
