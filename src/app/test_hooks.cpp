@@ -226,13 +226,6 @@ void translate(AppState& state, const QString& value) {
 
 // The note exporter is not part of this build, so the scenario always reports that it has
 // nothing to export.
-void exportTest(AppState& state) {
-    after(state, 1000, [] {
-        printLine(QStringLiteral("EXPORT: brak"));
-        endProcess(1);
-    });
-}
-
 void recordingTest(AppState& state, const QString& projectId) {
     const auto toggle = [&state](bool here) {
         if (state.recording.isRecording)
@@ -342,8 +335,6 @@ void schedule(AppState& state) {
         accept(state, *value);
     if (const auto value = variable("TWF_TRANSLATE"))
         translate(state, *value);
-    if (variable("TWF_EXPORTTEST"))
-        exportTest(state);
     if (const auto value = variable("TWF_RECTEST"))
         recordingTest(state, *value);
     if (const auto value = variable("TWF_TRASHTEST"))

@@ -62,7 +62,8 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
         {{{"TWF_TRANSLATE", itemId + "|en"}}, "TRANSLATE: lines=2 out=-1\n", 0},
         {{{"TWF_FIGMA", "alfa"}}, "FIGMA: ", 0, false},
         {{{"TWF_ONBOARD_SNAP", home + "/onboarding/"}}, "", 0},
-        {{{"TWF_EXPORTTEST", itemId + "|" + home}}, "EXPORT: brak\n", 1},
+        {{{"TWF_EXPORTTEST", itemId + "|" + home}}, "EXPORT: pdf=true\n", 0},
+        {{{"TWF_EXPORTTEST", "missing|" + home}}, "EXPORT: brak\n", 1},
         {{{"TWF_TRASHTEST", "beta"}}, "TRASHTEST: brak danych\n", 1},
         {{{"TWF_TRASHTEST", "alfa"}}, "TRASHTEST: ukryte=true przywrócone=true kosz=0\n", 0},
         // The mixing test runs alone and at once.

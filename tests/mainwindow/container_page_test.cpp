@@ -368,6 +368,8 @@ TEST_F(ContainerPageTest, SourcesBarOpensTheFigmaAndGmailSheets) {
     ASSERT_NE(gmail, nullptr);
     EXPECT_NE(gmail->connectStep(), nullptr) << "the sheet deals with the connection";
     bar.gmailSheet()->close();
+    // Gone before the account comes, so no picker starts searching a mailbox.
+    QTRY_VERIFY(bar.gmailSheet() == nullptr);
 
     state.integrations.gmailAccount = "ola@example.com";
     emit state.accountsChanged();

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDir>
 #include <QLayout>
 #include <QPixmap>
 #include <QScrollBar>
@@ -14,6 +15,8 @@
 #include "app/views/onboarding_view.h"
 #include "appstate/app_state.h"
 #include "capture/views/call_prompt.h"
+#include "itempage/exporter.h"
+#include "library/file_io.h"
 
 namespace TestHookViews {
 namespace {
@@ -113,7 +116,31 @@ void windowPicture(AppState& state, const QString& path) {
 
 } // namespace
 
+// The item's full note as "test.md" and "test.pdf" in the folder, as the export menu writes them.
+void exportTest(AppState& state, const QString& value) {
+    QTimer::singleShot(1000, &state, [&state, value] {
+        const auto pieces = value.split(u'|', Qt::SkipEmptyParts);
+        const auto item = pieces.size() == 2 ? state.item(pieces[0]) : std::nullopt;
+        if (!item) {
+            BatchModes::printLine(QStringLiteral("EXPORT: brak"));
+            TestHooks::endProcess(1);
+            return;
+        }
+        const QDir folder(pieces[1]);
+        // A failed Markdown write is not part of what the line reports.
+        (void)FileIO::writeAtomically(
+            folder.filePath(QStringLiteral("test.md")), Exporter::markdown(*item, true).toUtf8());
+        const bool pdf
+            = Exporter::writePDF(*item, folder.filePath(QStringLiteral("test.pdf"))).has_value();
+        BatchModes::printLine(QStringLiteral("EXPORT: pdf=")
+            + (pdf ? QStringLiteral("true") : QStringLiteral("false")));
+        TestHooks::endProcess(0);
+    });
+}
+
 void schedule(AppState& state) {
+    if (qEnvironmentVariableIsSet("TWF_EXPORTTEST"))
+        exportTest(state, qEnvironmentVariable("TWF_EXPORTTEST"));
     if (qEnvironmentVariableIsSet("TWF_ONBOARD_SNAP"))
         onboardingPictures(state, qEnvironmentVariable("TWF_ONBOARD_SNAP"));
     if (qEnvironmentVariableIsSet("TWF_SCROLLDOWN"))
