@@ -88,8 +88,9 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
                 << trace << "\n"
                 << run.standardOutput.toStdString();
         }
-        if (run.standardOutput.startsWith("sessions="))
+        if (run.standardOutput.startsWith("sessions=")) {
             EXPECT_FALSE(QImage(shot).isNull()) << trace;
+        }
         for (const auto& name : names)
             qunsetenv(name.toLatin1().constData());
     }
