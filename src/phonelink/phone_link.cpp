@@ -82,10 +82,10 @@ void PhoneLink::setStatus(const QString& status) {
 }
 
 void PhoneLink::accept() {
-    m_subnets = PeerFilter::attachedSubnets();
+    const auto subnets = PeerFilter::attachedSubnets();
     while (auto* socket = m_server.nextPendingConnection()) {
         const auto peer = PeerFilter::plain(socket->peerAddress()).toString();
-        const bool served = PeerFilter::isServed(socket->peerAddress(), m_subnets)
+        const bool served = PeerFilter::isServed(socket->peerAddress(), subnets)
             && m_connections < kMostConnections
             && m_connectionsPerPeer.value(peer) < kMostConnectionsPerPeer;
         if (!served) {

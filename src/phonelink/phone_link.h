@@ -67,7 +67,6 @@ private:
     QTcpServer m_server;
     std::unique_ptr<ServiceAdvertiser> m_advertiser;
     PhoneConnection::Timeouts m_timeouts;
-    QList<PeerFilter::Subnet> m_subnets;
     QHash<QString, int> m_connectionsPerPeer;
     int m_connections = 0;
     PairingGuard m_guard;
