@@ -132,7 +132,7 @@ int child(int argc, char** argv, double startedMs) {
                   if (file.open(QIODevice::WriteOnly) && file.write(word) == word.size())
                       file.rename(status);
               });
-        state.reloadSessions();
+        state.reloadSessionsInBackground();
         if (++reloads * kReloadEveryMs >= kProcessingMs)
             app.quit();
     });

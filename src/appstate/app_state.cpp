@@ -28,7 +28,8 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     , m_sessionCache(std::make_unique<SessionCache>())
     , m_stateUpdateRun(std::make_unique<StateUpdateRunner>(*this)) {
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
-    connect(m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessions);
+    connect(m_pipeline.get(), &PipelineRunner::refreshDue, this,
+        &AppState::reloadSessionsInBackground);
     // However the application ends its event loop, a running recording is finished first.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -41,32 +42,21 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
 
     config = ConfigStore::load();
     UILang::setSetting(config.uiLanguage.value_or(QString()));
+    // One listing at a time: the session cache is not shared between threads.
+    m_listingThread.setMaxThreadCount(1);
     if (firstLoad == FirstLoad::now) {
         reloadSessions();
     } else {
-        // Nothing records or runs yet, so no status depends on this object.
         m_loading = true;
-        m_firstLoad = QtConcurrent::run([cache = m_sessionCache.get()] {
-            return cache->list(QDir(Paths::sessions()).absolutePath(), std::nullopt, {});
-        });
-        auto* watcher = new QFutureWatcher<SessionCache::Listing>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-            watcher->deleteLater();
-            m_loading = false;
-            showListing(m_firstLoad.result());
-            if (std::exchange(m_reloadAfterFirstLoad, false))
-                reloadSessions();
-            emit loadFinished();
-        });
-        watcher->setFuture(m_firstLoad);
+        reloadSessionsInBackground();
     }
     loadStates();
     registerHotKeys();
 }
 
 AppState::~AppState() {
-    // The first load reads into the session cache, which goes with this object.
-    m_firstLoad.waitForFinished();
+    // A listing in the background reads into the session cache, which goes with this object.
+    m_listing.waitForFinished();
 }
 
 void AppState::setConfig(const AppConfig& newConfig) {
@@ -107,13 +97,48 @@ void AppState::setRecording(bool isRecording) {
 
 void AppState::reloadSessions() {
     if (isLoading()) {
-        m_reloadAfterFirstLoad = true;
+        m_listAgain = true;
         return;
     }
-    const auto recordingId
-        = recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
+    // This listing is newer than one still running in the background: that one is dropped.
+    m_listing.waitForFinished();
+    ++m_listingsStarted;
     showListing(m_sessionCache->list(
-        QDir(Paths::sessions()).absolutePath(), recordingId, m_pipeline->runningIds()));
+        QDir(Paths::sessions()).absolutePath(), recordingId(), m_pipeline->runningIds()));
+}
+
+void AppState::reloadSessionsInBackground() {
+    if (m_listing.isRunning()) {
+        m_listAgain = true;
+        return;
+    }
+    const auto started = ++m_listingsStarted;
+    m_listing = QtConcurrent::run(&m_listingThread,
+        [cache = m_sessionCache.get(), root = QDir(Paths::sessions()).absolutePath(),
+            recordingId = recordingId(), runningIds = m_pipeline->runningIds()] {
+            return cache->list(root, recordingId, runningIds);
+        });
+    auto* watcher = new QFutureWatcher<SessionCache::Listing>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, started] {
+        watcher->deleteLater();
+        const bool firstLoad = std::exchange(m_loading, false);
+        if (started == m_listingsStarted)
+            showListing(watcher->result());
+        if (std::exchange(m_listAgain, false)) {
+            // A reload asked for during the first load is done at once, as it was asked.
+            if (firstLoad)
+                reloadSessions();
+            else
+                reloadSessionsInBackground();
+        }
+        if (firstLoad)
+            emit loadFinished();
+    });
+    watcher->setFuture(m_listing);
+}
+
+std::optional<QString> AppState::recordingId() const {
+    return recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
 }
 
 void AppState::showListing(SessionCache::Listing listing) {

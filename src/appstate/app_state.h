@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -185,6 +186,9 @@ public:
     // whose files changed since the last reload. While the first load runs in the background,
     // the reload follows it.
     void reloadSessions();
+    // The same on another thread; sessions and trashedItems change when it is done. Requests
+    // while one runs are folded into one more after it. Processing asks for this as it runs.
+    void reloadSessionsInBackground();
     // True until the first load in the background has filled sessions and trashedItems.
     bool isLoading() const { return m_loading; }
     // The place a page points into; absent for the trash and for unknown groups and items.
@@ -219,6 +223,10 @@ public:
     QSet<QString> descendantGroupIds(const QString& groupId, const QString& projectId) const;
     QList<SessionItem> items(const QString& projectId, const std::optional<QString>& groupId) const;
     QList<SessionItem> scopeItems(const Nav& page) const;
+    // Calls `visit` with each of scopeItems(page) in order, without copying, until it returns
+    // false.
+    void visitScope(const Nav& page, const std::function<bool(const SessionItem&)>& visit) const;
+    qsizetype scopeCount(const Nav& page) const;
     QList<Todo> todos(const Nav& page) const;
     QList<ItemGroup> groupPath(
         const std::optional<QString>& groupId, const QString& projectId) const;
@@ -576,7 +584,11 @@ private:
     void setFigmaMessage(const QString& projectId, const QString& message);
 
     QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, while it is unchanged
-    QFuture<SessionCache::Listing> m_firstLoad;
+    std::optional<QString> recordingId() const; // the item being recorded, if any
+
+    QThreadPool m_listingThread;
+    QFuture<SessionCache::Listing> m_listing; // the last listing started in the background
+    quint64 m_listingsStarted = 0; // a background listing is shown only if none started since
     bool m_loading = false; // until the first load's listing is shown
-    bool m_reloadAfterFirstLoad = false;
+    bool m_listAgain = false; // a reload was asked for while a background listing ran
 };

@@ -75,26 +75,30 @@ QList<SessionItem> AppState::items(
     return result;
 }
 
-QList<SessionItem> AppState::scopeItems(const Nav& page) const {
-    const auto matching = [this](const auto& belongs) {
-        QList<SessionItem> result;
+void AppState::visitScope(
+    const Nav& page, const std::function<bool(const SessionItem&)>& visit) const {
+    // Walks the library without copying it: this runs for every list on every reload.
+    const auto matching = [&](const auto& belongs) {
         for (const auto& candidate : sessions) {
-            if (belongs(candidate.meta))
-                result.append(candidate);
+            if (belongs(candidate.meta) && !visit(candidate))
+                return;
         }
-        return result;
     };
     switch (page.kind) {
     case Nav::Kind::item:
-        if (auto found = item(page.id))
-            return {*found};
-        return {};
+        for (const auto& candidate : sessions) {
+            if (candidate.id == page.id) {
+                visit(candidate);
+                return;
+            }
+        }
+        return;
     case Nav::Kind::project:
         return matching([&](const SessionMeta& meta) { return meta.projectId == page.id; });
     case Nav::Kind::group: {
         const auto match = group(page.id);
         if (!match)
-            return {};
+            return;
         const auto ids = descendantGroupIds(page.id, match->project.id);
         return matching([&](const SessionMeta& meta) {
             return meta.projectId == match->project.id && meta.groupId
@@ -106,21 +110,39 @@ QList<SessionItem> AppState::scopeItems(const Nav& page) const {
     case Nav::Kind::home:
         return matching([](const SessionMeta& meta) { return meta.projectId != kInboxId; });
     case Nav::Kind::trash:
-        return {};
+        return;
     }
-    return {};
+}
+
+QList<SessionItem> AppState::scopeItems(const Nav& page) const {
+    QList<SessionItem> result;
+    visitScope(page, [&](const SessionItem& item) {
+        result.append(item);
+        return true;
+    });
+    return result;
+}
+
+qsizetype AppState::scopeCount(const Nav& page) const {
+    qsizetype count = 0;
+    visitScope(page, [&](const SessionItem&) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 QList<Todo> AppState::todos(const Nav& page) const {
     QList<Todo> result;
-    for (const auto& scoped : scopeItems(page)) {
-        if (!scoped.result || !scoped.result->changeRequests)
-            continue;
-        for (const auto& cr : *scoped.result->changeRequests) {
-            if (!scoped.doneCRs.contains(cr.id))
-                result.append(Todo{scoped, cr});
+    visitScope(page, [&](const SessionItem& scoped) {
+        if (scoped.result && scoped.result->changeRequests) {
+            for (const auto& cr : *scoped.result->changeRequests) {
+                if (!scoped.doneCRs.contains(cr.id))
+                    result.append(Todo{scoped, cr});
+            }
         }
-    }
+        return true;
+    });
     return result;
 }
 

@@ -22,10 +22,13 @@ bool ScopeItemsFilter::filterAcceptsRow(int sourceRow, const QModelIndex& source
 }
 
 void ScopeItemsFilter::refresh() {
-    const auto items = m_state.scopeItems(m_scope);
     QSet<QString> ids;
-    for (const auto& item : items.first(std::min(m_limit, items.size())))
+    m_state.visitScope(m_scope, [&](const SessionItem& item) {
+        if (ids.size() >= m_limit)
+            return false;
         ids.insert(item.id);
+        return true;
+    });
     if (ids == m_ids)
         return;
     m_ids = ids;

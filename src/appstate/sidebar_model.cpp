@@ -51,7 +51,7 @@ public:
         };
         add(place(QStringLiteral("home"), L(QStringLiteral("Home")), Nav::home(),
             QStringLiteral("house")));
-        if (const auto waiting = m_state.scopeItems(Nav::inbox()).size(); waiting > 0) {
+        if (const auto waiting = m_state.scopeCount(Nav::inbox()); waiting > 0) {
             auto inbox = place(QStringLiteral("inbox"), L(QStringLiteral("Do przypisania")),
                 Nav::inbox(), QStringLiteral("tray"));
             inbox.badge = int(waiting);

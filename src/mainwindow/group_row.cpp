@@ -24,7 +24,7 @@ QWidget* rowContent(AppState& state, const ItemGroup& group) {
     row->addWidget(symbol);
     row->addWidget(plainLabel(group.name, Theme::text(15), Theme::ink()));
     row->addStretch(1);
-    const auto count = state.scopeItems(Nav::group(group.id)).size();
+    const auto count = state.scopeCount(Nav::group(group.id));
     row->addWidget(plainLabel(QString::number(count), Theme::text(15), Theme::inkFaint()));
     return content;
 }

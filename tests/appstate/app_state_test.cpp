@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
@@ -72,6 +74,41 @@ TEST(AppStateStartup, LoadsInTheBackgroundAndReloadsThatCameMeanwhileFollow) {
     for (const auto& item : state.sessions)
         ids.append(item.id);
     EXPECT_EQ(ids, (QStringList{"second", "first"}));
+}
+
+QStringList idsOf(const QList<SessionItem>& items) {
+    QStringList ids;
+    for (const auto& item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+TEST(AppStateReload, InTheBackgroundFoldsRequestsAndNeverShowsAnOlderListing) {
+    writeConfig(configWith({project(QStringLiteral("p"), QStringLiteral("P"))}));
+    writeItem(QStringLiteral("first"), QStringLiteral("p"), std::nullopt, at(9));
+    AppState state;
+    QSignalSpy changed(&state, &AppState::itemsChanged);
+
+    // Requests while one runs are folded into one more, which sees what came meanwhile.
+    writeItem(QStringLiteral("second"), QStringLiteral("p"), std::nullopt, at(10));
+    state.reloadSessionsInBackground();
+    writeItem(QStringLiteral("third"), QStringLiteral("p"), std::nullopt, at(11));
+    state.reloadSessionsInBackground();
+    state.reloadSessionsInBackground();
+    QTRY_COMPARE_WITH_TIMEOUT(idsOf(state.sessions), (QStringList{"third", "second", "first"}),
+        10000);
+    QTest::qWait(200);
+    EXPECT_LE(changed.size(), 2);
+
+    // A reload at once supersedes a background listing that read the library before it.
+    state.reloadSessionsInBackground();
+    QThread::msleep(300); // the background listing is done, its result not yet delivered
+    QDir(Paths::sessions() + QStringLiteral("/third")).removeRecursively();
+    state.reloadSessions();
+    EXPECT_EQ(idsOf(state.sessions), (QStringList{"second", "first"}));
+    QTest::qWait(300);
+    EXPECT_EQ(idsOf(state.sessions), (QStringList{"second", "first"}))
+        << "the older background listing was dropped";
 }
 
 TEST(AppStateConfig, WritesOnlyWhenChangedAndAlwaysAppliesLanguage) {

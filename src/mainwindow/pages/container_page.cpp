@@ -146,10 +146,11 @@ QList<SessionItem> ContainerPage::directItems() const {
 
 QList<SessionItem> ContainerPage::waitingItems() const {
     QList<SessionItem> waiting;
-    for (const auto& item : m_state.scopeItems(m_scope)) {
+    m_state.visitScope(m_scope, [&](const SessionItem& item) {
         if (item.status == SessionStatus::ready)
             waiting.append(item);
-    }
+        return true;
+    });
     return waiting;
 }
 
