@@ -10,31 +10,32 @@
 #include "look/plain_text.h"
 #include "look/theme.h"
 
-NamePrompt::NamePrompt(const Texts& texts, const QString& initial,
+NamePrompt::NamePrompt(const Options& options, const QString& initial,
     std::function<void(const QString&)> confirm, std::function<void()> cancel, QWidget* parent)
     : QDialog(parent)
     , m_field(new QLineEdit(initial))
     , m_confirm(std::move(confirm))
     , m_cancel(std::move(cancel)) {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(texts.title);
-    setFixedWidth(380);
+    setWindowTitle(options.title);
+    setFixedWidth(options.width);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
     layout->addWidget(
-        plainLabel(texts.title, Theme::text(15, Theme::Weight::semibold), Theme::ink()));
-    if (!texts.message.isEmpty())
-        layout->addWidget(plainLabel(texts.message, Theme::text(13), Theme::inkSoft(), true));
-    m_field->setPlaceholderText(texts.placeholder);
+        plainLabel(options.title, Theme::text(15, Theme::Weight::semibold), Theme::ink()));
+    if (!options.message.isEmpty())
+        layout->addWidget(plainLabel(options.message, Theme::text(13), Theme::inkSoft(), true));
+    m_field->setPlaceholderText(options.placeholder);
     m_field->selectAll();
     layout->addWidget(m_field);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    // Escape rejects the dialog by itself; Return presses the default button.
     auto* cancelButton = new QPushButton(L(QStringLiteral("Anuluj")));
-    auto* confirmButton = new QPushButton(texts.confirm);
+    auto* confirmButton = new QPushButton(options.confirm);
     confirmButton->setDefault(true);
     connect(cancelButton, &QPushButton::clicked, this, &NamePrompt::reject);
     connect(confirmButton, &QPushButton::clicked, this, &NamePrompt::accept);

@@ -7,19 +7,21 @@
 class QLineEdit;
 
 // A small window-modal alert that asks for one name: a title, an optional message, a field
-// and two buttons. It calls exactly one of `confirm` (with the text as typed) and `cancel`
-// before it closes; Return confirms, Escape cancels.
+// and two buttons. It hands the text back as typed (whoever stores it trims it or refuses it)
+// and calls exactly one of `confirm` and `cancel` before it closes; Return confirms, Escape
+// cancels.
 class NamePrompt : public QDialog {
     Q_OBJECT
 public:
-    struct Texts {
+    struct Options {
         QString title;
         QString message; // none when empty
         QString placeholder;
         QString confirm;
+        int width = 380;
     };
 
-    NamePrompt(const Texts& texts, const QString& initial,
+    NamePrompt(const Options& options, const QString& initial,
         std::function<void(const QString&)> confirm, std::function<void()> cancel = {},
         QWidget* parent = nullptr);
 

@@ -258,8 +258,10 @@ void SidebarView::rename(const RenameTarget& target) {
         m_sheet->deleteLater();
     }
     const bool group = target.kind == RenameTarget::Kind::group;
-    m_sheet = new RenameSheet(
-        group ? L(QStringLiteral("Nazwa grupy")) : L(QStringLiteral("Nazwa tematu")), name(target),
+    m_sheet = new NamePrompt(
+        {group ? L(QStringLiteral("Nazwa grupy")) : L(QStringLiteral("Nazwa tematu")), {},
+            L(QStringLiteral("Nazwa")), L(QStringLiteral("Zapisz")), 360},
+        name(target),
         [this, target](const QString& text) {
             if (target.kind == RenameTarget::Kind::group)
                 m_state.renameGroup(target.id, text);

@@ -6,7 +6,8 @@
 #include <QWidget>
 
 #include "appstate/nav.h"
-#include "mainwindow/rename_sheet.h"
+#include "look/name_prompt.h"
+#include "mainwindow/rename_target.h"
 #include "mainwindow/sidebar_delegate.h"
 
 class AppState;
@@ -37,7 +38,7 @@ public:
     // opens at once.
     void newGroup(const Nav& owner, bool expandOwner);
     void rename(const RenameTarget& target);
-    RenameSheet* renameSheet() const { return m_sheet; }
+    NamePrompt* renameSheet() const { return m_sheet; }
     // The current name of the topic or group; empty once it is gone.
     QString name(const RenameTarget& target) const;
 
@@ -56,6 +57,6 @@ private:
     SidebarTree* m_tree;
     SidebarRecordButton* m_record;
     QPointer<QMenu> m_menu;
-    QPointer<RenameSheet> m_sheet;
+    QPointer<NamePrompt> m_sheet;
     std::optional<QString> m_freshGroup; // created a moment ago, not yet named
 };

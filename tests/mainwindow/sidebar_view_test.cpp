@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 #include "appstate/item_drag.h"
@@ -220,6 +221,12 @@ TEST_F(Sidebar, NewGroupsAreNamedOrRemovedAgain) {
     EXPECT_EQ(groups().size(), 1);
     choose(Nav::project(QStringLiteral("gamma")), QStringLiteral("Zmień nazwę…"));
     EXPECT_EQ(view->renameSheet()->windowTitle(), QStringLiteral("Nazwa tematu"));
+    EXPECT_EQ(view->renameSheet()->field()->placeholderText(), QStringLiteral("Nazwa"));
+    QStringList buttons;
+    for (const auto* button : view->renameSheet()->findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Anuluj"), QStringLiteral("Zapisz")}));
+    EXPECT_EQ(view->renameSheet()->width(), 360);
     view->renameSheet()->field()->setText(QStringLiteral("  Gamma 2 "));
     view->renameSheet()->accept();
     EXPECT_EQ(state->project(QStringLiteral("gamma"))->name, QStringLiteral("Gamma 2"));
@@ -306,6 +313,9 @@ TEST_F(Sidebar, Snapshots) {
     ASSERT_TRUE(state->recording.isRecording);
     QTest::qWait(300);
     sheet.add(QStringLiteral("a hovered group while recording"), Snapshot::grab(view.get()));
+    view->rename(RenameTarget::group(QStringLiteral("g-mid")));
+    sheet.add(QStringLiteral("the rename sheet of a group"), view->renameSheet());
+    view->renameSheet()->reject();
     sheet.save(QStringLiteral("sidebar"));
     state->stopNote();
 }
