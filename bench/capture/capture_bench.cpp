@@ -7,11 +7,8 @@
 // Usage: capture_bench [seconds recorded, default 60] [minutes finished, default 60]
 #include <cstdio>
 
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -22,17 +19,11 @@
 #include "appstate/app_state.h"
 #include "capture/recording.h"
 #include "capture/recording_controller.h"
+#include "support/clocks.h"
 
 namespace {
 
 constexpr double kCpuGoalPercent = 3.0;
-
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 bool ffmpeg(const QStringList& arguments) {
     QProcess process;
@@ -56,14 +47,14 @@ void recordBothTracks(const QString& dir, int seconds) {
         controller.stop([](double) {});
         return;
     }
-    const auto cpuBefore = processorSeconds();
-    QElapsedTimer clock;
-    clock.start();
+    const auto cpuBefore = Clocks::processCpuMs();
+    const auto wallBefore = Clocks::monotonicMs();
     // The event loop sleeps between the meter's ticks, as the application's does.
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    const auto cpuPercent = (processorSeconds() - cpuBefore) / (clock.elapsed() / 1000.0) * 100;
+    const auto cpuPercent
+        = (Clocks::processCpuMs() - cpuBefore) / (Clocks::monotonicMs() - wallBefore) * 100;
     bool finished = false;
     controller.stop([&](double) { finished = true; });
     if (!QTest::qWaitFor([&] { return finished; }, 60000))
@@ -93,20 +84,19 @@ void finishLongRecording(const QString& dir, int minutes) {
         return;
     }
 
-    QElapsedTimer clock;
-    clock.start();
+    auto started = Clocks::monotonicMs();
     Recording::finishFloatTrack(dir);
-    const auto ours = clock.elapsed() / 1000.0;
+    const auto ours = (Clocks::monotonicMs() - started) / 1000;
     const bool converted = QFile::exists(dir + QStringLiteral("/system.m4a"))
         && !QFile::exists(system) && QFile::exists(dir + QStringLiteral("/audio.m4a"));
 
-    clock.restart();
+    started = Clocks::monotonicMs();
     const bool encoded = ffmpeg({QStringLiteral("-i"), mic, QStringLiteral("-i"), reference,
         QStringLiteral("-filter_complex"), QStringLiteral("amix=inputs=2:duration=longest"),
         QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
         QStringLiteral("128k"), dir + QStringLiteral("/ffmpeg.m4a")});
-    const auto theirs = clock.elapsed() / 1000.0;
+    const auto theirs = (Clocks::monotonicMs() - started) / 1000;
     if (!converted || !encoded) {
         std::printf("finishing: the conversion or ffmpeg's encode failed\n");
         return;

@@ -2,14 +2,11 @@
 // list model over the loaded items, the page's filter, the painted list inside the page frame,
 // laid out and drawn once. The library is generated in a temporary home first (not timed).
 
-#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSortFilterProxyModel>
-#include <QTemporaryDir>
 
 #include "appstate/app_state.h"
 #include "appstate/item_list_model.h"
@@ -17,9 +14,12 @@
 #include "library/config_store.h"
 #include "library/paths.h"
 #include "library/session_meta.h"
-#include "look/theme.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/page_scroll.h"
+#include "support/bench_home.h"
+#include "support/bench_look.h"
+#include "support/clocks.h"
+#include "support/figures.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ void generateLibrary() {
 }
 
 double buildAndShow(AppState& state) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto started = Clocks::monotonicMs();
     ItemListModel items(state);
     QSortFilterProxyModel page;
     page.setFilterRole(ItemListModel::ProjectIdRole);
@@ -71,7 +70,7 @@ double buildAndShow(AppState& state) {
     frame.show();
     QCoreApplication::processEvents();
     frame.grab(); // one full paint of what is on screen
-    const double elapsed = timer.nsecsElapsed() / 1e6;
+    const double elapsed = Clocks::monotonicMs() - started;
     if (page.rowCount() != kItems)
         std::fprintf(stderr, "expected %d rows, got %d\n", kItems, page.rowCount());
     return elapsed;
@@ -80,15 +79,9 @@ double buildAndShow(AppState& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    qputenv("HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
-    Theme::registerFonts();
-    Theme::apply(app);
+    BenchLook::apply(app);
 
     generateLibrary();
     AppState state;
@@ -97,12 +90,6 @@ int main(int argc, char** argv) {
     QList<double> runs;
     for (int i = 0; i < kRuns; ++i)
         runs.append(buildAndShow(state));
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
-    std::printf("item list of %d items built and shown: median %.1f ms, best %.1f ms, worst %.1f "
-                "ms over %d runs\n",
-        kItems, median, runs.first(), runs.last(), kRuns);
-    std::printf("floor %.0f ms: median at %.2f of the floor (%s)\n", kFloorMs, median / kFloorMs,
-        median <= kFloorMs ? "within" : "OVER");
-    return median <= kFloorMs ? 0 : 1;
+    const auto what = QStringLiteral("item list of %1 items built and shown").arg(kItems);
+    return Figures::printRunsWithin(qPrintable(what), runs, kFloorMs) ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 // Usage: bench_library [runs per figure, default 5] [item counts, default 500,2000,5000]
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -12,16 +11,16 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include "appstate/app_state.h"
 #include "library/file_io.h"
 #include "library/paths.h"
-#include "library/session_cache.h"
+#include "support/bench_home.h"
+#include "support/clocks.h"
+#include "support/figures.h"
+#include "support/item_folders.h"
 
 namespace {
 
@@ -94,30 +93,17 @@ void generate(int count) {
     }
 }
 
-// Wall-clock time, and the processor time of all the process's threads: on a busy machine the
-// first varies with the load, the second shows the work done.
+// Wall-clock time, and the processor time of all the process's threads.
 struct Timing {
     double wallMs = 0;
     double cpuMs = 0;
 };
 
-double processCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 Timing timed(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    const auto cpuBefore = processCpuMs();
-    timer.start();
+    const auto cpuBefore = Clocks::processCpuMs();
+    const auto wallBefore = Clocks::monotonicMs();
     work();
-    return {timer.nsecsElapsed() / 1e6, processCpuMs() - cpuBefore};
-}
-
-double median(QList<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
+    return {Clocks::monotonicMs() - wallBefore, Clocks::processCpuMs() - cpuBefore};
 }
 
 Timing median(const QList<Timing>& timings) {
@@ -126,7 +112,7 @@ Timing median(const QList<Timing>& timings) {
         wall.append(timing.wallMs);
         cpu.append(timing.cpuMs);
     }
-    return {median(wall), median(cpu)};
+    return {Figures::median(wall), Figures::median(cpu)};
 }
 
 Timing longest(const QList<Timing>& timings) {
@@ -140,18 +126,6 @@ QList<Timing> repeat(int runs, const std::function<Timing(int run)>& measure) {
     return values;
 }
 
-// Reads each item's session.json and output.txt once: what any listing has to do.
-void readFloor() {
-    const QDir root(Paths::sessions());
-    for (const auto& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        for (const auto* file : {"/session.json", "/output.txt"}) {
-            QFile item(root.path() + u'/' + name + QLatin1String(file));
-            if (item.open(QIODevice::ReadOnly))
-                item.readAll();
-        }
-    }
-}
-
 long peakMemoryMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -159,20 +133,15 @@ long peakMemoryMB() {
 }
 
 void printRow(const char* what, Timing time, std::optional<double> goalMs, Timing floor) {
-    std::printf("  %-34s %8.1f ms (CPU %7.1f ms)", what, time.wallMs, time.cpuMs);
-    if (goalMs)
-        std::printf("   goal %4.0f ms ×%.2f", *goalMs, time.wallMs / *goalMs);
-    else
-        std::printf("   %-16s", "");
-    std::printf("   ×%.2f of floor\n", time.wallMs / floor.wallMs);
+    Figures::printRow(what, time.wallMs, goalMs, floor.wallMs, time.cpuMs);
 }
 
 void benchmark(int count, int runs) {
     generate(count);
-    // Folders changed within the stamp granularity are read again on every reload: let them age.
-    QThread::msleep(SessionCache::kStampGranularityNs / 1'000'000 + 200);
+    ItemFolders::letAge();
 
-    const auto floor = median(repeat(runs, [](int) { return timed(readFloor); }));
+    const auto floor
+        = median(repeat(runs, [](int) { return timed(ItemFolders::readListingFloor); }));
     const auto first = repeat(runs, [](int) { return timed([] { AppState state; }); });
 
     AppState state;
@@ -201,16 +170,7 @@ void benchmark(int count, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A home of its own, made before Qt reads the environment; no session bus, so no keyring.
-    QTemporaryDir home;
-    if (!home.isValid())
-        qFatal("no temporary folder");
-    qputenv("HOME", home.path().toUtf8());
-    for (const auto* name :
-        {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(name, (home.path() + QStringLiteral("/.") + QLatin1String(name)).toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const auto counts = QString::fromLocal8Bit(argc > 2 ? argv[2] : "500,2000,5000").split(u',');

@@ -4,21 +4,21 @@
 // - every later query over the whole library against 50 ms.
 // Times are the CPU time of the one thread that searches.
 #include <sched.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include "app/app_identity.h"
 #include "appstate/app_state.h"
-#include "generated_library.h"
 #include "library/file_io.h"
 #include "library/paths.h"
+#include "support/bench_home.h"
+#include "support/clocks.h"
+#include "support/figures.h"
+#include "support/generated_library.h"
 
 namespace {
 
@@ -29,37 +29,21 @@ constexpr double kQueryFloorMs = 50;
 // CPU time of this thread: what the work costs on its core, also on a machine busy with other
 // work (the files are in the page cache, so reading them waits for no disk).
 double millisecondsOf(const std::function<void()>& work) {
-    const auto now = [] {
-        timespec time{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-        return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
-    };
-    const auto start = now();
+    const auto start = Clocks::threadCpuMs();
     work();
-    return now() - start;
+    return Clocks::threadCpuMs() - start;
 }
 
 double medianMilliseconds(const std::function<void()>& work) {
-    std::vector<double> times;
+    QList<double> times;
     for (int run = 0; run < kRuns; ++run)
-        times.push_back(millisecondsOf(work));
-    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-    return times[kRuns / 2];
+        times.append(millisecondsOf(work));
+    return Figures::median(times);
 }
 
 void printFigure(const char* what, double ms, const char* floorName, double floorMs) {
     std::printf("%-44s %9.1f ms   floor %-28s %9.1f ms   ratio %.2f\n", what, ms, floorName,
         floorMs, ms / floorMs);
-}
-
-// Never the real library: a fresh home, no session bus (no keyring prompt), no display.
-void isolate(const QString& home) {
-    qputenv("HOME", home.toUtf8());
-    for (const auto* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(folder, (home + QStringLiteral("/") + QString::fromLatin1(folder)).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vessamoor-bench");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 } // namespace
@@ -70,11 +54,7 @@ int main(int argc, char** argv) {
     CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof(one), &one);
 
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vessamoor-bench-XXXXXX"));
-    isolate(home.path());
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const BenchHome home;
     QGuiApplication app(argc, argv);
     AppIdentity::apply();
 

@@ -8,27 +8,25 @@
 // Usage: bench_startup [runs, default 5]
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/app_identity.h"
 #include "appstate/app_state.h"
-#include "generated_library.h"
 #include "library/paths.h"
-#include "library/session_cache.h"
-#include "look/theme.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
 #include "processing/account.h"
+#include "support/bench_home.h"
+#include "support/bench_look.h"
+#include "support/clocks.h"
+#include "support/figures.h"
+#include "support/generated_library.h"
+#include "support/item_folders.h"
 
 namespace {
 
@@ -39,19 +37,13 @@ constexpr int kHeartbeatMs = 5;
 constexpr int kReloadEveryMs = 250;
 constexpr int kProcessingMs = 3000;
 
-double monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 // The longest time the GUI thread did not get to a timer that wants it every few milliseconds.
 class StallMeter : public QObject {
 public:
     StallMeter() {
         m_timer.setInterval(kHeartbeatMs);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            const auto now = monotonicMs();
+            const auto now = Clocks::monotonicMs();
             if (m_last > 0)
                 m_longest = std::max(m_longest, now - m_last - kHeartbeatMs);
             m_last = now;
@@ -78,8 +70,7 @@ private:
 int child(int argc, char** argv, double startedMs) {
     QApplication app(argc, argv);
     AppIdentity::apply();
-    Theme::registerFonts();
-    Theme::apply(app);
+    BenchLook::apply(app);
 
     AppState state(AppState::FirstLoad::inBackground);
     MainWindow window(state, Account::shared());
@@ -91,7 +82,7 @@ int child(int argc, char** argv, double startedMs) {
     StallMeter stalls;
     // A paint of the window, stamped once the painting it belongs to is over.
     const auto afterPaint
-        = [](double& stamp) { QTimer::singleShot(0, [&stamp] { stamp = monotonicMs(); }); };
+        = [](double& stamp) { QTimer::singleShot(0, [&stamp] { stamp = Clocks::monotonicMs(); }); };
     struct PaintWatch : QObject {
         std::function<void()> painted;
         bool eventFilter(QObject*, QEvent* event) override {
@@ -148,32 +139,10 @@ int child(int argc, char** argv, double startedMs) {
     return 0;
 }
 
-// Reads each item's session.json and output.txt once: what any listing has to do.
-double readFloorMs() {
-    const auto started = monotonicMs();
-    const QDir root(Paths::sessions());
-    for (const auto& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        for (const auto* file : {"/session.json", "/output.txt"}) {
-            QFile item(root.path() + u'/' + name + QLatin1String(file));
-            if (item.open(QIODevice::ReadOnly))
-                item.readAll();
-        }
-    }
-    return monotonicMs() - started;
-}
-
-double median(QList<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-void printRow(const char* what, double ms, std::optional<double> goalMs, double floorMs) {
-    std::printf("  %-40s %8.1f ms", what, ms);
-    if (goalMs)
-        std::printf("   goal %4.0f ms ×%.2f", *goalMs, ms / *goalMs);
-    else
-        std::printf("   %-16s", "");
-    std::printf("   ×%.2f of floor\n", ms / floorMs);
+double readListingFloorMs() {
+    const auto started = Clocks::monotonicMs();
+    ItemFolders::readListingFloor();
+    return Clocks::monotonicMs() - started;
 }
 
 } // namespace
@@ -182,29 +151,20 @@ int main(int argc, char** argv) {
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv, QByteArray(argv[2]).toDouble());
 
-    // A home of its own, made before Qt reads the environment; no session bus, so no keyring.
-    QTemporaryDir home;
-    if (!home.isValid())
-        qFatal("no temporary folder");
-    qputenv("HOME", home.path().toUtf8());
-    for (const auto* name :
-        {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(name, (home.path() + QStringLiteral("/.") + QLatin1String(name)).toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The started processes inherit the home.
+    const BenchHome home;
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     GeneratedLibrary::write(Paths::sessions(), kItems);
-    // Folders changed within the stamp granularity are read again on every reload: let them age.
-    QThread::msleep(SessionCache::kStampGranularityNs / 1'000'000 + 200);
+    ItemFolders::letAge();
     QList<double> floors, firstWindows, filled, loadStalls, processingStalls;
     for (int run = 0; run < runs; ++run) {
-        floors.append(readFloorMs());
+        floors.append(readListingFloorMs());
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), QString::number(monotonicMs(), 'f', 3)});
+            {QStringLiteral("--child"), QString::number(Clocks::monotonicMs(), 'f', 3)});
         if (!process.waitForFinished(60000) || process.exitCode() != 0)
             qFatal("the started application failed");
         const auto figures = QString::fromUtf8(process.readAllStandardOutput()).split(u' ');
@@ -216,15 +176,16 @@ int main(int argc, char** argv) {
         processingStalls.append(figures[3].toDouble());
     }
 
-    const auto floor = median(floors);
+    const auto floor = Figures::median(floors);
     std::printf("start-up over %d items (median of %d runs; longest stalls are the worst run)\n",
         kItems, runs);
-    printRow("floor: session.json + output.txt", floor, std::nullopt, floor);
-    printRow("first window painted", median(firstWindows), kFirstWindowGoalMs, floor);
-    printRow("lists filled", median(filled), std::nullopt, floor);
-    printRow("longest GUI stall while loading", *std::ranges::max_element(loadStalls), kStallGoalMs,
-        floor);
-    printRow("longest GUI stall while processing", *std::ranges::max_element(processingStalls),
+    Figures::printRow("floor: session.json + output.txt", floor, std::nullopt, floor);
+    Figures::printRow(
+        "first window painted", Figures::median(firstWindows), kFirstWindowGoalMs, floor);
+    Figures::printRow("lists filled", Figures::median(filled), std::nullopt, floor);
+    Figures::printRow("longest GUI stall while loading", *std::ranges::max_element(loadStalls),
         kStallGoalMs, floor);
+    Figures::printRow("longest GUI stall while processing",
+        *std::ranges::max_element(processingStalls), kStallGoalMs, floor);
     return 0;
 }

@@ -2,14 +2,11 @@
 // their speakers: the page built, laid out and drawn once offscreen. The item is generated in
 // a temporary home first (not timed).
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include "appstate/app_state.h"
 #include "itempage/item_page.h"
@@ -20,7 +17,10 @@
 #include "library/file_io.h"
 #include "library/paths.h"
 #include "library/session_meta.h"
-#include "look/theme.h"
+#include "support/bench_home.h"
+#include "support/bench_look.h"
+#include "support/clocks.h"
+#include "support/figures.h"
 
 namespace {
 
@@ -82,14 +82,13 @@ QString generateItem() {
 }
 
 double openPage(AppState& state, const QString& id) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto started = Clocks::monotonicMs();
     ItemPage page(state, id, [](const QString&) { return std::make_unique<SilentPlayback>(); });
     page.resize(1360 - 260, 860);
     page.show();
     QCoreApplication::processEvents();
     page.grab(); // one full paint of what is on screen
-    const double elapsed = timer.nsecsElapsed() / 1e6;
+    const double elapsed = Clocks::monotonicMs() - started;
     const auto* section = page.findChild<TranscriptSection*>();
     if (!section || section->rows()->rows().size() != kLines)
         std::fprintf(stderr, "expected %d transcript lines\n", kLines);
@@ -99,15 +98,9 @@ double openPage(AppState& state, const QString& id) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    qputenv("HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchHome home;
     QApplication app(argc, argv);
-    Theme::registerFonts();
-    Theme::apply(app);
+    BenchLook::apply(app);
 
     const auto id = generateItem();
     AppState state;
@@ -115,12 +108,6 @@ int main(int argc, char** argv) {
     QList<double> runs;
     for (int i = 0; i < kRuns; ++i)
         runs.append(openPage(state, id));
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
-    std::printf("item page with a transcript of %d lines opened: median %.1f ms, best %.1f ms, "
-                "worst %.1f ms over %d runs\n",
-        kLines, median, runs.first(), runs.last(), kRuns);
-    std::printf("floor %.0f ms: median at %.2f of the floor (%s)\n", kFloorMs, median / kFloorMs,
-        median <= kFloorMs ? "within" : "OVER");
-    return median <= kFloorMs ? 0 : 1;
+    const auto what = QStringLiteral("item page with a transcript of %1 lines opened").arg(kLines);
+    return Figures::printRunsWithin(qPrintable(what), runs, kFloorMs) ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "generated_library.h"
+#include "support/generated_library.h"
 
 #include <random>
 
