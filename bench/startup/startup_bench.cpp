@@ -1,11 +1,11 @@
-// Start-up over a generated library of 5,000 items, each figure beside its goal and beside the
+// Start-up over a generated library (5,000 items unless told), each figure beside its goal and beside the
 // floor (reading each item's session.json and output.txt once). Every run is a fresh process,
 // started the way the application starts, in a temporary home:
 // - first window: from starting the process until the main window is painted;
 // - lists filled: until the first load's items are painted;
 // - the longest stall of the GUI thread while the library loads, and while processing reloads
 //   it (one item's status replaced, then a reload, four times a second for three seconds).
-// Usage: bench_startup [runs, default 5]
+// Usage: bench_startup [runs, default 5] [items, default 5000]
 #include <algorithm>
 #include <cstdio>
 
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kItems = 5000;
+constexpr int kDefaultItems = 5000;
 constexpr double kFirstWindowGoalMs = 500;
 constexpr double kStallGoalMs = 50;
 constexpr int kHeartbeatMs = 5;
@@ -67,7 +67,7 @@ private:
 
 // One start of the application; prints "<first window> <lists filled> <load stall>
 // <processing stall>" in milliseconds, the first two counted from `startedMs`.
-int child(int argc, char** argv, double startedMs) {
+int child(int argc, char** argv, double startedMs, int items) {
     QApplication app(argc, argv);
     AppIdentity::apply();
     BenchLook::apply(app);
@@ -91,19 +91,27 @@ int child(int argc, char** argv, double startedMs) {
             return false;
         }
     } watch;
+    const auto listsPainted = [&] {
+        afterPaint(filledMs);
+        QTimer::singleShot(0, [&] {
+            loadStallMs = stalls.stop();
+            stalls.start();
+        });
+    };
+    bool loaded = false;
     watch.painted = [&] {
         afterPaint(firstWindowMs);
         stalls.start();
+        // A small library can be loaded before the window first paints: then it paints both.
+        if (loaded)
+            listsPainted();
     };
     app.installEventFilter(&watch);
     QObject::connect(&state, &AppState::loadFinished, [&] {
-        watch.painted = [&] {
-            afterPaint(filledMs);
-            QTimer::singleShot(0, [&] {
-                loadStallMs = stalls.stop();
-                stalls.start();
-            });
-        };
+        loaded = true;
+        if (watch.painted)
+            return; // the first paint is still to come
+        watch.painted = listsPainted;
         window.update();
     });
     window.show();
@@ -131,9 +139,9 @@ int child(int argc, char** argv, double startedMs) {
     app.exec();
     writing.waitForFinished();
     const auto processingStallMs = stalls.stop();
-    if (state.sessions.size() + state.trashedItems.size() != kItems)
+    if (state.sessions.size() + state.trashedItems.size() != items)
         qFatal("loaded %lld items of %d",
-            qlonglong(state.sessions.size() + state.trashedItems.size()), kItems);
+            qlonglong(state.sessions.size() + state.trashedItems.size()), items);
     std::printf("%.1f %.1f %.1f %.1f\n", firstWindowMs - startedMs, filledMs - startedMs,
         loadStallMs, processingStallMs);
     return 0;
@@ -148,15 +156,16 @@ double readListingFloorMs() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
-        return child(argc, argv, QByteArray(argv[2]).toDouble());
+    if (argc > 3 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv, QByteArray(argv[2]).toDouble(), atoi(argv[3]));
 
     // The started processes inherit the home.
     const BenchHome home;
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int items = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultItems;
 
-    GeneratedLibrary::write(Paths::sessions(), kItems);
+    GeneratedLibrary::write(Paths::sessions(), items);
     ItemFolders::letAge();
     QList<double> floors, firstWindows, filled, loadStalls, processingStalls;
     for (int run = 0; run < runs; ++run) {
@@ -164,7 +173,8 @@ int main(int argc, char** argv) {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), QString::number(Clocks::monotonicMs(), 'f', 3)});
+            {QStringLiteral("--child"), QString::number(Clocks::monotonicMs(), 'f', 3),
+                QString::number(items)});
         if (!process.waitForFinished(60000) || process.exitCode() != 0)
             qFatal("the started application failed");
         const auto figures = QString::fromUtf8(process.readAllStandardOutput()).split(u' ');
@@ -178,7 +188,7 @@ int main(int argc, char** argv) {
 
     const auto floor = Figures::median(floors);
     std::printf("start-up over %d items (median of %d runs; longest stalls are the worst run)\n",
-        kItems, runs);
+        items, runs);
     Figures::printRow("floor: session.json + output.txt", floor, std::nullopt, floor);
     Figures::printRow(
         "first window painted", Figures::median(firstWindows), kFirstWindowGoalMs, floor);
