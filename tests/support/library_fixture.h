@@ -19,6 +19,11 @@ ItemGroup group(const QString& id, const QString& name,
 void writeConfig(const AppConfig& config);
 AppConfig configWith(const QList<Project>& projects);
 
+// The project of the one-project library below.
+inline const QString kDom = QStringLiteral("dom");
+// Project "Dom" (kDom) alone in the library, on `aiBackend` when one is named.
+void writeDomLibrary(const std::optional<QString>& aiBackend = std::nullopt);
+
 // Writes sessions/<id>/session.json and returns the folder.
 QString writeItem(const QString& id, const QString& projectId,
     const std::optional<QString>& groupId = std::nullopt,
