@@ -67,4 +67,11 @@ void writeResult(const QString& itemId, const QStringList& changeRequestIds) {
             .toUtf8());
 }
 
+QStringList idsOf(const QList<SessionItem>& items) {
+    QStringList ids;
+    for (const auto& item : items)
+        ids.append(item.id);
+    return ids;
+}
+
 } // namespace LibraryFixture

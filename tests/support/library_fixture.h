@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "library/app_config.h"
+#include "library/session_item.h"
 #include "library/session_meta.h"
 
 // Builds small libraries under the temporary home for AppState tests.
@@ -32,5 +33,8 @@ QString writeItem(const QString& id, const QString& projectId,
 
 // Writes result.json with the given change request ids.
 void writeResult(const QString& itemId, const QStringList& changeRequestIds);
+
+// The items' ids, in their order.
+QStringList idsOf(const QList<SessionItem>& items);
 
 } // namespace LibraryFixture
