@@ -9,13 +9,6 @@ using namespace LibraryFixture;
 
 namespace {
 
-QStringList idsOf(const QList<SessionItem>& items) {
-    QStringList ids;
-    for (const auto& item : items)
-        ids.append(item.id);
-    return ids;
-}
-
 // Two projects sharing a group id; p has a tree a → b → c and a cycle x ↔ y.
 class Lookups : public ::testing::Test {
 protected:

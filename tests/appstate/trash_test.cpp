@@ -7,17 +7,13 @@
 #include <QStandardPaths>
 
 #include "library/paths.h"
+#include "support/library_fixture.h"
 #include "support/test_home.h"
 #include "tree_library.h"
 
-namespace {
+using LibraryFixture::idsOf;
 
-QStringList idsOf(const QList<SessionItem>& items) {
-    QStringList ids;
-    for (const auto& item : items)
-        ids.append(item.id);
-    return ids;
-}
+namespace {
 
 bool inLibrary(const QString& itemId) {
     return QFileInfo(Paths::sessions() + u'/' + itemId).isDir();

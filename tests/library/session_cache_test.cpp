@@ -4,7 +4,10 @@
 
 #include "library/file_io.h"
 #include "library/session_cache.h"
+#include "support/library_fixture.h"
 #include "support/test_home.h"
+
+using LibraryFixture::idsOf;
 
 namespace {
 
@@ -35,13 +38,6 @@ void write(const QString& dir, const char* name, const QByteArray& bytes) {
 QString writeItem(const QString& id) {
     write(itemDir(id), "session.json", sessionJson(id, QStringLiteral("T")));
     return itemDir(id);
-}
-
-QStringList ids(const QList<SessionItem>& items) {
-    QStringList ids;
-    for (const auto& item : items)
-        ids.append(item.id);
-    return ids;
 }
 
 } // namespace
@@ -96,19 +92,19 @@ TEST(SessionCache, FoldersComeGoBecomeItemsAndMoveToTheTrash) {
     const auto dir = writeItem(QStringLiteral("a"));
     QDir().mkpath(itemDir(QStringLiteral("b")));
     QFile::link(dir, itemDir(QStringLiteral("c-link")));
-    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), QStringList{"a"});
+    EXPECT_EQ(idsOf(cache.list(root(), std::nullopt, {}).sessions), QStringList{"a"});
 
     write(itemDir(QStringLiteral("b")), "session.json", sessionJson(QStringLiteral("b"), "B"));
-    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
+    EXPECT_EQ(idsOf(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
 
     write(dir, "session.json", sessionJson(QStringLiteral("a"), "A", R"(,"trashed":true)"));
     const auto split = cache.list(root(), std::nullopt, {});
-    EXPECT_EQ(ids(split.sessions), QStringList{"b"});
-    EXPECT_EQ(ids(split.trashed), QStringList{"a"});
+    EXPECT_EQ(idsOf(split.sessions), QStringList{"b"});
+    EXPECT_EQ(idsOf(split.trashed), QStringList{"a"});
 
     QDir(dir).removeRecursively();
     const auto left = cache.list(root(), std::nullopt, {});
-    EXPECT_EQ(ids(left.sessions), QStringList{"b"});
+    EXPECT_EQ(idsOf(left.sessions), QStringList{"b"});
     EXPECT_TRUE(left.trashed.isEmpty());
 }
 
@@ -137,7 +133,7 @@ TEST(SessionCache, AChangedStartTimeMovesTheItem) {
     };
     startedOn("a", 1);
     startedOn("b", 2);
-    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"b", "a"}));
+    EXPECT_EQ(idsOf(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"b", "a"}));
     startedOn("a", 3);
-    EXPECT_EQ(ids(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
+    EXPECT_EQ(idsOf(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
 }

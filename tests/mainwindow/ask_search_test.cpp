@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -27,24 +26,11 @@ using namespace LibraryFixture;
 
 namespace {
 
-const QString dom = QStringLiteral("dom");
-
-QImage grabAt(QWidget& widget, int width) {
-    widget.resize(width, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    widget.resize(width,
-        widget.heightForWidth(width) > 0 ? widget.heightForWidth(width)
-                                         : widget.sizeHint().height());
-    return Snapshot::grab(&widget);
-}
-
 class AskSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Snapshot::useTheme();
-        auto config = configWith({project(dom, QStringLiteral("Dom"))});
-        config.aiBackend = QStringLiteral("claude");
-        writeConfig(config);
+        writeDomLibrary(QStringLiteral("claude"));
     }
 
     static void publishAsk(AppState& state, const Nav& scope, const AskResult& result) {
@@ -114,13 +100,13 @@ TEST_F(AskSearchTest, AnswerLinksGoThroughTheAppAndRefusedOnesDoNothing) {
     EXPECT_EQ(state.nav, Nav::home());
 
     emit answer.linkActivated(QStringLiteral("vessamoor://temat/dom"));
-    EXPECT_EQ(state.nav, Nav::project(dom));
+    EXPECT_EQ(state.nav, Nav::project(kDom));
 }
 
 TEST_F(AskSearchTest, BlankQuestionsStayInTheFieldAndOthersAreSentAsTyped) {
     StandInPrograms::installClaude("Odpowiedź");
     AppState state;
-    AskBar bar(state, Nav::project(dom), QStringLiteral("Zapytaj"));
+    AskBar bar(state, Nav::project(kDom), QStringLiteral("Zapytaj"));
     const struct {
         QString typed;
         bool sent;
@@ -132,33 +118,33 @@ TEST_F(AskSearchTest, BlankQuestionsStayInTheFieldAndOthersAreSentAsTyped) {
         {"  Ile kosztują okna?  ", true},
     };
     for (const auto& c : cases) {
-        state.clearAsk(Nav::project(dom));
+        state.clearAsk(Nav::project(kDom));
         bar.field()->setText(c.typed);
         bar.send();
-        const bool asked = state.processing.asks.contains(AppState::askKey(Nav::project(dom)));
+        const bool asked = state.processing.asks.contains(AppState::askKey(Nav::project(kDom)));
         EXPECT_EQ(asked, c.sent) << c.typed.toStdString();
         EXPECT_EQ(bar.field()->text(), c.sent ? QString() : c.typed) << c.typed.toStdString();
     }
-    EXPECT_EQ(state.processing.asks.value(AppState::askKey(Nav::project(dom))).question,
+    EXPECT_EQ(state.processing.asks.value(AppState::askKey(Nav::project(kDom))).question,
         "Ile kosztują okna?");
 }
 
 TEST_F(AskSearchTest, RunningShowsTheSpinnerThenTheAnswerUntilCleared) {
     AppState state;
-    AskBar bar(state, Nav::project(dom), QStringLiteral("Zapytaj"));
+    AskBar bar(state, Nav::project(kDom), QStringLiteral("Zapytaj"));
     AskBar other(state, Nav::home(), QStringLiteral("Zapytaj"));
     EXPECT_FALSE(bar.answerBlock()->isVisibleTo(&bar));
     bar.field()->setText("Pytanie");
     EXPECT_TRUE(bar.sendButton()->isVisibleTo(&bar));
 
-    publishAsk(state, Nav::project(dom), {"Pytanie", std::nullopt, true});
+    publishAsk(state, Nav::project(kDom), {"Pytanie", std::nullopt, true});
     EXPECT_TRUE(bar.spinner()->isVisibleTo(&bar));
     EXPECT_FALSE(bar.sendButton()->isVisibleTo(&bar));
     EXPECT_TRUE(bar.runningLabel()->isVisibleTo(&bar));
     EXPECT_EQ(bar.runningLabel()->text(), "Claude przegląda materiały…");
     EXPECT_FALSE(bar.clearButton()->isVisibleTo(&bar));
 
-    publishAsk(state, Nav::project(dom), {"Pytanie", "**Tak**", false});
+    publishAsk(state, Nav::project(kDom), {"Pytanie", "**Tak**", false});
     publishAsk(state, Nav::home(), {"Inne", "Nie", false});
     EXPECT_FALSE(bar.spinner()->isVisibleTo(&bar));
     EXPECT_FALSE(bar.runningLabel()->isVisibleTo(&bar));
@@ -173,46 +159,46 @@ TEST_F(AskSearchTest, RunningShowsTheSpinnerThenTheAnswerUntilCleared) {
 TEST_F(AskSearchTest, AskingWithTheStandInShowsItsMarkdownAnswer) {
     StandInPrograms::installClaude(
         "**Okna** kosztują 21 000 zł — zob. [ofertę](vessamoor://notatka/a).\nDruga linia.");
-    writeItem("a", dom);
+    writeItem("a", kDom);
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/a/status"), "done");
     AppState state;
-    AskOrSearch field(state, Nav::project(dom), QStringLiteral("Zapytaj o Dom…"));
+    AskOrSearch field(state, Nav::project(kDom), QStringLiteral("Zapytaj o Dom…"));
     auto* bar = field.askBar();
     ASSERT_NE(bar, nullptr);
     bar->field()->setText("Ile kosztują okna?");
     QTest::keyClick(bar->field(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !state.processing.asks.value(AppState::askKey(Nav::project(dom))).running; },
+        [&] { return !state.processing.asks.value(AppState::askKey(Nav::project(kDom))).running; },
         20000));
     EXPECT_TRUE(bar->answerText()->isVisibleTo(bar));
     EXPECT_TRUE(bar->answerText()->text().contains("href=\"vessamoor://notatka/a\""));
-    Snapshot::save(grabAt(field, 760), "ask_bar_answer");
+    Snapshot::save(Snapshot::grabAt(&field, 760), "ask_bar_answer");
 }
 
 TEST_F(AskSearchTest, TheFieldFollowsTheScopesAIMode) {
     AppState state;
-    AskOrSearch field(state, Nav::project(dom), QStringLiteral("Zapytaj o Dom…"));
+    AskOrSearch field(state, Nav::project(kDom), QStringLiteral("Zapytaj o Dom…"));
     EXPECT_NE(field.askBar(), nullptr);
     for (const auto mode : {AIMode::off, AIMode::local}) {
-        state.setAIMode(mode, dom);
+        state.setAIMode(mode, kDom);
         EXPECT_EQ(field.askBar(), nullptr);
         EXPECT_NE(field.localSearch(), nullptr);
     }
-    state.setAIMode(AIMode::claude, dom);
+    state.setAIMode(AIMode::claude, kDom);
     EXPECT_NE(field.askBar(), nullptr);
 }
 
 TEST_F(AskSearchTest, LocalSearchShowsResultsFromTwoCharactersAndAtMostTwenty) {
     for (int i = 0; i < 25; ++i) {
-        writeItem(QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0')), dom, std::nullopt,
+        writeItem(QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0')), kDom, std::nullopt,
             QDateTime(QDate(2024, 3, 2), QTime(9, i), Qt::UTC), [i](SessionMeta& meta) {
                 meta.title = QStringLiteral("Kuchnia %1").arg(i);
                 meta.userNote = QStringLiteral("Blat z dębu i zlew z granitu, wersja %1.").arg(i);
             });
     }
     AppState state;
-    state.setAIMode(AIMode::off, dom);
-    LocalSearch search(state, Nav::project(dom));
+    state.setAIMode(AIMode::off, kDom);
+    LocalSearch search(state, Nav::project(kDom));
     const struct {
         QString query;
         bool results;
@@ -234,7 +220,7 @@ TEST_F(AskSearchTest, LocalSearchShowsResultsFromTwoCharactersAndAtMostTwenty) {
         EXPECT_EQ(search.emptyLine()->isVisibleTo(&search), c.empty) << c.query.toStdString();
     }
     EXPECT_TRUE(search.clearButton()->isVisibleTo(&search));
-    Snapshot::save(grabAt(search, 760), "local_search_results");
+    Snapshot::save(Snapshot::grabAt(&search, 760), "local_search_results");
 
     search.field()->setText("Kuchnia 7");
     ASSERT_EQ(search.rows().size(), 1);
@@ -247,7 +233,7 @@ TEST_F(AskSearchTest, FocusRequestsReachOnlyTheHomeField) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* home = new AskOrSearch(state, Nav::home(), QStringLiteral("Zapytaj"));
-    auto* onProject = new AskOrSearch(state, Nav::project(dom), QStringLiteral("Zapytaj"));
+    auto* onProject = new AskOrSearch(state, Nav::project(kDom), QStringLiteral("Zapytaj"));
     layout->addWidget(home);
     layout->addWidget(onProject);
     window.show();

@@ -29,7 +29,6 @@ using namespace LibraryFixture;
 
 namespace {
 
-const QString dom = QStringLiteral("dom");
 const QString ogrod = QStringLiteral("ogrod");
 
 QDateTime at(int minute) {
@@ -66,15 +65,6 @@ void writeInboxItem(const QString& id, const QString& title, const QString& proj
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
 }
 
-QImage grabAt(QWidget& widget, int width) {
-    widget.resize(width, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    widget.resize(width,
-        widget.heightForWidth(width) > 0 ? widget.heightForWidth(width)
-                                         : widget.sizeHint().height());
-    return Snapshot::grab(&widget);
-}
-
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -88,7 +78,7 @@ protected:
     void SetUp() override {
         Snapshot::useTheme();
         writeConfig(configWith(
-            {project(dom, QStringLiteral("Dom")), project(ogrod, QStringLiteral("Ogród"))}));
+            {project(kDom, QStringLiteral("Dom")), project(ogrod, QStringLiteral("Ogród"))}));
     }
 };
 
@@ -109,12 +99,12 @@ TEST(TodoUrgency, OnlyAPriorityBeginningWithLowerCaseWysIsUrgent) {
 }
 
 TEST_F(TodoTriageTest, RowsShowEveryOpenRequestWithItsSourceAndUrgency) {
-    writeItemWithRequests("a", dom, "Rozmowa z elektrykiem",
+    writeItemWithRequests("a", kDom, "Rozmowa z elektrykiem",
         {{"1", "Przesunąć gniazdka", "wysoki"}, {"2", "Zamówić kable", ""}}, 1);
     writeItemWithRequests("b", ogrod, "Mail od ogrodnika", {{"1", "Zamówić kable", "Wysoki"}}, 2);
     AppState state;
     TodoList home(state, Nav::home(), true);
-    TodoList onProject(state, Nav::project(dom), false);
+    TodoList onProject(state, Nav::project(kDom), false);
 
     // The same title from two items: two rows, each naming its own item.
     ASSERT_EQ(home.rows().size(), 3);
@@ -135,11 +125,11 @@ TEST_F(TodoTriageTest, RowsShowEveryOpenRequestWithItsSourceAndUrgency) {
         onProject.rows().first()->findChild<SourceChip*>()->titleText(), "Rozmowa z elektrykiem")
         << "no project name on a project page";
     EXPECT_FALSE(home.emptyLine()->isVisibleTo(&home));
-    Snapshot::save(grabAt(home, 900), "todo_list");
+    Snapshot::save(Snapshot::grabAt(&home, 900), "todo_list");
 }
 
 TEST_F(TodoTriageTest, ATickIsSavedBeforeItsRowGoesAndTheLastLeavesTheEmptyLine) {
-    writeItemWithRequests("a", dom, "Rozmowa", {{"1", "Pierwsza", ""}, {"2", "Druga", ""}});
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}, {"2", "Druga", ""}});
     AppState state;
     TodoList list(state, Nav::home(), true);
     QSignalSpy counts(&list, &TodoList::countChanged);
@@ -171,9 +161,9 @@ TEST_F(TodoTriageTest, ATickIsSavedBeforeItsRowGoesAndTheLastLeavesTheEmptyLine)
 }
 
 TEST_F(TodoTriageTest, ClickingARowOpensItsItem) {
-    writeItemWithRequests("a", dom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
     AppState state;
-    TodoList list(state, Nav::project(dom), false);
+    TodoList list(state, Nav::project(kDom), false);
     QTest::mouseClick(list.rows().first(), Qt::LeftButton, {}, QPoint(200, 5));
     EXPECT_EQ(state.nav, Nav::item("a"));
 }
@@ -184,13 +174,13 @@ TEST_F(TodoTriageTest, FilingOneItemRemovesOnlyItsEntry) {
     EXPECT_EQ(none.count(), 0);
     EXPECT_EQ(none.sizeHint().height(), 0) << "an empty list draws nothing";
 
-    writeInboxItem("i1", "Zdjęcie tablicy", dom, 1);
+    writeInboxItem("i1", "Zdjęcie tablicy", kDom, 1);
     writeInboxItem("i2", "Notatka o trawniku", ogrod, 2);
     writeInboxItem("i3", "Faktura", "nieznany", 3);
     AppState state;
     TriageList list(state);
     EXPECT_EQ(list.itemIds(), (QStringList{"i3", "i2", "i1"})) << "newest first";
-    Snapshot::save(grabAt(list, 900), "triage_list");
+    Snapshot::save(Snapshot::grabAt(&list, 900), "triage_list");
 
     // Without a suggestion there is nothing to file yet.
     EXPECT_FALSE(list.entry("i3")->findChild<BarButton*>()->isEnabled());
@@ -206,11 +196,11 @@ TEST_F(TodoTriageTest, FilingOneItemRemovesOnlyItsEntry) {
 }
 
 TEST_F(TodoTriageTest, HomePageShowsTriageAndTodosWithTheirCounts) {
-    writeItemWithRequests("a", dom, "Rozmowa z elektrykiem",
+    writeItemWithRequests("a", kDom, "Rozmowa z elektrykiem",
         {{"1", "Przesunąć gniazdka", "wysoki"}, {"2", "Zamówić kable", ""}}, 1);
     writeInboxItem("i1", "Zdjęcie tablicy", ogrod, 5);
     AppState state;
-    state.setAIMode(AIMode::off, dom); // the home field follows the default mode, not this
+    state.setAIMode(AIMode::off, kDom); // the home field follows the default mode, not this
     HomePage page(state);
     page.resize(1100, 1400);
     Snapshot::save(Snapshot::grab(&page), "home_page_filled");
@@ -239,7 +229,7 @@ TEST_F(TodoTriageTest, HomePageShowsTriageAndTodosWithTheirCounts) {
 }
 
 TEST_F(TodoTriageTest, RightClickingAnEntryCardIncludedOpensTheItemMenu) {
-    writeInboxItem("i1", "Zdjęcie tablicy", dom, 1);
+    writeInboxItem("i1", "Zdjęcie tablicy", kDom, 1);
     AppState state;
     TriageList list(state);
     auto* card = list.entry("i1")->findChild<BarButton*>()->parentWidget();
@@ -258,7 +248,7 @@ TEST_F(TodoTriageTest, RightClickingAnEntryCardIncludedOpensTheItemMenu) {
 }
 
 TEST_F(TodoTriageTest, ProjectPageListsItsToDosBeforeTheGroupsOnlyWhenThereAreSome) {
-    writeItemWithRequests("a", dom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
     AppState state;
     const auto titlesOf = [](QWidget& page) {
         QStringList titles;
@@ -268,7 +258,7 @@ TEST_F(TodoTriageTest, ProjectPageListsItsToDosBeforeTheGroupsOnlyWhenThereAreSo
         }
         return titles;
     };
-    ContainerPage withTodos(state, Nav::project(dom));
+    ContainerPage withTodos(state, Nav::project(kDom));
     EXPECT_EQ(titlesOf(withTodos), (QStringList{"Stan tematu:", "Do zrobienia:1", "Materiały:1"}));
     EXPECT_NE(withTodos.findChild<AskOrSearch*>(), nullptr);
     ContainerPage without(state, Nav::project(ogrod));

@@ -22,8 +22,6 @@ using StateContentParts::SourceLink;
 
 namespace {
 
-const QString kProject = QStringLiteral("dom");
-
 ProjectState::Source source(const QString& itemId, std::optional<QString> label = {}) {
     return {itemId, label};
 }
@@ -92,24 +90,17 @@ QStringList shownTexts(const QWidget& root) {
     return texts;
 }
 
-QImage grabAt(QWidget& widget, int width) {
-    widget.resize(width, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    widget.resize(width, widget.heightForWidth(width));
-    return Snapshot::grab(&widget);
-}
-
 class StateContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Snapshot::useTheme();
-        writeConfig(configWith({project(kProject, "Dom")}));
-        writeItem("i1", kProject);
-        writeItem("i2", kProject);
+        writeDomLibrary();
+        writeItem("i1", kDom);
+        writeItem("i2", kDom);
     }
 
     static void writeState(const ProjectState& state) {
-        StateStore::save(state, *StateStore::stateURL(kProject));
+        StateStore::save(state, *StateStore::stateURL(kDom));
     }
 
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -118,8 +109,8 @@ protected:
 TEST_F(StateContentTest, DrawsEverySectionInOrderAndNeverTheHiddenFields) {
     writeState(fullState());
     AppState state;
-    ProjectStateContent content(state, kProject);
-    Snapshot::save(grabAt(content, 900), "state_content_full");
+    ProjectStateContent content(state, kDom);
+    Snapshot::save(Snapshot::grabAt(&content, 900), "state_content_full");
 
     const auto texts = shownTexts(content);
     const auto at = [&](const QString& text) { return texts.indexOf(text); };
@@ -155,7 +146,7 @@ TEST_F(StateContentTest, DrawsEverySectionInOrderAndNeverTheHiddenFields) {
 TEST_F(StateContentTest, TickingACommitmentSavesItAndRedrawsTheList) {
     writeState(fullState());
     AppState state;
-    ProjectStateContent content(state, kProject);
+    ProjectStateContent content(state, kDom);
     content.resize(800, 2000);
     content.show();
 
@@ -164,7 +155,7 @@ TEST_F(StateContentTest, TickingACommitmentSavesItAndRedrawsTheList) {
     QTest::mouseClick(ticks[0], Qt::LeftButton); // Marek's, the first open one
     settle();
 
-    const auto saved = StateStore::loadState(kProject);
+    const auto saved = StateStore::loadState(kDom);
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved->commitments)[0].done, true);
     EXPECT_EQ((*saved->commitments)[2].done, false);
@@ -182,7 +173,7 @@ TEST_F(StateContentTest, TickingACommitmentSavesItAndRedrawsTheList) {
     ASSERT_EQ(ticks.size(), 3);
     QTest::mouseClick(ticks[2], Qt::LeftButton); // k2, ticked in the file, shown last
     settle();
-    EXPECT_EQ((*StateStore::loadState(kProject)->commitments)[1].done, false);
+    EXPECT_EQ((*StateStore::loadState(kDom)->commitments)[1].done, false);
 }
 
 TEST_F(StateContentTest, ASourceLinkOpensTheCitedItemOnly) {
@@ -192,7 +183,7 @@ TEST_F(StateContentTest, ASourceLinkOpensTheCitedItemOnly) {
     state.openSource({std::nullopt, QStringLiteral("bez elementu")});
     EXPECT_EQ(state.nav, Nav::home());
 
-    ProjectStateContent content(state, kProject);
+    ProjectStateContent content(state, kDom);
     content.resize(800, 2000);
     content.show();
     const auto links = content.findChildren<SourceLink*>();
@@ -211,7 +202,7 @@ TEST_F(StateContentTest, AStateOfEmptyListsShowsOnlySummaryAndDate) {
     sparse.updatedAt = QStringLiteral("wczoraj");
     writeState(sparse);
     AppState state;
-    ProjectStateContent content(state, kProject);
+    ProjectStateContent content(state, kDom);
     content.resize(600, 400);
     EXPECT_EQ(shownTexts(content), (QStringList{"Krótko.", "Stan z wczoraj"}));
 
@@ -226,8 +217,8 @@ TEST_F(StateContentTest, EnglishInterfaceTranslatesHeadingsAndFormatsNumbers) {
     writeState(fullState());
     AppState state;
     state.updateConfig([](AppConfig& c) { c.uiLanguage = QStringLiteral("en"); });
-    ProjectStateContent content(state, kProject);
-    Snapshot::save(grabAt(content, 620), "state_content_english_narrow");
+    ProjectStateContent content(state, kDom);
+    Snapshot::save(Snapshot::grabAt(&content, 620), "state_content_english_narrow");
     const auto texts = shownTexts(content);
     // The joining " z " is not an interface text.
     EXPECT_TRUE(texts.contains("38,500 zł z 60,000 zł + 1,200 EUR"));

@@ -20,8 +20,6 @@ using namespace StateFixture;
 
 namespace {
 
-const QString dom = QStringLiteral("dom");
-
 QByteArray completion(const QString& text) {
     return QByteArray::fromStdString(nlohmann::json{{"text", text.toStdString()}}.dump());
 }
@@ -31,10 +29,8 @@ class ServerStateRun : public ProductServerTest {
 protected:
     void SetUp() override {
         ProductServerTest::SetUp();
-        auto config = configWith({project(dom, QStringLiteral("Dom"))});
-        config.aiBackend = QStringLiteral("cloud");
-        writeConfig(config);
-        writeItem(QStringLiteral("a"), dom, std::nullopt, at(12),
+        writeDomLibrary(QStringLiteral("cloud"));
+        writeItem(QStringLiteral("a"), kDom, std::nullopt, at(12),
             [](SessionMeta& meta) { meta.title = QStringLiteral("Oferta"); });
         TestHome::writeFile(QStringLiteral("Vessamoor/sessions/a/status"), "done");
         writeStateFile(QStringLiteral("dom.json"), R"({"summary":"stary"})");
@@ -48,10 +44,10 @@ protected:
 
     void run(bool rebuild = false) {
         if (rebuild) {
-            state->rebuildState(dom);
+            state->rebuildState(kDom);
         } else {
-            StateStore::save(QStringList{"a"}, *StateStore::queueURL(dom));
-            state->runQueuedIfIdle(dom);
+            StateStore::save(QStringList{"a"}, *StateStore::queueURL(kDom));
+            state->runQueuedIfIdle(kDom);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return state->projectStates.running.isEmpty(); }, 10000));
     }
@@ -70,11 +66,11 @@ TEST_F(ServerStateRun, ProseAroundTheObjectStillGivesTheProposal) {
             QStringLiteral("Oto propozycja:\n{\"state\":{\"summary\":\"nowy\"}}\nDaj znać.")));
     run();
 
-    ASSERT_TRUE(state->projectStates.proposals.contains(dom));
-    const auto proposal = state->projectStates.proposals.value(dom);
+    ASSERT_TRUE(state->projectStates.proposals.contains(kDom));
+    const auto proposal = state->projectStates.proposals.value(kDom);
     EXPECT_EQ(proposal.state.summary, QStringLiteral("nowy"));
     EXPECT_EQ(proposal.basedOn, QStringList{"a"});
-    EXPECT_EQ(StateStore::loadProposal(dom), proposal);
+    EXPECT_EQ(StateStore::loadProposal(kDom), proposal);
     EXPECT_FALSE(stateFileExists(QStringLiteral("dom.proposal.tmp.json")));
 
     const auto request = lastRequest();
@@ -123,10 +119,10 @@ TEST_F(ServerStateRun, FailuresShowTheirErrorAndRequeue) {
             storeToken(QStringLiteral("tok"));
         answerWith(c.status, c.body);
         run();
-        EXPECT_EQ(state->projectStates.errors.value(dom), QString::fromUtf8(c.error)) << c.name;
-        EXPECT_EQ(StateStore::loadQueue(dom), QStringList{"a"}) << c.name;
-        EXPECT_EQ(state->projectStates.queueCounts.value(dom), 1) << c.name;
-        EXPECT_FALSE(state->projectStates.proposals.contains(dom)) << c.name;
+        EXPECT_EQ(state->projectStates.errors.value(kDom), QString::fromUtf8(c.error)) << c.name;
+        EXPECT_EQ(StateStore::loadQueue(kDom), QStringList{"a"}) << c.name;
+        EXPECT_EQ(state->projectStates.queueCounts.value(kDom), 1) << c.name;
+        EXPECT_FALSE(state->projectStates.proposals.contains(kDom)) << c.name;
     }
 }
 

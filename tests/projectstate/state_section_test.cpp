@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -22,8 +21,6 @@ using namespace StateFixture;
 
 namespace {
 
-const QString kProject = QStringLiteral("dom");
-
 QList<StateProposal::Change> changes(int count) {
     QList<StateProposal::Change> list;
     for (int i = 1; i <= count; ++i)
@@ -37,20 +34,11 @@ ProjectState summaryState(const QString& summary) {
     return s;
 }
 
-QImage grabAt(QWidget& widget, int width) {
-    widget.resize(width, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    widget.resize(width,
-        widget.heightForWidth(width) > 0 ? widget.heightForWidth(width)
-                                         : widget.sizeHint().height());
-    return Snapshot::grab(&widget);
-}
-
 class StateSectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Snapshot::useTheme();
-        writeConfig(configWith({project(kProject, QStringLiteral("Dom"))}));
+        writeDomLibrary();
     }
 
     // Publishes the project's part of the state as a finished update would.
@@ -58,19 +46,19 @@ protected:
         const std::optional<StateProposal>& proposal, bool running = false,
         const std::optional<QString>& error = std::nullopt, int queued = 0) {
         auto& s = state.projectStates;
-        s.states.remove(kProject);
-        s.proposals.remove(kProject);
-        s.running.remove(kProject);
-        s.errors.remove(kProject);
+        s.states.remove(kDom);
+        s.proposals.remove(kDom);
+        s.running.remove(kDom);
+        s.errors.remove(kDom);
         if (current)
-            s.states.insert(kProject, *current);
+            s.states.insert(kDom, *current);
         if (proposal)
-            s.proposals.insert(kProject, *proposal);
+            s.proposals.insert(kDom, *proposal);
         if (running)
-            s.running.insert(kProject);
+            s.running.insert(kDom);
         if (error)
-            s.errors.insert(kProject, *error);
-        s.queueCounts.insert(kProject, queued);
+            s.errors.insert(kDom, *error);
+        s.queueCounts.insert(kDom, queued);
         emit state.projectStatesChanged();
     }
 
@@ -108,7 +96,7 @@ TEST(QueueBanner, OneMaterialIsSingularEveryOtherCountPlural) {
 
 TEST_F(StateSectionTest, BasedOnNamesFourLoadedTitlesAndCountsTheRestById) {
     for (int i = 1; i <= 6; ++i) {
-        writeItem(QStringLiteral("i%1").arg(i), kProject, std::nullopt, at(i),
+        writeItem(QStringLiteral("i%1").arg(i), kDom, std::nullopt, at(i),
             [i](SessionMeta& meta) { meta.title = QStringLiteral("Tytuł %1").arg(i); });
     }
     AppState state;
@@ -130,7 +118,7 @@ TEST_F(StateSectionTest, BasedOnNamesFourLoadedTitlesAndCountsTheRestById) {
 
 TEST_F(StateSectionTest, ReviewFoldsAfterSixChangesAndKeepsUnfoldingForTheNextProposal) {
     AppState state;
-    ProjectStateSection section(state, kProject);
+    ProjectStateSection section(state, kDom);
     auto* review = section.proposalReview();
     const struct {
         int count;
@@ -168,7 +156,7 @@ TEST_F(StateSectionTest, ReviewFoldsAfterSixChangesAndKeepsUnfoldingForTheNextPr
 
 TEST_F(StateSectionTest, WhatShowsUnderTheHeaderFollowsStateRunAndProposal) {
     AppState state;
-    ProjectStateSection section(state, kProject);
+    ProjectStateSection section(state, kDom);
     StateProposal proposal;
     proposal.changes = changes(1);
     const auto current = summaryState(QStringLiteral("Stan"));
@@ -205,24 +193,24 @@ TEST_F(StateSectionTest, WhatShowsUnderTheHeaderFollowsStateRunAndProposal) {
 }
 
 TEST_F(StateSectionTest, ErrorLineStandsBetweenTheRunningLineAndTheProposalAndRetries) {
-    writeDoneItem(QStringLiteral("d1"), kProject, at(10));
+    writeDoneItem(QStringLiteral("d1"), kDom, at(10));
     AppState state;
     auto runs = recordRuns(state);
-    ProjectStateSection section(state, kProject);
+    ProjectStateSection section(state, kDom);
     StateProposal proposal;
     publish(state, std::nullopt, proposal, true, QStringLiteral("Claude <b>nie</b> odpowiedział"));
 
     ASSERT_TRUE(shown(section, section.errorLine()));
     EXPECT_EQ(section.errorText(), "Claude <b>nie</b> odpowiedział") << "shown as stored";
     const auto y = [&](QWidget* part) { return part->mapTo(&section, QPoint()).y(); };
-    grabAt(section, 800);
+    Snapshot::grabAt(&section, 800);
     EXPECT_LT(y(section.runningLine()), y(section.errorLine()));
     EXPECT_LT(y(section.errorLine()), y(section.proposalReview()));
 
     // "Ponów" clears the error and, without a state, rebuilds.
     publish(state, std::nullopt, std::nullopt, false, QStringLiteral("Błąd"));
     section.errorLine()->findChild<GhostButton*>()->click();
-    EXPECT_FALSE(state.projectStates.errors.contains(kProject));
+    EXPECT_FALSE(state.projectStates.errors.contains(kDom));
     ASSERT_EQ(runs->size(), 1);
     EXPECT_TRUE(runs->first().rebuild);
 }
@@ -234,17 +222,17 @@ TEST_F(StateSectionTest, EmptyPromptCountsOnlyFinishedItemsOfTheProject) {
             TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), status);
     };
     // Statuses other than done do not count; neither do items of other projects.
-    write("busy", kProject, "transcribing");
-    write("failed", kProject, "error");
-    write("raw", kProject, "");
+    write("busy", kDom, "transcribing");
+    write("failed", kDom, "error");
+    write("raw", kDom, "");
     write("elsewhere", "_inbox", "done");
     AppState state;
-    ProjectStateSection section(state, kProject);
+    ProjectStateSection section(state, kDom);
     EXPECT_TRUE(section.emptyPromptText().startsWith("Dodaj materiały"));
     EXPECT_FALSE(shown(section, section.buildButton()));
 
     for (const auto* id : {"d1", "d2", "d3"})
-        writeDoneItem(QString::fromLatin1(id), kProject, at(10));
+        writeDoneItem(QString::fromLatin1(id), kDom, at(10));
     state.reloadSessions();
     EXPECT_EQ(section.analysedCount(), 3);
     EXPECT_TRUE(section.emptyPromptText().startsWith("Masz 3 przeanalizowanych materiałów."));
@@ -254,10 +242,9 @@ TEST_F(StateSectionTest, EmptyPromptCountsOnlyFinishedItemsOfTheProject) {
 
 TEST_F(StateSectionTest, SnapshotWithStateProposalErrorAndQueue) {
     for (int i = 1; i <= 5; ++i) {
-        writeItem(
-            QStringLiteral("i%1").arg(i), kProject, std::nullopt, at(i), [i](SessionMeta& meta) {
-                meta.title = QStringLiteral("Rozmowa z wykonawcą %1").arg(i);
-            });
+        writeItem(QStringLiteral("i%1").arg(i), kDom, std::nullopt, at(i), [i](SessionMeta& meta) {
+            meta.title = QStringLiteral("Rozmowa z wykonawcą %1").arg(i);
+        });
     }
     AppState state;
     ProjectState current = summaryState(
@@ -278,8 +265,8 @@ TEST_F(StateSectionTest, SnapshotWithStateProposalErrorAndQueue) {
     proposal.state = current;
     Snapshot::Sheet sheet;
     const auto add = [&](const QString& label) {
-        ProjectStateSection section(state, kProject);
-        sheet.add(label, grabAt(section, 900));
+        ProjectStateSection section(state, kDom);
+        sheet.add(label, Snapshot::grabAt(&section, 900));
     };
     publish(
         state, current, proposal, false, QStringLiteral("Claude Code zakończył się błędem (1)."));

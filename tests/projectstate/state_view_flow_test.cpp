@@ -23,8 +23,6 @@ using namespace StandInPrograms;
 
 namespace {
 
-const QString dom = QStringLiteral("dom");
-
 GhostButton* buttonTitled(QWidget* root, const QString& title) {
     for (auto* button : root->findChildren<GhostButton*>()) {
         if (button->title() == title && button->isVisibleTo(root))
@@ -33,23 +31,14 @@ GhostButton* buttonTitled(QWidget* root, const QString& title) {
     return nullptr;
 }
 
-QImage grabAt(QWidget& widget, int width) {
-    widget.resize(width, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    widget.resize(width, widget.heightForWidth(width));
-    return Snapshot::grab(&widget);
-}
-
 // The whole road of a first state through the view, with Claude Code standing in: build,
 // running, the proposal for review, accepting it, the new state on screen.
 TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState) {
     Snapshot::useTheme();
-    auto config = configWith({project(dom, QStringLiteral("Dom"))});
-    config.aiBackend = QStringLiteral("claude");
-    writeConfig(config);
+    writeDomLibrary(QStringLiteral("claude"));
     for (const auto& [id, title] :
         {std::pair{"a", "Oferta glazurnika"}, std::pair{"b", "Telefon z hydraulikiem"}}) {
-        writeItem(QString::fromLatin1(id), dom, std::nullopt, at(9),
+        writeItem(QString::fromLatin1(id), kDom, std::nullopt, at(9),
             [title](SessionMeta& meta) { meta.title = QString::fromUtf8(title); });
         TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
     }
@@ -63,11 +52,11 @@ TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState
 
     AppState state;
     state.resources().setPath(resourceFolder());
-    ProjectStateSection section(state, dom);
+    ProjectStateSection section(state, kDom);
     // On screen, as on the page: parts that appear lay themselves out at once.
     section.show();
     Snapshot::Sheet sheet;
-    sheet.add("before", grabAt(section, 900));
+    sheet.add("before", Snapshot::grabAt(&section, 900));
     ASSERT_TRUE(section.emptyPromptText().startsWith("Masz 2 przeanalizowanych"));
 
     auto* build = buttonTitled(&section, QStringLiteral("Zbuduj stan tematu"));
@@ -75,7 +64,7 @@ TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState
     build->click();
     EXPECT_TRUE(section.runningLine()->isVisibleTo(&section));
     EXPECT_FALSE(section.emptyPrompt()->isVisibleTo(&section));
-    sheet.add("running", grabAt(section, 900));
+    sheet.add("running", Snapshot::grabAt(&section, 900));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.projectStates.running.isEmpty(); }, 20000));
     EXPECT_FALSE(section.runningLine()->isVisibleTo(&section));
@@ -87,7 +76,7 @@ TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState
         (QStringList{"Płytki: gres 60×60.", "Hydraulik przyjdzie we wtorek."}));
     EXPECT_EQ(review->basedOnText(), "Na podstawie: Oferta glazurnika, Telefon z hydraulikiem");
     EXPECT_FALSE(section.content()->isVisibleTo(&section)) << "the state waits for the user";
-    sheet.add("proposal", grabAt(section, 900));
+    sheet.add("proposal", Snapshot::grabAt(&section, 900));
 
     auto* accept = buttonTitled(review, QStringLiteral("Zatwierdź"));
     ASSERT_NE(accept, nullptr);
@@ -98,9 +87,9 @@ TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState
     ASSERT_TRUE(section.content()->shownState().has_value());
     EXPECT_EQ(section.content()->shownState()->summary,
         "Łazienka w remoncie: płytki wybrane, hydraulik umówiony.");
-    EXPECT_EQ(StateStore::loadState(dom), section.content()->shownState());
+    EXPECT_EQ(StateStore::loadState(kDom), section.content()->shownState());
     EXPECT_TRUE(section.rebuildButton()->isVisibleTo(&section));
-    sheet.add("accepted", grabAt(section, 900));
+    sheet.add("accepted", Snapshot::grabAt(&section, 900));
     sheet.save("state_view_flow");
 }
 

@@ -32,6 +32,13 @@ void writeConfig(const AppConfig& config) {
     TestHome::writeFile(QStringLiteral("Vessamoor/config.json"), config.encode());
 }
 
+void writeDomLibrary(const std::optional<QString>& aiBackend) {
+    auto config = configWith({project(kDom, QStringLiteral("Dom"))});
+    if (aiBackend)
+        config.aiBackend = aiBackend;
+    writeConfig(config);
+}
+
 QString writeItem(const QString& id, const QString& projectId,
     const std::optional<QString>& groupId, const QDateTime& startedAt,
     const std::function<void(SessionMeta&)>& adjust) {
@@ -58,6 +65,13 @@ void writeResult(const QString& itemId, const QStringList& changeRequestIds) {
         QStringLiteral(R"({"title":"Wynik","changeRequests":[%1]})")
             .arg(requests.join(u','))
             .toUtf8());
+}
+
+QStringList idsOf(const QList<SessionItem>& items) {
+    QStringList ids;
+    for (const auto& item : items)
+        ids.append(item.id);
+    return ids;
 }
 
 } // namespace LibraryFixture

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "library/app_config.h"
+#include "library/session_item.h"
 #include "library/session_meta.h"
 
 // Builds small libraries under the temporary home for AppState tests.
@@ -19,6 +20,11 @@ ItemGroup group(const QString& id, const QString& name,
 void writeConfig(const AppConfig& config);
 AppConfig configWith(const QList<Project>& projects);
 
+// The project of the one-project library below.
+inline const QString kDom = QStringLiteral("dom");
+// Project "Dom" (kDom) alone in the library, on `aiBackend` when one is named.
+void writeDomLibrary(const std::optional<QString>& aiBackend = std::nullopt);
+
 // Writes sessions/<id>/session.json and returns the folder.
 QString writeItem(const QString& id, const QString& projectId,
     const std::optional<QString>& groupId = std::nullopt,
@@ -27,5 +33,8 @@ QString writeItem(const QString& id, const QString& projectId,
 
 // Writes result.json with the given change request ids.
 void writeResult(const QString& itemId, const QStringList& changeRequestIds);
+
+// The items' ids, in their order.
+QStringList idsOf(const QList<SessionItem>& items);
 
 } // namespace LibraryFixture

@@ -32,6 +32,14 @@ QImage grab(QWidget* widget) {
     return widget->grab().toImage();
 }
 
+QImage grabAt(QWidget* widget, int width) {
+    widget->resize(width, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int height = widget->heightForWidth(width);
+    widget->resize(width, height > 0 ? height : widget->sizeHint().height());
+    return grab(widget);
+}
+
 void setHovered(QWidget* widget, bool hovered) {
     if (hovered) {
         const QPointF inside(1, 1);

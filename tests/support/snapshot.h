@@ -16,6 +16,10 @@ void useTheme();
 // The widget at its size hint (unless already resized), laid out and grabbed.
 QImage grab(QWidget* widget);
 
+// The widget `width` wide and as tall as that width asks (its size hint's height when its
+// height does not follow its width), laid out and grabbed.
+QImage grabAt(QWidget* widget, int width);
+
 // Moves the pointer onto (or off) the widget as far as the widget can tell.
 void setHovered(QWidget* widget, bool hovered);
 
