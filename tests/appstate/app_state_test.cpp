@@ -47,10 +47,7 @@ TEST(AppStateStartup, LoadsFixtureLibrarySortedAndSplit) {
     const auto before = TestHome::readFile(QStringLiteral("Vessamoor/config.json"));
 
     AppState state;
-    QStringList ids;
-    for (const auto& item : state.sessions)
-        ids.append(item.id);
-    EXPECT_EQ(ids, (QStringList{"newest", "kept", "a-same", "b-same", ".hidden"}));
+    EXPECT_EQ(idsOf(state.sessions), (QStringList{"newest", "kept", "a-same", "b-same", ".hidden"}));
     ASSERT_EQ(state.trashedItems.size(), 1);
     EXPECT_EQ(state.trashedItems.first().id, QStringLiteral("gone"));
     EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/config.json")), before)
@@ -70,17 +67,7 @@ TEST(AppStateStartup, LoadsInTheBackgroundAndReloadsThatCameMeanwhileFollow) {
 
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(state.isLoading());
-    QStringList ids;
-    for (const auto& item : state.sessions)
-        ids.append(item.id);
-    EXPECT_EQ(ids, (QStringList{"second", "first"}));
-}
-
-QStringList idsOf(const QList<SessionItem>& items) {
-    QStringList ids;
-    for (const auto& item : items)
-        ids.append(item.id);
-    return ids;
+    EXPECT_EQ(idsOf(state.sessions), (QStringList{"second", "first"}));
 }
 
 TEST(AppStateReload, InTheBackgroundFoldsRequestsAndNeverShowsAnOlderListing) {
