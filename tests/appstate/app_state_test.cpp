@@ -12,6 +12,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "support/eventually.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
@@ -47,7 +48,8 @@ TEST(AppStateStartup, LoadsFixtureLibrarySortedAndSplit) {
     const auto before = TestHome::readFile(QStringLiteral("Vessamoor/config.json"));
 
     AppState state;
-    EXPECT_EQ(idsOf(state.sessions), (QStringList{"newest", "kept", "a-same", "b-same", ".hidden"}));
+    EXPECT_EQ(
+        idsOf(state.sessions), (QStringList{"newest", "kept", "a-same", "b-same", ".hidden"}));
     ASSERT_EQ(state.trashedItems.size(), 1);
     EXPECT_EQ(state.trashedItems.first().id, QStringLiteral("gone"));
     EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/config.json")), before)
@@ -82,8 +84,7 @@ TEST(AppStateReload, InTheBackgroundFoldsRequestsAndNeverShowsAnOlderListing) {
     writeItem(QStringLiteral("third"), QStringLiteral("p"), std::nullopt, at(11));
     state.reloadSessionsInBackground();
     state.reloadSessionsInBackground();
-    QTRY_COMPARE_WITH_TIMEOUT(idsOf(state.sessions), (QStringList{"third", "second", "first"}),
-        10000);
+    EXPECT_EVENTUALLY_EQ(idsOf(state.sessions), (QStringList{"third", "second", "first"}), 10000);
     QTest::qWait(200);
     EXPECT_LE(changed.size(), 2);
 

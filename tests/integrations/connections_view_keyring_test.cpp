@@ -14,6 +14,7 @@
 #include "integrations/views/figma_token_entry.h"
 #include "integrations/views/gmail_connect_step.h"
 #include "look/ghost_button.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -117,7 +118,7 @@ TEST_F(ConnectionsTest, CardsConnectAndDisconnect) {
     EXPECT_EQ(step->clientIdField()->text(), QStringLiteral("client-7"));
     EXPECT_EQ(step->secretField()->text(), QStringLiteral("sekret"));
     QTest::mouseClick(step->cancelButton(), Qt::LeftButton);
-    QTRY_VERIFY(page.gmailSheet() == nullptr);
+    EXPECT_EVENTUALLY(page.gmailSheet() == nullptr, 5000);
 
     QTest::mouseClick(buttonOf(page, QStringLiteral("figma")), Qt::LeftButton);
     ASSERT_NE(page.figmaSheet(), nullptr);

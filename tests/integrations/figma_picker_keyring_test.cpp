@@ -16,6 +16,7 @@
 #include "library/config_store.h"
 #include "look/ghost_button.h"
 #include "look/link_button.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -187,7 +188,7 @@ TEST_F(FigmaPickerTest, TicksAndThePinOfListedFilesOnly) {
         << "only the listed ticked file is added; nothing is unpinned";
     EXPECT_EQ(ConfigStore::load().projects.first().figmaFiles, pins);
     EXPECT_TRUE(state->integrations.figmaSyncing.contains(kProject)) << "the fetch started";
-    QTRY_VERIFY_WITH_TIMEOUT(!state->integrations.figmaSyncing.contains(kProject), 10000);
+    EXPECT_EVENTUALLY(!state->integrations.figmaSyncing.contains(kProject), 10000);
 }
 
 TEST_F(FigmaPickerTest, ALateReplyReachesOnlyTheControllerOfAClosedSheet) {
@@ -205,7 +206,7 @@ TEST_F(FigmaPickerTest, ALateReplyReachesOnlyTheControllerOfAClosedSheet) {
         EXPECT_TRUE(sheet.picker().busy());
     }
     EXPECT_FALSE(controller.expired()) << "the lookup keeps its controller";
-    QTRY_VERIFY_WITH_TIMEOUT(controller.expired(), 5000);
+    EXPECT_EVENTUALLY(controller.expired(), 5000);
 }
 
 TEST_F(FigmaPickerTest, TheSheetConnectsThenPinsAndFetches) {
@@ -217,7 +218,7 @@ TEST_F(FigmaPickerTest, TheSheetConnectsThenPinsAndFetches) {
     EXPECT_EQ(Snapshot::grab(&sheet).width(), 560);
     sheet.tokenStep()->tokenField()->setText(kToken + u'\n');
     QTest::mouseClick(sheet.tokenStep()->connectButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(sheet.face() != nullptr, 5000);
+    ASSERT_EVENTUALLY(sheet.face() != nullptr, 5000);
     EXPECT_EQ(closes, 0);
     auto* face = sheet.face();
     EXPECT_EQ(Snapshot::grab(&sheet).width(), 560);
@@ -226,7 +227,7 @@ TEST_F(FigmaPickerTest, TheSheetConnectsThenPinsAndFetches) {
     EXPECT_EQ(face->mainButton()->title(), QStringLiteral("Połącz i pobierz ekrany (2)"));
     face->linkField()->setText(kFolderLink);
     QTest::mouseClick(face->lookupButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(face->fileList()->count() == 2, 5000);
+    EXPECT_EVENTUALLY(face->fileList()->count() == 2, 5000);
     EXPECT_EQ(face->filesCaption()->text(), QStringLiteral("Pliki w „Strona 2024”"));
     EXPECT_EQ(face->fileList()->item(0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(face->fileList()->item(1)->checkState(), Qt::Checked);
@@ -239,7 +240,7 @@ TEST_F(FigmaPickerTest, TheSheetConnectsThenPinsAndFetches) {
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(keysOf(state->project(kProject)->linkedFigmaFiles()),
         (QStringList{"KeyTwo", "Elsewhere", "KeyOne"}));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->integrations.figmaSyncing.contains(kProject), 10000);
+    EXPECT_EVENTUALLY(!state->integrations.figmaSyncing.contains(kProject), 10000);
 }
 
 TEST_F(FigmaPickerTest, Snapshots) {

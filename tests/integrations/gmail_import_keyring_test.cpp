@@ -13,6 +13,7 @@
 #include "library/file_io.h"
 #include "library/paths.h"
 #include "processing/pipeline_runner.h"
+#include "support/eventually.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
@@ -64,8 +65,9 @@ protected:
     }
 
     void TearDown() override {
-        if (state)
-            QTRY_VERIFY_WITH_TIMEOUT(state->pipelineRunner().runningIds().isEmpty(), 10000);
+        if (state) {
+            EXPECT_EVENTUALLY(state->pipelineRunner().runningIds().isEmpty(), 10000);
+        }
         GmailConnectionTest::TearDown();
     }
 
@@ -136,7 +138,7 @@ TEST_F(GmailImportTest, ChosenMessagesBecomeEmailItemsThatAreProcessed) {
     EXPECT_EQ(state->item(folders[1])->meta.gmailId, QStringLiteral("m2"));
 
     for (const auto& folder : folders)
-        QTRY_COMPARE_WITH_TIMEOUT(
+        EXPECT_EVENTUALLY_EQ(
             TestHome::readFile(QStringLiteral("runs/") + folder), QByteArray("all"), 10000);
 }
 

@@ -18,6 +18,7 @@
 #include "integrations/views/gmail_picker_sheet.h"
 #include "look/ghost_button.h"
 #include "look/menu_button.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -121,7 +122,7 @@ protected:
 
 TEST_F(GmailPickerTest, OpensOnTheInboxAndMarksWhatIsPinned) {
     picker->begin();
-    QTRY_VERIFY_WITH_TIMEOUT(!picker->busy(), 5000);
+    EXPECT_EVENTUALLY(!picker->busy(), 5000);
     EXPECT_EQ(queries, QStringList{QStringLiteral("in:inbox")});
     EXPECT_EQ(google.server.requests(QStringLiteral("/gmail/v1/users/me/messages"))
                   .first()
@@ -275,9 +276,9 @@ TEST_F(GmailConnectTest, TheSheetConnectsSearchesTicksAndDisconnects) {
     QTest::mouseClick(step->signInButton(), Qt::LeftButton);
     EXPECT_EQ(step->signInButton()->title(), QStringLiteral("Czekam na logowanie w przeglądarce…"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(sheet.face() != nullptr, 10000);
+    ASSERT_EVENTUALLY(sheet.face() != nullptr, 10000);
     auto* face = sheet.face();
-    QTRY_COMPARE_WITH_TIMEOUT(face->rows().size(), 1, 5000);
+    ASSERT_EVENTUALLY(face->rows().size() == 1, 5000);
     EXPECT_EQ(face->pinButton()->title(), QStringLiteral("Dopnij (0)"));
     EXPECT_FALSE(face->pinButton()->isEnabled());
     QTest::mouseClick(face->rows().first(), Qt::LeftButton);
@@ -292,11 +293,11 @@ TEST_F(GmailConnectTest, TheSheetConnectsSearchesTicksAndDisconnects) {
     face->queryField()->setFocus();
     face->queryField()->setText(QStringLiteral("from:biuro"));
     QTest::keyClick(face->queryField(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(
+    EXPECT_EVENTUALLY_EQ(
         google.server.requests(QStringLiteral("/gmail/v1/users/me/messages")).size(), searches + 1,
         5000);
     EXPECT_EQ(closes, 0) << "Return in the search field searches; it does not pin";
-    QTRY_VERIFY_WITH_TIMEOUT(!sheet.picker().busy(), 5000);
+    EXPECT_EVENTUALLY(!sheet.picker().busy(), 5000);
 
     face->accountMenu()->entries()->actions().first()->trigger();
     EXPECT_NE(sheet.connectStep(), nullptr) << "disconnecting shows the connect step again";
@@ -316,7 +317,7 @@ TEST_F(GmailPickerTest, Snapshots) {
             pictures.add(QStringLiteral("%1: connect step").arg(language), &sheet);
         }
         GmailPickerSheet sheet(*state, kProject, [] {});
-        QTRY_VERIFY_WITH_TIMEOUT(sheet.face() && sheet.face()->rows().size() == 3, 5000);
+        EXPECT_EVENTUALLY(sheet.face() && sheet.face()->rows().size() == 3, 5000);
         sheet.picker().setTicked(QStringLiteral("m2"), true);
         pictures.add(QStringLiteral("%1: picker").arg(language), &sheet);
         google.server.route("GET", QStringLiteral("/gmail/v1/users/me/messages"),

@@ -11,6 +11,7 @@
 #include "integrations/api_http.h"
 #include "integrations/google_auth.h"
 #include "integrations/loopback_listener.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(LoopbackListener, ReadsTheRequestLineAndEndsOnlyOnItsOwnState) {
             QTest::qWait(20);
         }
         QByteArray answer;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        EXPECT_EVENTUALLY(
             (answer += browser.readAll(), browser.state() == QAbstractSocket::UnconnectedState),
             3000);
         answer += browser.readAll();
@@ -161,7 +162,7 @@ TEST(LoopbackListener, WaitsOnAfterAnIconRequestUntilTheRealRedirect) {
         browser.connectToHost(QHostAddress::LocalHost, listener.port());
         ASSERT_TRUE(browser.waitForConnected(2000));
         browser.write(request);
-        QTRY_COMPARE_WITH_TIMEOUT(browser.state(), QAbstractSocket::UnconnectedState, 3000);
+        EXPECT_EVENTUALLY_EQ(browser.state(), QAbstractSocket::UnconnectedState, 3000);
     }
     using Outcome = std::optional<std::expected<QString, GmailError>>;
     EXPECT_EQ(listener.outcome(), Outcome(QStringLiteral("real")));

@@ -187,9 +187,15 @@ TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {
 TEST_F(ItemPageTest, PlayerPinsOnceTheHeaderHasScrolledAway) {
     auto* page = open(kNote, 1070, 700);
     auto* bar = page->scrollArea()->verticalScrollBar();
-    // The sections are laid out once the event loop has shown them.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return bar->maximum() > int(page->headerHeight()) + 12; }, 5000));
+    // The sections are laid out once the event loop has shown them; the header's height
+    // settles over more than one pass.
+    int lastHeader = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int header = int(page->headerHeight());
+            return bar->maximum() > header + 12 && std::exchange(lastHeader, header) == header;
+        },
+        5000));
     const int threshold = int(page->headerHeight()) + 12;
     EXPECT_LT(page->headerHeight(), 400);
     bar->setValue(threshold);

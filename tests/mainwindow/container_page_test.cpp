@@ -23,6 +23,7 @@
 #include "mainwindow/triage_list.h"
 #include "projectstate/state_store.h"
 #include "projectstate/views/project_state_section.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -360,7 +361,7 @@ TEST_F(ContainerPageTest, SourcesBarOpensTheFigmaAndGmailSheets) {
     EXPECT_EQ(bar.findChildren<SheetDialog*>().size(), 1)
         << "a second choice raises the open sheet";
     bar.figmaSheet()->close();
-    QTRY_VERIFY(bar.figmaSheet() == nullptr);
+    EXPECT_EVENTUALLY(bar.figmaSheet() == nullptr, 5000);
 
     entries[1]->trigger();
     ASSERT_NE(bar.gmailSheet(), nullptr);
@@ -369,7 +370,7 @@ TEST_F(ContainerPageTest, SourcesBarOpensTheFigmaAndGmailSheets) {
     EXPECT_NE(gmail->connectStep(), nullptr) << "the sheet deals with the connection";
     bar.gmailSheet()->close();
     // Gone before the account comes, so no picker starts searching a mailbox.
-    QTRY_VERIFY(bar.gmailSheet() == nullptr);
+    EXPECT_EVENTUALLY(bar.gmailSheet() == nullptr, 5000);
 
     state.integrations.gmailAccount = "ola@example.com";
     emit state.accountsChanged();

@@ -10,6 +10,7 @@
 
 #include "mainwindow/page_scroll.h"
 #include "mainwindow/page_title.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/snapshot.h"
 
@@ -76,13 +77,14 @@ TEST_F(PageFrame, ContentStacksTopDownAndScrollsWithTheBottomMargin) {
     page.addContent(second);
     page.resize(800, 500);
     page.show();
-    QTest::qWait(20);
+    // Laid out by the event loop, which a busy machine may take a while to get to.
+    EXPECT_EVENTUALLY_EQ(
+        page.verticalScrollBar()->maximum(), 44 + 800 + 90 - page.viewport()->height(), 5000);
     EXPECT_EQ(second->mapTo(page.widget(), QPoint(0, 0)).y(), 44 + 400);
-    EXPECT_EQ(page.verticalScrollBar()->maximum(), 44 + 800 + 90 - page.viewport()->height());
 
     second->setFixedHeight(600); // content that grows later
-    QTest::qWait(20);
-    EXPECT_EQ(page.verticalScrollBar()->maximum(), 44 + 1000 + 90 - page.viewport()->height());
+    EXPECT_EVENTUALLY_EQ(
+        page.verticalScrollBar()->maximum(), 44 + 1000 + 90 - page.viewport()->height(), 5000);
 }
 
 TEST_F(PageFrame, APageWithoutADropTargetRefusesDropsAndShowsNothing) {

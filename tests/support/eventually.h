@@ -1,0 +1,23 @@
+#pragma once
+
+#include "support/eventually.h"
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+// Waits, processing events, until a condition holds: QTRY_VERIFY and QTRY_COMPARE report to
+// QTest's own log and never fail a GoogleTest test. The condition is evaluated again for the
+// message, so a comparison that fails prints both values.
+#define EXPECT_EVENTUALLY(condition, timeoutMs)                                                    \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                       \
+        << "still false after " << (timeoutMs) << " ms: " #condition
+
+#define ASSERT_EVENTUALLY(condition, timeoutMs)                                                    \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs))                       \
+        << "still false after " << (timeoutMs) << " ms: " #condition
+
+#define EXPECT_EVENTUALLY_EQ(actual, expected, timeoutMs)                                          \
+    do {                                                                                           \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, timeoutMs);                  \
+        EXPECT_EQ(actual, expected) << "after waiting " << (timeoutMs) << " ms";                   \
+    } while (false)
