@@ -36,7 +36,7 @@ protected:
             TestHome::writeFile("Vessamoor/sessions/i-1/" + file, "old");
         if (analysed)
             LibraryFixture::writeResult(QStringLiteral("i-1"), {});
-        TestHome::writeFile("Vessamoor/sessions/i-1/status", "done");
+        LibraryFixture::writeStatus(QStringLiteral("i-1"), "done");
         state->reloadSessions();
         return *state->item(QStringLiteral("i-1"));
     }
@@ -140,7 +140,9 @@ TEST_F(Screens, AnAnalysedItemIsAnalysedAgain) {
         // account once it has started.
         const auto expected = autoAnalyze ? std::nullopt : std::optional(true);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return SessionMeta::load(Paths::sessions() + "/i-1")->pendingChanges == expected; },
+            [&] {
+                return SessionMeta::load(Paths::sessions() + "/i-1")->pendingChanges == expected;
+            },
             5000))
             << "a started analysis takes the change into account";
         EXPECT_EQ(QFile::exists(Paths::sessions() + "/i-1/context.md"), autoAnalyze);

@@ -132,7 +132,7 @@ protected:
     void SetUp() override {
         ImportLibrary::SetUp();
         LibraryFixture::writeItem("i-1", "alfa", QStringLiteral("g-1"));
-        TestHome::writeFile("Vessamoor/sessions/i-1/status", "done");
+        LibraryFixture::writeStatus("i-1", "done");
         state->reloadSessions();
     }
     // Drops onto the place (or the item) and waits until the drop has been handled.

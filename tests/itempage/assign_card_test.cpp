@@ -41,7 +41,7 @@ protected:
                 "suggestedGroupId": "%2", "suggestionReason": "%3"})")
                 .arg(projectId, groupId, reason)
                 .toUtf8());
-        TestHome::writeFile("Vessamoor/sessions/" + kItem + "/status", "done");
+        writeStatus(kItem, "done");
     }
 
     SessionItem item() const { return *state->item(kItem); }

@@ -75,7 +75,7 @@ protected:
         TestHome::writeFile(callFile("audio.m4a"), "not really audio");
         TestHome::writeFile(
             callFile("waveform.json"), "[" + QByteArray("0.4,").repeated(71) + "0.6]");
-        TestHome::writeFile(callFile("status"), "done");
+        writeStatus(kCall, "done");
         TestHome::writeFile(callFile("result.json"),
             R"({"summary": "Klient chce prostszy koszyk.", "keyPoints": ["Jeden krok mniej"]})");
         TestHome::writeFile(callFile("transcript.srt"), transcript());

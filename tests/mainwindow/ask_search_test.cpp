@@ -20,7 +20,6 @@
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/stand_in_programs.h"
-#include "support/test_home.h"
 
 using namespace LibraryFixture;
 
@@ -160,7 +159,7 @@ TEST_F(AskSearchTest, AskingWithTheStandInShowsItsMarkdownAnswer) {
     StandInPrograms::installClaude(
         "**Okna** kosztują 21 000 zł — zob. [ofertę](vessamoor://notatka/a).\nDruga linia.");
     writeItem("a", kDom);
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/a/status"), "done");
+    writeStatus("a", "done");
     AppState state;
     AskOrSearch field(state, Nav::project(kDom), QStringLiteral("Zapytaj o Dom…"));
     auto* bar = field.askBar();

@@ -54,10 +54,6 @@ void SidebarLibrary::SetUp() {
     state = std::make_unique<AppState>();
 }
 
-void SidebarLibrary::writeStatus(const QString& itemId, const QByteArray& word) {
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(itemId), word);
-}
-
 void SidebarLibrary::startTranscribing(const QString& itemId) {
     const auto script = TestHome::writeExecutable(
         QStringLiteral("app/busy.sh"), "echo transcribing > \"$1/status\"\nexec sleep 60\n");

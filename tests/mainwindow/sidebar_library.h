@@ -19,7 +19,6 @@ class SidebarLibrary : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    static void writeStatus(const QString& itemId, const QByteArray& word);
     // Starts a child for the item that marks it transcribing and keeps running.
     void startTranscribing(const QString& itemId);
 

@@ -51,7 +51,7 @@ void writeItemWithRequests(const QString& id, const QString& projectId, const QS
         QStringLiteral(R"({"title":"%1","changeRequests":[%2]})")
             .arg(title, entries.join(u','))
             .toUtf8());
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
+    writeStatus(id, "done");
 }
 
 // An inbox item that the AI suggests filing into `projectId`.
@@ -62,7 +62,7 @@ void writeInboxItem(const QString& id, const QString& title, const QString& proj
         QStringLiteral(R"({"title":"%1","suggestedProjectId":"%2","suggestionReason":"Mowa o %2"})")
             .arg(title, projectId)
             .toUtf8());
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
+    writeStatus(id, "done");
 }
 
 void settle() {

@@ -95,7 +95,7 @@ TEST_F(TopBarTest, ThePillSaysWhatRunsOrWhatWaits) {
     EXPECT_FALSE(pill().isBusy());
     EXPECT_EQ(pill().text(), QStringLiteral("AI czeka · 1 do analizy"));
 
-    writeStatus(QStringLiteral("i-ready"), "done");
+    LibraryFixture::writeStatus(QStringLiteral("i-ready"), "done");
     state->reloadSessions();
     EXPECT_EQ(pill().text(), QStringLiteral("AI bezczynne"));
     pill().togglePopover();
@@ -120,7 +120,7 @@ TEST_F(TopBarTest, ThePopoverListsAtMostEightWaitingItemsAndLeadsToThem) {
         LibraryFixture::writeItem(id, QStringLiteral("beta"), std::nullopt,
             QDateTime(QDate(2024, 4, 1), QTime(8, n), Qt::UTC),
             [&](SessionMeta& meta) { meta.title = QStringLiteral("Czeka ") + id; });
-        writeStatus(id, "ready");
+        LibraryFixture::writeStatus(id, "ready");
     }
     state->reloadSessions();
     startTranscribing(QStringLiteral("i-done"));

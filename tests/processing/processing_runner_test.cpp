@@ -247,7 +247,7 @@ TEST_F(ProcessingRunner, LaunchFailureIsShownAndKeepsTheItemAsItWas) {
             meta.userNote = QStringLiteral("Dopisek");
             meta.pendingChanges = true;
         });
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/refused/status"), "ready");
+    writeStatus(QStringLiteral("refused"), "ready");
     start();
     // One environment string beyond what the kernel takes makes the start itself fail.
     qputenv("VESSAMOOR_TEST_OVERSIZED", QByteArray(200 * 1024, 'x'));

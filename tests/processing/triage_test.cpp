@@ -44,7 +44,7 @@ protected:
             if (adjust)
                 adjust(meta);
         });
-        TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
+        writeStatus(id, "done");
         if (!result.isEmpty())
             TestHome::writeFile(
                 QStringLiteral("Vessamoor/sessions/%1/result.json").arg(id), result);
@@ -152,11 +152,11 @@ TEST_F(Triage, AssignFollowUpDependsOnWhereTheItemCameFrom) {
         QStringLiteral("own-off"), {}, [](SessionMeta& meta) { meta.aiMode = AIMode::off; });
     // Still processing: only moved.
     writeInboxItem(QStringLiteral("busy"), {});
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/busy/status"), "ready");
+    writeStatus(QStringLiteral("busy"), "ready");
     // A project item moved elsewhere: metadata only.
     writeItem(QStringLiteral("moved"), QStringLiteral("quiet"), std::nullopt, kStart,
         [](SessionMeta& meta) { meta.kind = QStringLiteral("note"); });
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/moved/status"), "done");
+    writeStatus(QStringLiteral("moved"), "done");
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions/moved/note.md"), "# Notatka\n");
     start();
 

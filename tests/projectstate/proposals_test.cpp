@@ -7,7 +7,6 @@
 #include "projectstate/state_store.h"
 #include "state_fixture.h"
 #include "support/library_fixture.h"
-#include "support/test_home.h"
 
 using namespace LibraryFixture;
 using namespace StateFixture;
@@ -126,7 +125,7 @@ TEST(ProjectStateActivities, ListsEveryJobInProgress) {
         [](SessionMeta& meta) { meta.title = QStringLiteral("Rozmowa"); });
     writeItem(QStringLiteral("r1"), dom, std::nullopt, at(8),
         [](SessionMeta& meta) { meta.title = QStringLiteral("Gotowy"); });
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/r1/status"), "ready");
+    writeStatus(QStringLiteral("r1"), "ready");
     AppState state;
     EXPECT_EQ(state.readyCount(), 1);
     // Only a running script makes an item's status "transcribing".

@@ -60,7 +60,7 @@ void writeDoneItem(const QString& id, const QString& projectId, const QDateTime&
     std::optional<AIMode> ownMode, bool emptyResult) {
     LibraryFixture::writeItem(
         id, projectId, std::nullopt, startedAt, [&](SessionMeta& meta) { meta.aiMode = ownMode; });
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done\n");
+    LibraryFixture::writeStatus(id, "done\n");
     if (emptyResult)
         TestHome::writeFile(
             QStringLiteral("Vessamoor/sessions/%1/result.json").arg(id), R"({"isEmpty":true})");

@@ -8,7 +8,6 @@
 #include "projectstate/state_store.h"
 #include "state_fixture.h"
 #include "support/library_fixture.h"
-#include "support/test_home.h"
 
 using namespace LibraryFixture;
 using namespace StateFixture;
@@ -149,7 +148,7 @@ TEST(ProjectStatesRebuild, TakesQualifyingItemsOldestFirst) {
     writeDoneItem(QStringLiteral("elsewhere"), QStringLiteral("other"), at(9));
     writeItem(
         QStringLiteral("in-off-group"), QStringLiteral("dom"), QStringLiteral("g-off"), at(9));
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/in-off-group/status"), "done");
+    writeStatus(QStringLiteral("in-off-group"), "done");
     writeItem(QStringLiteral("unprocessed"), QStringLiteral("dom"), std::nullopt, at(9));
     writeStateFile(QStringLiteral("dom.queue.json"), R"(["late"])");
     writeStateFile(QStringLiteral("dom.proposal.json"), R"({"state":{}})");

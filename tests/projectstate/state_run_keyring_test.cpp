@@ -13,7 +13,6 @@
 #include "support/library_fixture.h"
 #include "support/product_server.h"
 #include "support/stand_in_programs.h"
-#include "support/test_home.h"
 
 using namespace LibraryFixture;
 using namespace StateFixture;
@@ -32,7 +31,7 @@ protected:
         writeDomLibrary(QStringLiteral("cloud"));
         writeItem(QStringLiteral("a"), kDom, std::nullopt, at(12),
             [](SessionMeta& meta) { meta.title = QStringLiteral("Oferta"); });
-        TestHome::writeFile(QStringLiteral("Vessamoor/sessions/a/status"), "done");
+        writeStatus(QStringLiteral("a"), "done");
         writeStateFile(QStringLiteral("dom.json"), R"({"summary":"stary"})");
         state = std::make_unique<AppState>();
         state->resources().setPath(StandInPrograms::resourceFolder());

@@ -36,7 +36,7 @@ void writeTitledItem(
         meta.title = title;
         meta.aiMode = ownMode;
     });
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
+    writeStatus(id, "done");
 }
 
 class StateRun : public ::testing::Test {
@@ -207,8 +207,7 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
                 writeStateFile(QStringLiteral("dom.proposal.tmp.json"), R"({"state":{}})");
             },
             logError, {}},
-        {"template missing",
-            [](AppState& state) { state.resources().setPath(TestHome::path()); },
+        {"template missing", [](AppState& state) { state.resources().setPath(TestHome::path()); },
             QStringLiteral("Brak pipeline/prompt_state.md w paczce aplikacji."), {}},
         {"project gone",
             [](AppState& state) {

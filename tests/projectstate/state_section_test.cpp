@@ -14,7 +14,6 @@
 #include "state_fixture.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
-#include "support/test_home.h"
 
 using namespace LibraryFixture;
 using namespace StateFixture;
@@ -219,7 +218,7 @@ TEST_F(StateSectionTest, EmptyPromptCountsOnlyFinishedItemsOfTheProject) {
     const auto write = [](const QString& id, const QString& projectId, const QByteArray& status) {
         writeItem(id, projectId);
         if (!status.isEmpty())
-            TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), status);
+            writeStatus(id, status);
     };
     // Statuses other than done do not count; neither do items of other projects.
     write("busy", kDom, "transcribing");

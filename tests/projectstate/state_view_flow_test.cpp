@@ -15,7 +15,6 @@
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/stand_in_programs.h"
-#include "support/test_home.h"
 
 using namespace LibraryFixture;
 using namespace StateFixture;
@@ -40,7 +39,7 @@ TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState
         {std::pair{"a", "Oferta glazurnika"}, std::pair{"b", "Telefon z hydraulikiem"}}) {
         writeItem(QString::fromLatin1(id), kDom, std::nullopt, at(9),
             [title](SessionMeta& meta) { meta.title = QString::fromUtf8(title); });
-        TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/status").arg(id), "done");
+        writeStatus(QString::fromLatin1(id), "done");
     }
     installClaudeRunning("sleep 0.3\n" + writesProposal);
     answerProposal(R"({"changes":[

@@ -2,10 +2,22 @@
 
 #include <QDir>
 
+#include <gtest/gtest.h>
+
+#include "library/file_io.h"
 #include "library/paths.h"
 #include "support/test_home.h"
 
 namespace LibraryFixture {
+
+namespace {
+
+// A file of the item's folder, relative to the temporary home.
+QString itemFile(const QString& itemId, const QString& name) {
+    return QStringLiteral("Vessamoor/sessions/%1/%2").arg(itemId, name);
+}
+
+} // namespace
 
 Project project(const QString& id, const QString& name, QList<ItemGroup> groups) {
     Project result;
@@ -52,8 +64,7 @@ QString writeItem(const QString& id, const QString& projectId,
     if (adjust)
         adjust(meta);
     return QFileInfo(
-        TestHome::writeFile(
-            QStringLiteral("Vessamoor/sessions/%1/session.json").arg(id), meta.encode()))
+        TestHome::writeFile(itemFile(id, QStringLiteral("session.json")), meta.encode()))
         .path();
 }
 
@@ -61,10 +72,16 @@ void writeResult(const QString& itemId, const QStringList& changeRequestIds) {
     QStringList requests;
     for (const auto& id : changeRequestIds)
         requests.append(QStringLiteral(R"({"id":"%1","title":"Zmiana %1"})").arg(id));
-    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/result.json").arg(itemId),
+    TestHome::writeFile(itemFile(itemId, QStringLiteral("result.json")),
         QStringLiteral(R"({"title":"Wynik","changeRequests":[%1]})")
             .arg(requests.join(u','))
             .toUtf8());
+}
+
+void writeStatus(const QString& itemId, const QByteArray& word) {
+    const auto path = QDir(TestHome::path()).filePath(itemFile(itemId, QStringLiteral("status")));
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(FileIO::writeAtomically(path, word)) << qPrintable(path);
 }
 
 QStringList idsOf(const QList<SessionItem>& items) {

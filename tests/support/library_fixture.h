@@ -34,6 +34,10 @@ QString writeItem(const QString& id, const QString& projectId,
 // Writes result.json with the given change request ids.
 void writeResult(const QString& itemId, const QStringList& changeRequestIds);
 
+// Writes the item's status file with `word` ("done", "ready", …) as the processing script
+// does: a new file renamed over the old one, so the item folder is stamped anew.
+void writeStatus(const QString& itemId, const QByteArray& word);
+
 // The items' ids, in their order.
 QStringList idsOf(const QList<SessionItem>& items);
 
