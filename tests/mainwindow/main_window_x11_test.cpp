@@ -4,11 +4,9 @@
 #include <QSettings>
 #include <QTest>
 
-#include "appstate/sidebar_model.h"
 #include "look/hover_icon_button.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/sidebar_divider.h"
-#include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
 #include "sidebar_library.h"
@@ -28,19 +26,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    QPoint rowCenter(const QString& key) const {
-        auto& tree = window->sidebar()->tree();
-        const auto index = window->sidebar()->model().indexOf(key);
-        EXPECT_TRUE(index.isValid()) << key.toStdString();
-        return tree.viewport()->mapToGlobal(tree.visualRect(index).center());
-    }
-
     Account account;
     std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowOnScreen, ClickAProjectToggleTheSidebarAndDragTheDivider) {
-    ASSERT_TRUE(Xdotool::click(rowCenter(QStringLiteral("p:beta"))));
+    ASSERT_TRUE(Xdotool::click(rowCenter(*window->sidebar(), QStringLiteral("p:beta"))));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return state->nav == Nav::project(QStringLiteral("beta")); }, 3000));
 

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include "appstate/sidebar_model.h"
+#include "mainwindow/sidebar_tree.h"
+#include "mainwindow/sidebar_view.h"
 #include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
@@ -68,4 +71,11 @@ void SidebarLibrary::startTranscribing(const QString& itemId) {
         },
         5000));
     state->reloadSessions();
+}
+
+QPoint SidebarLibrary::rowCenter(const SidebarView& view, const QString& key) {
+    auto& tree = view.tree();
+    const auto index = view.model().indexOf(key);
+    EXPECT_TRUE(index.isValid()) << key.toStdString();
+    return tree.viewport()->mapToGlobal(tree.visualRect(index).center());
 }

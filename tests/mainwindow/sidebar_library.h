@@ -6,6 +6,8 @@
 
 #include "appstate/app_state.h"
 
+class SidebarView;
+
 // A small library as the sidebar shows it:
 //   alfa "Alfa & Co":  g-top "Klienci" → g-mid "Umowy" → g-low "Aneksy"; g-off "Prywatne"
 //                      (AI off); items i-done (top level, done, two open change requests),
@@ -21,6 +23,8 @@ protected:
 
     // Starts a child for the item that marks it transcribing and keeps running.
     void startTranscribing(const QString& itemId);
+    // The screen point in the middle of the view's row for `key`.
+    static QPoint rowCenter(const SidebarView& view, const QString& key);
 
     std::unique_ptr<AppState> state;
 };

@@ -31,13 +31,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
 
-    QPoint rowCenter(const QString& key) const {
-        auto& tree = view->tree();
-        const auto index = view->model().indexOf(key);
-        EXPECT_TRUE(index.isValid()) << key.toStdString();
-        return tree.viewport()->mapToGlobal(tree.visualRect(index).center());
-    }
-
     std::unique_ptr<SidebarView> view;
 };
 
@@ -55,19 +48,19 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
         {"home", Nav::home()},
     };
     for (const auto& [key, nav] : places) {
-        ASSERT_TRUE(click(rowCenter(QString::fromLatin1(key))));
+        ASSERT_TRUE(click(rowCenter(*view, QString::fromLatin1(key))));
         EXPECT_TRUE(QTest::qWaitFor([&] { return state->nav == nav; }, 3000)) << key;
     }
     EXPECT_TRUE(view->tree().isExpanded(view->model().indexOf(QStringLiteral("p:beta"))))
         << "a tap opens a closed topic";
     QSignalSpy askFocus(state.get(), &AppState::askFocusRequested);
     state->setNav(Nav::item(QStringLiteral("i-ready")));
-    ASSERT_TRUE(click(rowCenter(QStringLiteral("ask"))));
+    ASSERT_TRUE(click(rowCenter(*view, QStringLiteral("ask"))));
     EXPECT_EQ(state->nav, Nav::home());
     EXPECT_EQ(askFocus.count(), 1);
 
     // The item menu on a right click.
-    ASSERT_TRUE(click(rowCenter(QStringLiteral("i:i-error")), "3"));
+    ASSERT_TRUE(click(rowCenter(*view, QStringLiteral("i:i-error")), "3"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return view->shownMenu() && view->shownMenu()->isVisible(); }, 3000));
     QStringList texts;
@@ -84,13 +77,13 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
 
     // A favourite row shows its page.
     state->toggleFavorite(Nav::group(QStringLiteral("g-mid")));
-    ASSERT_TRUE(click(rowCenter(QStringLiteral("f:0"))));
+    ASSERT_TRUE(click(rowCenter(*view, QStringLiteral("f:0"))));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return state->nav == Nav::group(QStringLiteral("g-mid")); }, 3000));
 
     // Dragging an item row onto another topic files it there.
-    const auto from = rowCenter(QStringLiteral("i:i-beta"));
-    const auto to = rowCenter(QStringLiteral("p:gamma"));
+    const auto from = rowCenter(*view, QStringLiteral("i:i-beta"));
+    const auto to = rowCenter(*view, QStringLiteral("p:gamma"));
     // One chained xdotool run, started without waiting: the drag runs its own event loop
     // until the button is released.
     QStringList gesture{QStringLiteral("mousemove"), QStringLiteral("--sync"),
