@@ -5,18 +5,13 @@
 
 #include "library/paths.h"
 #include "projectstate/state_store.h"
+#include "state_fixture.h"
 #include "support/test_home.h"
 
+using StateFixture::stateFile;
+using StateFixture::writeStateFile;
+
 namespace {
-
-const QString kState = QStringLiteral("Vessamoor/state/");
-
-QByteArray stateFile(const QString& name) {
-    return TestHome::readFile(kState + name);
-}
-void writeStateFile(const QString& name, const QByteArray& bytes) {
-    TestHome::writeFile(kState + name, bytes);
-}
 
 TEST(StateStorePaths, NamedAfterTheProjectId) {
     const auto folder = QDir::homePath() + QStringLiteral("/Vessamoor/state");
