@@ -69,23 +69,19 @@ SessionItem bareItem() {
     return *SessionItem::load(dir, std::nullopt, {});
 }
 
-QString golden(const QString& name) {
-    return QString::fromUtf8(*FileIO::readBytes(TestHome::fixture("export/" + name)));
-}
-
 TEST(Exporter, DocumentsMatchTheGoldenFilesByteForByte) {
     const InterfaceLanguage polish("pl");
     const auto call = analysedCall();
-    EXPECT_EQ(Exporter::html(call, true), golden("call_full.html"));
-    EXPECT_EQ(Exporter::markdown(call, true), golden("call_full.md"));
-    EXPECT_EQ(Exporter::html(call, false), golden("call_summary.html"));
-    EXPECT_EQ(Exporter::markdown(call, false), golden("call_summary.md"));
+    EXPECT_EQ(Exporter::html(call, true), TestHome::golden("export/call_full.html"));
+    EXPECT_EQ(Exporter::markdown(call, true), TestHome::golden("export/call_full.md"));
+    EXPECT_EQ(Exporter::html(call, false), TestHome::golden("export/call_summary.html"));
+    EXPECT_EQ(Exporter::markdown(call, false), TestHome::golden("export/call_summary.md"));
 }
 
 TEST(Exporter, AnItemWithoutResultNoteOrTranscriptGivesTheShortDocuments) {
     const InterfaceLanguage polish("pl");
     const auto item = bareItem();
-    EXPECT_EQ(Exporter::html(item, true), golden("bare.html"));
+    EXPECT_EQ(Exporter::html(item, true), TestHome::golden("export/bare.html"));
     EXPECT_EQ(Exporter::markdown(item, true),
         QStringLiteral("# Sama notatka\n\n_2 marca 2024 · 09:05_\n"));
 }

@@ -24,10 +24,10 @@ void writeFileIn(const QString& id, const QString& name, const QByteArray& conte
 }
 
 // The golden file with the temporary home put in for "@HOME@".
-QByteArray golden(const char* name) {
-    QFile file(TestHome::fixture(QStringLiteral("context/") + name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll().replace("@HOME@", TestHome::path().toUtf8());
+QByteArray golden(const QString& name) {
+    return TestHome::golden(
+        QStringLiteral("context/") + name, QStringLiteral("HOME"), TestHome::path())
+        .toUtf8();
 }
 
 // A shop project with nested groups (one private), a project without AI, a project whose only

@@ -56,13 +56,6 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-QString golden(const QString& name, const QString& placeholder, const QString& value) {
-    QFile file(TestHome::fixture(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("missing fixture ") + name;
-    return QString::fromUtf8(file.readAll()).replace(u'@' + placeholder + u'@', value);
-}
-
 Session::Session()
     : state(std::make_unique<AppState>()) {
     QObject::connect(state.get(), &AppState::errorShown,

@@ -30,9 +30,6 @@ QString claudeItemFile(const QString& name);
 // The file's bytes, or "(missing)".
 QByteArray contents(const QString& path);
 
-// The fixture file under tests/fixtures with "@NAME@" replaced by `value`.
-QString golden(const QString& name, const QString& placeholder = {}, const QString& value = {});
-
 // The state, with every shown error kept in `errors`.
 struct Session {
     Session();

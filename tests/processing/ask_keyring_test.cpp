@@ -10,6 +10,7 @@
 #include "processing/ai_service.h"
 #include "support/interface_language.h"
 #include "support/product_server.h"
+#include "support/test_home.h"
 
 using namespace AIFeatureFixture;
 
@@ -57,7 +58,7 @@ TEST_F(AskOnTheServer, SendsTheItemsAsDocumentsAndShowsTheAnswer) {
     ASSERT_EQ(sent().size(), 1);
     const auto body = sent().first();
     EXPECT_EQ(field(body, "instructions"),
-        golden(QStringLiteral("ask/server_instructions.txt"), QStringLiteral("SESSIONS"),
+        TestHome::golden(QStringLiteral("ask/server_instructions.txt"), QStringLiteral("SESSIONS"),
             Paths::sessions()));
     EXPECT_EQ(field(body, "task"), QStringLiteral("Odpowiedz na pytanie użytkownika: ") + question);
     EXPECT_EQ(field(body, "effort"), u"medium");

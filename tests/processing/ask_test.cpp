@@ -43,7 +43,8 @@ TEST_F(AskWithClaudeCode, AsksTheToolOverTheLibraryAndShowsItsTrimmedAnswer) {
         = QStringLiteral("Ile kosztuje \"strona\"? $(touch pwned) Materiały (foldery).");
     state.ask(QStringLiteral(" \n") + question + QStringLiteral("\t\n"), kShop);
     EXPECT_EQ(changes.size(), 1);
-    EXPECT_EQ(state.processing.asks.value(AppState::askKey(kShop)), (AskResult{question, std::nullopt, true}));
+    EXPECT_EQ(state.processing.asks.value(AppState::askKey(kShop)),
+        (AskResult{question, std::nullopt, true}));
 
     ASSERT_TRUE(waitForAnswer(state, kShop));
     EXPECT_EQ(state.processing.asks.value(AppState::askKey(kShop)),
@@ -52,7 +53,8 @@ TEST_F(AskWithClaudeCode, AsksTheToolOverTheLibraryAndShowsItsTrimmedAnswer) {
 
     const auto sessions = Paths::sessions();
     EXPECT_EQ(claudeRecord(QStringLiteral("prompt")),
-        golden(QStringLiteral("ask/claude_code_prompt.txt"), QStringLiteral("SESSIONS"), sessions));
+        TestHome::golden(
+            QStringLiteral("ask/claude_code_prompt.txt"), QStringLiteral("SESSIONS"), sessions));
     EXPECT_EQ(claudeArguments(),
         QStringList({QStringLiteral("-p"), claudeRecord(QStringLiteral("prompt")),
             QStringLiteral("--allowedTools"), QStringLiteral("Read"), QStringLiteral("Glob"),
@@ -173,7 +175,8 @@ TEST_F(AskWithClaudeCode, AToolThatCannotStartOrAnOversizedPromptIsTheAnswer) {
     ASSERT_TRUE(QDir(Paths::sessions()).removeRecursively());
     state.ask(QStringLiteral("Pytanie"), Nav::home());
     ASSERT_TRUE(waitForAnswer(state, Nav::home()));
-    const auto answer = state.processing.asks.value(AppState::askKey(Nav::home())).answer.value_or(QString());
+    const auto answer
+        = state.processing.asks.value(AppState::askKey(Nav::home())).answer.value_or(QString());
     EXPECT_TRUE(answer.startsWith(QStringLiteral("Nie udało się uruchomić Claude: ")))
         << answer.toStdString();
     EXPECT_GT(answer.size(), QStringLiteral("Nie udało się uruchomić Claude: ").size());
@@ -198,13 +201,15 @@ TEST_F(AskWithClaudeCode, TheAnswerThatArrivesLastStaysWithItsOwnQuestion) {
 
     state.ask(QStringLiteral("pierwsze?"), kShop);
     state.ask(QStringLiteral("drugie?"), kShop);
-    EXPECT_EQ(state.processing.asks.value(key), (AskResult{QStringLiteral("drugie?"), std::nullopt, true}));
+    EXPECT_EQ(state.processing.asks.value(key),
+        (AskResult{QStringLiteral("drugie?"), std::nullopt, true}));
     ASSERT_TRUE(waitForAnswer(state, kShop));
     EXPECT_EQ(state.processing.asks.value(key),
         (AskResult{QStringLiteral("drugie?"), QStringLiteral("odpowiedź druga"), false}));
 
     TestHome::writeFile(QStringLiteral("release"), {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.processing.asks.value(key).question == u"pierwsze?"; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state.processing.asks.value(key).question == u"pierwsze?"; }));
     EXPECT_EQ(state.processing.asks.value(key),
         (AskResult{QStringLiteral("pierwsze?"), QStringLiteral("odpowiedź pierwsza"), false}));
 }

@@ -21,12 +21,6 @@ QString home(const QString& relative) {
     return QDir(TestHome::path()).filePath(relative);
 }
 
-QByteArray golden(const char* name) {
-    QFile file(TestHome::fixture(QStringLiteral("handoff/") + name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll().replace("@HOME@", TestHome::path().toUtf8());
-}
-
 // A project with a repository and an analysed item with change requests c1 (ticked), c2 and
 // one whose id holds an apostrophe.
 class Handoff : public ::testing::Test {
@@ -74,7 +68,8 @@ TEST_F(Handoff, ClaudeCodeStartsInTheRepositoryWithTheOpenChangeRequests) {
     state->implement(item());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
-    EXPECT_EQ(TestHome::readFile("Vessamoor/sessions/item/wdroz.command"), golden("wdroz.command"));
+    EXPECT_EQ(TestHome::readFile("Vessamoor/sessions/item/wdroz.command"),
+        TestHome::golden("handoff/wdroz.command", "HOME", TestHome::path()).toUtf8());
     struct stat info { };
     ASSERT_EQ(stat(QFile::encodeName(script()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u);

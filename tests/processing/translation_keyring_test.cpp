@@ -8,6 +8,7 @@
 #include "appstate/app_state.h"
 #include "support/interface_language.h"
 #include "support/product_server.h"
+#include "support/test_home.h"
 
 using namespace AIFeatureFixture;
 
@@ -47,7 +48,7 @@ TEST_F(TranslateOnTheServer, AnArrayWrappedInProseIsWrittenAsItIs) {
     ASSERT_EQ(requests.size(), 1);
     const auto body = nlohmann::json::parse(requests.first().body.toStdString());
     EXPECT_EQ(QString::fromStdString(body.at("instructions").get<std::string>()),
-        golden(QStringLiteral("translation/server_instructions.txt")));
+        TestHome::golden(QStringLiteral("translation/server_instructions.txt")));
     EXPECT_EQ(body.at("task"), "Zwróć tablicę JSON z tłumaczeniem.");
     EXPECT_EQ(body.at("effort"), "low");
     EXPECT_EQ(body.at("documents"),

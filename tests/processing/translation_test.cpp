@@ -60,7 +60,8 @@ TEST_F(TranslateWithClaudeCode, TheToolTranslatesItsOwnInputIntoTheOutputFile) {
     const auto dir = Paths::sessions() + u'/' + kClaudeItem;
     const auto prompt = claudeRecord(QStringLiteral("prompt"));
     EXPECT_EQ(prompt,
-        golden(QStringLiteral("translation/claude_code_prompt.txt"), QStringLiteral("DIR"), dir));
+        TestHome::golden(
+            QStringLiteral("translation/claude_code_prompt.txt"), QStringLiteral("DIR"), dir));
     EXPECT_EQ(claudeArguments(),
         QStringList({QStringLiteral("-p"), prompt, QStringLiteral("--allowedTools"),
             QStringLiteral("Read"), QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
@@ -156,7 +157,8 @@ TEST_F(TranslateWithClaudeCode, OneRunPerLanguageEachWithItsOwnInput) {
 
     // English ends first and removes its input; German still reads its own afterwards.
     QFile::remove(TestHome::path() + QStringLiteral("/hold-en"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.processing.translating.contains(english); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !state.processing.translating.contains(english); }, 20000));
     EXPECT_TRUE(state.processing.translating.contains(german));
     QFile::remove(TestHome::path() + QStringLiteral("/hold-de"));
     ASSERT_TRUE(waitForTranslations(state));

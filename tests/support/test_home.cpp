@@ -34,4 +34,14 @@ QString fixture(const QString& relativePath) {
     return QDir(QStringLiteral(VESSAMOOR_FIXTURES_DIR)).filePath(relativePath);
 }
 
+QString golden(const QString& relativePath, const QString& placeholder, const QString& value) {
+    QFile file(fixture(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("missing fixture ") + relativePath;
+    auto text = QString::fromUtf8(file.readAll());
+    if (!placeholder.isEmpty())
+        text.replace(u'@' + placeholder + u'@', value);
+    return text;
+}
+
 } // namespace TestHome

@@ -18,4 +18,9 @@ QByteArray readFile(const QString& relativePath);
 // The folder of small sample files checked in under tests/fixtures.
 QString fixture(const QString& relativePath);
 
+// The text of that fixture file with "@NAME@" replaced by `value` (no replacement without a
+// name); a line saying it is missing when it cannot be read, so a comparison fails clearly.
+QString golden(
+    const QString& relativePath, const QString& placeholder = {}, const QString& value = {});
+
 } // namespace TestHome
