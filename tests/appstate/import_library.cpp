@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QTest>
 
-#include "library/file_io.h"
 #include "library/paths.h"
 #include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
+#include "support/stand_in_programs.h"
 #include "support/test_home.h"
 
 void ImportLibrary::SetUp() {
@@ -18,15 +18,11 @@ void ImportLibrary::SetUp() {
             {LibraryFixture::group(QStringLiteral("g-1"), QStringLiteral("Jeden"))})});
     config.projects[0].aiMode = AIMode::off;
     LibraryFixture::writeConfig(config);
-    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "printf done >\"$1/status\"\n");
-    const auto extractor
-        = FileIO::readBytes(QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath()
-            + QStringLiteral("/pipeline/extract_email.py"));
-    ASSERT_TRUE(extractor);
-    TestHome::writeFile(QStringLiteral("app/pipeline/extract_email.py"), *extractor);
+    const auto resources = StandInPrograms::standInResources();
+    StandInPrograms::installExtractor();
 
     state = std::make_unique<AppState>();
-    state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
+    state->resources().setPath(resources);
     errors = std::make_unique<QSignalSpy>(state.get(), &AppState::errorShown);
 }
 

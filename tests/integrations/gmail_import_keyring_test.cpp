@@ -10,11 +10,11 @@
 #include "google_stand_in.h"
 #include "integrations/gmail_api.h"
 #include "integrations/keychain.h"
-#include "library/file_io.h"
 #include "library/paths.h"
 #include "processing/pipeline_runner.h"
 #include "support/eventually.h"
 #include "support/library_fixture.h"
+#include "support/stand_in_programs.h"
 #include "support/test_home.h"
 
 namespace {
@@ -53,15 +53,11 @@ protected:
         config = LibraryFixture::configWith({alpha});
         // Processing is a stand-in that notes the step it was asked for; the headers are read
         // by the real script.
-        TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"),
+        resources = StandInPrograms::standInResources(
             "mkdir -p \"$HOME/runs\"\nprintf '%s' \"$TWF_STEP\" >\"$HOME/runs/$(basename "
             "\"$1\")\"\n"
-            "printf done >\"$1/status\"\n");
-        const auto extractor
-            = FileIO::readBytes(QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath()
-                + QStringLiteral("/pipeline/extract_email.py"));
-        ASSERT_TRUE(extractor);
-        installExtractor(*extractor);
+            + StandInPrograms::finishingScript);
+        StandInPrograms::installExtractor();
     }
 
     void TearDown() override {
@@ -71,14 +67,10 @@ protected:
         GmailConnectionTest::TearDown();
     }
 
-    static void installExtractor(const QByteArray& script) {
-        TestHome::writeFile(QStringLiteral("app/pipeline/extract_email.py"), script);
-    }
-
     void start() {
         LibraryFixture::writeConfig(config);
         state = std::make_unique<AppState>();
-        state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
+        state->resources().setPath(resources);
     }
 
     int import(const QList<GmailMessage>& messages,
@@ -95,6 +87,7 @@ protected:
     }
 
     AppConfig config;
+    QString resources; // the stand-in resource folder
     std::unique_ptr<AppState> state;
 };
 
@@ -197,7 +190,8 @@ TEST_F(GmailImportTest, AMessageThatCannotBeStoredLeavesNothingBehind) {
     google.gmail(QStringLiteral("messages/empty"), R"({"raw": ""})");
     google.gmail(QStringLiteral("messages/m1"), rawReply(kOffer));
     // The header script leaves a folder where the record goes, so it cannot be written.
-    installExtractor("import os, sys\nos.mkdir(os.path.join(sys.argv[1], 'session.json'))\n");
+    StandInPrograms::installExtractor(
+        "import os, sys\nos.mkdir(os.path.join(sys.argv[1], 'session.json'))\n");
     start();
 
     EXPECT_EQ(import({hit("gone"), hit("empty"), hit("m1")}), 0);
@@ -209,7 +203,7 @@ TEST_F(GmailImportTest, AMessageThatCannotBeStoredLeavesNothingBehind) {
     // No library folder to write into: nothing is counted either.
     QDir(Paths::sessions()).removeRecursively();
     TestHome::writeFile(QStringLiteral("Vessamoor/sessions"), "not a folder");
-    installExtractor({});
+    StandInPrograms::installExtractor({});
     EXPECT_EQ(import({hit("m1")}), 0);
     EXPECT_TRUE(QFileInfo(Paths::sessions()).isFile());
 }

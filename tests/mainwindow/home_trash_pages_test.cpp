@@ -11,8 +11,8 @@
 
 #include "appstate/item_list_model.h"
 #include "library/paths.h"
-#include "look/ghost_button.h"
 #include "library/short_date_formatter.h"
+#include "look/ghost_button.h"
 #include "look/symbol_view.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/pages/home_page.h"
@@ -22,6 +22,7 @@
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
+#include "support/stand_in_programs.h"
 #include "support/test_home.h"
 
 namespace {
@@ -109,8 +110,7 @@ TEST_F(Pages, AFileDroppedOnHomeGoesToTheInboxUnlessHomeStandsInForAMissingItem)
         return enter.isAccepted() && page.isTargeted();
     };
 
-    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "printf done >\"$1/status\"\n");
-    state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
+    state->resources().setPath(StandInPrograms::standInResources());
 
     state->setNav(Nav::item(QStringLiteral("gone")));
     HomePage standIn(*state);

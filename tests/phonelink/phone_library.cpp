@@ -4,6 +4,7 @@
 
 #include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
+#include "support/stand_in_programs.h"
 #include "support/test_home.h"
 
 void PhoneLibrary::SetUp() {
@@ -17,10 +18,10 @@ void PhoneLibrary::SetUp() {
     config.aiMode = AIMode::off;
     config.phoneCode = kCode;
     writeConfig(config);
-    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "printf done >\"$1/status\"\n");
+    const auto resources = StandInPrograms::standInResources();
 
     state = std::make_unique<AppState>();
-    state->resources().setPath(TestHome::path() + QStringLiteral("/app"));
+    state->resources().setPath(resources);
     link = std::make_unique<PhoneLink>();
     link->start(*state);
     ASSERT_NE(link->port(), 0);

@@ -1,6 +1,7 @@
 #include "stand_in_pipeline.h"
 
 #include "processing/pipeline_runner.h"
+#include "support/stand_in_programs.h"
 #include "support/test_home.h"
 
 void StandInPipelineTest::SetUp() {
@@ -9,7 +10,7 @@ void StandInPipelineTest::SetUp() {
 }
 
 void StandInPipelineTest::installScript(const QByteArray& script) {
-    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), script);
+    StandInPrograms::standInResources(script);
 }
 
 void StandInPipelineTest::start() {

@@ -1,6 +1,10 @@
 #include "support/stand_in_programs.h"
 
+#include <gtest/gtest.h>
+
 #include <QFileInfo>
+
+#include "library/file_io.h"
 
 #include "support/test_home.h"
 
@@ -15,6 +19,24 @@ printf '%s' "$i" >"$out/argc"
 
 QString resourceFolder() {
     return QFileInfo(QStringLiteral(VESSAMOOR_APP_BINARY)).absolutePath();
+}
+
+const QByteArray finishingScript = "printf done >\"$1/status\"\n";
+
+QString standInResources(const QByteArray& script) {
+    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), script);
+    return TestHome::path() + QStringLiteral("/app");
+}
+
+void installExtractor() {
+    const auto built
+        = FileIO::readBytes(resourceFolder() + QStringLiteral("/pipeline/extract_email.py"));
+    ASSERT_TRUE(built) << "the build installs the extractor";
+    installExtractor(*built);
+}
+
+void installExtractor(const QByteArray& script) {
+    TestHome::writeFile(QStringLiteral("app/pipeline/extract_email.py"), script);
 }
 
 QStringList recordedArguments(const QString& folder) {

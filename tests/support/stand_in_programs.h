@@ -11,6 +11,14 @@ namespace StandInPrograms {
 // application binary: the application's resource folder.
 QString resourceFolder();
 
+// A resource folder of the home, "app", for the state to use instead of the build's: its
+// processing script is `script`; the one written by default marks the item done at once.
+extern const QByteArray finishingScript;
+QString standInResources(const QByteArray& script = finishingScript);
+// Copies the build's e-mail header extractor into standInResources(), or writes `script` there.
+void installExtractor();
+void installExtractor(const QByteArray& script);
+
 // Bash lines that save the script's arguments under "$out" (set before them) as "argc" and
 // "arg0", "arg1", …; recordedArguments reads them back from that folder of the home.
 extern const QByteArray recordArguments;

@@ -69,6 +69,10 @@ class IsolatedTests : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     // The process's own home, made before Qt first reads the environment.
     const auto home = makeTemporaryHome();
+    // Only the keyring tests, which never run at the same time, reach the session's keyring:
+    // any other test would read what those store meanwhile (an account, a token).
+    if (!VESSAMOOR_TEST_KEYRING)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vessamoor-test-bus");
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (ctest does it to find them) needs no display.
     qputenv("QT_QPA_PLATFORM",
