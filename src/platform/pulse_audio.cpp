@@ -10,12 +10,21 @@ namespace {
 
 constexpr auto kClientName = "Vessamoor";
 constexpr pa_usec_t kFragment = 50 * PA_USEC_PER_MSEC;
-// Fragments to wait for at stop: the first may already have been on its way.
+// Waited-for fragments to take at stop: the first may already have been on its way.
 constexpr int kFragmentsToDrain = 2;
 constexpr auto kDrainTimeout = std::chrono::milliseconds(300);
 // The longest wait for the server's answer: a hung server must not hang the caller.
 constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 constexpr float kSilenceDb = -160.0f;
+// A server may hand a stream its audio in hundreds of tiny pieces a second (a monitor behind a
+// low-latency output does), each one a wake-up of the loop thread. Once the thread has caught
+// up it rests this long, so the next pieces gather in the socket and are taken together.
+constexpr auto kGatherPause = std::chrono::milliseconds(40);
+// A piece that came later than this after the last one was waited for: the thread had taken
+// everything the server sent before it.
+constexpr auto kCaughtUpGap = std::chrono::milliseconds(1);
+// After each rest the thread stays awake at least this long, so it always keeps up.
+constexpr auto kAwakeAfterPause = std::chrono::milliseconds(5);
 
 QString serverError(pa_context* context) {
     return QString::fromUtf8(pa_strerror(context ? pa_context_errno(context) : PA_ERR_UNKNOWN));
@@ -211,6 +220,7 @@ std::expected<void, QString> PulseCapture::start(const Options& options) {
             stream,
             [](pa_stream* stream, size_t, void* data) {
                 auto* self = static_cast<PulseCapture*>(data);
+                const auto arrived = std::chrono::steady_clock::now();
                 const void* samples = nullptr;
                 size_t bytes = 0;
                 while (pa_stream_readable_size(stream) > 0) {
@@ -220,6 +230,7 @@ std::expected<void, QString> PulseCapture::start(const Options& options) {
                     self->deliver(static_cast<const float*>(samples), bytes / sizeof(float));
                     pa_stream_drop(stream);
                 }
+                self->afterPieces(arrived);
             },
             this);
 
@@ -271,11 +282,27 @@ void PulseCapture::deliver(const float* samples, size_t count) {
             m_queue.insert(m_queue.end(), samples, samples + frameCount * channels);
         else
             m_queue.resize(m_queue.size() + frameCount * channels, 0.0f);
-        if (m_deliveriesSinceStop >= 0)
-            ++m_deliveriesSinceStop;
     }
     m_frames += qint64(frameCount);
     m_queueChanged.notify_all();
+}
+
+void PulseCapture::afterPieces(std::chrono::steady_clock::time_point arrived) {
+    const bool waited = arrived - m_lastPiece > kCaughtUpGap;
+    std::unique_lock lock(m_queueMutex);
+    if (m_deliveriesSinceStop >= 0) {
+        // Only a piece that was waited for shows that nothing sent before the stop is left.
+        if (waited)
+            ++m_deliveriesSinceStop;
+        lock.unlock();
+        m_queueChanged.notify_all();
+    } else if (waited && arrived - m_pauseEnded >= kAwakeAfterPause) {
+        // A stop ends the rest at once.
+        m_queueChanged.wait_for(
+            lock, kGatherPause, [this] { return m_ended || m_deliveriesSinceStop >= 0; });
+        m_pauseEnded = std::chrono::steady_clock::now();
+    }
+    m_lastPiece = std::chrono::steady_clock::now();
 }
 
 void PulseCapture::finish() {
@@ -294,6 +321,7 @@ void PulseCapture::stop() {
         std::unique_lock lock(m_queueMutex);
         if (!m_ended) {
             m_deliveriesSinceStop = 0;
+            m_queueChanged.notify_all(); // ends the server thread's rest
             m_queueChanged.wait_for(lock, kDrainTimeout,
                 [this] { return m_ended || m_deliveriesSinceStop >= kFragmentsToDrain; });
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <expected>
 #include <memory>
@@ -60,6 +61,9 @@ public:
 
 private:
     void deliver(const float* samples, size_t count);
+    // On the server's thread after each piece: counts the drain at stop, else rests briefly
+    // once it has caught up with the server.
+    void afterPieces(std::chrono::steady_clock::time_point arrived);
     void finish();
 
     std::unique_ptr<Private> m_d;
@@ -69,12 +73,14 @@ private:
     std::condition_variable m_queueChanged;
     std::vector<float> m_queue;
     bool m_ended = true;
-    int m_deliveriesSinceStop = -1; // counted once stop() has asked for the rest
+    int m_deliveriesSinceStop = -1; // waited-for pieces, once stop() has asked for the rest
 
     std::atomic<qint64> m_frames{0};
     std::atomic<float> m_levelDb{-160.0f};
     double m_windowSquares = 0; // only touched on the server's thread
     qint64 m_windowFrames = 0;
+    std::chrono::steady_clock::time_point m_lastPiece; // server's thread only
+    std::chrono::steady_clock::time_point m_pauseEnded; // server's thread only
 };
 
 namespace PulseAudio {
