@@ -1,6 +1,8 @@
 #include "look/settings_page.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "look/plain_text.h"
 #include "look/theme.h"
@@ -9,6 +11,18 @@ SettingsPage::SettingsPage(const QString& title, const QString& symbol, QWidget*
     : QWidget(parent)
     , m_title(title)
     , m_symbol(symbol) {
+}
+
+void SettingsPage::setScrollingContent(QWidget* content, Qt::ScrollBarPolicy vertical) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(vertical);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
 }
 
 QLabel* SettingsPage::sectionTitle(const QString& text) {

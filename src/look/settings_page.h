@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <Qt>
 
 class QLabel;
 
@@ -17,6 +18,11 @@ public:
 
     // The heading above one group of a settings form.
     static QLabel* sectionTitle(const QString& text);
+
+protected:
+    // Fills the page with `content` in a frameless area that scrolls up and down only.
+    void setScrollingContent(
+        QWidget* content, Qt::ScrollBarPolicy vertical = Qt::ScrollBarAsNeeded);
 
 private:
     QString m_title;

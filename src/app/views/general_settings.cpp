@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
@@ -58,14 +57,7 @@ QCheckBox* toggle(const QString& title) {
 GeneralSettings::GeneralSettings(AppState& state, QWidget* parent)
     : SettingsPage(L("Przetwarzanie"), QStringLiteral("gearshape"), parent)
     , m_state(state) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content());
-    layout->addWidget(scroll);
+    setScrollingContent(content());
 
     connect(&m_state, &AppState::configChanged, this, &GeneralSettings::refresh);
     refresh();

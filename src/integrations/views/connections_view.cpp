@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
@@ -94,15 +93,6 @@ ConnectionsView::ConnectionsView(AppState& state, BrowserOpener openBrowser, QWi
     , m_state(state)
     , m_openBrowser(std::move(openBrowser))
     , m_all(connections()) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(scroll);
-
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
@@ -123,7 +113,7 @@ ConnectionsView::ConnectionsView(AppState& state, BrowserOpener openBrowser, QWi
     m_grid->setColumnStretch(1, 1);
     column->addLayout(m_grid);
     column->addStretch();
-    scroll->setWidget(page);
+    setScrollingContent(page, Qt::ScrollBarAlwaysOn);
 
     connect(&m_state, &AppState::accountsChanged, this, &ConnectionsView::refresh);
     refresh();
