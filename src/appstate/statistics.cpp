@@ -33,7 +33,7 @@ QString AppState::stats(const Nav& page) const {
         }
     }
     const auto scoped = scopeItems(page);
-    auto text = L(QStringLiteral("{} materiałów"), {QString::number(scoped.size())});
+    auto text = L(QStringLiteral("{} materiałów"), scoped.size(), {QString::number(scoped.size())});
     double recorded = 0;
     for (const auto& entry : scoped) {
         if (const auto duration = entry.meta.duration.value_or(0); std::isfinite(duration))

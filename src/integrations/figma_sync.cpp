@@ -193,10 +193,9 @@ QCoro::Task<> AppState::runFigmaSync(QString projectId, QList<FigmaLink> files, 
             errors.append(file.name + QStringLiteral(": ") + written.value.error().description());
     }
     reloadSessions();
-    // The word after the count is Polish grammar, passed as it is in every language.
-    auto message = L(QStringLiteral("Pobrano {} ekranów z {} {}."),
+    auto message = L(QStringLiteral("Pobrano {} ekranów z {} {}."), total,
         {QString::number(total), QString::number(files.size()),
-            files.size() == 1 ? QStringLiteral("pliku") : QStringLiteral("plików")});
+            files.size() == 1 ? L(QStringLiteral("pliku")) : L(QStringLiteral("plików"))});
     if (!errors.isEmpty())
         message += L(QStringLiteral(" Błędy: ")) + errors.join(QStringLiteral("; "));
     integrations.figmaMessage.insert(projectId, message);
@@ -217,7 +216,7 @@ QCoro::Task<FigmaResult<int>> AppState::syncFigmaFile(
     if (frames.isEmpty())
         co_return FigmaResult<int>{0};
     setFigmaMessage(projectId,
-        L(QStringLiteral("„{}”: renderuję {} ekranów…"),
+        L(QStringLiteral("„{}”: renderuję {} ekranów…"), frames.size(),
             {fileName, QString::number(frames.size())}));
 
     QHash<QString, QString> urls;

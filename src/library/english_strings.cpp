@@ -494,6 +494,11 @@ constexpr Pair kPairs[] = {
     {"{} materiałów", "{} items"},
     {"{} {} na analizę AI.", "{} {} awaiting AI analysis."},
     {"{} · {} materiałów · usunięto {}", "{} · {} items · deleted {}"},
+    // The words that follow a count inside a longer sentence.
+    {"materiał czeka", "item"},
+    {"materiały czekają", "items"},
+    {"pliku", "file"},
+    {"plików", "files"},
     {"· dziedziczone", "· inherited"},
     {"· już dopięty", "· already attached"},
     {"Łapie rozmowę odebraną na komputerze z iPhone'a, Teams, Meet, WhatsApp. Wymaga działającego serwera dźwięku (PulseAudio lub PipeWire).", "Catches calls answered on this computer from iPhone, Teams, Meet, WhatsApp. Needs a running sound server (PulseAudio or PipeWire)."},
@@ -550,10 +555,22 @@ constexpr Pair kPairs[] = {
     {"np. from:anna@example.com, faktura, newer_than:30d, has:attachment", "e.g. from:anna@example.com, invoice, newer_than:30d, has:attachment"},
     {"Wczytywanie…", "Loading…"},
 };
+// English for exactly one of what the count counts; Polish keeps one text for every count.
+constexpr Pair kSingulars[] = {
+    {"{} materiałów", "{} item"},
+    {"{} · {} materiałów · usunięto {}", "{} · {} item · deleted {}"},
+    {"Pobrano {} ekranów z {} {}.", "Fetched {} screen from {} {}."},
+    {"„{}”: renderuję {} ekranów…", "“{}”: rendering {} screen…"},
+    {"Masz {} przeanalizowanych materiałów. Złóż z nich jeden stan tematu: obszary, decyzje, zobowiązania, koszty i sprzeczności.", "You have {} analyzed item. Assemble the topic state from it: areas, decisions, commitments, costs and contradictions."},
+};
 // clang-format on
 } // namespace
 
 std::span<const Pair> pairs() {
     return kPairs;
+}
+
+std::span<const Pair> singulars() {
+    return kSingulars;
 }
 } // namespace EnglishStrings

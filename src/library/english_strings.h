@@ -12,5 +12,7 @@ struct Pair {
 
 // Every row, in the table's order; each Polish key occurs once.
 std::span<const Pair> pairs();
+// The English text for a count of exactly one, of keys that count something.
+std::span<const Pair> singulars();
 
 } // namespace EnglishStrings

@@ -12,15 +12,21 @@ QString& storedSetting() {
     return setting;
 }
 
+QHash<QString, QString> tableOf(std::span<const EnglishStrings::Pair> pairs) {
+    QHash<QString, QString> built;
+    built.reserve(static_cast<qsizetype>(pairs.size()));
+    for (const auto& pair : pairs)
+        built.insert(QString::fromUtf8(pair.polish), QString::fromUtf8(pair.english));
+    return built;
+}
+
 const QHash<QString, QString>& englishTable() {
-    static const QHash<QString, QString> table = [] {
-        const auto pairs = EnglishStrings::pairs();
-        QHash<QString, QString> built;
-        built.reserve(static_cast<qsizetype>(pairs.size()));
-        for (const auto& pair : pairs)
-            built.insert(QString::fromUtf8(pair.polish), QString::fromUtf8(pair.english));
-        return built;
-    }();
+    static const auto table = tableOf(EnglishStrings::pairs());
+    return table;
+}
+
+const QHash<QString, QString>& englishSingulars() {
+    static const auto table = tableOf(EnglishStrings::singulars());
     return table;
 }
 
@@ -94,4 +100,12 @@ QString L(const Loc& loc) {
 
 QString L(const QString& key, const QStringList& args) {
     return L(Loc{key, args});
+}
+
+QString L(const QString& key, qsizetype count, const QStringList& args) {
+    if (count == 1 && !UILang::isPolish()) {
+        if (const auto one = englishSingulars().find(key); one != englishSingulars().end())
+            return Localization::fill(*one, args);
+    }
+    return L(key, args);
 }

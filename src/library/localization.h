@@ -13,6 +13,8 @@ struct Loc {
 // The text for the current interface language with its "{}" placeholders filled in order.
 QString L(const Loc& loc);
 QString L(const QString& key, const QStringList& args = {});
+// The same for a text that counts something: English says one thing in the singular.
+QString L(const QString& key, qsizetype count, const QStringList& args);
 
 namespace UILang {
 // The configured language: "pl", "en" or empty (follow the system).

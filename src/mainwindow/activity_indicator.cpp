@@ -108,9 +108,11 @@ void ActivityIndicator::togglePopover() {
 }
 
 QSize ActivityIndicator::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {kPadding.left() + kDot + kGap + metrics.horizontalAdvance(text()) + kPadding.right(),
-        kPadding.top() + metrics.height() + kPadding.bottom()};
+    // Rounded up: a pill a fraction narrower than its text would cut the text's last letter.
+    const QFontMetricsF metrics(font());
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text())));
+    return {kPadding.left() + kDot + kGap + textWidth + kPadding.right(),
+        kPadding.top() + int(std::ceil(metrics.height())) + kPadding.bottom()};
 }
 
 void ActivityIndicator::paintEvent(QPaintEvent*) {
@@ -133,7 +135,9 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
 
     painter.setPen(m_busy ? Theme::ink() : Theme::inkFaint());
     const QRect textRect = rect().adjusted(kPadding.left() + kDot + kGap, 0, -kPadding.right(), 0);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+    // Only a window too narrow for the bar shortens the text, and then visibly.
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 ActivityPopover::ActivityPopover(AppState& state, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/plain_text.h"
+#include "look/scroll_into_view.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
 #include "look/text_button.h"
@@ -55,8 +56,10 @@ AskBar::AskBar(AppState& state, const Nav& scope, const QString& placeholder, QW
     connect(m_field, &QLineEdit::textChanged, this, &AskBar::followTrailing);
     connect(&state, &AppState::asksChanged, this, &AskBar::follow);
     connect(&state, &AppState::askFocusRequested, this, [this] {
-        if (m_scope.kind == Nav::Kind::home)
-            m_field->setFocus(Qt::ShortcutFocusReason);
+        if (m_scope.kind != Nav::Kind::home)
+            return;
+        m_field->setFocus(Qt::ShortcutFocusReason);
+        scrollIntoView(m_field);
     });
     follow();
 }

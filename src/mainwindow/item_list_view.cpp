@@ -3,15 +3,15 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
-#include <QScrollArea>
+#include <QLabel>
 #include <QTimer>
 
 #include "appstate/app_state.h"
 #include "appstate/item_list_model.h"
 #include "library/localization.h"
 #include "look/plain_text.h"
+#include "look/scroll_into_view.h"
 #include "look/spinner.h"
 #include "look/theme.h"
 #include "mainwindow/item_row_delegate.h"
@@ -127,15 +127,8 @@ void ItemListView::contextMenuEvent(QContextMenuEvent* event) {
 void ItemListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QListView::currentChanged(current, previous);
     // The list does not scroll itself: the page around it brings the row into view.
-    for (auto* parent = parentWidget(); parent && current.isValid();
-         parent = parent->parentWidget()) {
-        if (auto* page = qobject_cast<QScrollArea*>(parent)) {
-            const auto rect = visualRect(current);
-            const auto center = viewport()->mapTo(page->widget(), rect.center());
-            page->ensureVisible(center.x(), center.y(), 0, rect.height());
-            break;
-        }
-    }
+    if (current.isValid())
+        scrollIntoView(viewport(), visualRect(current));
 }
 
 void ItemListView::turnSpinners() {

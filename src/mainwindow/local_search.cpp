@@ -11,6 +11,7 @@
 #include "library/short_date_formatter.h"
 #include "look/hover_row.h"
 #include "look/plain_text.h"
+#include "look/scroll_into_view.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
 
@@ -73,8 +74,10 @@ LocalSearch::LocalSearch(AppState& state, const Nav& scope, QWidget* parent)
     connect(m_field, &QLineEdit::textChanged, this, &LocalSearch::follow);
     connect(&state, &AppState::itemsChanged, this, &LocalSearch::follow);
     connect(&state, &AppState::askFocusRequested, this, [this] {
-        if (m_scope.kind == Nav::Kind::home)
-            m_field->setFocus(Qt::ShortcutFocusReason);
+        if (m_scope.kind != Nav::Kind::home)
+            return;
+        m_field->setFocus(Qt::ShortcutFocusReason);
+        scrollIntoView(m_field);
     });
     follow();
 }

@@ -4,20 +4,20 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/hover_row.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
 #include "mainwindow/field_box.h"
+#include "mainwindow/lazy_rows.h"
 #include "mainwindow/source_chip.h"
 
 namespace {
 
-// Everything a row shows, as one string; two equal lists draw the same rows.
-QString fingerprint(const Todo& todo) {
+// Everything a row shows, as one string: a row whose key stays is kept as it is.
+QString fingerprint(const Todo& todo, const QString& projectName) {
     const QStringList parts{todo.item.id, todo.cr.id, todo.cr.title,
-        todo.cr.priority.value_or(QString()), todo.item.title(), todo.item.meta.projectId,
+        todo.cr.priority.value_or(QString()), todo.item.title(), projectName,
         todo.item.meta.startedAt.toString(Qt::ISODateWithMs)};
     return parts.join(QChar(0x1F));
 }
@@ -28,7 +28,8 @@ TodoList::TodoList(AppState& state, const Nav& scope, bool showProject, QWidget*
     : QWidget(parent)
     , m_state(state)
     , m_scope(scope)
-    , m_showProject(showProject) {
+    , m_showProject(showProject)
+    , m_rows(new LazyRows([this](int index) { return makeRow(m_todos.at(index)); })) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -36,9 +37,7 @@ TodoList::TodoList(AppState& state, const Nav& scope, bool showProject, QWidget*
         L(QStringLiteral("Brak otwartych zmian.")), Theme::text(15), Theme::inkFaint(), true);
     m_empty->setContentsMargins(0, 10, 0, 10);
     column->addWidget(m_empty);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    column->addLayout(m_rows);
+    column->addWidget(m_rows);
 
     connect(&state, &AppState::itemsChanged, this, &TodoList::follow);
     connect(&state, &AppState::configChanged, this, &TodoList::follow);
@@ -46,57 +45,54 @@ TodoList::TodoList(AppState& state, const Nav& scope, bool showProject, QWidget*
 }
 
 QList<QWidget*> TodoList::rows() const {
-    QList<QWidget*> shown;
-    for (int i = 0; i < m_rows->count(); ++i)
-        shown.append(m_rows->itemAt(i)->widget());
-    return shown;
+    return m_rows->madeRows();
 }
 
 bool TodoList::isUrgent(const std::optional<QString>& priority) {
     return priority && priority->startsWith(QStringLiteral("wys"));
 }
 
-void TodoList::follow() {
-    const auto todos = m_state.todos(m_scope);
-    QStringList wanted;
-    for (const auto& todo : todos)
-        wanted.append(fingerprint(todo));
-    if (wanted == m_shown && m_count >= 0)
-        return;
-    m_shown = wanted;
+QWidget* TodoList::makeRow(const Todo& todo) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const auto id = todo.item.id;
+    const auto crId = todo.cr.id;
+    // Its own button: a tick never opens the item. The row outlives ticks of other requests
+    // of its item, so the tick goes to the item as it is now.
+    row->addWidget(
+        new SymbolButton(QStringLiteral("square"), 15, Theme::inkSoft(), [this, id, crId] {
+            if (const auto current = m_state.item(id))
+                m_state.toggleDone(crId, *current);
+        }));
+    // The title shrinks first when the row is narrow; the chip keeps its width.
+    auto* title = plainLabel(todo.cr.title, Theme::text(15), Theme::ink());
+    title->setMinimumWidth(40);
+    row->addWidget(title);
+    if (isUrgent(todo.cr.priority))
+        row->addWidget(plainLabel(
+            QStringLiteral("pilne"), Theme::text(11, Theme::Weight::medium), Theme::systemRed()));
+    row->addStretch(1);
+    row->addSpacing(8);
+    row->addWidget(new SourceChip(m_state, todo.item, m_showProject));
+    return new HoverRow(content, [this, id] { m_state.setNav(Nav::item(id)); });
+}
 
-    // Later, not now: the tick being handled may belong to one of these rows.
-    while (auto* entry = m_rows->takeAt(0)) {
-        entry->widget()->hide();
-        entry->widget()->deleteLater();
-        delete entry;
-    }
+void TodoList::follow() {
+    auto todos = m_state.todos(m_scope);
+    QStringList keys;
+    keys.reserve(todos.size());
     for (const auto& todo : todos) {
-        auto* content = new QWidget;
-        auto* row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        const auto item = todo.item;
-        const auto crId = todo.cr.id;
-        // Its own button: a tick never opens the item.
-        row->addWidget(new SymbolButton(QStringLiteral("square"), 15, Theme::inkSoft(),
-            [this, item, crId] { m_state.toggleDone(crId, item); }));
-        // The title shrinks first when the row is narrow; the chip keeps its width.
-        auto* title = plainLabel(todo.cr.title, Theme::text(15), Theme::ink());
-        title->setMinimumWidth(40);
-        row->addWidget(title);
-        if (isUrgent(todo.cr.priority))
-            row->addWidget(plainLabel(QStringLiteral("pilne"),
-                Theme::text(11, Theme::Weight::medium), Theme::systemRed()));
-        row->addStretch(1);
-        row->addSpacing(8);
-        row->addWidget(new SourceChip(m_state, item, m_showProject));
-        const auto id = item.id;
-        m_rows->addWidget(new HoverRow(content, [this, id] { m_state.setNav(Nav::item(id)); }));
+        const auto project
+            = m_showProject ? m_state.project(todo.item.meta.projectId) : std::nullopt;
+        keys.append(fingerprint(todo, project ? project->name : QString()));
     }
-    m_empty->setVisible(todos.isEmpty());
-    if (m_count != todos.size()) {
-        m_count = int(todos.size());
-        emit countChanged(m_count);
-    }
+    const bool recount = !m_followed || todos.size() != m_todos.size();
+    m_followed = true;
+    m_todos = std::move(todos);
+    m_rows->setKeys(keys);
+    m_empty->setVisible(m_todos.isEmpty());
+    if (recount)
+        emit countChanged(count());
 }

@@ -4,24 +4,25 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "appstate/nav.h"
+#include "appstate/app_state.h"
 
-class AppState;
+class LazyRows;
 class QLabel;
-class QVBoxLayout;
 
 // The open change requests of a scope's items: one row per request with its tick box, title,
 // an urgency mark and the item it came from. A tick records the request as done in its item;
-// the row goes once that is saved, so a row never shows a tick that was not kept.
+// the row goes once that is saved, so a row never shows a tick that was not kept. Rows are
+// widgets only near the visible part of the page, however many requests are open.
 class TodoList : public QWidget {
     Q_OBJECT
 public:
     TodoList(AppState& state, const Nav& scope, bool showProject, QWidget* parent = nullptr);
 
-    int count() const { return m_count; }
+    int count() const { return int(m_todos.size()); }
     QLabel* emptyLine() const { return m_empty; }
-    // The request rows, in order.
+    // The request rows made now, in order.
     QList<QWidget*> rows() const;
+    LazyRows* rowColumn() const { return m_rows; }
 
     // Whether a request of that priority is urgent: the priority begins with "wys".
     static bool isUrgent(const std::optional<QString>& priority);
@@ -32,12 +33,13 @@ signals:
 
 private:
     void follow();
+    QWidget* makeRow(const Todo& todo);
 
     AppState& m_state;
     Nav m_scope;
     bool m_showProject;
-    int m_count = -1;
-    QStringList m_shown; // what each row shows, to rebuild only on a change
+    bool m_followed = false;
+    QList<Todo> m_todos; // as the rows show them
     QLabel* m_empty;
-    QVBoxLayout* m_rows;
+    LazyRows* m_rows;
 };

@@ -101,22 +101,34 @@ QList<QAbstractButton*> TopBar::crumbs() const {
 }
 
 void TopBar::showBreadcrumb() {
+    const auto trail = m_state.breadcrumb(m_state.nav);
+    if (trail == m_trail && m_breadcrumb->count() > 0)
+        return;
+    m_trail = trail;
     while (auto* child = m_breadcrumb->takeAt(0)) {
-        if (auto* widget = child->widget())
+        // Hidden at once: a modal message can hold the deletion back while the new trail shows.
+        if (auto* widget = child->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete child;
     }
-    const auto trail = m_state.breadcrumb(m_state.nav);
     for (qsizetype at = 0; at < trail.size(); ++at) {
         if (at > 0)
-            m_breadcrumb->addWidget(
-                plainLabel(QStringLiteral("/"), Theme::text(17), Theme::inkFaint()));
+            addCrumbWidget(plainLabel(QStringLiteral("/"), Theme::text(17), Theme::inkFaint()));
         auto* crumb = new CrumbButton(trail[at].title, at == trail.size() - 1);
         const auto nav = trail[at].nav;
         connect(crumb, &QAbstractButton::clicked, this, [this, nav] { m_state.setNav(nav); });
-        m_breadcrumb->addWidget(crumb);
+        addCrumbWidget(crumb);
     }
     m_breadcrumb->addStretch();
+}
+
+void TopBar::addCrumbWidget(QWidget* widget) {
+    m_breadcrumb->addWidget(widget);
+    // Shown now, not when the layout gets to it, so the bar never paints without its trail.
+    if (isVisible())
+        widget->show();
 }
 
 void TopBar::fillCommandMenu() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
+
+#include "appstate/app_state.h"
 #include "look/window_drag_area.h"
 
 class ActivityIndicator;
 class QAbstractButton;
-class AppState;
 class QHBoxLayout;
 class QMenu;
 class QToolButton;
@@ -30,10 +32,12 @@ signals:
 
 private:
     void showBreadcrumb();
+    void addCrumbWidget(QWidget* widget);
     void fillCommandMenu();
 
     AppState& m_state;
     QHBoxLayout* m_breadcrumb;
+    QList<Crumb> m_trail; // as shown
     ActivityIndicator* m_activity;
     QToolButton* m_menuButton;
     QMenu* m_menu;

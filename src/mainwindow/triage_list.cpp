@@ -14,6 +14,7 @@
 #include "look/symbol_view.h"
 #include "look/theme.h"
 #include "mainwindow/item_menu.h"
+#include "mainwindow/lazy_rows.h"
 
 namespace {
 
@@ -58,22 +59,33 @@ QWidget* itemRow(AppState& state, const SessionItem& item) {
 TriageList::TriageList(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
+    , m_rows(new LazyRows([this](int index) { return makeEntry(m_items.at(index)); })) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_rows);
+    // A card where the user picked a place or opened the picker keeps its entry.
+    m_rows->setKeepRow([](QWidget* entry) {
+        const auto* card = entry->findChild<AssignCard*>();
+        return card && (card->userPicked() || card->isPickerOpen());
+    });
     connect(&state, &AppState::itemsChanged, this, &TriageList::follow);
     connect(&state, &AppState::configChanged, this, &TriageList::follow);
     follow();
 }
 
+QWidget* TriageList::entry(const QString& itemId) const {
+    for (int index = 0; index < m_items.size(); ++index) {
+        if (m_items.at(index).id == itemId)
+            return m_rows->rowAt(index);
+    }
+    return nullptr;
+}
+
 QStringList TriageList::itemIds() const {
     QStringList ids;
-    for (int i = 0; i < m_layout->count(); ++i) {
-        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-            if (it.value() == m_layout->itemAt(i)->widget())
-                ids.append(it.key());
-        }
-    }
+    ids.reserve(m_items.size());
+    for (const auto& item : m_items)
+        ids.append(item.id);
     return ids;
 }
 
@@ -91,34 +103,22 @@ QWidget* TriageList::makeEntry(const SessionItem& item) {
 }
 
 void TriageList::follow() {
-    const auto items = m_state.scopeItems(Nav::inbox());
-    const auto before = m_items.size();
-    QHash<QString, QWidget*> kept;
-    QHash<QString, SessionItem> shown;
-    for (const auto& item : items) {
-        auto* entry = m_entries.take(item.id);
+    QHash<QString, const SessionItem*> before;
+    for (const auto& item : std::as_const(m_items))
+        before.insert(item.id, &item);
+    QList<SessionItem> items;
+    QStringList ids;
+    m_state.visitScope(Nav::inbox(), [&](const SessionItem& item) {
         // An entry whose item changed (title, status, suggestion) is drawn again.
-        if (entry && !(m_items.value(item.id) == item)) {
-            entry->hide();
-            entry->deleteLater();
-            entry = nullptr;
-        }
-        if (!entry)
-            entry = makeEntry(item);
-        kept.insert(item.id, entry);
-        shown.insert(item.id, item);
-    }
-    // Entries of items that left the inbox; later, since the click that filed one runs in it.
-    for (auto* gone : std::as_const(m_entries)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    while (auto* entry = m_layout->takeAt(0))
-        delete entry;
-    for (const auto& item : items)
-        m_layout->addWidget(kept.value(item.id));
-    m_entries = kept;
-    m_items = shown;
-    if (m_items.size() != before)
+        if (const auto* shown = before.value(item.id); shown && !(*shown == item))
+            m_rows->remake(item.id);
+        items.append(item);
+        ids.append(item.id);
+        return true;
+    });
+    const bool recount = items.size() != m_items.size();
+    m_items = std::move(items);
+    m_rows->setKeys(ids);
+    if (recount)
         emit countChanged(count());
 }

@@ -7,20 +7,23 @@
 #include "library/session_item.h"
 
 class AppState;
-class QVBoxLayout;
+class LazyRows;
 
 // The inbox items, each with its row and, under it, a compact card that files it: the AI's
 // suggested place and "Przypisz". An entry goes when its item leaves the inbox; the others
-// stay as they are.
+// stay as they are. Entries are widgets only near the visible part of the page; one whose card
+// holds the user's choice is kept while its item is in the inbox.
 class TriageList : public QWidget {
     Q_OBJECT
 public:
     explicit TriageList(AppState& state, QWidget* parent = nullptr);
 
-    int count() const { return int(m_entries.size()); }
-    // The entry of an item, or null.
-    QWidget* entry(const QString& itemId) const { return m_entries.value(itemId); }
+    int count() const { return int(m_items.size()); }
+    // The entry of an item, or null while it is not made.
+    QWidget* entry(const QString& itemId) const;
+    // Every item listed, in order, made or not.
     QStringList itemIds() const;
+    LazyRows* rowColumn() const { return m_rows; }
 
 signals:
     void countChanged(int count);
@@ -30,7 +33,6 @@ private:
     QWidget* makeEntry(const SessionItem& item);
 
     AppState& m_state;
-    QVBoxLayout* m_layout;
-    QHash<QString, QWidget*> m_entries; // item id → entry
-    QHash<QString, SessionItem> m_items; // item id → the item its entry shows
+    LazyRows* m_rows;
+    QList<SessionItem> m_items; // as the entries show them
 };

@@ -64,6 +64,37 @@ TEST(Localization, TableKeysUniqueAndPlaceholdersMatch) {
     }
 }
 
+TEST(Localization, EnglishSaysOneThingInTheSingular) {
+    const auto count = QStringLiteral("{} materiałów");
+    const auto trashRow = QStringLiteral("{} · {} materiałów · usunięto {}");
+    const struct {
+        const char* language;
+        qsizetype count;
+        QString text;
+    } cases[] = {
+        {"en", 1, QStringLiteral("1 item")},
+        {"en", 0, QStringLiteral("0 items")},
+        {"en", 2, QStringLiteral("2 items")},
+        {"pl", 1, QStringLiteral("1 materiałów")},
+    };
+    for (const auto& c : cases) {
+        const InterfaceLanguage language(c.language);
+        EXPECT_EQ(L(count, c.count, {QString::number(c.count)}), c.text) << c.language << c.count;
+    }
+    const InterfaceLanguage english("en");
+    EXPECT_EQ(
+        L(trashRow, 1, {"Grupa", "1", "today"}), QStringLiteral("Grupa · 1 item · deleted today"));
+
+    // Every singular stands for a text of the table, with the same placeholders.
+    for (const auto& one : EnglishStrings::singulars()) {
+        const auto polish = QString::fromUtf8(one.polish);
+        EXPECT_NE(L(polish), polish) << "not in the table: " << one.polish;
+        EXPECT_EQ(polish.count(QStringLiteral("{}")),
+            QString::fromUtf8(one.english).count(QStringLiteral("{}")))
+            << one.polish;
+    }
+}
+
 TEST(Localization, TableNamesNoMacFacility) {
     // Linux has no Finder, macOS keychain or ⌘/⌃⌥ shortcuts: such texts were reworded.
     const QRegularExpression macOnly(QStringLiteral("Finder|macOS|⌘|⌃⌥|\\bMac(a|u|iem|em)?\\b"));

@@ -228,9 +228,9 @@ TEST(ContainerPageBanner, WaitingTextAgreesWithTheCount) {
     EXPECT_EQ(ContainerPage::waitingText(1), "1 materiał czeka na analizę AI.");
     EXPECT_EQ(ContainerPage::waitingText(2), "2 materiały czekają na analizę AI.");
     EXPECT_EQ(ContainerPage::waitingText(5), "5 materiały czekają na analizę AI.");
-    // The phrase stays as it is; only the sentence around it is translated.
     InterfaceLanguage english("en");
-    EXPECT_EQ(ContainerPage::waitingText(1), "1 materiał czeka awaiting AI analysis.");
+    EXPECT_EQ(ContainerPage::waitingText(1), "1 item awaiting AI analysis.");
+    EXPECT_EQ(ContainerPage::waitingText(2), "2 items awaiting AI analysis.");
 }
 
 TEST_F(ContainerPageTest, PageStackShowsTheContainerPageForEachScope) {

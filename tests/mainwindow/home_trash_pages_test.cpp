@@ -159,6 +159,7 @@ TEST_F(Pages, TrashListsEntriesNewestFirstWithKindAndCount) {
                     .first()
                     .startsWith(QStringLiteral("folder | Umowy | Grupa · 3 items · deleted ")))
         << "the kind word stays Polish";
+    EXPECT_TRUE(rows(translated).at(1).contains(QStringLiteral("Notatka · 1 item · deleted ")));
 }
 
 TEST_F(Pages, AnEmptyTrashHasNoEmptyButton) {

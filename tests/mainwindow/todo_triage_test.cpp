@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -16,11 +17,14 @@
 #include "look/section_title.h"
 #include "mainwindow/ask_or_search.h"
 #include "mainwindow/field_box.h"
+#include "mainwindow/lazy_rows.h"
+#include "mainwindow/page_scroll.h"
 #include "mainwindow/pages/container_page.h"
 #include "mainwindow/pages/home_page.h"
 #include "mainwindow/source_chip.h"
 #include "mainwindow/todo_list.h"
 #include "mainwindow/triage_list.h"
+#include "support/eventually.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
@@ -267,6 +271,63 @@ TEST_F(TodoTriageTest, ProjectPageListsItsToDosBeforeTheGroupsOnlyWhenThereAreSo
     tickOf(withTodos.todoList()->rows().first())->click();
     settle();
     EXPECT_EQ(titlesOf(withTodos), (QStringList{"Stan tematu:", "Materiały:1"}));
+}
+
+// The span, in the page's viewport, from the top of the first row made to the bottom of the
+// last; empty when none is made.
+std::pair<int, int> madeSpan(PageScroll& page, LazyRows& rows) {
+    const auto made = rows.madeRows();
+    if (made.isEmpty())
+        return {0, 0};
+    const auto top = made.first()->mapTo(page.viewport(), QPoint(0, 0)).y();
+    const auto bottom = made.last()->mapTo(page.viewport(), QPoint(0, made.last()->height())).y();
+    return {top, bottom};
+}
+
+TEST_F(TodoTriageTest, LongListsMakeRowsOnlyNearTheVisiblePartAndScrollToTheirEnd) {
+    constexpr int kItems = 300;
+    for (int i = 0; i < kItems; ++i) {
+        writeInboxItem(QStringLiteral("in%1").arg(i, 3, 10, QLatin1Char('0')),
+            QStringLiteral("Materiał %1").arg(i), kDom, i % 60);
+        writeItemWithRequests(QStringLiteral("cr%1").arg(i, 3, 10, QLatin1Char('0')), kDom,
+            QStringLiteral("Rozmowa %1").arg(i), {{"1", QStringLiteral("Zadanie %1").arg(i), ""}},
+            i % 60);
+    }
+    AppState state;
+    HomePage page(state);
+    page.resize(1100, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto& triage = *page.triageList()->rowColumn();
+    auto& todos = *page.todoList()->rowColumn();
+    ASSERT_EQ(triage.count(), kItems);
+    ASSERT_EQ(todos.count(), kItems);
+
+    // Visible plus a screen, however long the lists.
+    const int screen = page.viewport()->height();
+    const auto within = [&](LazyRows& rows) {
+        const auto [top, bottom] = madeSpan(page, rows);
+        return top >= -screen && bottom <= 2 * screen && bottom - top <= 2 * screen;
+    };
+    // Once the page is laid out, the to-do list starts far below the fold.
+    EXPECT_EVENTUALLY(todos.madeRows().isEmpty(), 2000);
+    EXPECT_FALSE(triage.madeRows().isEmpty());
+    EXPECT_TRUE(within(triage));
+    EXPECT_LT(triage.madeRows().size(), kItems / 10);
+
+    // Scrolling to the end (the page grows as rows are measured) shows the last to-do.
+    auto* bar = page.verticalScrollBar();
+    EXPECT_EVENTUALLY((bar->setValue(bar->maximum()),
+                          todos.rowAt(kItems - 1) != nullptr
+                              && todos.rowAt(kItems - 1)->visibleRegion().boundingRect().height()
+                                  == todos.rowAt(kItems - 1)->height()),
+        5000);
+    EXPECT_TRUE(within(todos));
+    EXPECT_EVENTUALLY(triage.madeRows().isEmpty(), 2000) << "rows scrolled out of reach go";
+    QStringList lastRow;
+    for (const auto* label : todos.rowAt(kItems - 1)->findChildren<QLabel*>())
+        lastRow.append(label->text());
+    EXPECT_TRUE(lastRow.contains(state.todos(Nav::home()).last().cr.title));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "look/paragraph.h"
 #include "look/theme.h"
 #include "projectstate/state_store.h"
-#include "projectstate/views/flow_row.h"
+#include "look/flow_row.h"
 #include "projectstate/views/project_state_content.h"
 #include "projectstate/views/state_content_parts.h"
 #include "projectstate/views/status_pill.h"

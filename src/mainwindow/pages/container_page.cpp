@@ -155,9 +155,8 @@ QList<SessionItem> ContainerPage::waitingItems() const {
 }
 
 QString ContainerPage::waitingText(qsizetype count) {
-    // The second argument is a fixed phrase inside the looked-up sentence.
-    const QString phrase
-        = count == 1 ? QStringLiteral("materiał czeka") : QStringLiteral("materiały czekają");
+    const auto phrase
+        = count == 1 ? L(QStringLiteral("materiał czeka")) : L(QStringLiteral("materiały czekają"));
     return L("{} {} na analizę AI.", {QString::number(count), phrase});
 }
 

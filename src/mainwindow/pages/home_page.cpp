@@ -11,6 +11,7 @@
 #include "appstate/item_list_model.h"
 #include "appstate/scope_items_filter.h"
 #include "library/localization.h"
+#include "look/flow_row.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
@@ -55,25 +56,26 @@ private:
     QString m_keys;
 };
 
-// The three global hot keys, as a reminder; they are registered elsewhere.
+// The three global hot keys, as a reminder; they are registered elsewhere. The hints wrap onto
+// further lines in a narrow window.
 QWidget* shortcuts() {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 14, 0, 0);
-    layout->setSpacing(18);
+    auto* flow = new FlowRow(18, row);
     const std::pair<const char*, const char*> hints[] = {
         {"Ctrl+Alt+N", "nowa notatka głosowa"},
         {"Ctrl+Alt+S", "zrzut okna w trakcie notatki"},
         {"Ctrl+Alt+D", "dopnij okno (Gmail, Figma…) + skopiowany tekst"},
     };
     for (const auto& [keys, text] : hints) {
-        auto* hint = new QHBoxLayout;
-        hint->setSpacing(5);
-        hint->addWidget(new KeyCap(QString::fromUtf8(keys)));
-        hint->addWidget(plainLabel(L(QString::fromUtf8(text)), Theme::text(12), Theme::inkSoft()));
-        layout->addLayout(hint);
+        auto* hint = new QWidget;
+        auto* layout = new QHBoxLayout(hint);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(5);
+        layout->addWidget(new KeyCap(QString::fromUtf8(keys)));
+        layout->addWidget(
+            plainLabel(L(QString::fromUtf8(text)), Theme::text(12), Theme::inkSoft()));
+        flow->addWidget(hint);
     }
-    layout->addStretch();
     return row;
 }
 
@@ -98,6 +100,7 @@ HomePage::HomePage(AppState& state, QWidget* parent)
         L(QStringLiteral("Zapytaj o wszystkie tematy… np. „Co zgłosił Tymoteusz w zeszłym "
                          "tygodniu?”")));
     addContent(m_ask);
+    addSpace(14);
     addContent(shortcuts());
 
     // Material to file, only while the inbox holds some.

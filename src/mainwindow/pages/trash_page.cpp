@@ -9,12 +9,13 @@
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "library/short_date_formatter.h"
 #include "look/ghost_button.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
-#include "library/short_date_formatter.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
+#include "mainwindow/lazy_rows.h"
 #include "mainwindow/page_title.h"
 
 namespace {
@@ -40,7 +41,35 @@ QString kindWord(const QString& kind) {
     return QStringLiteral("Notatka");
 }
 
-QWidget* entryRow(AppState& state, const TrashEntry& entry) {
+// What a row shows, as one string: a row whose key stays is kept as it is.
+QString keyOf(const TrashEntry& entry) {
+    return QStringList{entry.id, entry.name, entry.deletedAt.toString(Qt::ISODateWithMs),
+        QString::number(entry.itemIds.size())}
+        .join(QChar(0x1F));
+}
+
+} // namespace
+
+TrashPage::TrashPage(AppState& state, QWidget* parent)
+    : PageScroll(std::nullopt, {}, parent)
+    , m_state(state)
+    , m_head(new QWidget)
+    , m_rows(new LazyRows([this](int index) { return entryRow(m_entries.at(index)); })) {
+    addContent(new PageTitle(L(QStringLiteral("Kosz")), L(QStringLiteral("Kosz")), false));
+    addSpace(10);
+    addContent(new Paragraph(
+        L(QStringLiteral("Usunięte tematy, grupy i notatki. Możesz je przywrócić z całą "
+                         "zawartością. „Usuń na zawsze” przenosi pliki do Kosza systemu.")),
+        Theme::text(15), Theme::inkSoft()));
+    new QVBoxLayout(m_head);
+    m_head->layout()->setContentsMargins(0, 0, 0, 0);
+    addContent(m_head);
+    addContent(m_rows);
+    showEntries();
+    connect(&state, &AppState::configChanged, this, &TrashPage::showEntries);
+}
+
+QWidget* TrashPage::entryRow(const TrashEntry& entry) {
     auto* row = new EntryRow;
     row->setObjectName(QStringLiteral("trashEntry"));
     auto* layout = new QHBoxLayout(row);
@@ -55,53 +84,48 @@ QWidget* entryRow(AppState& state, const TrashEntry& entry) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(plainLabel(entry.name, Theme::text(16), Theme::ink()));
-    auto* detail = plainLabel(L(QStringLiteral("{} · {} materiałów · usunięto {}"),
-                                  {kindWord(entry.kind), QString::number(entry.itemIds.size()),
-                                      ShortDateFormatter::shared().format(entry.deletedAt)}),
-        Theme::text(12), Theme::inkFaint());
+    auto* detail
+        = plainLabel(L(QStringLiteral("{} · {} materiałów · usunięto {}"), entry.itemIds.size(),
+                         {kindWord(entry.kind), QString::number(entry.itemIds.size()),
+                             ShortDateFormatter::shared().format(entry.deletedAt)}),
+            Theme::text(12), Theme::inkFaint());
     detail->setObjectName(QStringLiteral("detail"));
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
 
+    // The entry as the library holds it when the button is pressed.
+    const auto act = [this, id = entry.id](void (AppState::*action)(const TrashEntry&)) {
+        return [this, id, action] {
+            for (const auto& entry : std::as_const(m_entries)) {
+                if (entry.id == id)
+                    return (m_state.*action)(entry);
+            }
+        };
+    };
     layout->addWidget(new GhostButton(L(QStringLiteral("Przywróć")),
-        QStringLiteral("arrow.uturn.backward"), false, [&state, entry] { state.restore(entry); }));
+        QStringLiteral("arrow.uturn.backward"), false, act(&AppState::restore)));
     layout->addWidget(new GhostButton(L(QStringLiteral("Usuń na zawsze")), QStringLiteral("xmark"),
-        false, [&state, entry] { state.deleteForever(entry); }));
+        false, act(&AppState::deleteForever)));
     return row;
 }
 
-} // namespace
-
-TrashPage::TrashPage(AppState& state, QWidget* parent)
-    : PageScroll(std::nullopt, {}, parent)
-    , m_state(state)
-    , m_entries(new QWidget) {
-    addContent(new PageTitle(L(QStringLiteral("Kosz")), L(QStringLiteral("Kosz")), false));
-    addSpace(10);
-    addContent(new Paragraph(
-        L(QStringLiteral("Usunięte tematy, grupy i notatki. Możesz je przywrócić z całą "
-                         "zawartością. „Usuń na zawsze” przenosi pliki do Kosza systemu.")),
-        Theme::text(15), Theme::inkSoft()));
-    new QVBoxLayout(m_entries);
-    m_entries->layout()->setContentsMargins(0, 0, 0, 0);
-    m_entries->layout()->setSpacing(0);
-    addContent(m_entries);
-    showEntries();
-    connect(&state, &AppState::configChanged, this, &TrashPage::showEntries);
-}
-
 void TrashPage::showEntries() {
-    // Rebuilt whole: the buttons of a row carry the entry as it was when the row was built.
-    auto* layout = static_cast<QVBoxLayout*>(m_entries->layout());
+    auto entries = m_state.config.trash.value_or(QList<TrashEntry>{});
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
+    QStringList keys;
+    for (const auto& entry : entries)
+        keys.append(keyOf(entry));
+    m_entries = entries;
+    m_rows->setKeys(keys);
+
+    // Above the rows: the line of an empty trash, or the button that empties it.
+    auto* layout = m_head->layout();
     while (auto* child = layout->takeAt(0)) {
         if (auto* widget = child->widget())
             widget->deleteLater();
         delete child;
     }
-    auto entries = m_state.config.trash.value_or(QList<TrashEntry>{});
-    std::stable_sort(entries.begin(), entries.end(),
-        [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
-
     if (entries.isEmpty()) {
         auto* empty
             = plainLabel(L(QStringLiteral("Kosz jest pusty.")), Theme::text(16), Theme::inkFaint());
@@ -114,10 +138,7 @@ void TrashPage::showEntries() {
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 20, 0, 0);
     actionRow->addStretch();
-    auto* emptyButton = new GhostButton(L(QStringLiteral("Opróżnij kosz")), QStringLiteral("trash"),
-        false, [this] { m_state.emptyTrash(); });
-    actionRow->addWidget(emptyButton);
+    actionRow->addWidget(new GhostButton(L(QStringLiteral("Opróżnij kosz")),
+        QStringLiteral("trash"), false, [this] { m_state.emptyTrash(); }));
     layout->addWidget(actions);
-    for (const auto& entry : entries)
-        layout->addWidget(entryRow(m_state, entry));
 }

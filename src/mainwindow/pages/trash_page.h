@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
+
+#include "library/app_config.h"
 #include "mainwindow/page_scroll.h"
 
 class AppState;
-class QVBoxLayout;
+class LazyRows;
 
 // The application's own trash: deleted topics, groups and items, most recently deleted first,
 // each to restore or delete for good, and the whole trash to empty. Follows the configuration:
@@ -16,7 +19,10 @@ public:
 
 private:
     void showEntries();
+    QWidget* entryRow(const TrashEntry& entry);
 
     AppState& m_state;
-    QWidget* m_entries;
+    QWidget* m_head;
+    LazyRows* m_rows;
+    QList<TrashEntry> m_entries; // as the rows show them
 };

@@ -15,7 +15,7 @@
 #include "look/symbol_view.h"
 #include "look/theme.h"
 #include "projectstate/money.h"
-#include "projectstate/views/flow_row.h"
+#include "look/flow_row.h"
 #include "projectstate/views/state_content_parts.h"
 #include "projectstate/views/status_pill.h"
 

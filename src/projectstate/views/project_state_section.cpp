@@ -202,7 +202,7 @@ void ProjectStateSection::follow() {
     const auto text = analysed > 0
         ? L(QStringLiteral("Masz {} przeanalizowanych materiałów. Złóż z nich jeden stan tematu: "
                            "obszary, decyzje, zobowiązania, koszty i sprzeczności."),
-            {QString::number(analysed)})
+            analysed, {QString::number(analysed)})
         : L(QStringLiteral("Dodaj materiały — nagrania rozmów, maile (.eml), zdjęcia, pliki — a "
                            "Vessamoor złoży z nich jeden obraz: co ustalone, kto co obiecał, ile "
                            "kosztuje."));

@@ -1,4 +1,4 @@
-#include "projectstate/views/flow_row.h"
+#include "look/flow_row.h"
 
 #include <algorithm>
 

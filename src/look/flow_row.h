@@ -11,7 +11,7 @@
 class FlowRow : public QLayout {
     Q_OBJECT
 public:
-    // The width an open proposal (the size hint) breaks its lines at.
+    // The width the size hint breaks its lines at.
     static constexpr int openWidth = 800;
 
     explicit FlowRow(int spacing, QWidget* parent = nullptr);
