@@ -1,5 +1,7 @@
 #include "support/signed_in_account.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QThread>
 
 #include "integrations/keychain.h"
@@ -8,6 +10,7 @@
 namespace {
 
 constexpr int kStartMs = 5000;
+constexpr int kPollMs = 50;
 
 } // namespace
 
@@ -20,8 +23,8 @@ SignedInAccount::SignedInAccount() {
         qFatal("a signed-in run needs dbus-daemon");
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
 
-    // The keyring's password comes on standard input; it says where its control socket is
-    // once it serves.
+    // The keyring's password comes on standard input.
+    m_keyring.setStandardOutputFile(QProcess::nullDevice());
     m_keyring.setStandardErrorFile(QProcess::nullDevice());
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
         {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
@@ -29,18 +32,21 @@ SignedInAccount::SignedInAccount() {
     if (!m_keyring.waitForStarted(kStartMs))
         qFatal("a signed-in run needs gnome-keyring-daemon");
     m_keyring.write("bench");
+    m_keyring.waitForBytesWritten(kStartMs);
     m_keyring.closeWriteChannel();
-    if (!m_keyring.waitForReadyRead(kStartMs))
-        qFatal("the keyring did not start");
 
-    // The keyring takes its name on the bus a moment after it says it serves.
-    bool stored = false;
-    for (int attempt = 0; attempt < 50 && !stored; ++attempt) {
-        stored = Keychain::set(QStringLiteral("bench-token"), ServerApi::tokenAccount);
-        if (!stored)
-            QThread::msleep(100);
+    // Waits for the keyring to take its name on the bus: asked before, the bus would start
+    // another one on its own.
+    const auto bus = QDBusConnection::sessionBus().interface();
+    const auto serving = [&] {
+        return bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+    };
+    for (int waited = 0; !serving(); waited += kPollMs) {
+        if (waited > kStartMs || m_keyring.state() == QProcess::NotRunning)
+            qFatal("the keyring did not start");
+        QThread::msleep(kPollMs);
     }
-    if (!stored)
+    if (!Keychain::set(QStringLiteral("bench-token"), ServerApi::tokenAccount))
         qFatal("the keyring did not take the token");
     qputenv("VESSAMOOR_API", "http://127.0.0.1:9/");
 }
