@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     AppIdentity::apply();
 
-    QDir().mkpath(Paths::sessions());
-    const auto folders = GeneratedLibrary::write(Paths::sessions(), kItems);
+    const auto folders = GeneratedLibrary::write(kItems);
 
     // The floor of the first query: the files its texts come from, read and decoded once.
     qsizetype characters = 0;

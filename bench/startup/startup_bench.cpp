@@ -1,16 +1,22 @@
-// Start-up over a generated library (5,000 items unless told), each figure beside its goal and beside the
-// floor (reading each item's session.json and output.txt once). Every run is a fresh process,
-// started the way the application starts, in a temporary home:
+// Start-up of the signed-in application over generated libraries (500, 2,000, 5,000 and 20,000
+// items unless told), each figure beside its goal and beside the floor (reading each item's
+// session.json and output.txt once). Every run is a fresh process, started the way the
+// application starts, in a temporary home:
 // - first window: from starting the process until the main window is painted;
 // - lists filled: until the first load's items are painted;
-// - the longest stall of the GUI thread while the library loads, and while processing reloads
-//   it (one item's status replaced, then a reload, four times a second for three seconds).
-// Usage: bench_startup [runs, default 5] [items, default 5000]
+// - the longest stall of the GUI thread while the library loads; while the user walks from
+//   Home to the inbox, to the largest project and back Home, each page shown and painted; and
+//   while processing reloads the library (one item's status replaced, then a reload, four
+//   times a second for three seconds);
+// - the process's peak memory, and between sizes how much it grows per 1,000 items.
+// Usage: bench_startup [runs per size, default 3] [item counts, default 500,2000,5000,20000]
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -27,46 +33,70 @@
 #include "support/figures.h"
 #include "support/generated_library.h"
 #include "support/item_folders.h"
+#include "support/memory.h"
+#include "support/signed_in_account.h"
+#include "support/stall_meter.h"
 
 namespace {
 
-constexpr int kDefaultItems = 5000;
 constexpr double kFirstWindowGoalMs = 500;
-constexpr double kStallGoalMs = 50;
-constexpr int kHeartbeatMs = 5;
+constexpr double kPeakMemoryGoalMB = 150; // up to 5,000 items; beyond, it grows linearly
+constexpr int kLargeLibrary = 5000;
 constexpr int kReloadEveryMs = 250;
 constexpr int kProcessingMs = 3000;
+// How long each page of the walk stays on screen after it is painted: work the page posts for
+// later shows as a stall there.
+constexpr int kLookAtPageMs = 300;
+constexpr int kChildTimeoutMs = 30 * 60 * 1000;
 
-// The longest time the GUI thread did not get to a timer that wants it every few milliseconds.
-class StallMeter : public QObject {
+double stallGoalMs(int items) {
+    return items <= kLargeLibrary ? 50 : 100;
+}
+
+// What one run measures, in the order the started process prints it.
+struct RunFigures {
+    double firstWindowMs = 0;
+    double filledMs = 0;
+    double loadStallMs = 0;
+    double walkStallMs = 0;
+    double processingStallMs = 0;
+    double peakMB = 0;
+};
+
+// Runs a step once the next paint of the application is over.
+class PaintWatch : public QObject {
 public:
-    StallMeter() {
-        m_timer.setInterval(kHeartbeatMs);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            const auto now = Clocks::monotonicMs();
-            if (m_last > 0)
-                m_longest = std::max(m_longest, now - m_last - kHeartbeatMs);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_last = 0;
-        m_timer.start();
-    }
-    double stop() {
-        m_timer.stop();
-        return m_longest;
+    void afterNextPaint(std::function<void()> then) { m_then = std::move(then); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_then)
+            QTimer::singleShot(0, std::exchange(m_then, nullptr));
+        return false;
     }
 
 private:
-    QTimer m_timer;
-    double m_last = 0;
-    double m_longest = 0;
+    std::function<void()> m_then;
 };
 
-// One start of the application; prints "<first window> <lists filled> <load stall>
-// <processing stall>" in milliseconds, the first two counted from `startedMs`.
+// The project holding the most items: the longest page of the walk.
+QString largestProject(const QList<SessionItem>& items) {
+    QHash<QString, int> counts;
+    for (const auto& item : items) {
+        if (item.meta.projectId != kInboxId)
+            ++counts[item.meta.projectId];
+    }
+    QString largest;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (largest.isEmpty() || it.value() > counts.value(largest))
+            largest = it.key();
+    }
+    if (largest.isEmpty())
+        qFatal("the library has no project items");
+    return largest;
+}
+
+// One start of the application; prints its RunFigures, the times counted from `startedMs`.
 int child(int argc, char** argv, double startedMs, int items) {
     QApplication app(argc, argv);
     AppIdentity::apply();
@@ -75,46 +105,14 @@ int child(int argc, char** argv, double startedMs, int items) {
     AppState state(AppState::FirstLoad::inBackground);
     MainWindow window(state, Account::shared());
     window.setTopBar([](AppState& shown) { return new TopBar(shown); });
+    if (!Account::shared().token() || window.showsSignIn())
+        qFatal("the window is not signed in");
 
-    double firstWindowMs = 0;
-    double filledMs = 0;
-    double loadStallMs = 0;
+    RunFigures figures;
     StallMeter stalls;
-    // A paint of the window, stamped once the painting it belongs to is over.
-    const auto afterPaint
-        = [](double& stamp) { QTimer::singleShot(0, [&stamp] { stamp = Clocks::monotonicMs(); }); };
-    struct PaintWatch : QObject {
-        std::function<void()> painted;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint && painted)
-                std::exchange(painted, nullptr)();
-            return false;
-        }
-    } watch;
-    const auto listsPainted = [&] {
-        afterPaint(filledMs);
-        QTimer::singleShot(0, [&] {
-            loadStallMs = stalls.stop();
-            stalls.start();
-        });
-    };
-    bool loaded = false;
-    watch.painted = [&] {
-        afterPaint(firstWindowMs);
-        stalls.start();
-        // A small library can be loaded before the window first paints: then it paints both.
-        if (loaded)
-            listsPainted();
-    };
+    PaintWatch watch;
     app.installEventFilter(&watch);
-    QObject::connect(&state, &AppState::loadFinished, [&] {
-        loaded = true;
-        if (watch.painted)
-            return; // the first paint is still to come
-        watch.painted = listsPainted;
-        window.update();
-    });
-    window.show();
+    const auto now = [startedMs] { return Clocks::monotonicMs() - startedMs; };
 
     // Processing: the script, another process, replaces an item's status as it does (a new file
     // renamed over the old one); the runner asks for a reload.
@@ -123,8 +121,8 @@ int child(int argc, char** argv, double startedMs, int items) {
     QTimer processing;
     processing.setInterval(kReloadEveryMs);
     QObject::connect(&processing, &QTimer::timeout, [&] {
-        const auto& items = state.sessions;
-        const auto status = items[reloads * 37 % items.size()].dir + QStringLiteral("/status");
+        const auto& loaded = state.sessions;
+        const auto status = loaded[reloads * 37 % loaded.size()].dir + QStringLiteral("/status");
         writing
             = QtConcurrent::run([status, word = QByteArray(reloads % 2 ? "done" : "analyzing")] {
                   QFile file(status + QStringLiteral(".new"));
@@ -135,15 +133,55 @@ int child(int argc, char** argv, double startedMs, int items) {
         if (++reloads * kReloadEveryMs >= kProcessingMs)
             app.quit();
     });
-    QObject::connect(&state, &AppState::loadFinished, [&] { processing.start(); });
+
+    // The walk: each page shown, painted and looked at before the next.
+    QList<Nav> walk;
+    std::function<void(int)> showPage = [&](int step) {
+        if (step == walk.size()) {
+            figures.walkStallMs = stalls.restart();
+            processing.start();
+            return;
+        }
+        state.setNav(walk[step]);
+        window.update();
+        watch.afterNextPaint(
+            [&, step] { QTimer::singleShot(kLookAtPageMs, [&, step] { showPage(step + 1); }); });
+    };
+    const auto firstLoadShown = [&] {
+        figures.filledMs = now();
+        figures.loadStallMs = stalls.restart();
+        walk = {Nav::inbox(), Nav::project(largestProject(state.sessions)), Nav::home()};
+        showPage(0);
+    };
+
+    bool painted = false;
+    bool loaded = false;
+    watch.afterNextPaint([&] {
+        figures.firstWindowMs = now();
+        painted = true;
+        stalls.start();
+        // A small library can be loaded before the window first paints: then it paints both.
+        if (loaded)
+            firstLoadShown();
+    });
+    QObject::connect(&state, &AppState::loadFinished, [&] {
+        loaded = true;
+        if (!painted)
+            return;
+        window.update();
+        watch.afterNextPaint(firstLoadShown);
+    });
+    window.show();
     app.exec();
     writing.waitForFinished();
-    const auto processingStallMs = stalls.stop();
+    figures.processingStallMs = stalls.stop();
+    figures.peakMB = Memory::peakMB();
+
     if (state.sessions.size() + state.trashedItems.size() != items)
         qFatal("loaded %lld items of %d",
             qlonglong(state.sessions.size() + state.trashedItems.size()), items);
-    std::printf("%.1f %.1f %.1f %.1f\n", firstWindowMs - startedMs, filledMs - startedMs,
-        loadStallMs, processingStallMs);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", figures.firstWindowMs, figures.filledMs,
+        figures.loadStallMs, figures.walkStallMs, figures.processingStallMs, figures.peakMB);
     return 0;
 }
 
@@ -153,49 +191,89 @@ double readListingFloorMs() {
     return Clocks::monotonicMs() - started;
 }
 
+RunFigures startOnce(int items) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--child"), QString::number(Clocks::monotonicMs(), 'f', 3),
+            QString::number(items)});
+    if (!process.waitForFinished(kChildTimeoutMs) || process.exitCode() != 0)
+        qFatal("the started application failed");
+    const auto values = QString::fromUtf8(process.readAllStandardOutput()).split(u' ');
+    if (values.size() != 6)
+        qFatal("unexpected output from the started application");
+    return {values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
+        values[4].toDouble(), values[5].toDouble()};
+}
+
+// Runs the application `runs` times over a library of `items`, prints the figures and
+// returns the peak memory of the worst run.
+double benchmark(int items, int runs) {
+    GeneratedLibrary::write(items);
+    ItemFolders::letAge();
+    QList<double> floors;
+    QList<RunFigures> results;
+    for (int run = 0; run < runs; ++run) {
+        floors.append(readListingFloorMs());
+        results.append(startOnce(items));
+    }
+    const auto median = [&](double RunFigures::*figure) {
+        QList<double> values;
+        for (const auto& result : results)
+            values.append(result.*figure);
+        return Figures::median(values);
+    };
+    const auto worst
+        = [&](double RunFigures::*figure) { return std::ranges::max(results, {}, figure).*figure; };
+
+    const auto floor = Figures::median(floors);
+    const auto stallGoal = stallGoalMs(items);
+    std::printf("%d items, signed in (median of %d runs; longest stalls and peak memory are the "
+                "worst run)\n",
+        items, runs);
+    Figures::printRow("floor: session.json + output.txt", floor, std::nullopt, floor);
+    Figures::printRow(
+        "first window painted", median(&RunFigures::firstWindowMs), kFirstWindowGoalMs, floor);
+    Figures::printRow("lists filled", median(&RunFigures::filledMs), std::nullopt, floor);
+    Figures::printRow(
+        "longest GUI stall while loading", worst(&RunFigures::loadStallMs), stallGoal, floor);
+    Figures::printRow(
+        "longest GUI stall, page walk", worst(&RunFigures::walkStallMs), stallGoal, floor);
+    Figures::printRow("longest GUI stall while processing", worst(&RunFigures::processingStallMs),
+        stallGoal, floor);
+    const auto peak = worst(&RunFigures::peakMB);
+    Figures::printMemoryRow("peak memory", peak,
+        items <= kLargeLibrary ? std::optional(kPeakMemoryGoalMB) : std::nullopt);
+    std::printf("\n");
+    return peak;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 3 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv, QByteArray(argv[2]).toDouble(), atoi(argv[3]));
 
-    // The started processes inherit the home.
+    // The started processes inherit the home and the account.
     const BenchHome home;
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const int items = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultItems;
+    const SignedInAccount account;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const auto sizes
+        = QString::fromLocal8Bit(argc > 2 ? argv[2] : "500,2000,5000,20000").split(u',');
 
-    GeneratedLibrary::write(Paths::sessions(), items);
-    ItemFolders::letAge();
-    QList<double> floors, firstWindows, filled, loadStalls, processingStalls;
-    for (int run = 0; run < runs; ++run) {
-        floors.append(readListingFloorMs());
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), QString::number(Clocks::monotonicMs(), 'f', 3),
-                QString::number(items)});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            qFatal("the started application failed");
-        const auto figures = QString::fromUtf8(process.readAllStandardOutput()).split(u' ');
-        if (figures.size() != 4)
-            qFatal("unexpected output from the started application");
-        firstWindows.append(figures[0].toDouble());
-        filled.append(figures[1].toDouble());
-        loadStalls.append(figures[2].toDouble());
-        processingStalls.append(figures[3].toDouble());
+    QList<std::pair<int, double>> peaks;
+    for (const auto& size : sizes) {
+        const int items = std::max(1, size.toInt());
+        peaks.append({items, benchmark(items, runs)});
     }
-
-    const auto floor = Figures::median(floors);
-    std::printf("start-up over %d items (median of %d runs; longest stalls are the worst run)\n",
-        items, runs);
-    Figures::printRow("floor: session.json + output.txt", floor, std::nullopt, floor);
-    Figures::printRow(
-        "first window painted", Figures::median(firstWindows), kFirstWindowGoalMs, floor);
-    Figures::printRow("lists filled", Figures::median(filled), std::nullopt, floor);
-    Figures::printRow("longest GUI stall while loading", *std::ranges::max_element(loadStalls),
-        kStallGoalMs, floor);
-    Figures::printRow("longest GUI stall while processing",
-        *std::ranges::max_element(processingStalls), kStallGoalMs, floor);
+    // Growth that stays the same per item from size to size is linear.
+    for (qsizetype i = 1; i < peaks.size(); ++i) {
+        const auto [fewer, fewerMB] = peaks[i - 1];
+        const auto [more, moreMB] = peaks[i];
+        if (more != fewer)
+            std::printf("memory from %d to %d items: %.1f MB per 1,000 items\n", fewer, more,
+                (moreMB - fewerMB) / (more - fewer) * 1000);
+    }
     return 0;
 }

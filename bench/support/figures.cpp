@@ -22,6 +22,13 @@ void printRow(const char* what, double ms, std::optional<double> goalMs, double 
     std::printf("   ×%.2f of floor\n", ms / floorMs);
 }
 
+void printMemoryRow(const char* what, double mb, std::optional<double> goalMb) {
+    std::printf("  %-34s %8.1f MB", what, mb);
+    if (goalMb)
+        std::printf("   goal %4.0f MB ×%.2f", *goalMb, mb / *goalMb);
+    std::printf("\n");
+}
+
 bool printRunsWithin(const char* what, QList<double> runsMs, double floorMs) {
     std::ranges::sort(runsMs);
     const double middle = runsMs[runsMs.size() / 2];

@@ -15,6 +15,9 @@ double median(QList<double> values);
 void printRow(const char* what, double ms, std::optional<double> goalMs, double floorMs,
     std::optional<double> cpuMs = std::nullopt);
 
+// Memory beside its goal, as a ratio: "  peak memory   121.4 MB   goal  150 MB ×0.81".
+void printMemoryRow(const char* what, double mb, std::optional<double> goalMb);
+
 // The median, best and worst of the runs, then the median as a share of the floor it must stay
 // within; returns whether it does.
 bool printRunsWithin(const char* what, QList<double> runsMs, double floorMs);

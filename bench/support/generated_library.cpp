@@ -1,13 +1,22 @@
 #include "support/generated_library.h"
 
+#include <algorithm>
 #include <random>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
+#include <nlohmann/json.hpp>
+
+#include "library/app_config.h"
+#include "library/config_store.h"
 #include "library/note_result.h"
+#include "library/paths.h"
 #include "library/session_meta.h"
+#include "library/speakers.h"
 
 namespace {
 
@@ -19,30 +28,104 @@ const QStringList kWords{"budżet", "ściana", "łazienka", "kuchnia", "płytki"
     "świetnie", "poniedziałek", "piątek", "tydzień", "miesiąc", "złotych", "tysięcy", "metrów",
     "ekipa"};
 
+const QString kRarePhrase = QStringLiteral(" Dzwonił pan Żurawiński.");
+
+// Projects with their share of the filed items (in percent) and their groups; each project's
+// second group sits inside its first.
+struct ProjectPlan {
+    const char* id;
+    const char* name;
+    int share;
+    QStringList groups;
+};
+
+const QList<ProjectPlan> kProjects{
+    {"dom-wilanow", "Dom w Wilanowie", 30, {"Parter", "Kuchnia", "Piętro", "Ogród"}},
+    {"biuro-mokotow", "Biuro Mokotów", 14, {"Open space", "Sale", "Recepcja"}},
+    {"kamienica", "Kamienica na Pradze", 10, {"Elewacja", "Klatka", "Dach"}},
+    {"pellix", "Pellix", 8, {"Zgłoszenia", "Android", "iOS"}},
+    {"sklep", "Sklep internetowy", 7, {"Koszyk", "Płatności"}},
+    {"mieszkanie", "Mieszkanie Ochota", 6, {"Łazienka", "Salon"}},
+    {"hala", "Hala magazynowa", 6, {"Posadzka", "Instalacje", "Biura"}},
+    {"szkola", "Szkoła w Markach", 5, {"Sala gimnastyczna", "Boisko"}},
+    {"varda", "Varda", 5, {"Spotkania", "Koncept"}},
+    {"klinika", "Klinika weterynaryjna", 4, {"Gabinety", "Poczekalnia"}},
+    {"domek", "Domek letniskowy", 3, {"Taras", "Pomost"}},
+    {"osiedle", "Osiedle Zielone", 2, {"Budynek A", "Budynek B", "Parking"}},
+};
+
+QString groupId(const ProjectPlan& project, int index) {
+    return QStringLiteral("%1-g%2").arg(QLatin1String(project.id)).arg(index + 1);
+}
+
+AppConfig configuration() {
+    auto config = AppConfig::defaultDocument();
+    config.onboarded = true;
+    config.projects.clear();
+    for (const auto& plan : kProjects) {
+        Project project;
+        project.id = QLatin1String(plan.id);
+        project.name = QString::fromUtf8(plan.name);
+        project.description
+            = QStringLiteral("Notatki, rozmowy i maile o projekcie %1.").arg(project.name);
+        QList<ItemGroup> groups;
+        for (int i = 0; i < plan.groups.size(); ++i) {
+            ItemGroup group{groupId(plan, i), plan.groups[i], {}, {}};
+            if (i == 1)
+                group.parentId = groupId(plan, 0);
+            groups.append(group);
+        }
+        project.groups = groups;
+        config.projects.append(project);
+    }
+    return config;
+}
+
 class Speech {
 public:
     explicit Speech(unsigned seed)
         : m_random(seed) { }
 
     QString sentence(int words) {
-        QStringList picked;
-        for (int i = 0; i < words; ++i)
-            picked.append(kWords.at(pick(kWords.size())));
-        picked.first()[0] = picked.first().at(0).toUpper();
-        return picked.join(u' ') + u'.';
+        auto text = phrase(words, u' ');
+        text[0] = text.at(0).toUpper();
+        return text + u'.';
+    }
+    // Words run together without a space, as in a pasted link or a misrecognised passage.
+    QString unspaced(int words) { return phrase(words, QChar()); }
+    QString paragraph(int words) {
+        QStringList sentences;
+        while (words > 0) {
+            const int length = std::min(words, between(6, 16));
+            sentences.append(sentence(length));
+            words -= length;
+        }
+        return sentences.join(u' ');
     }
 
     int pick(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(m_random); }
+    int between(int low, int high) { return low + pick(high - low + 1); }
+    bool chance(double probability) { return std::bernoulli_distribution(probability)(m_random); }
 
 private:
+    QString phrase(int words, QChar separator) {
+        QString text;
+        for (int i = 0; i < words; ++i) {
+            if (i > 0 && !separator.isNull())
+                text += separator;
+            text += kWords.at(pick(kWords.size()));
+        }
+        return text;
+    }
+
     std::mt19937 m_random;
 };
 
 // Plain writes: the library is thrown away after the run, so nothing is flushed to disk.
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 QString srtTime(int seconds) {
@@ -52,51 +135,344 @@ QString srtTime(int seconds) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-// About 4,500 characters: 40 cues of a dozen words each.
-QString transcript(Speech& speech, bool rare) {
+enum class Shape { voiceNote, call, recording, mail, text, file };
+
+// The processing states of items, as the status file records them; `none` writes no file.
+enum class Stage { done, error, ready, none, transcribing, analyzing };
+
+struct Plan {
+    Shape shape = Shape::voiceNote;
+    Stage stage = Stage::done;
+    int cues = 0; // transcript cues of a recording
+    bool rare = false; // its transcript names the rare word
+    bool unspaced = false; // its transcript holds long runs without a space
+    bool inbox = false;
+    bool trashed = false;
+};
+
+Shape pickShape(Speech& speech) {
+    const int roll = speech.pick(100);
+    if (roll < 30)
+        return Shape::voiceNote;
+    if (roll < 45)
+        return Shape::call;
+    if (roll < 55)
+        return Shape::recording;
+    if (roll < 80)
+        return Shape::mail;
+    if (roll < 95)
+        return Shape::text;
+    return Shape::file;
+}
+
+Stage pickStage(Speech& speech) {
+    const int roll = speech.pick(1000);
+    if (roll < 820)
+        return Stage::done;
+    if (roll < 860)
+        return Stage::error;
+    if (roll < 920)
+        return Stage::ready;
+    if (roll < 970)
+        return Stage::none;
+    if (roll < 985)
+        return Stage::transcribing;
+    return Stage::analyzing;
+}
+
+Plan plan(Speech& speech, int index) {
+    Plan plan;
+    plan.rare = index % 500 == 7;
+    const bool longCall = index % 1000 == 11;
+    plan.unspaced = index % 700 == 13;
+    if (plan.rare || longCall || plan.unspaced) {
+        plan.shape = longCall ? Shape::call : Shape::voiceNote;
+        plan.cues = longCall ? 3000 : 40;
+        return plan;
+    }
+    plan.shape = pickShape(speech);
+    plan.stage = pickStage(speech);
+    plan.inbox = speech.chance(0.1);
+    plan.trashed = index % 50 == 49;
+    switch (plan.shape) {
+    case Shape::voiceNote:
+        plan.cues = speech.between(15, 60);
+        break;
+    case Shape::recording:
+        plan.cues = speech.between(30, 120);
+        break;
+    case Shape::call:
+        plan.cues = speech.between(60, 240);
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
+bool isRecording(Shape shape) {
+    return shape == Shape::voiceNote || shape == Shape::call || shape == Shape::recording;
+}
+
+// The transcript has been made once the item is past transcription.
+bool transcribed(const Plan& plan) {
+    return isRecording(plan.shape) && plan.stage != Stage::none
+        && plan.stage != Stage::transcribing;
+}
+
+void writeTranscript(const QString& dir, Speech& speech, const Plan& plan) {
     QString srt;
-    for (int cue = 1; cue <= 40; ++cue) {
-        auto text = speech.sentence(12);
-        if (rare && cue == 20)
-            text += QStringLiteral(" Dzwonił pan Żurawiński.");
+    for (int cue = 1; cue <= plan.cues; ++cue) {
+        auto text = speech.sentence(speech.between(8, 16));
+        if (plan.rare && cue == 20)
+            text += kRarePhrase;
+        if (plan.unspaced && cue % 10 == 5)
+            text += u' ' + speech.unspaced(250);
         srt += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
                    .arg(cue)
                    .arg(srtTime(cue * 5))
                    .arg(srtTime(cue * 5 + 4))
                    .arg(text);
     }
-    return srt;
+    writeFile(dir + QStringLiteral("/transcript.srt"), srt.toUtf8());
+    writeFile(dir + QStringLiteral("/transcript.lang"), "pl\n");
+    if (plan.shape == Shape::call) {
+        Speakers speakers;
+        for (int cue = 0; cue < plan.cues; ++cue)
+            speakers.segments.append(cue / 3 % 2 ? QStringLiteral("them") : QStringLiteral("me"));
+        speakers.names.insert(QStringLiteral("them"), QStringLiteral("Pan Marek"));
+        writeFile(dir + QStringLiteral("/speakers.json"), speakers.encode());
+    }
+}
+
+QList<NoteResult::ChangeRequest> changeRequests(Speech& speech) {
+    static const QStringList priorities{"high", "medium", "low"};
+    QList<NoteResult::ChangeRequest> requests;
+    const int count = speech.between(1, 6);
+    for (int i = 1; i <= count; ++i) {
+        NoteResult::ChangeRequest request;
+        request.id = QStringLiteral("cr-%1").arg(i);
+        request.title = speech.sentence(speech.between(3, 7));
+        request.what = speech.sentence(speech.between(10, 20));
+        request.why = speech.sentence(speech.between(8, 14));
+        if (speech.chance(0.5))
+            request.location = speech.sentence(3);
+        if (speech.chance(0.4))
+            request.quote = speech.sentence(speech.between(6, 12));
+        request.priority = priorities.at(speech.pick(priorities.size()));
+        requests.append(request);
+    }
+    return requests;
+}
+
+// The "done" list of state.json as ticking writes it: ids sorted by code point, compact.
+QByteArray doneState(QStringList ids) {
+    std::ranges::sort(
+        ids, [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& id : ids)
+        array.push_back(id.toStdString());
+    return QByteArray::fromStdString(nlohmann::json{{"done", array}}.dump());
+}
+
+// result.json of an analysed item, and state.json with about half its change requests ticked.
+void writeAnalysis(const QString& dir, Speech& speech, const Plan& plan, const SessionMeta& meta) {
+    NoteResult result;
+    result.title = speech.sentence(speech.between(3, 6));
+    result.summary = speech.paragraph(speech.between(30, 70));
+    QStringList points;
+    for (int i = speech.between(3, 5); i > 0; --i)
+        points.append(speech.sentence(speech.between(6, 12)));
+    result.keyPoints = points;
+    if (speech.chance(0.4))
+        result.openQuestions = QStringList{speech.sentence(8) + u'?'};
+    if (speech.chance(0.8)) {
+        const auto requests = changeRequests(speech);
+        result.changeRequests = requests;
+        QStringList done;
+        for (const auto& request : requests) {
+            if (speech.chance(0.45))
+                done.append(request.id);
+        }
+        if (!done.isEmpty())
+            writeFile(dir + QStringLiteral("/state.json"), doneState(done));
+    }
+    if (plan.inbox && speech.chance(0.85)) {
+        const auto& project = kProjects.at(speech.pick(kProjects.size()));
+        result.suggestedProjectId = QLatin1String(project.id);
+        if (speech.chance(0.6))
+            result.suggestedGroupId = groupId(project, speech.pick(project.groups.size()));
+        result.suggestionReason = speech.sentence(speech.between(8, 16));
+        result.suggestionConfidence = speech.between(35, 84) / 100.0;
+    }
+    writeFile(dir + QStringLiteral("/result.json"), result.encode());
+    if (!plan.inbox && isRecording(plan.shape))
+        writeFile(dir + QStringLiteral("/output.txt"),
+            QStringLiteral("~/projekty/%1/notatki/%2.md\n").arg(meta.projectId, meta.id).toUtf8());
+}
+
+QByteArray smallPng() {
+    QImage image(160, 100, QImage::Format_RGB32);
+    image.fill(QColor(0x2b, 0x6c, 0xb0));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+QList<Screenshot> writeScreens(const QString& dir, Speech& speech) {
+    static const QByteArray png = smallPng();
+    QDir().mkpath(dir + QStringLiteral("/screens"));
+    QList<Screenshot> screens;
+    for (int number = 1, count = speech.between(1, 3); number <= count; ++number) {
+        Screenshot screen;
+        screen.file = QStringLiteral("screens/%1.png").arg(number, 3, 10, QLatin1Char('0'));
+        screen.t = number * 30.0;
+        screen.app = QStringLiteral("Firefox");
+        screen.window = speech.sentence(4);
+        screen.source = QStringLiteral("live");
+        writeFile(dir + u'/' + screen.file, png);
+        screens.append(screen);
+    }
+    return screens;
+}
+
+// The material itself: the mail, the text or the file the item was made from.
+void writeMaterial(const QString& dir, Speech& speech, Shape shape, SessionMeta& meta) {
+    switch (shape) {
+    case Shape::mail: {
+        const auto subject = speech.sentence(speech.between(3, 7));
+        const auto body = speech.paragraph(speech.between(150, 400));
+        EmailInfo email;
+        email.from = QStringLiteral("Marek Wykonawca <marek@example.com>");
+        email.to = QStringLiteral("ja@example.com");
+        email.subject = subject;
+        email.date = meta.startedAt.toString(Qt::RFC2822Date);
+        meta.email = email;
+        meta.title = subject;
+        writeFile(dir + QStringLiteral("/email.eml"),
+            QStringLiteral("From: %1\r\nTo: %2\r\nSubject: %3\r\nDate: %4\r\n\r\n%5\r\n")
+                .arg(*email.from, *email.to, subject, *email.date, body)
+                .toUtf8());
+        writeFile(dir + QStringLiteral("/body.txt"), body.toUtf8());
+        break;
+    }
+    case Shape::text: {
+        const auto text = speech.paragraph(speech.between(150, 400));
+        meta.title = text.section(u' ', 0, 5);
+        writeFile(dir + QStringLiteral("/text.txt"), text.toUtf8());
+        break;
+    }
+    case Shape::file: {
+        const auto name = QStringLiteral("oferta-%1.pdf").arg(speech.pick(1000));
+        QDir().mkpath(dir + QStringLiteral("/files"));
+        writeFile(dir + QStringLiteral("/files/") + name, "%PDF-1.4\n%%EOF\n");
+        meta.title = name;
+        meta.files = QStringList{QStringLiteral("files/") + name};
+        break;
+    }
+    default:
+        meta.audioFile = QStringLiteral("audio.m4a");
+        break;
+    }
+}
+
+QString kindWord(Shape shape) {
+    switch (shape) {
+    case Shape::voiceNote:
+    case Shape::call:
+        return QStringLiteral("note");
+    case Shape::recording:
+        return QStringLiteral("import");
+    case Shape::mail:
+        return QStringLiteral("email");
+    case Shape::text:
+        return QStringLiteral("text");
+    case Shape::file:
+        return QStringLiteral("file");
+    }
+    return {};
+}
+
+QByteArray statusWord(Stage stage) {
+    switch (stage) {
+    case Stage::done:
+        return "done";
+    case Stage::error:
+        return "error";
+    case Stage::ready:
+        return "ready";
+    case Stage::transcribing:
+        return "transcribing";
+    case Stage::analyzing:
+        return "analyzing";
+    case Stage::none:
+        break;
+    }
+    return {};
+}
+
+// Where a filed item goes: a project by its share, then a group of it for most items.
+void place(Speech& speech, SessionMeta& meta) {
+    int roll = speech.pick(100);
+    auto project = kProjects.cbegin();
+    while (roll >= project->share && std::next(project) != kProjects.cend()) {
+        roll -= project->share;
+        ++project;
+    }
+    meta.projectId = QLatin1String(project->id);
+    meta.projectName = QString::fromUtf8(project->name);
+    if (speech.chance(0.6))
+        meta.groupId = groupId(*project, speech.pick(project->groups.size()));
+}
+
+QString writeItem(const QString& sessions, Speech& speech, int index, const QDateTime& startedAt) {
+    const auto item = plan(speech, index);
+    SessionMeta meta;
+    meta.startedAt = startedAt;
+    meta.kind = kindWord(item.shape);
+    if (item.inbox)
+        meta.projectId = QStringLiteral("_inbox");
+    else
+        place(speech, meta);
+    meta.id = SessionMeta::newId(QString(meta.projectId).remove(u'_'), startedAt);
+    if (item.trashed)
+        meta.trashed = true;
+    const auto dir = QDir(sessions).filePath(meta.id);
+    QDir().mkpath(dir);
+
+    writeMaterial(dir, speech, item.shape, meta);
+    if (isRecording(item.shape))
+        meta.duration = item.cues * 5.0;
+    if (transcribed(item))
+        writeTranscript(dir, speech, item);
+    if (speech.chance(0.12))
+        meta.screens = writeScreens(dir, speech);
+    if (speech.chance(0.15))
+        meta.userNote = speech.sentence(speech.between(4, 12));
+    if (item.stage == Stage::done)
+        writeAnalysis(dir, speech, item, meta);
+    if (const auto word = statusWord(item.stage); !word.isEmpty())
+        writeFile(dir + QStringLiteral("/status"), word);
+    writeFile(dir + QStringLiteral("/session.json"), meta.encode());
+    return dir;
 }
 
 } // namespace
 
 namespace GeneratedLibrary {
 
-QStringList write(const QString& sessionsFolder, int count) {
+QStringList write(int count) {
+    QDir(Paths::sessions()).removeRecursively();
+    QDir().mkpath(Paths::sessions());
+    if (!ConfigStore::save(configuration()))
+        qFatal("cannot write the configuration");
+
     Speech speech(42);
     const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
     QStringList folders;
-    for (int i = 0; i < count; ++i) {
-        SessionMeta meta;
-        meta.projectId = QStringLiteral("temat-%1").arg(i % 10);
-        meta.projectName = meta.projectId;
-        meta.startedAt = start.addSecs(i * 3600);
-        meta.id = SessionMeta::newId(meta.projectId, meta.startedAt);
-        meta.kind = QStringLiteral("note");
-        meta.audioFile = QStringLiteral("audio.m4a");
-        meta.duration = 200;
-        const auto dir = QDir(sessionsFolder).filePath(meta.id);
-        QDir().mkpath(dir);
-        writeFile(dir + QStringLiteral("/session.json"), meta.encode());
-
-        NoteResult result;
-        result.title = speech.sentence(4);
-        result.summary = speech.sentence(40);
-        writeFile(dir + QStringLiteral("/result.json"), result.encode());
-        writeFile(
-            dir + QStringLiteral("/transcript.srt"), transcript(speech, i % 500 == 7).toUtf8());
-        folders.append(dir);
-    }
+    for (int i = 0; i < count; ++i)
+        folders.append(writeItem(Paths::sessions(), speech, i, start.addSecs(i * 3600LL)));
     return folders;
 }
 
