@@ -228,6 +228,10 @@ public:
     void visitScope(const Nav& page, const std::function<bool(const SessionItem&)>& visit) const;
     qsizetype scopeCount(const Nav& page) const;
     QList<Todo> todos(const Nav& page) const;
+    // Calls `visit` with each of todos(page) in order, without copying its item.
+    void visitTodos(const Nav& page,
+        const std::function<void(const SessionItem&, const NoteResult::ChangeRequest&)>& visit)
+        const;
     QList<ItemGroup> groupPath(
         const std::optional<QString>& groupId, const QString& projectId) const;
     QList<Crumb> breadcrumb(const Nav& page) const;
@@ -536,8 +540,8 @@ private:
     // Window screenshots and pins (capture/window_captures.cpp): whether pictures of windows
     // can be had, else the message why not; the completions of a screenshot and of a pin.
     bool windowPicturesAvailable();
-    void addLiveScreen(const ItemFolder& folder, const QString& path,
-        std::optional<Screenshot> shot, double t);
+    void addLiveScreen(
+        const ItemFolder& folder, const QString& path, std::optional<Screenshot> shot, double t);
     void finishPin(const ItemFolder& folder, const std::optional<QString>& text,
         const std::optional<CaptureInfo>& info);
     // Shows that a user's change could not be written to `path`.

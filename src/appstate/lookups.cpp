@@ -134,16 +134,23 @@ qsizetype AppState::scopeCount(const Nav& page) const {
 
 QList<Todo> AppState::todos(const Nav& page) const {
     QList<Todo> result;
+    visitTodos(page, [&](const SessionItem& item, const NoteResult::ChangeRequest& cr) {
+        result.append(Todo{item, cr});
+    });
+    return result;
+}
+
+void AppState::visitTodos(const Nav& page,
+    const std::function<void(const SessionItem&, const NoteResult::ChangeRequest&)>& visit) const {
     visitScope(page, [&](const SessionItem& scoped) {
         if (scoped.result && scoped.result->changeRequests) {
             for (const auto& cr : *scoped.result->changeRequests) {
                 if (!scoped.doneCRs.contains(cr.id))
-                    result.append(Todo{scoped, cr});
+                    visit(scoped, cr);
             }
         }
         return true;
     });
-    return result;
 }
 
 QList<ItemGroup> AppState::groupPath(

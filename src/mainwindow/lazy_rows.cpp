@@ -21,8 +21,11 @@ LazyRows::LazyRows(RowFactory makeRow, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void LazyRows::setKeys(const QStringList& keys) {
-    QHash<QString, Row> old;
+void LazyRows::setKeys(const QList<Key>& keys) {
+    if (keys == m_keys)
+        return;
+    m_keys = keys;
+    QHash<Key, Row> old;
     for (auto& row : m_rows) {
         if (old.contains(row.key))
             drop(row);
@@ -43,13 +46,6 @@ void LazyRows::setKeys(const QStringList& keys) {
         drop(gone);
     m_rows = std::move(rows);
     place();
-}
-
-void LazyRows::remake(const QString& key) {
-    for (auto& row : m_rows) {
-        if (row.key == key)
-            drop(row);
-    }
 }
 
 void LazyRows::setKeepRow(std::function<bool(QWidget*)> keepRow) {

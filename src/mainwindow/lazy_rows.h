@@ -14,8 +14,9 @@ class QScrollArea;
 // The column is as tall as all its rows: a row not made yet counts with the height it had when
 // last made, else with the average of the rows measured so far.
 //
-// Rows are known by a key: a row whose key stays keeps its widget (and what the user did in it),
-// a row that leaves is deleted later, since the click that made it leave may run inside it.
+// Rows are known by a key, a hash of what the row shows: a row whose key stays keeps its widget
+// (and what the user did in it); a row that leaves is deleted later, since the click that made
+// it leave may run inside it.
 class LazyRows : public QWidget {
     Q_OBJECT
 public:
@@ -24,10 +25,11 @@ public:
 
     explicit LazyRows(RowFactory makeRow, QWidget* parent = nullptr);
 
+    using Key = size_t;
+
     // The rows in order. A key that repeats stands for a new row each time.
-    void setKeys(const QStringList& keys);
-    // The row's widget is made again when it is next in reach.
-    void remake(const QString& key);
+    void setKeys(const QList<Key>& keys);
+    const QList<Key>& keys() const { return m_keys; }
     // A row for which this holds keeps its widget out of reach too (it holds unsaved choices).
     void setKeepRow(std::function<bool(QWidget* row)> keepRow);
 
@@ -49,7 +51,7 @@ protected:
 
 private:
     struct Row {
-        QString key;
+        Key key = 0;
         QWidget* widget = nullptr;
         int height = -1; // as last measured; -1 before the row was ever made
     };
@@ -70,6 +72,7 @@ private:
     RowFactory m_makeRow;
     std::function<bool(QWidget*)> m_keepRow;
     QList<Row> m_rows;
+    QList<Key> m_keys;
     int m_total = 0;
     bool m_placeQueued = false;
     bool m_placing = false;

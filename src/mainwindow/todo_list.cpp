@@ -14,12 +14,11 @@
 
 namespace {
 
-// Everything a row shows, as one string: a row whose key stays is kept as it is.
-QString fingerprint(const Todo& todo, const QString& projectName) {
-    const QStringList parts{todo.item.id, todo.cr.id, todo.cr.title,
-        todo.cr.priority.value_or(QString()), todo.item.title(), projectName,
-        todo.item.meta.startedAt.toString(Qt::ISODateWithMs)};
-    return parts.join(QChar(0x1F));
+// Everything a row shows, hashed: a row whose key stays is kept as it is.
+LazyRows::Key keyOf(const NoteResult::ChangeRequest& cr, const SessionItem& item,
+    const QString& itemTitle, const QString& projectName) {
+    return qHashMulti(0, item.id, cr.id, cr.title, cr.priority.value_or(QString()), itemTitle,
+        projectName, item.meta.startedAt.toMSecsSinceEpoch());
 }
 
 } // namespace
@@ -29,7 +28,7 @@ TodoList::TodoList(AppState& state, const Nav& scope, bool showProject, QWidget*
     , m_state(state)
     , m_scope(scope)
     , m_showProject(showProject)
-    , m_rows(new LazyRows([this](int index) { return makeRow(m_todos.at(index)); })) {
+    , m_rows(new LazyRows([this](int index) { return makeRow(m_entries.at(index)); })) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -52,47 +51,57 @@ bool TodoList::isUrgent(const std::optional<QString>& priority) {
     return priority && priority->startsWith(QStringLiteral("wys"));
 }
 
-QWidget* TodoList::makeRow(const Todo& todo) {
+QWidget* TodoList::makeRow(const Entry& entry) {
+    const auto item = m_state.item(entry.itemId);
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    const auto id = todo.item.id;
-    const auto crId = todo.cr.id;
     // Its own button: a tick never opens the item. The row outlives ticks of other requests
     // of its item, so the tick goes to the item as it is now.
-    row->addWidget(
-        new SymbolButton(QStringLiteral("square"), 15, Theme::inkSoft(), [this, id, crId] {
+    row->addWidget(new SymbolButton(
+        QStringLiteral("square"), 15, Theme::inkSoft(), [this, id = entry.itemId, cr = entry.crId] {
             if (const auto current = m_state.item(id))
-                m_state.toggleDone(crId, *current);
+                m_state.toggleDone(cr, *current);
         }));
     // The title shrinks first when the row is narrow; the chip keeps its width.
-    auto* title = plainLabel(todo.cr.title, Theme::text(15), Theme::ink());
+    auto* title = plainLabel(entry.title, Theme::text(15), Theme::ink());
     title->setMinimumWidth(40);
     row->addWidget(title);
-    if (isUrgent(todo.cr.priority))
+    if (isUrgent(entry.priority))
         row->addWidget(plainLabel(
             QStringLiteral("pilne"), Theme::text(11, Theme::Weight::medium), Theme::systemRed()));
     row->addStretch(1);
     row->addSpacing(8);
-    row->addWidget(new SourceChip(m_state, todo.item, m_showProject));
-    return new HoverRow(content, [this, id] { m_state.setNav(Nav::item(id)); });
+    if (item)
+        row->addWidget(new SourceChip(m_state, *item, m_showProject));
+    return new HoverRow(content, [this, id = entry.itemId] { m_state.setNav(Nav::item(id)); });
 }
 
 void TodoList::follow() {
-    auto todos = m_state.todos(m_scope);
-    QStringList keys;
-    keys.reserve(todos.size());
-    for (const auto& todo : todos) {
-        const auto project
-            = m_showProject ? m_state.project(todo.item.meta.projectId) : std::nullopt;
-        keys.append(fingerprint(todo, project ? project->name : QString()));
-    }
-    const bool recount = !m_followed || todos.size() != m_todos.size();
+    QList<Entry> entries;
+    QList<LazyRows::Key> keys;
+    entries.reserve(m_entries.size());
+    keys.reserve(m_entries.size());
+    const SessionItem* last = nullptr;
+    QString itemTitle;
+    QString projectName;
+    m_state.visitTodos(m_scope, [&](const SessionItem& item, const NoteResult::ChangeRequest& cr) {
+        if (&item != last) {
+            last = &item;
+            itemTitle = item.title();
+            const auto project
+                = m_showProject ? m_state.project(item.meta.projectId) : std::nullopt;
+            projectName = project ? project->name : QString();
+        }
+        entries.append(Entry{item.id, cr.id, cr.title, cr.priority});
+        keys.append(keyOf(cr, item, itemTitle, projectName));
+    });
+    const bool recount = !m_followed || entries.size() != m_entries.size();
     m_followed = true;
-    m_todos = std::move(todos);
+    m_entries = std::move(entries);
     m_rows->setKeys(keys);
-    m_empty->setVisible(m_todos.isEmpty());
+    m_empty->setVisible(m_entries.isEmpty());
     if (recount)
         emit countChanged(count());
 }

@@ -18,7 +18,7 @@ class TodoList : public QWidget {
 public:
     TodoList(AppState& state, const Nav& scope, bool showProject, QWidget* parent = nullptr);
 
-    int count() const { return int(m_todos.size()); }
+    int count() const { return int(m_entries.size()); }
     QLabel* emptyLine() const { return m_empty; }
     // The request rows made now, in order.
     QList<QWidget*> rows() const;
@@ -32,14 +32,23 @@ signals:
     void countChanged(int count);
 
 private:
+    // What a row needs of an open request; the rest is looked up when the row is made, so a
+    // reload does not copy every item with open requests.
+    struct Entry {
+        QString itemId;
+        QString crId;
+        QString title;
+        std::optional<QString> priority;
+    };
+
     void follow();
-    QWidget* makeRow(const Todo& todo);
+    QWidget* makeRow(const Entry& entry);
 
     AppState& m_state;
     Nav m_scope;
     bool m_showProject;
     bool m_followed = false;
-    QList<Todo> m_todos; // as the rows show them
+    QList<Entry> m_entries; // as the rows show them
     QLabel* m_empty;
     LazyRows* m_rows;
 };

@@ -107,18 +107,22 @@ void TriageList::follow() {
     for (const auto& item : std::as_const(m_items))
         before.insert(item.id, &item);
     QList<SessionItem> items;
-    QStringList ids;
+    QList<LazyRows::Key> keys;
+    QHash<QString, int> versions;
     m_state.visitScope(Nav::inbox(), [&](const SessionItem& item) {
         // An entry whose item changed (title, status, suggestion) is drawn again.
+        auto version = m_versions.value(item.id);
         if (const auto* shown = before.value(item.id); shown && !(*shown == item))
-            m_rows->remake(item.id);
+            ++version;
+        versions.insert(item.id, version);
         items.append(item);
-        ids.append(item.id);
+        keys.append(qHashMulti(0, item.id, version));
         return true;
     });
+    m_versions = std::move(versions);
     const bool recount = items.size() != m_items.size();
     m_items = std::move(items);
-    m_rows->setKeys(ids);
+    m_rows->setKeys(keys);
     if (recount)
         emit countChanged(count());
 }

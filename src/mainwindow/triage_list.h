@@ -35,4 +35,5 @@ private:
     AppState& m_state;
     LazyRows* m_rows;
     QList<SessionItem> m_items; // as the entries show them
+    QHash<QString, int> m_versions; // item id → how often its entry was drawn again
 };

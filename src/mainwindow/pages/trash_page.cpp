@@ -41,11 +41,10 @@ QString kindWord(const QString& kind) {
     return QStringLiteral("Notatka");
 }
 
-// What a row shows, as one string: a row whose key stays is kept as it is.
-QString keyOf(const TrashEntry& entry) {
-    return QStringList{entry.id, entry.name, entry.deletedAt.toString(Qt::ISODateWithMs),
-        QString::number(entry.itemIds.size())}
-        .join(QChar(0x1F));
+// What a row shows, hashed: a row whose key stays is kept as it is.
+LazyRows::Key keyOf(const TrashEntry& entry) {
+    return qHashMulti(
+        0, entry.id, entry.name, entry.deletedAt.toMSecsSinceEpoch(), entry.itemIds.size());
 }
 
 } // namespace
@@ -113,7 +112,7 @@ void TrashPage::showEntries() {
     auto entries = m_state.config.trash.value_or(QList<TrashEntry>{});
     std::stable_sort(entries.begin(), entries.end(),
         [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
-    QStringList keys;
+    QList<LazyRows::Key> keys;
     for (const auto& entry : entries)
         keys.append(keyOf(entry));
     m_entries = entries;
