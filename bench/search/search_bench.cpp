@@ -1,14 +1,15 @@
-// Local search over a generated library of 5,000 items, on one core. Prints each figure beside
-// its floor and their ratio (at most 1 meets it):
-// - the first query, which builds the searchable texts, against reading their files once;
-// - every later query over the whole library against 50 ms.
+// Local search of the home page over a generated library of 5,000 items, on one core. Prints
+// each figure beside its floor or goal and their ratio (at most 1 meets it):
+// - the first query, which builds the searchable texts, against the floor of reading their
+//   files once;
+// - every later query against the goal of 50 ms: one word of no item, one of a few items and
+//   one of almost every item searched, which builds a snippet and a result for each.
 // Times are the CPU time of the one thread that searches.
 #include <sched.h>
 
 #include <cstdio>
 #include <functional>
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include "app/app_identity.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kItems = 5000;
 constexpr int kRuns = 21;
-constexpr double kQueryFloorMs = 50;
+constexpr double kLaterQueryGoalMs = 50;
 
 // CPU time of this thread: what the work costs on its core, also on a machine busy with other
 // work (the files are in the page cache, so reading them waits for no disk).
@@ -41,9 +42,10 @@ double medianMilliseconds(const std::function<void()>& work) {
     return Figures::median(times);
 }
 
-void printFigure(const char* what, double ms, const char* floorName, double floorMs) {
-    std::printf("%-44s %9.1f ms   floor %-28s %9.1f ms   ratio %.2f\n", what, ms, floorName,
-        floorMs, ms / floorMs);
+// `against` names what the figure is held against: "floor …" or "goal".
+void printFigure(const char* what, double ms, const char* against, double againstMs) {
+    std::printf("%-60s %9.1f ms   %-30s %7.1f ms   ratio %.2f\n", what, ms, against, againstMs,
+        ms / againstMs);
 }
 
 } // namespace
@@ -79,15 +81,21 @@ int main(int argc, char** argv) {
     qsizetype firstHits = 0;
     const auto first = millisecondsOf(
         [&] { firstHits = state.search(GeneratedLibrary::kRareWord, Nav::home()).size(); });
-    printFigure(
-        "first query (builds the searchable texts)", first, "reading the files once", readOnce);
+    printFigure("first query (builds the searchable texts)", first, "floor: reading the files once",
+        readOnce);
+
+    // The home page searches every filed item: the inbox and the trash are not searched.
+    const auto searched = state.scopeCount(Nav::home());
 
     for (const auto& query : {GeneratedLibrary::kRareWord, GeneratedLibrary::kCommonWord,
              GeneratedLibrary::kAbsentWord}) {
         qsizetype hits = 0;
         const auto ms = medianMilliseconds([&] { hits = state.search(query, Nav::home()).size(); });
-        const auto label = QStringLiteral("later query \"%1\" (%2 hits)").arg(query).arg(hits);
-        printFigure(label.toUtf8().constData(), ms, "50 ms", kQueryFloorMs);
+        const auto label = QStringLiteral("later query \"%1\" (%2 hits of %3 searched)")
+                               .arg(query)
+                               .arg(hits)
+                               .arg(searched);
+        printFigure(label.toUtf8().constData(), ms, "goal", kLaterQueryGoalMs);
     }
     return firstHits > 0 ? 0 : 1;
 }

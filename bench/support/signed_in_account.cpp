@@ -1,5 +1,9 @@
 #include "support/signed_in_account.h"
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QThread>
@@ -12,9 +16,16 @@ namespace {
 constexpr int kStartMs = 5000;
 constexpr int kPollMs = 50;
 
+// The services end with the benchmark also when it aborts.
+void endWithParent(QProcess& service) {
+    service.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 } // namespace
 
 SignedInAccount::SignedInAccount() {
+    endWithParent(m_bus);
+    endWithParent(m_keyring);
     m_bus.setStandardErrorFile(QProcess::nullDevice());
     m_bus.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--session"), QStringLiteral("--nofork"),

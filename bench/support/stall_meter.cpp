@@ -14,15 +14,15 @@ StallMeter::StallMeter() {
     m_timer.setInterval(kHeartbeatMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         const auto now = Clocks::monotonicMs();
-        if (m_last > 0)
-            m_longest = std::max(m_longest, now - m_last - kHeartbeatMs);
+        m_longest = std::max(m_longest, now - m_last - kHeartbeatMs);
         m_last = now;
     });
 }
 
 void StallMeter::start() {
+    // Counted from here: work that keeps the thread from the first beat is a stall too.
     m_longest = 0;
-    m_last = 0;
+    m_last = Clocks::monotonicMs();
     m_timer.start();
 }
 

@@ -17,6 +17,6 @@ public:
 
 private:
     QTimer m_timer;
-    double m_last = 0;
+    double m_last = 0; // the last beat, or the start
     double m_longest = 0;
 };

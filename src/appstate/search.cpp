@@ -1,6 +1,7 @@
 #include "appstate/app_state.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QStringTokenizer>
 
@@ -108,17 +109,20 @@ QList<SearchHit> AppState::search(const QString& query, const Nav& scope) {
     if (!Graphemes::cut(trimmed, 1))
         return {};
     const FoldedText needle(trimmed);
-    auto scoped = scopeItems(scope);
-    QList<SearchHit> hits;
-    for (auto& candidate : scoped) {
+    // Only the hits are copied out of the item list, once each, into a list of their size.
+    std::vector<std::pair<const SessionItem*, QString>> found;
+    visitScope(scope, [&](const SessionItem& candidate) {
         const auto& entry = entryFor(m_searchCache, candidate);
-        const auto at = entry.folded.indexOf(needle);
-        if (at < 0)
-            continue;
-        auto text = snippet(entry.text, entry.folded.originalPosition(at),
-            entry.folded.originalPosition(at + needle.size()));
-        hits.append({std::move(candidate), std::move(text)});
-    }
+        if (const auto at = entry.folded.indexOf(needle); at >= 0)
+            found.emplace_back(&candidate,
+                snippet(entry.text, entry.folded.originalPosition(at),
+                    entry.folded.originalPosition(at + needle.size())));
+        return true;
+    });
+    QList<SearchHit> hits;
+    hits.reserve(static_cast<qsizetype>(found.size()));
+    for (auto& [item, text] : found)
+        hits.append({*item, std::move(text)});
     return hits;
 }
 
