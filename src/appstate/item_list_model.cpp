@@ -1,5 +1,7 @@
 #include "appstate/item_list_model.h"
 
+#include <algorithm>
+
 #include "appstate/app_state.h"
 #include "appstate/item_drag.h"
 
@@ -92,8 +94,24 @@ const QList<SessionItem>& ItemListModel::source() const {
 }
 
 void ItemListModel::sync() {
+    const auto& target = source();
+    // Most reloads keep the rows and their order (a status changed). The rows share their data
+    // with AppState's list, so they are compared without writing to them: a write would copy
+    // every item of the library.
+    if (m_items.size() == target.size()
+        && std::ranges::equal(m_items, target, {}, &SessionItem::id, &SessionItem::id)) {
+        QList<int> changed;
+        for (qsizetype i = 0; i < target.size(); ++i) {
+            if (!(m_items.at(i) == target.at(i)))
+                changed.append(int(i));
+        }
+        m_items = target;
+        for (const int row : changed)
+            emit dataChanged(index(row, 0), index(row, 0));
+        return;
+    }
     syncRows(
-        QModelIndex(), m_items, source(), [](const SessionItem& item) { return item.id; },
+        QModelIndex(), m_items, target, [](const SessionItem& item) { return item.id; },
         [](const QModelIndex&, SessionItem& current, const SessionItem& wanted) {
             if (current == wanted)
                 return false;
@@ -101,4 +119,5 @@ void ItemListModel::sync() {
             return true;
         },
         [](const SessionItem& wanted) { return wanted; });
+    m_items = target; // equal now; shared again
 }
