@@ -10,7 +10,7 @@ namespace TranscriptWrap {
 
 namespace {
 
-constexpr qsizetype kRememberedPiece = 32; // longer words are measured by their graphemes
+constexpr qsizetype kRememberedPiece = 32; // longer words are measured piece by piece
 constexpr qsizetype kRememberedPieces = 100'000; // then the table starts afresh
 
 // The advance of a short piece of text, measured once: the words of a conversation, and the
