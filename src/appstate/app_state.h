@@ -502,8 +502,11 @@ public:
     // One line about a page: an item's creation and last change, else the number of items,
     // their recorded time and the latest start.
     QString stats(const Nav& page) const;
+    // The item's recording, when its file is there in the item folder.
+    std::optional<QString> recordingFile(const SessionItem& target) const;
     // A copy of the item's recording under a readable name in the private cache (a hard link
-    // where possible), reused once made; nothing when the item has no usable recording.
+    // where possible), reused once made; a new name replaces the copy of the old one. Nothing
+    // when the item has no recording file or no copy can be made.
     std::optional<QString> exportableAudio(const SessionItem& target) const;
     // Copies the readable copy to `destination`, which replaces what is there only once the
     // copy is complete; a failure goes to showError. The copy runs off the GUI thread.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent>
 
@@ -30,23 +31,39 @@ QString readableBaseName(const QString& title) {
 }
 
 // A hard link to the recording, so that no audio is duplicated; a copy where the cache lies on
-// another volume. A failure of both leaves the path empty.
-void makeReadableCopy(const QString& source, const QString& path) {
+// another volume. False when neither could be made.
+bool makeReadableCopy(const QString& source, const QString& path) {
     if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
             QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW)
         == 0)
-        return;
-    FileIO::copyAtomically(source, path);
+        return true;
+    return FileIO::copyAtomically(source, path).has_value();
+}
+
+// Copies made under an earlier title or date format: only the current one is kept.
+void removeOtherCopies(const QString& folder, const QString& current) {
+    const QDir dir(folder);
+    for (const auto& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != current)
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 } // namespace
 
-std::optional<QString> AppState::exportableAudio(const SessionItem& target) const {
-    if (target.meta.audioFile.isEmpty() || !Paths::isPathComponent(target.id))
+std::optional<QString> AppState::recordingFile(const SessionItem& target) const {
+    if (target.meta.audioFile.isEmpty())
         return std::nullopt;
-    const auto source = Paths::resolveInItem(target.dir, target.meta.audioFile);
+    const auto path = Paths::resolveInItem(target.dir, target.meta.audioFile);
+    if (!path || !QFileInfo(*path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> AppState::exportableAudio(const SessionItem& target) const {
+    const auto source = recordingFile(target);
     const auto cache = RuntimeDir::cachePath();
-    if (!source || cache.isEmpty())
+    if (!source || !Paths::isPathComponent(target.id) || cache.isEmpty())
         return std::nullopt;
     const auto folder = cache + QStringLiteral("/Vessamoor-eksport/") + target.id;
     QDir().mkpath(folder);
@@ -59,10 +76,14 @@ std::optional<QString> AppState::exportableAudio(const SessionItem& target) cons
     const auto room = kFileNameBytes - ending.toUtf8().size();
     if (room < 0)
         return std::nullopt;
-    const auto path
-        = folder + u'/' + Graphemes::fitUtf8(readableBaseName(target.title()), room) + ending;
-    if (!QFileInfo::exists(path))
-        makeReadableCopy(*source, path);
+    const auto name = Graphemes::fitUtf8(readableBaseName(target.title()), room) + ending;
+    const auto path = folder + u'/' + name;
+    if (QFileInfo::exists(path))
+        return path;
+    const bool made = makeReadableCopy(*source, path);
+    removeOtherCopies(folder, name);
+    if (!made)
+        return std::nullopt;
     return path;
 }
 

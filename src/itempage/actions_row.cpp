@@ -159,10 +159,13 @@ ActionsRow::ActionsRow(AppState& state, const SessionItem& item, QWidget* page, 
     row->addWidget(new ExportMenu(state, item, page), 0, Qt::AlignVCenter);
     if (!ItemPageValues::hasAudio(item))
         return;
+    // Both hand on the readable copy: without one (the recording's file is gone) neither shows.
+    const auto shared = state.exportableAudio(item);
+    if (!shared)
+        return;
     row->addWidget(
         new GhostButton(L(QStringLiteral("Pobierz")), QStringLiteral("arrow.down.to.line"), false,
             [this, &state, item] { saveAudioWithDialog(state, item, window()); }),
         0, Qt::AlignVCenter);
-    if (const auto shared = state.exportableAudio(item))
-        row->addWidget(new ShareButton(*shared), 0, Qt::AlignVCenter);
+    row->addWidget(new ShareButton(*shared), 0, Qt::AlignVCenter);
 }

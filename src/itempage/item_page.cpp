@@ -22,7 +22,6 @@
 #include "itempage/assign_card.h"
 #include "itempage/audio_player_model.h"
 #include "itempage/changes_column.h"
-#include "itempage/image_cache.h"
 #include "itempage/item_page_values.h"
 #include "itempage/main_content.h"
 #include "itempage/note_field.h"
@@ -30,6 +29,7 @@
 #include "itempage/screen_column.h"
 #include "itempage/scroll_offset_observer.h"
 #include "itempage/transcript_section.h"
+#include "itempage/zoom_sheet.h"
 #include "library/localization.h"
 #include "library/paths.h"
 #include "look/plain_text.h"
@@ -43,6 +43,7 @@ constexpr int kTop = 44;
 constexpr int kBottom = 90;
 constexpr int kMaxWidth = 1168;
 constexpr int kFade = 28;
+constexpr int kBelowMainContent = 40;
 
 void fillWithPage(QWidget* widget) {
     widget->setAutoFillBackground(true);
@@ -130,6 +131,15 @@ ItemPage::ItemPage(
             refresh();
     });
     connect(&m_state, &AppState::editingChanged, this, &ItemPage::takeNoteRequest);
+    // Leaving the title hands on what was typed there; reloads meanwhile kept the user's text.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!m_title || !m_title->isAncestorOf(old) || m_title->isAncestorOf(now))
+            return;
+        if (m_title->value() != m_title->text())
+            commitTitle(m_title->value());
+        else
+            showStoredTitle();
+    });
     follow();
     // A request made together with the navigation that built this page.
     QTimer::singleShot(0, this, &ItemPage::takeNoteRequest);
@@ -138,6 +148,7 @@ ItemPage::ItemPage(
 ItemPage::~ItemPage() {
     // The fields below save what was typed as they go; the page no longer follows the item.
     disconnect(&m_state, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
     m_audio->stop();
 }
 
@@ -156,11 +167,8 @@ void ItemPage::buildHeader() {
     auto* header = new QVBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    m_title = new PageTitle(
-        ItemPageValues::kicker(item), item.title(), true, [this](const QString& text) {
-            if (const auto current = m_state.item(m_itemId))
-                m_state.setTitle(text.trimmed(), *current);
-        });
+    m_title = new PageTitle(ItemPageValues::kicker(item), item.title(), true,
+        [this](const QString& text) { commitTitle(text); });
     header->addWidget(m_title);
     m_date = plainLabel({}, Theme::text(17), Theme::inkSoft(), true);
     header->addWidget(spaced(m_date, 10));
@@ -213,11 +221,25 @@ void ItemPage::refresh() {
     sections->addWidget(mainContent(item,
         {.changes = [this] { return changesColumn(); },
             .screens = [this] { return screenColumn(); }}));
+    if (ItemPageValues::hasExtraContent(item))
+        sections->addSpacing(kBelowMainContent);
     if (auto* transcript = TranscriptSection::make(m_state, *m_audio, item, this))
         sections->addWidget(transcript);
     sections->addStretch();
     m_column->addWidget(m_sections, 1);
     onScroll(m_offset);
+}
+
+void ItemPage::commitTitle(const QString& text) {
+    if (const auto current = m_state.item(m_itemId))
+        m_state.setTitle(text.trimmed(), *current);
+    // An emptied title shows the fallback it now has, not the field's placeholder.
+    showStoredTitle();
+}
+
+void ItemPage::showStoredTitle() {
+    if (const auto current = m_state.item(m_itemId))
+        m_title->setText(current->title());
 }
 
 void ItemPage::refreshAssignCard() {
@@ -403,34 +425,11 @@ void ItemPage::openNoteSheet() {
     });
     m_noteSheet = sheet;
     sheet->open();
-    field->field()->setFocus();
+    field->focusAtEnd();
 }
 
 void ItemPage::showZoom(const QString& path) {
-    auto* sheet = new QDialog(this);
+    auto* sheet = new ZoomSheet(path, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setMinimumSize(820, 560);
-    auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const auto image = ImageCache::image(path);
-    if (!image.isNull()) {
-        auto* picture = new QLabel;
-        picture->setAlignment(Qt::AlignCenter);
-        picture->setPixmap(QPixmap::fromImage(
-            image.scaled(QSize(1200, 800), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        column->addWidget(picture, 1);
-    } else {
-        column->addStretch(1);
-    }
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(10, 10, 10, 10);
-    row->addStretch();
-    auto* close = new QPushButton(L("Zamknij"));
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, sheet, &QDialog::accept);
-    row->addWidget(close);
-    column->addLayout(row);
     sheet->open();
 }

@@ -58,6 +58,8 @@ private:
     void buildHeader();
     void refresh();
     void refreshAssignCard();
+    void commitTitle(const QString& text);
+    void showStoredTitle();
     QWidget* headerRest();
     QWidget* playerBlock();
     QWidget* changesColumn();

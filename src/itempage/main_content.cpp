@@ -98,6 +98,7 @@ QString addressLine(const EmailInfo& email) {
 
 QWidget* mainContent(const SessionItem& item, const MainContentColumns& columns) {
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("mainContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -92,10 +92,15 @@ void NoteEditor::submit() {
         m_field->clearFocus();
 }
 
+void NoteEditor::focusAtEnd() {
+    m_field->moveCursor(QTextCursor::End);
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
 void NoteEditor::takeFocusWhenAsked() {
     if (m_state.editing.focusNoteFor != m_itemId)
         return;
-    m_field->setFocus(Qt::OtherFocusReason);
+    focusAtEnd();
     m_state.noteFieldFocused();
 }
 

@@ -26,6 +26,8 @@ public:
     QTextEdit* field() const { return m_field; }
     // Saves now when the user changed the text.
     void save();
+    // Gives the field the focus with the cursor after the text, so that typing adds to it.
+    void focusAtEnd();
 
 protected:
     NoteEditor(AppState& state, const SessionItem& item, int maxLines, QWidget* parent);

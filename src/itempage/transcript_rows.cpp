@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolTip>
 
 #include "itempage/audio_player_model.h"
 #include "itempage/transcript_lines.h"
+#include "itempage/transcript_wrap.h"
 #include "library/localization.h"
 #include "look/icons.h"
 #include "look/plain_text.h"
@@ -33,17 +35,7 @@ constexpr int kSpeakerTop = 10;
 constexpr int kSpeakerGap = 2;
 constexpr qreal kRadius = 8;
 
-const int kTimeCellHeight = int(std::ceil(TranscriptRows::textSize * 1.26));
-
-const QFont& textFont() {
-    static const QFont font = Theme::text(TranscriptRows::textSize);
-    return font;
-}
-
-const QFontMetricsF& textMetrics() {
-    static const QFontMetricsF metrics(textFont());
-    return metrics;
-}
+const int kTimeCellHeight = int(std::ceil(TranscriptWrap::textSize * 1.26));
 
 QFont timeFont() {
     return Theme::text(13);
@@ -58,63 +50,9 @@ int speakerHeight() {
     return height;
 }
 
-// A stretch of a row's text on one painted line.
-struct Span {
-    qsizetype from = 0;
-    qsizetype length = 0;
-};
-
-// The advance of one word, measured once: the words of a conversation repeat, so a long
-// transcript is measured without shaping every line again for every width.
-qreal wordAdvance(QStringView word) {
-    static QHash<QString, qreal> advances;
-    const auto key = word.toString();
-    if (const auto found = advances.constFind(key); found != advances.constEnd())
-        return *found;
-    return *advances.insert(key, textMetrics().horizontalAdvance(key));
-}
-
-// Greedy wrapping at spaces; a word wider than the column is cut where it no longer fits.
-// Measuring and painting share these breaks, so a row is always as tall as it is drawn.
-QList<Span> wrap(const QString& text, qreal width) {
-    QList<Span> lines;
-    const qreal space = wordAdvance(u" ");
-    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\n' || c == u'\t'; };
-    qsizetype lineStart = 0;
-    qreal lineWidth = 0;
-    qsizetype i = 0;
-    const auto n = text.size();
-    while (i < n) {
-        auto j = i;
-        while (j < n && !isSpace(text.at(j)))
-            ++j;
-        auto k = j;
-        while (k < n && isSpace(text.at(k)))
-            ++k;
-        qreal advance = wordAdvance(QStringView(text).mid(i, j - i));
-        if (lineWidth > 0 && lineWidth + advance > width) {
-            lines.append({lineStart, i - lineStart});
-            lineStart = i;
-            lineWidth = 0;
-        }
-        // A word that fills more than a line on its own is cut into pieces that fit.
-        while (advance > width && j - i > 1) {
-            auto cut = i + 1;
-            while (cut < j && textMetrics().horizontalAdvance(text.mid(i, cut + 1 - i)) <= width)
-                ++cut;
-            lines.append({lineStart, cut - lineStart});
-            lineStart = i = cut;
-            advance = textMetrics().horizontalAdvance(text.mid(i, j - i));
-        }
-        lineWidth += advance + space * (k - j);
-        i = k;
-    }
-    lines.append({lineStart, n - lineStart});
-    return lines;
-}
-
 int wrappedHeight(qsizetype lineCount) {
-    return int(std::ceil(lineCount * textMetrics().lineSpacing() + (lineCount - 1) * kLineSpacing));
+    return int(std::ceil(
+        lineCount * TranscriptWrap::metrics().lineSpacing() + (lineCount - 1) * kLineSpacing));
 }
 
 // The plain editor of one line: grows with its text, commits on Return, cancels on Escape.
@@ -125,7 +63,7 @@ public:
         setFrameShape(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFont(textFont());
+        setFont(TranscriptWrap::font());
         document()->setDocumentMargin(0);
         auto palette = this->palette();
         palette.setColor(QPalette::Base, Qt::transparent);
@@ -194,7 +132,7 @@ int TranscriptRows::textWidth(int width) const {
 }
 
 int TranscriptRows::textHeight(const QString& text, int width) const {
-    return wrappedHeight(wrap(text, width).size());
+    return wrappedHeight(TranscriptWrap::lines(text, width).size());
 }
 
 const QList<int>& TranscriptRows::tops(int width) const {
@@ -344,18 +282,18 @@ void TranscriptRows::paintEvent(QPaintEvent* event) {
             painter.setFont(timeFont());
             painter.setPen(active ? Theme::coral() : Theme::inkFaint());
             // On the text's first baseline.
-            const qreal baseline = timeCell.top() + textMetrics().ascent();
+            const qreal baseline = timeCell.top() + TranscriptWrap::metrics().ascent();
             painter.drawText(QPointF(timeCell.left(), baseline), row.time);
         }
 
         if (!editing) {
-            painter.setFont(textFont());
+            painter.setFont(TranscriptWrap::font());
             painter.setPen(Theme::ink());
             const auto origin = textRect(i).topLeft();
-            qreal y = origin.y() + textMetrics().ascent();
-            for (const auto& span : wrap(row.text, textWidth(width()))) {
+            qreal y = origin.y() + TranscriptWrap::metrics().ascent();
+            for (const auto& span : TranscriptWrap::lines(row.text, textWidth(width()))) {
                 painter.drawText(QPointF(origin.x(), y), row.text.mid(span.from, span.length));
-                y += textMetrics().lineSpacing() + kLineSpacing;
+                y += TranscriptWrap::metrics().lineSpacing() + kLineSpacing;
             }
         }
         if (hovered && m_editable && !editing) {

@@ -49,8 +49,6 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
-    static constexpr int textSize = 17;
-
 signals:
     void edited(qsizetype index, const QString& text);
     void renameRequested(const QString& speakerLabel);

@@ -67,7 +67,8 @@ void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
             onItem([&state, mode](const SessionItem& target) { state.setAIMode(mode, target); }));
     }
 
-    if (item.meta.kind == QLatin1String("note") || item.meta.kind == QLatin1String("import")) {
+    if ((item.meta.kind == QLatin1String("note") || item.meta.kind == QLatin1String("import"))
+        && state.recordingFile(item)) {
         menu.addAction(L(QStringLiteral("Pobierz nagranie…")),
             onItem([&state, owner](
                        const SessionItem& target) { saveAudioWithDialog(state, target, owner); }));

@@ -60,7 +60,7 @@ QFont PageTitle::titleFont() const {
 }
 
 void PageTitle::setText(const QString& text) {
-    if (text == m_text)
+    if (text == m_text && value() == text)
         return;
     m_text = text;
     if (m_field) {

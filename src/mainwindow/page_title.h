@@ -17,7 +17,7 @@ public:
     PageTitle(const QString& kicker, const QString& text, bool editable,
         std::function<void(const QString&)> onCommit = {}, QWidget* parent = nullptr);
 
-    // The title changed elsewhere (a rename): the field shows it.
+    // The title as stored (after a rename elsewhere or an edit here): the field shows it.
     void setText(const QString& text);
     QString text() const { return m_text; }
     // What the field holds now (the title when not editable).

@@ -73,7 +73,9 @@ TEST_F(ItemExport, ReadableCopyIsAHardLinkUnderAPrivateCacheFolder) {
         QStringLiteral("Plan 2025-26 - budżet – 3 Mar 2025.m4a"));
 }
 
-TEST_F(ItemExport, ACopyIsReusedAndARenameMakesANewOneBeside) {
+TEST_F(ItemExport, ACopyIsReusedAndANewNameReplacesIt) {
+    const auto copies
+        = [] { return QDir(exportFolder() + QStringLiteral("/rec")).entryList(QDir::Files); };
     const InterfaceLanguage polish("pl");
     const auto first = *state->exportableAudio(item("rec"));
     ASSERT_TRUE(FileIO::writeAtomically(item("rec").dir + QStringLiteral("/audio.m4a"), "new"));
@@ -81,9 +83,12 @@ TEST_F(ItemExport, ACopyIsReusedAndARenameMakesANewOneBeside) {
     EXPECT_EQ(FileIO::readBytes(first), kAudio) << "an existing copy is used as it is";
 
     state->setTitle(QStringLiteral("Nowa nazwa"), item("rec"));
-    const auto renamed = *state->exportableAudio(item("rec"));
-    EXPECT_EQ(QFileInfo(renamed).fileName(), QStringLiteral("Nowa nazwa – 3 mar 2025.m4a"));
-    EXPECT_EQ(QDir(exportFolder() + QStringLiteral("/rec")).entryList(QDir::Files).size(), 2);
+    ASSERT_TRUE(state->exportableAudio(item("rec")));
+    EXPECT_EQ(copies(), QStringList{QStringLiteral("Nowa nazwa – 3 mar 2025.m4a")});
+
+    const InterfaceLanguage english("en");
+    ASSERT_TRUE(state->exportableAudio(item("rec")));
+    EXPECT_EQ(copies(), QStringList{QStringLiteral("Nowa nazwa – 3 Mar 2025.m4a")});
 }
 
 TEST_F(ItemExport, NamesAreOneSafeComponentThatFitsAFileName) {
@@ -99,6 +104,14 @@ TEST_F(ItemExport, NamesAreOneSafeComponentThatFitsAFileName) {
 
 TEST_F(ItemExport, NoCopyWithoutAUsableRecordingOrId) {
     EXPECT_FALSE(state->exportableAudio(item("silent")));
+    EXPECT_FALSE(state->recordingFile(item("silent")));
+
+    EXPECT_EQ(state->recordingFile(item("rec")), item("rec").dir + QStringLiteral("/audio.m4a"));
+    ASSERT_TRUE(state->exportableAudio(item("rec")));
+    QFile::remove(item("rec").dir + QStringLiteral("/audio.m4a"));
+    EXPECT_FALSE(state->recordingFile(item("rec")));
+    state->setTitle(QStringLiteral("Po usunięciu"), item("rec"));
+    EXPECT_FALSE(state->exportableAudio(item("rec"))) << "no recording file, nothing to hand on";
 
     addItem("escape", "Ucieczka", QStringLiteral("../rec/audio.m4a"));
     TestHome::writeFile("Vessamoor/sessions/odd/session.json", [] {
@@ -131,16 +144,16 @@ TEST_F(ItemExport, SaveReplacesTheChosenFileWhole) {
     EXPECT_TRUE(errors.isEmpty()) << "no recording, nothing to save";
 }
 
-TEST_F(ItemExport, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+TEST_F(ItemExport, AFailedSaveSaysWhyAndKeepsWhatWasThere) {
     const InterfaceLanguage polish("pl");
-    const auto destination = TestHome::writeFile(QStringLiteral("Muzyka/plan.m4a"), "old");
-    QFile::remove(item("rec").dir + QStringLiteral("/audio.m4a"));
+    // A folder where the file should go: it cannot be replaced by a file.
+    const auto kept = TestHome::writeFile(QStringLiteral("Muzyka/plan.m4a/stare.txt"), "old");
     QSignalSpy errors(state.get(), &AppState::errorShown);
-    waitFor(state->saveAudio(item("rec"), destination));
+    waitFor(state->saveAudio(item("rec"), QFileInfo(kept).path()));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.first().first().toString(),
-        QStringLiteral("Nie udało się zapisać: No such file or directory"));
-    EXPECT_EQ(FileIO::readBytes(destination), QByteArray("old"));
+    EXPECT_EQ(
+        errors.first().first().toString(), QStringLiteral("Nie udało się zapisać: Is a directory"));
+    EXPECT_EQ(FileIO::readBytes(kept), QByteArray("old"));
 }
 
 TEST_F(ItemExport, RevealShowsTheExportedNoteElseTheItemFolder) {

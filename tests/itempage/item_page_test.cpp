@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "itempage/screen_column.h"
 #include "itempage/scroll_offset_observer.h"
 #include "itempage/speaker_name.h"
+#include "itempage/zoom_sheet.h"
 #include "look/name_prompt.h"
 #include "mainwindow/page_title.h"
 #include "support/audio_test_support.h"
@@ -250,6 +252,87 @@ TEST_F(ItemPageTest, TitleEditsGoThroughAppState) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(state->item(kText)->meta.title, "Lista startowa");
     EXPECT_EQ(field->toPlainText(), "Lista startowa");
+}
+
+TEST_F(ItemPageTest, LeavingTheTitleShowsItAsStored) {
+    auto* page = open(kNote, 1070, 700);
+    QApplication::setActiveWindow(page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    auto* field = page->title()->findChild<QTextEdit*>();
+    ASSERT_NE(field, nullptr);
+    const auto focusTitle = [&] {
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    };
+    const auto leaveTitle = [&] {
+        page->noteField()->field()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus(); }, 2000));
+    };
+
+    // Emptied: the result's title shows, not the placeholder.
+    focusTitle();
+    field->clear();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(state->item(kNote)->meta.title);
+    EXPECT_EQ(field->toPlainText(), "Przegląd koszyka");
+    leaveTitle();
+    EXPECT_EQ(field->toPlainText(), "Przegląd koszyka");
+
+    // Typed and left without Return: stored.
+    focusTitle();
+    field->setPlainText("Koszyk ");
+    leaveTitle();
+    EXPECT_EQ(state->item(kNote)->meta.title, "Koszyk");
+    EXPECT_EQ(field->toPlainText(), "Koszyk");
+
+    // A title that changed while the field had the focus shows once it is left.
+    focusTitle();
+    state->setTitle({}, *state->item(kNote));
+    EXPECT_EQ(field->toPlainText(), "Koszyk") << "the field keeps what the user may be typing";
+    leaveTitle();
+    EXPECT_EQ(field->toPlainText(), "Przegląd koszyka");
+}
+
+TEST_F(ItemPageTest, EditingADescriptionContinuesAfterItsText) {
+    state->setUserNote("Od Anny", *state->item(kText));
+    auto* page = open(kText, 1070, 600);
+    state->editNote(kText);
+    ASSERT_NE(page->noteSheet(), nullptr);
+    auto* sheetField = page->noteSheet()->findChild<NoteField*>();
+    ASSERT_NE(sheetField, nullptr);
+    QTest::keyClicks(sheetField->field(), " i Marka");
+    static_cast<QDialog*>(page->noteSheet())->accept();
+    EXPECT_EQ(state->item(kText)->meta.userNote, "Od Anny i Marka");
+}
+
+TEST_F(ItemPageTest, TheZoomSheetShowsTheWholeScreenshotAtItsSize) {
+    auto* page = open(kNote, 1070, 1700);
+    auto* column = page->findChild<ScreenColumn*>();
+    ASSERT_NE(column, nullptr);
+    emit column->zoomRequested(TestHome::path() + u'/' + itemPath(kNote, "screens/001.png"));
+    auto* sheet = page->findChild<ZoomSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    const std::vector<QSize> sizes = {{820, 560}, {1300, 900}, {900, 1000}};
+    for (const auto& size : sizes) {
+        sheet->resize(size);
+        QTest::qWait(20);
+        const auto picture = sheet->pictureRect();
+        SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()));
+        EXPECT_TRUE(sheet->rect().contains(picture));
+        EXPECT_NEAR(double(picture.width()) / picture.height(), 1280.0 / 800, 0.01);
+        EXPECT_TRUE(picture.width() == sheet->width() || picture.top() == 0) << "as large as fits";
+        EXPECT_LE(std::abs(picture.center().x() - sheet->width() / 2), 1);
+    }
+    sheet->resize(820, 560);
+    QTest::qWait(20);
+    Snapshot::save(sheet->grab().toImage(), "item_page_zoom_sheet");
+
+    // A file that is no picture leaves only the button.
+    TestHome::writeFile(itemPath(kNote, "screens/002.png"), "not a picture");
+    emit column->zoomRequested(TestHome::path() + u'/' + itemPath(kNote, "screens/002.png"));
+    const auto sheets = page->findChildren<ZoomSheet*>();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_TRUE(sheets.last()->pictureRect().isEmpty());
 }
 
 TEST_F(ItemPageTest, DescriptionRequestsOpenTheSheetOnce) {

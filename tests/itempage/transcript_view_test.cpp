@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -21,8 +22,11 @@
 #include "itempage/item_page.h"
 #include "itempage/transcript_rows.h"
 #include "itempage/transcript_section.h"
+#include "itempage/transcript_wrap.h"
 #include "library/file_io.h"
 #include "look/menu_button.h"
+#include "look/titled_button.h"
+#include "mainwindow/item_menu.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -313,6 +317,83 @@ TEST_F(TranscriptViewTest, CopyPutsMarkdownAndHtmlOnTheClipboardAndConfirmsFor1_
         sheet.add(label, row);
     }
     sheet.save("actions_rows");
+}
+
+TEST_F(TranscriptViewTest, TheRecordingIsOfferedOnlyWhileItsFileIsThere) {
+    open(1070, 800);
+    const auto offered = [&](const SessionItem& item) {
+        QStringList titles;
+        const ActionsRow row(*state, item, page.get());
+        for (const auto* button : row.findChildren<TitledButton*>())
+            titles.append(button->title());
+        QMenu menu;
+        ItemMenu::addEntries(menu, *state, item);
+        for (const auto* action : menu.actions())
+            titles.append(action->text());
+        return titles;
+    };
+    const auto recording = QStringList{"Pobierz", "Udostępnij", "Pobierz nagranie…"};
+    const auto withFile = offered(*state->item(kCall));
+    for (const auto& title : recording)
+        EXPECT_TRUE(withFile.contains(title)) << title.toStdString();
+
+    ASSERT_TRUE(QFile::remove(TestHome::path() + u'/' + callFile("audio.m4a")));
+    auto withoutAudioFile = *state->item(kCall);
+    withoutAudioFile.meta.audioFile.clear(); // an import with no recording at all
+    for (const auto& item : {*state->item(kCall), withoutAudioFile}) {
+        const auto titles = offered(item);
+        for (const auto& title : recording)
+            EXPECT_FALSE(titles.contains(title)) << title.toStdString();
+    }
+}
+
+TEST_F(TranscriptViewTest, TheMainContentKeeps40PointsAboveTheTranscript) {
+    open(1070, 800);
+    const auto* content = page->findChild<QWidget*>(QStringLiteral("mainContent"));
+    ASSERT_TRUE(content && section());
+    const auto contentBottom = content->mapTo(page.get(), QPoint(0, content->height())).y();
+    EXPECT_EQ(section()->mapTo(page.get(), QPoint()).y() - contentBottom, 40);
+    for (const auto* label : section()->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Transkrypcja")) {
+            EXPECT_GE(label->mapTo(page.get(), QPoint()).y() - contentBottom, 40 + 36)
+                << "and the transcript's own space above its heading";
+        }
+    }
+}
+
+// Whisper writes Chinese and Japanese without spaces; a pasted link is one long word.
+TEST_F(TranscriptViewTest, LongRunsWithoutSpacesWrapInsideTheColumn) {
+    const auto chinese = QStringLiteral(
+        "我们今天讨论了地基的施工进度，混凝土周五早上到货，钢筋队伍到达之前需要有人验收。");
+    const auto japanese = QStringLiteral("来週の打ち合わせでは基礎工事の進み具合と資材の納品日を確"
+                                         "認してから、次の段取りを決めましょう。");
+    const auto link = QStringLiteral("https://example.com/projekt/dom?ref=")
+        + QStringLiteral("a1b2c3d4e5f6g7h8i9j0").repeated(150).left(2964);
+    QByteArray srt;
+    for (int i = 0; i < 12; ++i) {
+        const auto text = i == 4 ? QStringLiteral("Zobacz ") + link
+                                 : (i % 2 ? japanese : chinese).repeated(1 + i % 3);
+        srt += QStringLiteral("%1\n00:00:%2,000 --> 00:00:00,000\n%3\n\n")
+                   .arg(i + 1)
+                   .arg(i * 4, 2, 10, QLatin1Char('0'))
+                   .arg(text)
+                   .toUtf8();
+    }
+    TestHome::writeFile(callFile("transcript.srt"), srt);
+    TestHome::writeFile(callFile("transcript.lang"), "zh\n");
+    for (const auto* language : {"pl", "en"}) {
+        const InterfaceLanguage shown(language);
+        open(1070, 900);
+        ASSERT_EQ(rows()->rows().size(), 12);
+        // The link's row holds all of it, a line at a time, within the page's width.
+        const auto linkRow = rows()->rowRect(4);
+        EXPECT_GT(linkRow.height(), 20 * TranscriptWrap::metrics().lineSpacing());
+        EXPECT_LE(rows()->width(), page->width());
+        // From the line before the link.
+        page->scrollArea()->verticalScrollBar()->setValue(
+            rows()->mapTo(page->scrollArea()->widget(), rows()->rowRect(3).topLeft()).y());
+        Snapshot::save(page->grab().toImage(), QStringLiteral("transcript_cjk_%1").arg(language));
+    }
 }
 
 } // namespace

@@ -46,7 +46,11 @@ TEST(TranscriptEditor, Cases) {
         const auto name = QString::fromUtf8(c.name);
         EXPECT_EQ(TestHome::readFile(name + "/transcript.srt"), c.after.value_or(c.before))
             << c.name;
-        EXPECT_EQ(TestHome::readFile(name + "/transcript.orig.srt"), c.before) << c.name;
+        // A failed edit changes nothing, so it keeps no copy either.
+        EXPECT_EQ(QFile::exists(dir + "/transcript.orig.srt"), c.after.has_value()) << c.name;
+        if (c.after) {
+            EXPECT_EQ(TestHome::readFile(name + "/transcript.orig.srt"), c.before) << c.name;
+        }
     }
 }
 

@@ -97,21 +97,18 @@ TEST_F(Sidebar, ItemMenuFollowsTheItem) {
     const auto stats = [&](const char* id) {
         return state->stats(Nav::item(QString::fromUtf8(id))) + QStringLiteral(" (off)");
     };
-    const auto middle = [](const char* note, bool recording) {
-        QStringList lines{QString::fromUtf8(note), "Dodaj zrzuty…", "---", kMoveTargets,
-            "Dodaj do ulubionych", "Kopiuj link", kItemModes};
-        if (recording)
-            lines.append("Pobierz nagranie…");
-        lines.append("Pokaż w menedżerze plików");
-        return lines;
+    const auto middle = [](const char* note) {
+        return QStringList{QString::fromUtf8(note), "Dodaj zrzuty…", "---", kMoveTargets,
+            "Dodaj do ulubionych", "Kopiuj link", kItemModes, "Pokaż w menedżerze plików"};
     };
     EXPECT_EQ(itemMenu("i-done"),
-        QStringList({"Wdróż w Claude Code (off)"}) + middle("Dodaj opis…", true)
+        QStringList({"Wdróż w Claude Code (off)"}) + middle("Dodaj opis…")
             + QStringList(
                 {"Analizuj ponownie", "---", "Przenieś do Kosza", "---", stats("i-done")}))
-        << "open change requests in a topic without a repository; a voice note's recording";
+        << "open change requests in a topic without a repository; a voice note without a "
+           "recording file has nothing to download";
     EXPECT_EQ(itemMenu("i-error"),
-        middle("Dodaj opis…", false)
+        middle("Dodaj opis…")
             + QStringList(
                 {"Analizuj ponownie", "---", "Przenieś do Kosza", "---", stats("i-error")}))
         << "a text item has no recording to download";
@@ -119,7 +116,7 @@ TEST_F(Sidebar, ItemMenuFollowsTheItem) {
     state->setUserNote(QStringLiteral("od klienta"), *state->item(QStringLiteral("i-ready")));
     startTranscribing(QStringLiteral("i-ready"));
     EXPECT_EQ(itemMenu("i-ready"),
-        middle("Edytuj opis…", false)
+        middle("Edytuj opis…")
             + QStringList({"Analizuj ponownie (off)", "---", "Przenieś do Kosza (off)", "---",
                 stats("i-ready")}))
         << "an item being processed can be neither analysed again nor trashed";
