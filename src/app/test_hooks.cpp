@@ -37,6 +37,12 @@ void after(AppState& state, int milliseconds, std::function<void()> run) {
     QTimer::singleShot(milliseconds, &state, std::move(run));
 }
 
+// A failure line of a scenario that reports: printed, and the process ends with status 1.
+void fail(const QString& line) {
+    printLine(line);
+    endProcess(1);
+}
+
 // Checks `done` every `milliseconds` until it returns true; the timer lives as long as the state.
 void every(AppState& state, int milliseconds, std::function<bool()> done) {
     auto* timer = new QTimer(&state);
@@ -116,30 +122,36 @@ ItemFolder folderAt(const AppState& state, const QString& dir) {
 }
 
 void select(AppState& state, const QString& value) {
-    after(state, 1500, [&state, page = selection(value)] { state.setNav(page); });
+    afterLoad(state, 1500, [&state, page = selection(value)] { state.setNav(page); });
 }
 
 void import(AppState& state, const QString& value) {
     auto files = value.split(u'|');
     const auto topic = files.takeLast();
-    after(state, 1000, [&state, files, topic] { state.importFiles(files, topic, std::nullopt); });
+    afterLoad(
+        state, 1000, [&state, files, topic] { state.importFiles(files, topic, std::nullopt); });
 }
 
 void ask(AppState& state, const QString& value) {
     const auto pieces = value.split(u'|');
-    if (pieces.size() < 2)
-        return;
-    const auto scope = pieces[0].startsWith(QLatin1String("project:"))
-        ? Nav::project(pieces[0].mid(8))
-        : Nav::home();
-    state.ask(pieces[1], scope);
-    every(state, 1000, [&state, key = AppState::askKey(scope)] {
-        const auto entry = state.processing.asks.constFind(key);
-        if (entry == state.processing.asks.cend() || entry->running)
-            return false;
-        printLine(QStringLiteral("ANSWER:\n") + entry->answer.value_or(QString()));
-        endProcess(0);
-        return true;
+    afterLoad(state, 0, [&state, pieces] {
+        // A question that asks nothing would never get an answer to wait for.
+        if (pieces.value(1).trimmed().isEmpty()) {
+            fail(QStringLiteral("ASK: brak pytania"));
+            return;
+        }
+        const auto scope = pieces[0].startsWith(QLatin1String("project:"))
+            ? Nav::project(pieces[0].mid(8))
+            : Nav::home();
+        state.ask(pieces[1], scope);
+        every(state, 1000, [&state, key = AppState::askKey(scope)] {
+            const auto entry = state.processing.asks.constFind(key);
+            if (entry == state.processing.asks.cend() || entry->running)
+                return false;
+            printLine(QStringLiteral("ANSWER:\n") + entry->answer.value_or(QString()));
+            endProcess(0);
+            return true;
+        });
     });
 }
 
@@ -147,7 +159,7 @@ void drop(AppState& state, const QString& value, bool promised) {
     const auto pieces = value.split(u'|');
     if (pieces.size() < 2)
         return;
-    after(state, 1000, [&state, pieces, promised] {
+    afterLoad(state, 1000, [&state, pieces, promised] {
         const std::unique_ptr<QMimeData> data(dropData(pieces[0], promised));
         printLine(QStringLiteral("DROP types=") + BatchModes::listText(data->formats()));
         const auto group = pieces.size() > 2 ? std::optional(pieces[2]) : std::nullopt;
@@ -157,38 +169,56 @@ void drop(AppState& state, const QString& value, bool promised) {
 }
 
 void figma(AppState& state, const QString& projectId) {
-    after(state, 1000, [&state, projectId] { state.syncFigma(projectId); });
-    every(state, 2000, [&state, projectId] {
-        const auto& figma = state.integrations;
-        if (figma.figmaSyncing.contains(projectId) || !figma.figmaMessage.contains(projectId))
-            return false;
-        printLine(QStringLiteral("FIGMA: ") + figma.figmaMessage.value(projectId));
-        endProcess(0);
-        return true;
+    afterLoad(state, 1000, [&state, projectId] {
+        // Without the topic nothing is fetched and no message comes.
+        if (!state.project(projectId)) {
+            fail(QStringLiteral("FIGMA: brak tematu"));
+            return;
+        }
+        state.syncFigma(projectId);
+        every(state, 2000, [&state, projectId] {
+            const auto& figma = state.integrations;
+            if (figma.figmaSyncing.contains(projectId) || !figma.figmaMessage.contains(projectId))
+                return false;
+            printLine(QStringLiteral("FIGMA: ") + figma.figmaMessage.value(projectId));
+            endProcess(0);
+            return true;
+        });
     });
 }
 
+void printStateLine(qsizetype changes, const QString& error) {
+    printLine(QStringLiteral("STATE: proposal=%1 err=%2").arg(changes).arg(error));
+    endProcess(0);
+}
+
 void rebuild(AppState& state, const QString& projectId) {
-    after(state, 1000, [&state, projectId] { state.rebuildState(projectId); });
-    every(state, 2000, [&state, projectId] {
+    afterLoad(state, 1000, [&state, projectId] {
+        state.rebuildState(projectId);
         const auto& states = state.projectStates;
-        if (states.running.contains(projectId)
-            || (!states.proposals.contains(projectId) && !states.errors.contains(projectId)))
-            return false;
-        const auto proposal = states.proposals.constFind(projectId);
-        const auto changes = proposal != states.proposals.cend() && proposal->changes
-            ? proposal->changes->size()
-            : -1;
-        printLine(QStringLiteral("STATE: proposal=%1 err=%2")
-                      .arg(changes)
-                      .arg(states.errors.value(projectId, QStringLiteral("-"))));
-        endProcess(0);
-        return true;
+        // A run reports through running, then a proposal or an error; when none started (no
+        // analysed item of the topic has its AI on, or there is no such topic) nothing will.
+        if (!states.running.contains(projectId) && !states.errors.contains(projectId)) {
+            printStateLine(-1, QStringLiteral("brak materiałów do przebudowy"));
+            return;
+        }
+        every(state, 2000, [&state, projectId] {
+            const auto& states = state.projectStates;
+            if (states.running.contains(projectId)
+                || (!states.proposals.contains(projectId) && !states.errors.contains(projectId)))
+                return false;
+            const auto proposal = states.proposals.constFind(projectId);
+            const auto changes = proposal != states.proposals.cend() && proposal->changes
+                ? proposal->changes->size()
+                : -1;
+            printStateLine(changes, states.errors.value(projectId, QStringLiteral("-")));
+            return true;
+        });
     });
 }
 
 void accept(AppState& state, const QString& itemId) {
-    after(state, 1000, [&state, itemId] {
+    afterLoad(state, 1000, [&state, itemId] {
         const auto found = state.item(itemId);
         if (!found)
             return;
@@ -199,12 +229,12 @@ void accept(AppState& state, const QString& itemId) {
 
 void translate(AppState& state, const QString& value) {
     const auto pieces = value.split(u'|');
-    if (pieces.size() < 2)
-        return;
-    after(state, 1000, [&state, itemId = pieces[0], language = pieces[1]] {
+    afterLoad(state, 1000, [&state, itemId = pieces[0], language = pieces.value(1)] {
         const auto found = state.item(itemId);
-        if (!found)
+        if (!found || language.isEmpty()) {
+            fail(QStringLiteral("TRANSLATE: brak"));
             return;
+        }
         QStringList lines;
         for (const auto& line : parseSRT(found->dir + QStringLiteral("/transcript.srt")))
             lines.append(line.text);
@@ -224,8 +254,6 @@ void translate(AppState& state, const QString& value) {
     });
 }
 
-// The note exporter is not part of this build, so the scenario always reports that it has
-// nothing to export.
 void recordingTest(AppState& state, const QString& projectId) {
     const auto toggle = [&state](bool here) {
         if (state.recording.isRecording)
@@ -233,7 +261,7 @@ void recordingTest(AppState& state, const QString& projectId) {
         else
             state.startNote(here);
     };
-    after(state, 1000, [&state, projectId, toggle] {
+    afterLoad(state, 1000, [&state, projectId, toggle] {
         state.setNav(Nav::project(projectId));
         toggle(true);
         after(state, 12000, [&state, toggle] {
@@ -246,7 +274,7 @@ void recordingTest(AppState& state, const QString& projectId) {
 }
 
 void trashTest(AppState& state, const QString& projectId) {
-    after(state, 1000, [&state, projectId] {
+    afterLoad(state, 1000, [&state, projectId] {
         const auto first = std::find_if(state.sessions.cbegin(), state.sessions.cend(),
             [&](const SessionItem& entry) { return entry.meta.projectId == projectId; });
         const auto tested = first == state.sessions.cend() ? std::nullopt : std::optional(*first);
@@ -256,8 +284,7 @@ void trashTest(AppState& state, const QString& projectId) {
         const auto inner
             = outer ? state.addGroup(projectId, *outer, QStringLiteral("TestPod")) : std::nullopt;
         if (!inner) {
-            printLine(QStringLiteral("TRASHTEST: brak danych"));
-            endProcess(1);
+            fail(QStringLiteral("TRASHTEST: brak danych"));
             return;
         }
         const auto itemId = tested->id;
@@ -269,13 +296,18 @@ void trashTest(AppState& state, const QString& projectId) {
             && std::any_of(state.trashedItems.cbegin(), state.trashedItems.cend(),
                 [&](const SessionItem& entry) { return entry.id == itemId; })
             && !state.group(*inner) && !state.group(*outer);
+        // The entry of "TestGrupa": what the user had in the trash before stays there.
         const auto trash = state.config.trash.value_or(QList<TrashEntry>());
-        if (trash.isEmpty()) {
-            printLine(QStringLiteral("TRASHTEST: brak wpisu"));
-            endProcess(1);
+        const auto entry = std::find_if(trash.cbegin(), trash.cend(), [&](const TrashEntry& e) {
+            const auto groups = e.groups.value_or(QList<ItemGroup>());
+            return std::any_of(groups.cbegin(), groups.cend(),
+                [&](const ItemGroup& group) { return group.id == *outer; });
+        });
+        if (entry == trash.cend()) {
+            fail(QStringLiteral("TRASHTEST: brak wpisu"));
             return;
         }
-        state.restore(trash.first());
+        state.restore(*entry);
         const auto restoredItem = state.item(itemId);
         const auto restoredGroup = state.group(*inner);
         const bool restored = restoredItem && restoredItem->meta.groupId == inner && restoredGroup
@@ -284,8 +316,9 @@ void trashTest(AppState& state, const QString& projectId) {
                       .arg(boolText(hidden), boolText(restored))
                       .arg(state.config.trash.value_or(QList<TrashEntry>()).size()));
 
+        // Back where it was, in its own group.
         if (restoredItem)
-            state.move(*restoredItem, projectId, std::nullopt);
+            state.move(*restoredItem, projectId, tested->meta.groupId);
         state.dissolveGroup(*inner);
         state.dissolveGroup(*outer);
         endProcess(0);
@@ -293,10 +326,21 @@ void trashTest(AppState& state, const QString& projectId) {
 }
 
 void process(AppState& state, const QString& dir, bool analyze) {
-    after(state, 1000, [&state, dir, analyze] { state.process(folderAt(state, dir), analyze); });
+    afterLoad(
+        state, 1000, [&state, dir, analyze] { state.process(folderAt(state, dir), analyze); });
 }
 
 } // namespace
+
+void afterLoad(AppState& state, int milliseconds, std::function<void()> run) {
+    QTimer::singleShot(milliseconds, &state, [&state, run = std::move(run)] {
+        if (state.isLoading())
+            QObject::connect(
+                &state, &AppState::loadFinished, &state, run, Qt::SingleShotConnection);
+        else
+            run();
+    });
+}
 
 bool runMixTest() {
     const auto folder = variable("TWF_MIXTEST");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class AppState;
@@ -17,6 +19,11 @@ bool runMixTest();
 
 // Schedules every scenario whose variable is set that needs no window.
 void schedule(AppState& state);
+
+// Runs `run` on the state's thread `milliseconds` after now, but not before the first listing
+// of the library has arrived (start-up lists it in the background): every scenario reads or
+// changes the library, so each starts this way.
+void afterLoad(AppState& state, int milliseconds, std::function<void()> run);
 
 // Ends the process with `status` once the event loop turns (also when it does not run yet).
 void endProcess(int status);

@@ -111,6 +111,8 @@ struct IntegrationStatus {
 // The phone link as its settings page shows it.
 struct PhoneStatus {
     QString status;
+    // The address whose pairing codes are not checked for now after too many wrong ones.
+    std::optional<QString> heldBackPeer;
     std::optional<QString> lastReceived;
     std::optional<QString> lastImportedId;
 };

@@ -23,17 +23,38 @@ bool PairingGuard::sameCode(const QString& given, const QString& stored) {
 }
 
 bool PairingGuard::mayCheckCode(const QString& peer, Clock::time_point now) const {
-    const auto recent = std::count_if(m_recentWrong.begin(), m_recentWrong.end(),
-        [now](Clock::time_point at) { return now - at < 1min; });
-    if (recent >= kWrongCodesPerMinute)
-        return false;
+    return !heldBackUntil(peer, now);
+}
+
+std::optional<PairingGuard::Clock::time_point> PairingGuard::heldBackUntil(
+    const QString& peer, Clock::time_point now) const {
     const auto found = m_failures.constFind(peer);
-    return found == m_failures.cend() || now >= found->blockedUntil;
+    if (found == m_failures.cend())
+        return std::nullopt;
+    auto until = found->blockedUntil;
+    if (found->count >= kFreeAttempts) {
+        QList<Clock::time_point> recent;
+        for (const auto at : m_recentWrong) {
+            if (now - at < 1min)
+                recent.append(at);
+        }
+        // Held until enough of the recent wrong codes have left the minute.
+        if (recent.size() >= kWrongCodesPerMinute)
+            until = std::max(until, recent[recent.size() - kWrongCodesPerMinute] + 1min);
+    }
+    if (until <= now)
+        return std::nullopt;
+    return until;
 }
 
 void PairingGuard::recordWrongCode(const QString& peer, Clock::time_point now) {
     forgetOld(now);
     m_recentWrong.append(now);
+    if (!m_failures.contains(peer) && m_failures.size() >= kMostPeers) {
+        const auto quietest = std::min_element(m_failures.cbegin(), m_failures.cend(),
+            [](const Failures& a, const Failures& b) { return a.last < b.last; });
+        m_failures.remove(quietest.key());
+    }
     auto& failures = m_failures[peer];
     ++failures.count;
     failures.last = now;

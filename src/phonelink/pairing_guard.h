@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include <QHash>
 #include <QList>
@@ -20,6 +21,11 @@ public:
 
     // Whether a code from the peer is checked now. While it is not, every code counts as wrong.
     bool mayCheckCode(const QString& peer, Clock::time_point now) const;
+    // Until when the peer's codes are not checked: while its own back-off runs, and, once it
+    // has used its free attempts, while wrong codes from all peers together pass the rate
+    // limit. A peer with fewer wrong codes of its own is never held back by others.
+    std::optional<Clock::time_point> heldBackUntil(
+        const QString& peer, Clock::time_point now) const;
     void recordWrongCode(const QString& peer, Clock::time_point now);
     void recordRightCode(const QString& peer);
 
@@ -31,6 +37,8 @@ public:
     static constexpr int kFreeAttempts = 5;
     static constexpr std::chrono::seconds kLongestBackOff{600};
     static constexpr int kWrongCodesPerMinute = 20; // across all peers
+    // Peers remembered at once; past it the one quiet longest is forgotten.
+    static constexpr int kMostPeers = 4096;
     static constexpr std::chrono::seconds kCooldownAfterRefusal{30};
 
 private:

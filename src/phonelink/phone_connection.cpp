@@ -5,6 +5,7 @@
 
 #include "phonelink/peer_filter.h"
 #include "phonelink/phone_frame.h"
+#include "phonelink/upload_request.h"
 
 namespace {
 constexpr qint64 kChunk = 1024 * 1024;
@@ -16,6 +17,7 @@ PhoneConnection::PhoneConnection(QTcpSocket* socket, const Timeouts& timeouts, Q
     , m_timeouts(timeouts)
     , m_peer(PeerFilter::plain(socket->peerAddress()).toString()) {
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(kRequestBuffer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_phase == Phase::receiving)
@@ -24,10 +26,11 @@ PhoneConnection::PhoneConnection(QTcpSocket* socket, const Timeouts& timeouts, Q
             drop();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &PhoneConnection::readAvailable);
+    // A peer that goes away is done with, also while its reply is still being worked out.
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         if (m_phase == Phase::receiving)
             finishReceiving(false);
-        else if (m_phase != Phase::waiting)
+        else
             drop();
     });
     m_timer.start(m_timeouts.header);
@@ -47,9 +50,16 @@ void PhoneConnection::readAvailable() {
         drainAvailable();
         break;
     case Phase::waiting:
+        if (sentTooMuch())
+            drop();
+        break;
     case Phase::closed:
         break;
     }
+}
+
+bool PhoneConnection::sentTooMuch() const {
+    return m_socket->bytesAvailable() > m_announced;
 }
 
 void PhoneConnection::readRequest() {
@@ -72,6 +82,15 @@ void PhoneConnection::readRequest() {
     }
     m_timer.stop();
     m_phase = Phase::waiting;
+    // Only an upload is followed by bytes of its own; those are read as they are wanted. An
+    // upload is answered even when they do not match its header: the reply drops them.
+    const bool upload = request->value(QStringLiteral("type")) == QStringLiteral("upload");
+    m_announced = upload ? UploadRequest::announcedBytes(*request) : 0;
+    m_socket->setReadBufferSize(kBodyBuffer);
+    if (!upload && sentTooMuch()) {
+        drop();
+        return;
+    }
     emit requestArrived(*request);
 }
 
@@ -95,6 +114,7 @@ void PhoneConnection::receiveChunks() {
             return;
         }
         m_remaining -= chunk.size();
+        m_announced -= chunk.size();
         m_timer.start(m_timeouts.idle);
     }
     if (m_remaining <= 0)
@@ -124,6 +144,8 @@ void PhoneConnection::reply(const QJsonObject& reply, qint64 unread) {
 void PhoneConnection::drainAvailable() {
     const auto dropped = m_socket->skip(std::min(m_remaining, m_socket->bytesAvailable()));
     m_remaining -= std::max<qint64>(dropped, 0);
+    // Whatever the peer sends beyond that stays unread, at most a buffer's worth, until the
+    // connection closes.
     if (m_remaining <= 0)
         m_socket->disconnectFromHost();
 }

@@ -7,11 +7,15 @@
 #include <QObject>
 #include <QTimer>
 
+#include "phonelink/phone_frame.h"
+
 class QFile;
 class QTcpSocket;
 
 // One connection of the phone link: one framed request, optionally an upload's bytes, one reply.
-// The connection deletes itself once closed.
+// Nothing the peer sends beyond that is kept: the socket buffers at most one request, and a
+// byte more than the request announced closes the connection. The connection deletes itself
+// once closed, also when the peer goes away while it waits for the reply.
 class PhoneConnection : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +26,9 @@ public:
     };
     // Dropped after a reply, so that the peer sees the reply rather than a reset.
     static constexpr qint64 kLongestDrain = 64ll * 1024 * 1024;
+    // What the socket holds unread at most: a whole request, then a share of an upload.
+    static constexpr qint64 kRequestBuffer = PhoneFrame::kPrefixSize + PhoneFrame::kLongestRequest;
+    static constexpr qint64 kBodyBuffer = 256 * 1024;
 
     PhoneConnection(QTcpSocket* socket, const Timeouts& timeouts, QObject* parent = nullptr);
 
@@ -50,6 +57,7 @@ private:
     void receiveChunks();
     void finishReceiving(bool complete);
     void drainAvailable();
+    bool sentTooMuch() const;
 
     QTcpSocket* m_socket;
     Timeouts m_timeouts;
@@ -59,4 +67,5 @@ private:
     QTimer m_timer;
     QFile* m_file = nullptr;
     qint64 m_remaining = 0; // bytes still to receive, or to drop after the reply
+    qint64 m_announced = 0; // bytes the request said follow it and not yet taken
 };

@@ -45,9 +45,11 @@ PhoneLink::PhoneLink(QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &PhoneLink::accept);
     m_pairingTimer.setSingleShot(true);
     m_pairingTimer.setInterval(60s);
-    connect(&m_pairingTimer, &QTimer::timeout, this, [this] {
-        emit pairingWithdrawn();
-        answerPairing(false);
+    connect(&m_pairingTimer, &QTimer::timeout, this, &PhoneLink::withdrawPairing);
+    m_heldBackTimer.setSingleShot(true);
+    connect(&m_heldBackTimer, &QTimer::timeout, this, [this] {
+        if (m_state && m_state->phone.heldBackPeer)
+            showHeldBack(*m_state->phone.heldBackPeer);
     });
 }
 
@@ -65,9 +67,20 @@ void PhoneLink::start(AppState& state) {
         setStatus(L(QStringLiteral("Nie udało się uruchomić: {}"), {m_server.errorString()}));
         return;
     }
+    // The daemon reports from its own thread.
     m_advertiser = std::make_unique<ServiceAdvertiser>(
-        PhonePayloads::computerName(), kServiceType, m_server.serverPort());
-    setStatus(L(QStringLiteral("Gotowy — iPhone znajdzie ten komputer w tej samej sieci Wi-Fi")));
+        PhonePayloads::computerName(), kServiceType, m_server.serverPort(), [this](bool reachable) {
+            QMetaObject::invokeMethod(
+                this, [this, reachable] { showDiscoverable(reachable); }, Qt::QueuedConnection);
+        });
+    showDiscoverable(m_advertiser->isDaemonReachable());
+}
+
+void PhoneLink::showDiscoverable(bool discoverable) {
+    setStatus(discoverable
+            ? L(QStringLiteral("Gotowy — iPhone znajdzie ten komputer w tej samej sieci Wi-Fi"))
+            : L(QStringLiteral("Bez usługi Avahi (avahi-daemon) iPhone nie znajdzie tego "
+                               "komputera w sieci")));
 }
 
 quint16 PhoneLink::port() const {
@@ -116,7 +129,26 @@ bool PhoneLink::codeAccepted(const QString& peer, const QJsonValue& code) {
         m_guard.recordRightCode(peer);
     else
         m_guard.recordWrongCode(peer, now);
+    showHeldBack(peer);
     return right;
+}
+
+void PhoneLink::showHeldBack(const QString& peer) {
+    if (!m_state)
+        return;
+    const auto now = PairingGuard::Clock::now();
+    const auto until = m_guard.heldBackUntil(peer, now);
+    auto& shown = m_state->phone.heldBackPeer;
+    if (!until && shown != peer)
+        return;
+    if (until) {
+        m_heldBackTimer.start(std::chrono::ceil<std::chrono::milliseconds>(*until - now) + 1ms);
+    }
+    const auto next = until ? std::optional(peer) : std::nullopt;
+    if (shown != next) {
+        shown = next;
+        emit m_state->phoneChanged();
+    }
 }
 
 void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request) {
@@ -178,9 +210,20 @@ void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& reques
     m_pairing = connection;
     m_pairingDevice = cleanDeviceName(request.value(QStringLiteral("device")));
     m_pairingTimer.start();
+    connect(connection, &PhoneConnection::closed, this, [this, connection] {
+        if (m_pairing == connection)
+            withdrawPairing();
+    });
     if (m_state)
         emit m_state->activationRequested();
     emit pairingAsked(m_pairingDevice, connection->peer());
+}
+
+// The prompt goes unanswered: it counts as a refusal, so a phone that keeps asking and leaving
+// cannot keep prompting the user.
+void PhoneLink::withdrawPairing() {
+    emit pairingWithdrawn();
+    answerPairing(false);
 }
 
 void PhoneLink::answerPairing(bool allowed) {

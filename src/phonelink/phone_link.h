@@ -48,7 +48,7 @@ public:
 signals:
     // A phone asks to pair: the device name is plain text, already cleaned.
     void pairingAsked(const QString& device, const QString& peerAddress);
-    // The prompt is no longer wanted (it timed out).
+    // The prompt is no longer wanted (it timed out, or the phone went away).
     void pairingWithdrawn();
     // An upload arrived while nothing was being recorded: the user may want to look.
     void attentionWanted();
@@ -62,6 +62,12 @@ private:
     QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
     QJsonObject welcome() const;
     void setStatus(const QString& status);
+    // "Ready" when the local network announcement can be made, else why the phone cannot
+    // find this computer.
+    void showDiscoverable(bool discoverable);
+    // Names the peer in the status while the guard holds it back; clears it afterwards.
+    void showHeldBack(const QString& peer);
+    void withdrawPairing();
 
     QPointer<AppState> m_state;
     QTcpServer m_server;
@@ -74,4 +80,5 @@ private:
     QPointer<PhoneConnection> m_pairing;
     QString m_pairingDevice;
     QTimer m_pairingTimer;
+    QTimer m_heldBackTimer;
 };

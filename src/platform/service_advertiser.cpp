@@ -20,6 +20,13 @@ struct ServiceAdvertiser::Private {
     QByteArray type;
     quint16 port = 0;
     std::atomic<bool> established = false;
+    std::atomic<bool> daemonReachable = false;
+    std::function<void(bool)> daemonChanged;
+
+    void setDaemonReachable(bool reachable) {
+        if (daemonReachable.exchange(reachable) != reachable && daemonChanged)
+            daemonChanged(reachable);
+    }
 
     void rename() {
         char* alternative = avahi_alternative_service_name(name);
@@ -70,27 +77,33 @@ struct ServiceAdvertiser::Private {
         auto* self = static_cast<Private*>(data);
         switch (state) {
         case AVAHI_CLIENT_S_RUNNING:
+            self->setDaemonReachable(true);
             self->announce(client);
             break;
         case AVAHI_CLIENT_S_COLLISION:
         case AVAHI_CLIENT_S_REGISTERING:
+            self->setDaemonReachable(true);
             self->established = false;
             if (self->group)
                 avahi_entry_group_reset(self->group);
             break;
         case AVAHI_CLIENT_FAILURE:
             // The daemon went away: the group died with the connection.
+            self->setDaemonReachable(false);
             self->established = false;
             self->group = nullptr;
             break;
-        default:
+        case AVAHI_CLIENT_CONNECTING:
+            self->setDaemonReachable(false);
             break;
         }
     }
 };
 
-ServiceAdvertiser::ServiceAdvertiser(const QString& name, const QString& type, quint16 port)
+ServiceAdvertiser::ServiceAdvertiser(
+    const QString& name, const QString& type, quint16 port, std::function<void(bool)> daemonChanged)
     : d(std::make_unique<Private>()) {
+    d->daemonChanged = std::move(daemonChanged);
     d->name = avahi_strdup(name.toUtf8().constData());
     d->type = type.toUtf8();
     d->port = port;
@@ -119,4 +132,8 @@ ServiceAdvertiser::~ServiceAdvertiser() {
 
 bool ServiceAdvertiser::isEstablished() const {
     return d->established;
+}
+
+bool ServiceAdvertiser::isDaemonReachable() const {
+    return d->daemonReachable;
 }

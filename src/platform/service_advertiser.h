@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -9,7 +10,9 @@
 // not running yet; without one, nothing is announced and nothing fails.
 class ServiceAdvertiser {
 public:
-    ServiceAdvertiser(const QString& name, const QString& type, quint16 port);
+    // `daemonChanged` is called on Avahi's own thread whenever the daemon comes or goes.
+    ServiceAdvertiser(const QString& name, const QString& type, quint16 port,
+        std::function<void(bool reachable)> daemonChanged = {});
     ~ServiceAdvertiser();
 
     ServiceAdvertiser(const ServiceAdvertiser&) = delete;
@@ -17,6 +20,8 @@ public:
 
     // Whether the daemon has confirmed the announcement.
     bool isEstablished() const;
+    // Whether a daemon answers, so that the announcement is made or on its way.
+    bool isDaemonReachable() const;
 
 private:
     struct Private;

@@ -13,14 +13,23 @@
 namespace {
 
 // Each row runs the application with its variables set (and none of the others) in a library
-// of one project "alfa" holding one item, and checks the lines printed and the exit status.
+// of a project "alfa" holding one item in its group "g-a", a project "beta" with its AI off and
+// an entry of the user's own in the trash, and checks the lines printed and the exit status.
+// The application lists the library in the background as it starts.
 TEST(TestHooks, EachVariableRunsItsScenario) {
+    using LibraryFixture::group;
     using LibraryFixture::project;
-    auto config = LibraryFixture::configWith({project("alfa", "Alfa")});
+    auto beta = project("beta", "Beta");
+    beta.aiMode = AIMode::off;
+    auto config
+        = LibraryFixture::configWith({project("alfa", "Alfa", {group("g-a", "Akta")}), beta});
     config.onboarded = true;
+    const TrashEntry ownEntry{"u-1", "item", "Stara notatka", QDateTime(QDate(2024, 1, 5), {}),
+        "alfa", std::nullopt, std::nullopt, {"2024-01-05_100000_alfa"}};
+    config.trash = QList<TrashEntry>{ownEntry};
     LibraryFixture::writeConfig(config);
     const QString itemId = "2024-03-02_090500_alfa";
-    LibraryFixture::writeItem(itemId, "alfa");
+    LibraryFixture::writeItem(itemId, "alfa", "g-a");
     const auto home = TestHome::path();
     const auto shot = home + "/shot.png";
     const auto audio = TestHome::writeFile("call.m4a", "not really audio");
@@ -48,6 +57,7 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
             "sessions=1 nav=home\n", 0},
         {{{"TWF_ASK", "project:alfa|Czego chciał Marek?"}},
             "ANSWER:\nMarek chciał większego przycisku.\n", 0},
+        {{{"TWF_ASK", "project:alfa"}}, "ASK: brak pytania\n", 1},
         {{{"TWF_DROP", "twf-item:" + itemId + "|_inbox"}, {"TWF_SNAPSHOT", shot},
              {"TWF_SNAPDELAY", "2"}},
             "DROP types=[\"text/plain\", \"application/x-vessamoor-item-id\"]\n"
@@ -60,12 +70,16 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
             "DROP types=[\"audio/mp4\"]\nDROP accepted=Optional(true)\n", 0, false},
         // The stand-in's answer is no translation: nothing is written.
         {{{"TWF_TRANSLATE", itemId + "|en"}}, "TRANSLATE: lines=2 out=-1\n", 0},
+        {{{"TWF_TRANSLATE", "missing|en"}}, "TRANSLATE: brak\n", 1},
         {{{"TWF_FIGMA", "alfa"}}, "FIGMA: ", 0, false},
+        {{{"TWF_FIGMA", "missing"}}, "FIGMA: brak tematu\n", 1},
+        // Nothing of the topic has its AI on: no update starts, and the line says so.
+        {{{"TWF_REBUILD", "beta"}}, "STATE: proposal=-1 err=brak materiałów do przebudowy\n", 0},
         {{{"TWF_ONBOARD_SNAP", home + "/onboarding/"}}, "", 0},
         {{{"TWF_EXPORTTEST", itemId + "|" + home}}, "EXPORT: pdf=true\n", 0},
         {{{"TWF_EXPORTTEST", "missing|" + home}}, "EXPORT: brak\n", 1},
         {{{"TWF_TRASHTEST", "beta"}}, "TRASHTEST: brak danych\n", 1},
-        {{{"TWF_TRASHTEST", "alfa"}}, "TRASHTEST: ukryte=true przywrócone=true kosz=0\n", 0},
+        {{{"TWF_TRASHTEST", "alfa"}}, "TRASHTEST: ukryte=true przywrócone=true kosz=1\n", 0},
         // The mixing test runs alone and at once.
         {{{"TWF_MIXTEST", home + "/empty"}, {"TWF_MIXOUT", home + "/mix.m4a"},
              {"TWF_EXPORTTEST", itemId + "|" + home}, {"TWF_SNAPSHOT", shot}},
@@ -91,6 +105,10 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
         if (run.standardOutput.startsWith("sessions=")) {
             EXPECT_FALSE(QImage(shot).isNull()) << trace;
         }
+        // Asked only once the library was listed.
+        if (run.standardOutput.startsWith("ANSWER:")) {
+            EXPECT_TRUE(StandInPrograms::claudeRecord("prompt").contains(itemId)) << trace;
+        }
         for (const auto& name : names)
             qunsetenv(name.toLatin1().constData());
     }
@@ -102,9 +120,11 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
     const auto meta = SessionMeta::load(home + "/Vessamoor/sessions/" + itemId);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->projectId, "alfa");
-    EXPECT_EQ(meta->groupId, std::nullopt);
-    const auto written = TestHome::readFile("Vessamoor/config.json");
-    EXPECT_FALSE(written.contains("TestGrupa")) << written.toStdString();
+    EXPECT_EQ(meta->groupId, "g-a");
+    const auto written = AppConfig::decode(TestHome::readFile("Vessamoor/config.json"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->projects, config.projects);
+    EXPECT_EQ(written->trash, QList<TrashEntry>{ownEntry});
 }
 
 } // namespace

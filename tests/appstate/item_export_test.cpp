@@ -36,6 +36,8 @@ void waitFor(QFuture<void> future) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 5000));
 }
 
+const bool kRevealBus = PrivateSessionBus::firstFor("ItemExport");
+
 class ItemExport : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -52,13 +52,35 @@ TEST(PairingGuard, BackOffGrowsAfterFiveWrongCodes) {
     EXPECT_TRUE(guard.mayCheckCode("10.0.0.5", start + 3s));
 }
 
-TEST(PairingGuard, ManyPeersTogetherHitTheCap) {
+TEST(PairingGuard, ManyWrongCodesTogetherHoldBackOnlyPeersThatFailedThemselves) {
     PairingGuard guard;
     const auto start = Clock::now();
+    // One peer past its free attempts, waiting only for its own one-second back-off.
+    for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
+        guard.recordWrongCode("10.0.0.9", start);
+    guard.recordWrongCode("10.0.0.8", start); // one wrong code of its own
+    EXPECT_EQ(guard.heldBackUntil("10.0.0.9", start), start + 1s);
     for (int i = 0; i < PairingGuard::kWrongCodesPerMinute; ++i)
-        guard.recordWrongCode(QStringLiteral("10.0.1.%1").arg(i), start);
-    EXPECT_FALSE(guard.mayCheckCode("10.0.2.1", start + 30s));
-    EXPECT_TRUE(guard.mayCheckCode("10.0.2.1", start + 61s));
+        guard.recordWrongCode(QStringLiteral("10.0.1.%1").arg(i), start + 10s);
+    // Now the rate holds it back until enough wrong codes have left the minute.
+    EXPECT_FALSE(guard.mayCheckCode("10.0.0.9", start + 30s));
+    EXPECT_EQ(guard.heldBackUntil("10.0.0.9", start + 30s), start + 70s);
+    EXPECT_TRUE(guard.mayCheckCode("10.0.0.9", start + 70s));
+    // Peers with fewer wrong codes than that are checked all the while.
+    EXPECT_TRUE(guard.mayCheckCode("10.0.0.8", start + 30s));
+    EXPECT_TRUE(guard.mayCheckCode("10.0.2.1", start + 30s));
+    EXPECT_EQ(guard.heldBackUntil("10.0.2.1", start + 30s), std::nullopt);
+}
+
+TEST(PairingGuard, RemembersABoundedNumberOfPeers) {
+    PairingGuard guard;
+    const auto start = Clock::now();
+    for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
+        guard.recordWrongCode("10.9.9.9", start);
+    for (int i = 0; i < PairingGuard::kMostPeers; ++i)
+        guard.recordWrongCode(QStringLiteral("fd00::%1").arg(i, 0, 16), start + 1ms);
+    // The peer quiet longest made room.
+    EXPECT_TRUE(guard.mayCheckCode("10.9.9.9", start + 2ms));
 }
 
 TEST(PairingGuard, OnePromptAtATimeAndACooldownAfterRefusal) {

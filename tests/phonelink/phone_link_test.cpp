@@ -1,12 +1,16 @@
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
 #include "phone_client.h"
 #include "phone_library.h"
+#include "support/eventually.h"
 #include "support/library_fixture.h"
+#include "support/test_home.h"
 
 namespace {
 
@@ -151,6 +155,101 @@ TEST_F(Link, WrongCodesHoldThePeerBack) {
         send(link->port(), {{"type", "hello"}, {"code", "111111"}});
     // Now even the right code is refused until the back-off has passed.
     EXPECT_EQ(send(link->port(), withCode({{"type", "hello"}})).reply, error("Zły kod parowania"));
+    EXPECT_EQ(state->phone.heldBackPeer, "127.0.0.1");
+}
+
+// The same exchange as send(), from another address of this machine.
+PhoneClient::Exchange sendFrom(const QString& address, quint16 port, const QJsonObject& request) {
+    QTcpSocket socket;
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    if (!socket.bind(QHostAddress(address)))
+        return {};
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 3000))
+        return {};
+    socket.write(PhoneClient::frame(request));
+    PhoneClient::Exchange exchange;
+    exchange.closed = QTest::qWaitFor(
+        [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+    received += socket.readAll();
+    const auto document = QJsonDocument::fromJson(received.mid(4));
+    if (document.isObject())
+        exchange.reply = document.object();
+    return exchange;
+}
+
+TEST_F(Link, AGuessingPeerDoesNotLockOutAnother) {
+    // Past the rate of wrong codes that all peers together may send.
+    for (int i = 0; i <= PairingGuard::kWrongCodesPerMinute; ++i) {
+        EXPECT_EQ(
+            sendFrom("127.0.0.2", link->port(), {{"type", "hello"}, {"code", "111111"}}).reply,
+            error("Zły kod parowania"));
+    }
+    EXPECT_EQ(state->phone.heldBackPeer, "127.0.0.2");
+    const auto reply = send(link->port(), withCode({{"type", "hello"}})).reply;
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->value("ok"), true);
+    EXPECT_EQ(state->phone.heldBackPeer, "127.0.0.2");
+}
+
+// Resident memory of this process in bytes.
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const auto& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+TEST_F(Link, APeerFloodingAWaitingPairingIsCutOff) {
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    QSignalSpy withdrawn(link.get(), &PhoneLink::pairingWithdrawn);
+    // Another process sends the request and, once the prompt is open, 64 MB more.
+    TestHome::writeFile(QStringLiteral("frame"), PhoneClient::frame({{"type", "pairRequest"}}));
+    QProcess flood;
+    flood.setWorkingDirectory(TestHome::path());
+    flood.start(QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+            QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1; cat frame >&3; "
+                           "while [ ! -e go ]; do sleep 0.05; done; head -c 64M /dev/zero >&3")
+                .arg(link->port())});
+    ASSERT_EVENTUALLY(asked.size() == 1, 10000);
+    const auto before = residentBytes();
+    TestHome::writeFile(QStringLiteral("go"), {});
+    ASSERT_EVENTUALLY(flood.state() == QProcess::NotRunning, 30000);
+    const bool sentAll = flood.exitStatus() == QProcess::NormalExit && flood.exitCode() == 0;
+    EXPECT_FALSE(sentAll) << "the link read all of it";
+    EXPECT_LT(residentBytes() - before, 16 * 1024 * 1024);
+    EXPECT_EVENTUALLY(withdrawn.size() == 1, 5000);
+}
+
+TEST_F(Link, APeerLeavingAWaitingPairingWithdrawsThePrompt) {
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    QSignalSpy withdrawn(link.get(), &PhoneLink::pairingWithdrawn);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, link->port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write(PhoneClient::frame({{"type", "pairRequest"}}));
+    ASSERT_EVENTUALLY(asked.size() == 1, 5000);
+    socket.disconnectFromHost();
+    EXPECT_EVENTUALLY(withdrawn.size() == 1, 5000);
+}
+
+TEST_F(Link, BytesAfterARequestCloseWithoutReply) {
+    const auto exchange
+        = send(link->port(), PhoneClient::frame(withCode({{"type", "hello"}})) + "x");
+    EXPECT_TRUE(exchange.closed);
+    EXPECT_FALSE(exchange.reply);
+}
+
+TEST_F(Link, WithoutTheAvahiDaemonTheStatusSaysThePhoneCannotFindTheComputer) {
+    // The tests have no system bus, so no daemon answers.
+    EXPECT_EQ(state->phone.status,
+        "Bez usługi Avahi (avahi-daemon) iPhone nie znajdzie tego komputera w sieci");
 }
 
 } // namespace

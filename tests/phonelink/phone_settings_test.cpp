@@ -38,6 +38,12 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         EXPECT_TRUE(texts(page).contains(*state->phone.lastReceived));
         sheet.add(QStringLiteral("after an upload"), &page);
 
+        EXPECT_FALSE(texts(page).filter("Zbyt wiele").size());
+        state->phone.heldBackPeer = QStringLiteral("192.168.1.7");
+        emit state->phoneChanged();
+        EXPECT_TRUE(texts(page).contains("Zbyt wiele błędnych kodów z 192.168.1.7"));
+        sheet.add(QStringLiteral("a peer held back"), &page);
+
         auto* renew = page.findChild<GhostButton*>();
         ASSERT_TRUE(renew);
         QTest::mouseClick(renew, Qt::LeftButton);
@@ -52,6 +58,7 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         PhoneSettings page(*state);
         page.resize(560, 420);
         EXPECT_TRUE(texts(page).contains("Pairing code"));
+        EXPECT_TRUE(texts(page).contains("Too many wrong codes from 192.168.1.7"));
         sheet.add(QStringLiteral("English"), &page);
     }
     sheet.save(QStringLiteral("phone_settings"));

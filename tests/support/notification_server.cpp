@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 const QString connectionName = QStringLiteral("test-notification-server");
@@ -68,6 +70,29 @@ PrivateSessionBus::PrivateSessionBus() {
 
 PrivateSessionBus::~PrivateSessionBus() {
     QDBusConnection::disconnectFromBus(connectionName);
+}
+
+bool PrivateSessionBus::firstFor(const char* suiteName) {
+    class FirstBus : public ::testing::Environment {
+    public:
+        explicit FirstBus(const char* suite)
+            : m_suite(suite) { }
+        void SetUp() override {
+            const auto* tests = ::testing::UnitTest::GetInstance();
+            for (int i = 0; i < tests->total_test_suite_count(); ++i) {
+                const auto* suite = tests->GetTestSuite(i);
+                if (m_suite == suite->name() && suite->test_to_run_count() > 0) {
+                    PrivateSessionBus bus;
+                    return;
+                }
+            }
+        }
+
+    private:
+        std::string m_suite;
+    };
+    ::testing::AddGlobalTestEnvironment(new FirstBus(suiteName));
+    return true;
 }
 
 bool NotificationServer::start(const QString& busAddress) {

@@ -20,6 +20,11 @@ public:
     bool running() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
 
+    // For a suite whose tests need this bus: whenever one of them is to run in this process,
+    // the bus becomes the session bus before the process's first test, so that no earlier test
+    // fixes Qt's session bus connection on the unreachable one. Call once at namespace scope.
+    static bool firstFor(const char* suiteName);
+
 private:
     QString m_address;
 };

@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
     // any other test would read what those store meanwhile (an account, a token).
     if (!VESSAMOOR_TEST_KEYRING)
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vessamoor-test-bus");
+    // Nothing a test starts is announced on the local network: the machine's Avahi daemon is
+    // reached over the system bus, which is out of reach but inside the test's own namespace.
+    if (qEnvironmentVariableIsEmpty("VESSAMOOR_AVAHI_NAMESPACE"))
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vessamoor-test-system-bus");
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (ctest does it to find them) needs no display.
     qputenv("QT_QPA_PLATFORM",

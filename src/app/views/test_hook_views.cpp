@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWidget>
 
 #include "app/batch_modes.h"
@@ -49,7 +48,7 @@ void savePicture(QWidget& widget, const QString& path) {
 }
 
 void onboardingPictures(AppState& state, const QString& prefix) {
-    QTimer::singleShot(1000, &state, [&state, prefix] {
+    TestHooks::afterLoad(state, 1000, [&state, prefix] {
         CallPrompt prompt(
             QStringLiteral("Teams"), [] {}, [] {});
         savePicture(prompt, prefix + QStringLiteral("call.png"));
@@ -74,7 +73,7 @@ void collectScrollAreas(QWidget* widget, QList<QAbstractScrollArea*>& found) {
 }
 
 void scrollDown(AppState& state, const QString& value) {
-    QTimer::singleShot(2200, &state, [value] {
+    TestHooks::afterLoad(state, 2200, [value] {
         auto* window = mainWindow();
         if (!window)
             return;
@@ -99,7 +98,7 @@ void scrollDown(AppState& state, const QString& value) {
 void windowPicture(AppState& state, const QString& path) {
     bool isNumber = false;
     const auto delay = qEnvironmentVariable("TWF_SNAPDELAY").toDouble(&isNumber);
-    QTimer::singleShot(qRound((isNumber ? delay : 3.0) * 1000), &state, [&state, path] {
+    TestHooks::afterLoad(state, qRound((isNumber ? delay : 3.0) * 1000), [&state, path] {
         auto* window = mainWindow();
         const auto picture = window ? window->grab() : QPixmap();
         if (picture.isNull()) {
@@ -118,7 +117,7 @@ void windowPicture(AppState& state, const QString& path) {
 
 // The item's full note as "test.md" and "test.pdf" in the folder, as the export menu writes them.
 void exportTest(AppState& state, const QString& value) {
-    QTimer::singleShot(1000, &state, [&state, value] {
+    TestHooks::afterLoad(state, 1000, [&state, value] {
         const auto pieces = value.split(u'|', Qt::SkipEmptyParts);
         const auto item = pieces.size() == 2 ? state.item(pieces[0]) : std::nullopt;
         if (!item) {

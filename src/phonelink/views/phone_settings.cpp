@@ -40,6 +40,8 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
     auto* status = new FormGroup;
     m_status = plainLabel(QString(), Theme::text(14), Theme::ink(), true);
     status->addRow(m_status);
+    m_heldBack = plainLabel(QString(), Theme::text(14), Theme::systemOrange(), true);
+    m_heldBackRow = status->addRow(m_heldBack);
     m_lastReceived = plainLabel(QString(), Theme::text(14), Theme::ink());
     m_lastReceivedRow
         = status->addRow(FormGroup::labelledRow(L("Ostatnio odebrane"), m_lastReceived));
@@ -54,6 +56,10 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
 void PhoneSettings::refresh() {
     m_code->setText(m_state.config.phoneCode.value_or(QStringLiteral("—")));
     m_status->setText(m_state.phone.status);
+    const auto& heldBack = m_state.phone.heldBackPeer;
+    m_heldBack->setText(
+        heldBack ? L(QStringLiteral("Zbyt wiele błędnych kodów z {}"), {*heldBack}) : QString());
+    m_heldBackRow->setVisible(heldBack.has_value());
     m_lastReceived->setText(m_state.phone.lastReceived.value_or(QString()));
     m_lastReceivedRow->setVisible(m_state.phone.lastReceived.has_value());
 }
