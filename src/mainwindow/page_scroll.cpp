@@ -68,7 +68,9 @@ PageScroll::PageScroll(std::optional<Place> dropTarget, DropHandler onDrop, QWid
     , m_overlay(new DropOverlay(this)) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column follows the page's width; a page narrower than what its content needs at the
+    // least scrolls sideways too, so no control is ever out of reach.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setAcceptDrops(true);
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -14,11 +17,13 @@
 #include "library/short_date_formatter.h"
 #include "look/ghost_button.h"
 #include "look/symbol_view.h"
+#include "mainwindow/ask_or_search.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/pages/home_page.h"
 #include "mainwindow/pages/trash_page.h"
 #include "processing/pipeline_runner.h"
 #include "sidebar_library.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -208,3 +213,38 @@ TEST_F(Pages, AnEntryWhoseFoldersCannotBeMovedStaysListed) {
     EXPECT_EQ(rows(page).size(), 1) << "the items stay restorable";
     EXPECT_EQ(errors.size(), 1);
 }
+
+namespace {
+
+TEST_F(Pages, HomeFitsANarrowPageAndCtrlKScrollsBackToTheAskField) {
+    HomePage page(*state);
+    page.resize(720, 420);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // The column follows the page: every button, the triage cards' included, is in reach.
+    EXPECT_EVENTUALLY(page.widget()->width() <= page.viewport()->width(), 2000);
+    int buttons = 0;
+    for (const auto* button : page.widget()->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&page))
+            continue;
+        ++buttons;
+        const auto right = button->mapTo(page.viewport(), QPoint(button->width(), 0)).x();
+        EXPECT_LE(right, page.viewport()->width()) << button->text().toStdString();
+    }
+    EXPECT_GT(buttons, 3);
+    Snapshot::save(Snapshot::grab(&page), "home_page_narrow");
+
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto* bar = page.verticalScrollBar();
+    EXPECT_EVENTUALLY((bar->setValue(bar->maximum()), bar->value() > 200), 2000);
+    state->focusAsk();
+    auto* field = page.findChild<AskOrSearch*>()->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->hasFocus());
+    const auto top = field->mapTo(page.viewport(), QPoint(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + field->height(), page.viewport()->height());
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "mainwindow/activity_indicator.h"
 #include "mainwindow/top_bar.h"
 #include "sidebar_library.h"
+#include "support/eventually.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
@@ -178,4 +180,33 @@ TEST_F(TopBarTest, Snapshot) {
     QTest::qWait(20);
     sheet.add(QStringLiteral("Home, two jobs"), bar.get());
     sheet.save(QStringLiteral("top_bar"));
+}
+
+TEST_F(TopBarTest, OnlyTheCurrentTrailShowsEvenBeforeTheOldOneIsDeleted) {
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    // A modal message runs its own loop, which deletes nothing the bar let go of before it.
+    state->setNav(Nav::group(QStringLiteral("g-mid")));
+    state->setNav(Nav::trash());
+    QStringList shown;
+    for (auto* crumb : bar->findChildren<QAbstractButton*>()) {
+        if (crumb->isVisible() && crumb != &pill() && !crumb->inherits("QToolButton"))
+            shown.append(crumb->text());
+    }
+    EXPECT_EQ(shown, QStringList{"Kosz"});
+}
+
+TEST_F(TopBarTest, ThePillIsAsWideAsItsText) {
+    for (int n = 0; n < 214; ++n) {
+        const auto id = QStringLiteral("w-%1").arg(n, 3, 10, QChar(u'0'));
+        LibraryFixture::writeItem(id, QStringLiteral("beta"), std::nullopt,
+            QDateTime(QDate(2024, 4, 1), QTime(8, 0)).addSecs(n), [](SessionMeta&) {});
+        LibraryFixture::writeStatus(id, "ready");
+    }
+    state->reloadSessions();
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    EXPECT_EQ(pill().text(), QStringLiteral("AI czeka · 215 do analizy"));
+    EXPECT_EVENTUALLY(pill().width() == pill().sizeHint().width(), 1000);
+    EXPECT_GE(pill().width(), QFontMetrics(pill().font()).horizontalAdvance(pill().text()) + 24);
 }
