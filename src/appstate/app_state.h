@@ -388,6 +388,9 @@ public:
     void startNote(bool here);
     void beginRecording(const QString& projectId, const std::optional<QString>& groupId);
     void stopNote();
+    // A track could not be written any further (a full disk): stops as stopNote does, so what
+    // was recorded is finished and processed, and tells the user.
+    void stopAfterFailedWrite();
     // Called as the application quits: stops a running recording and waits, within a bound, for
     // the audio of every stopped one, then starts its processing (the script outlives the
     // application); a recording whose audio takes longer is processed at the next start.
@@ -536,8 +539,8 @@ private:
     // Window screenshots and pins (capture/window_captures.cpp): whether pictures of windows
     // can be had, else the message why not; the completions of a screenshot and of a pin.
     bool windowPicturesAvailable();
-    void addLiveScreen(const ItemFolder& folder, const QString& path,
-        std::optional<Screenshot> shot, double t);
+    void addLiveScreen(
+        const ItemFolder& folder, const QString& path, std::optional<Screenshot> shot, double t);
     void finishPin(const ItemFolder& folder, const std::optional<QString>& text,
         const std::optional<CaptureInfo>& info);
     // Shows that a user's change could not be written to `path`.
