@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "library/localization.h"
 #include "processing/pipeline_runner.h"
 #include "support/audio_test_support.h"
 #include "support/test_home.h"
@@ -101,11 +102,17 @@ TEST(InterruptedRecordingAudio, ATrackThatCannotBeWrittenStopsTheRecordingAndKee
     });
     ASSERT_FALSE(child.dir.isEmpty());
 
+    // In the language the child chose, as this process does.
+    const auto stopped
+        = L(QStringLiteral("Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku "
+                           "(może brakuje miejsca). To, co nagrano do tej chwili, zostało "
+                           "zachowane i zostanie przetworzone."))
+              .toUtf8();
     QByteArray printed;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             printed += child.process.readAllStandardOutput();
-            return printed.contains("error: Nagrywanie zatrzymane");
+            return printed.contains("error: " + stopped);
         },
         30000))
         << printed.toStdString();
