@@ -30,8 +30,8 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(
         m_recorder.get(), &RecordingController::writeFailed, this, &AppState::stopAfterFailedWrite);
-    connect(
-        m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessionsInBackground);
+    connect(m_pipeline.get(), &PipelineRunner::refreshDue, this,
+        &AppState::reloadSessionsInBackground);
     // However the application ends its event loop, a running recording is finished first.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
