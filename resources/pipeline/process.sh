@@ -92,22 +92,40 @@ command -v jq >/dev/null ||
 meta() { jq -r "$1" "$dir/session.json"; }
 setting() { [ -f "$config" ] && jq -r "$1" "$config" 2>/dev/null; }
 
-jq -e 'type == "object"' "$dir/session.json" >/dev/null 2>&1 ||
+# Exactly one JSON object: jq reads an empty file as no input at all and would pass it.
+jq -e -s 'length == 1 and (.[0] | type == "object")' "$dir/session.json" >/dev/null 2>&1 ||
     fail "Plik session.json jest nieczytelny." "session.json cannot be read."
 audio_name=$(meta '.audioFile // ""')
 
-# A private folder for intermediate files, never a fixed name in the shared /tmp.
+# A private folder for intermediate files and the transcription lock, never a fixed name in
+# the shared /tmp.
+if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
+    private="$XDG_RUNTIME_DIR/vessamoor"
+else
+    private="$HOME/.cache/vessamoor/tmp"
+fi
+
 make_work_folder() {
-    local base
-    if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
-        base="$XDG_RUNTIME_DIR/vessamoor"
-    else
-        base="$HOME/.cache/vessamoor/tmp"
+    mkdir -p "$private" && [ -O "$private" ] && [ ! -L "$private" ] && chmod 700 "$private" &&
+        work=$(mktemp -d "$private/process-XXXXXX") ||
+        fail "Nie można utworzyć folderu tymczasowego w $private." \
+            "Cannot create a temporary folder in $private."
+}
+
+# One whisper-cli at a time across every processing script: each loads its own copy of the
+# model and takes every core, so side by side they exhaust the memory and slow each other down.
+# The lock goes with the file descriptor, also when the script is killed.
+take_whisper_lock() {
+    exec {whisper_lock}>>"$private/whisper.lock" ||
+        fail "Nie można utworzyć pliku blokady w $private." \
+            "Cannot create the lock file in $private."
+    if ! flock -n "$whisper_lock"; then
+        say "Czekam, aż skończy się inna transkrypcja…" \
+            "Waiting for another transcription to end…"
+        flock "$whisper_lock" ||
+            fail "Nie można zablokować transkrypcji (flock)." \
+                "Cannot take the transcription lock (flock)."
     fi
-    mkdir -p "$base" && [ -O "$base" ] && [ ! -L "$base" ] && chmod 700 "$base" &&
-        work=$(mktemp -d "$base/process-XXXXXX") ||
-        fail "Nie można utworzyć folderu tymczasowego w $base." \
-            "Cannot create a temporary folder in $base."
 }
 
 # The recording's path, used only when it resolves to a file inside the item folder.
@@ -183,10 +201,12 @@ transcribe() {
     # Every core (whisper.cpp itself would take at most four), with threads that sleep while
     # they wait: spinning ones starve each other as soon as anything else runs beside them
     # (a call, a build), and a minute of speech then takes many minutes.
+    take_whisper_lock
     OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive} "$whisper" -m "$model" -f "$work/audio.wav" \
         -l "$language" -osrt -oj -of "$work/transcript" -t "$(nproc)" ||
         fail "Transkrypcja nie powiodła się (whisper.cpp)." \
             "Transcription failed (whisper.cpp)."
+    exec {whisper_lock}>&-
     [ -f "$work/transcript.srt" ] ||
         fail "whisper.cpp nie zapisał transkrypcji." "whisper.cpp wrote no transcript."
 
@@ -298,8 +318,8 @@ log_answer() {
 }
 
 analyse_with_claude() {
-    local prompt answer json options model
-    prompt=$(build_prompt claude) ||
+    local answer json options model limit
+    build_prompt claude >"$work/prompt.md" ||
         fail "Brak plików poleceń obok skryptu przetwarzania." \
             "The prompt files next to the processing script are missing."
     options='--allowedTools Read Glob Grep --add-dir "$TWF_DIR" --permission-mode default'
@@ -310,13 +330,22 @@ analyse_with_claude() {
     else
         unset TWF_MODEL
     fi
+    limit=$(setting 'if (.claudeTimeLimit | type) == "number" and .claudeTimeLimit > 0
+        then .claudeTimeLimit | floor else 1800 end')
+    [ -n "$limit" ] || limit=1800
     say "Analiza: Claude Code" "Analysis: Claude Code"
-    # The one command form of the application: the prompt travels in the environment only.
-    (cd "$dir" && TWF_PROMPT=$prompt TWF_DIR=$dir /bin/bash -lc \
-        'export PATH="$HOME/.local/bin:/opt/homebrew/bin:$PATH"; exec claude -p "$TWF_PROMPT" '"$options") \
-        >"$work/answer.txt"
+    # The one command form of the application: the prompt on standard input, which takes any
+    # length. A run past its time limit is ended, with whatever it started.
+    (cd "$dir" && TWF_DIR=$dir timeout -k 10 "$limit" /bin/bash -lc \
+        'export PATH="$HOME/.local/bin:/opt/homebrew/bin:$PATH"; exec claude -p '"$options") \
+        <"$work/prompt.md" >"$work/answer.txt"
     case $? in
     0) ;;
+    124 | 137)
+        log_answer
+        fail "Claude Code nie skończył w ciągu $(((limit + 59) / 60)) min i został zatrzymany; przetwarzanie przerwane." \
+            "Claude Code did not finish within $(((limit + 59) / 60)) min and was stopped; processing was interrupted."
+        ;;
     127) fail "Brak Claude Code: zainstaluj go (claude.ai/code) albo wybierz serwer Vessamoor w Ustawieniach." \
         "Claude Code is not installed: install it (claude.ai/code) or choose the Vessamoor server in Settings." ;;
     *)

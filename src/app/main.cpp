@@ -20,6 +20,7 @@
 #include "look/vessamoor_mark.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
+#include "platform/termination_signals.h"
 #include "processing/account.h"
 
 int main(int argc, char* argv[]) {
@@ -38,6 +39,11 @@ int main(int argc, char* argv[]) {
         std::fputs("Vessamoor is already running but does not answer.\n", stderr);
         return 1;
     }
+
+    // A logout, a shutdown or Ctrl+C in a terminal quits as Ctrl+Q does, so a running recording
+    // is finished and saved first.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
 
     Theme::registerFonts();
     Theme::apply(app);

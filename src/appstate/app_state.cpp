@@ -28,6 +28,8 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     , m_sessionCache(std::make_unique<SessionCache>())
     , m_stateUpdateRun(std::make_unique<StateUpdateRunner>(*this)) {
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
+    connect(
+        m_recorder.get(), &RecordingController::writeFailed, this, &AppState::stopAfterFailedWrite);
     connect(m_pipeline.get(), &PipelineRunner::refreshDue, this,
         &AppState::reloadSessionsInBackground);
     // However the application ends its event loop, a running recording is finished first.

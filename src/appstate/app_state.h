@@ -394,6 +394,9 @@ public:
     void startNote(bool here);
     void beginRecording(const QString& projectId, const std::optional<QString>& groupId);
     void stopNote();
+    // A track could not be written any further (a full disk): stops as stopNote does, so what
+    // was recorded is finished and processed, and tells the user.
+    void stopAfterFailedWrite();
     // Called as the application quits: stops a running recording and waits, within a bound, for
     // the audio of every stopped one, then starts its processing (the script outlives the
     // application); a recording whose audio takes longer is processed at the next start.

@@ -45,6 +45,10 @@ double AudioRecorder::currentTime() const {
     return m_capture ? m_capture->seconds() : 0.0;
 }
 
+bool AudioRecorder::writeFailed() const {
+    return m_capture && m_capture->writeFailed();
+}
+
 float AudioRecorder::averagePower() const {
     return m_capture ? m_capture->levelDb() : -160.0f;
 }

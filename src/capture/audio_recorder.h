@@ -40,6 +40,8 @@ public:
     virtual double currentTime() const;
     // Average power of the last tenth of a second in dBFS; very low when not recording.
     virtual float averagePower() const;
+    // The file could not be written any further while recording.
+    virtual bool writeFailed() const;
 
     // Microphone access: the sound server runs and has an input source.
     static bool hasMicAccess();

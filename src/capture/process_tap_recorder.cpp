@@ -29,6 +29,10 @@ bool ProcessTapRecorder::stop() {
     return m_wroteFrames;
 }
 
+bool ProcessTapRecorder::writeFailed() const {
+    return m_capture && m_capture->writeFailed();
+}
+
 float ProcessTapRecorder::level() const {
     return m_capture ? LevelMeter::fromPower(m_capture->levelDb()) : 0.0f;
 }

@@ -22,6 +22,7 @@ public:
     bool stop() override;
     // −50 dBFS and below give 0, full scale gives 1.
     float level() const override;
+    bool writeFailed() const override;
 
 private:
     std::unique_ptr<SourceRecording> m_capture;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QtConcurrent>
 
@@ -60,6 +62,11 @@ std::optional<QString> SystemTrack::backend() const {
 float SystemTrack::level() const {
     const std::lock_guard lock(m_mutex);
     return m_recorder ? m_recorder->level() : 0.0f;
+}
+
+bool SystemTrack::writeFailed() const {
+    const std::lock_guard lock(m_mutex);
+    return m_recorder && m_recorder->writeFailed();
 }
 
 Recording::Recording(QString dir, std::unique_ptr<AudioRecorder> microphone,
@@ -123,6 +130,10 @@ float Recording::micPower() const {
 
 float Recording::systemLevel() const {
     return m_system->level();
+}
+
+bool Recording::writeFailed() const {
+    return m_microphone->writeFailed() || m_system->writeFailed();
 }
 
 double Recording::stopMicrophone() {
@@ -196,5 +207,8 @@ void Recording::mixRecording(const QString& dir, bool withSystem) {
         && AudioTools::mix(mic, system, audio))
         return;
     QFile::remove(audio);
-    QFile::copy(mic, audio);
+    // A full disk has no room for a copy; the same bytes under a second name need none, and
+    // every writer of "audio.m4a" replaces the file rather than writing into it.
+    if (!QFile::copy(mic, audio))
+        ::link(QFile::encodeName(mic).constData(), QFile::encodeName(audio).constData());
 }

@@ -24,6 +24,8 @@ public:
     virtual bool stop() = 0;
     // The live level, 0…1, read by the meter on the GUI thread.
     virtual float level() const { return 0; }
+    // Its file could not be written any further.
+    virtual bool writeFailed() const { return false; }
 };
 
 // How a recording makes its recorders: fresh ones for each recording, so a recording still
@@ -52,6 +54,7 @@ public:
     // "tap" or "sck" while a recorder runs.
     std::optional<QString> backend() const;
     float level() const;
+    bool writeFailed() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -80,6 +83,9 @@ public:
     double currentTime() const;
     float micPower() const;
     float systemLevel() const;
+    // A track's file could not be written any further (a full disk): what it holds is kept,
+    // the rest of the recording would be lost.
+    bool writeFailed() const;
 
     // Ends the microphone recording, its length in seconds; a system-audio start still pending
     // from here on is cancelled.

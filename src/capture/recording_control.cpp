@@ -103,18 +103,17 @@ void AppState::stopNote() {
         // Read-modify-write, so a rename made while recording survives; the record kept in
         // memory is written only when the file never came to be.
         const auto& folder = recorded->folder;
-        if (SessionMeta::load(folder.dir)) {
-            updateMeta(folder, [seconds](SessionMeta& meta) { meta.duration = seconds; });
-        } else {
-            auto meta = recorded->meta;
-            meta.duration = seconds;
-            meta.save(folder.dir);
-        }
-        reloadSessions(); // the item is no longer being recorded
+        auto meta = SessionMeta::load(folder.dir).value_or(recorded->meta);
+        meta.duration = seconds;
+        const auto saved = meta.save(folder.dir);
+        reloadSessions();
         const bool analyze = config.autoAnalyze.value_or(true);
         process(folder, analyze);
         emit noteRecorded(folder, analyze);
         Account::shared().reportUsage();
+        // Last: the message waits for the user, the note's processing does not.
+        if (!saved)
+            showSaveFailed(saved.error());
     });
     recording.level = 0;
     Sounds::play(Sound::bottle);
@@ -123,4 +122,14 @@ void AppState::stopNote() {
     recording.capturingSystemAudio = false;
     recording.systemBackend.reset();
     setRecording(false);
+    reloadSessionsInBackground(); // the item is no longer being recorded
+}
+
+void AppState::stopAfterFailedWrite() {
+    if (!recording.isRecording)
+        return;
+    stopNote();
+    showError(L(QStringLiteral("Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku "
+                               "(może brakuje miejsca). To, co nagrano do tej chwili, zostało "
+                               "zachowane i zostanie przetworzone.")));
 }

@@ -87,6 +87,10 @@ std::optional<QString> RecordingController::takeCopiedText() {
 void RecordingController::meterTick() {
     if (!m_recording)
         return;
+    if (m_recording->writeFailed()) {
+        emit writeFailed();
+        return;
+    }
     m_status.elapsed = m_recording->currentTime();
     // The fallback recorder gives no level.
     const auto system

@@ -66,6 +66,9 @@ public:
 signals:
     // The meter wrote a new sample into the status.
     void metered();
+    // A track of the running recording could not be written any further; told on each meter
+    // tick until the recording stops.
+    void writeFailed();
 
 private:
     void meterTick();

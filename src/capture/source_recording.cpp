@@ -61,6 +61,8 @@ void SourceRecording::encode(std::unique_ptr<AudioTools::Writer> writer) {
             else
                 failed = true;
         }
+        if (failed)
+            m_writeFailed = true;
         // A few batches a second rather than one for each small fragment the server sends; a
         // stop ends the wait at once.
         std::unique_lock lock(m_stopMutex);

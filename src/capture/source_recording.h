@@ -35,6 +35,9 @@ public:
     // written. Safe to call again.
     bool stop();
 
+    // Writing the file failed (a full disk, a file-size limit): samples from then on are lost,
+    // those written before stay in the file.
+    bool writeFailed() const { return m_writeFailed; }
     double seconds() const { return m_capture.seconds(); }
     float levelDb() const { return m_capture.levelDb(); }
 
@@ -46,6 +49,7 @@ private:
     PulseCapture m_capture;
     std::thread m_encoder;
     std::atomic<bool> m_wroteSamples{false};
+    std::atomic<bool> m_writeFailed{false};
     bool m_stopped = false;
     std::mutex m_stopMutex;
     std::condition_variable m_stopRequested;

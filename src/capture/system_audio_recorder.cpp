@@ -33,3 +33,7 @@ bool SystemAudioRecorder::stop() {
     }
     return m_started;
 }
+
+bool SystemAudioRecorder::writeFailed() const {
+    return m_capture && m_capture->writeFailed();
+}

@@ -22,6 +22,7 @@ public:
     QString fileName() const override { return QStringLiteral("system.m4a"); }
     bool start(const QString& path) override;
     bool stop() override;
+    bool writeFailed() const override;
 
 private:
     std::unique_ptr<SourceRecording> m_capture;

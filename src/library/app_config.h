@@ -130,6 +130,9 @@ struct AppConfig {
     QString whisperModel;
     QString language;
     std::optional<QString> claudeModel;
+    // Seconds a Claude Code analysis or state update, and an answer or translation, may run.
+    std::optional<int> claudeTimeLimit;
+    std::optional<int> claudeAskTimeLimit;
     bool autoProcess = true;
     QList<Project> projects;
     std::optional<AIMode> aiMode;
@@ -147,6 +150,8 @@ struct AppConfig {
         Json::field("whisperModel", &AppConfig::whisperModel),
         Json::field("language", &AppConfig::language),
         Json::field("claudeModel", &AppConfig::claudeModel),
+        Json::field("claudeTimeLimit", &AppConfig::claudeTimeLimit),
+        Json::field("claudeAskTimeLimit", &AppConfig::claudeAskTimeLimit),
         Json::field("autoProcess", &AppConfig::autoProcess),
         Json::field("projects", &AppConfig::projects),
         Json::field("aiMode", &AppConfig::aiMode),

@@ -533,7 +533,10 @@ constexpr Pair kPairs[] = {
     {"Nie udało się otworzyć przeglądarki: {}", "Couldn't open the web browser: {}"},
     {"Nie udało się otworzyć przeglądarki: brak programu xdg-open (zainstaluj pakiet „xdg-utils”).", "Couldn't open the web browser: the xdg-open program is missing (install the “xdg-utils” package)."},
     {"Nie udało się zapisać tokenu logowania w pęku kluczy systemu.", "Couldn't save the sign-in token in the system keyring."},
-    {"Polecenie dla Claude Code jest za długie (limit to 128 KB).", "The request for Claude Code is too long (the limit is 128 KB)."},
+    // A recording stopped because its files could not be written any further.
+    {"Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku (może brakuje miejsca). To, co nagrano do tej chwili, zostało zachowane i zostanie przetworzone.", "Recording stopped: the recording could not be written to disk (the disk may be full). What was recorded up to now has been kept and will be processed."},
+    // A Claude Code run ended at its time limit.
+    {"Claude Code nie skończył w ciągu {} min i został zatrzymany; przetwarzanie przerwane.", "Claude Code did not finish within {} min and was stopped; processing was interrupted."},
     // Linux only: why the hand-off to Claude Code could not open its terminal window.
     {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
     {"nie udało się uruchomić terminala", "couldn't start the terminal"},

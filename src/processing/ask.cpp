@@ -83,18 +83,14 @@ void askClaudeCode(
     const auto sessions = Paths::sessions();
     const auto command = ClaudeCode::command({text, ClaudeCode::askOptions,
         {{QStringLiteral("TWF_DIR"), sessions}}, sessions, state.config.claudeModel});
-    if (!command) {
-        publish(state, key,
-            {question, ClaudeCode::cannotStart(command.error().description()), false});
-        return;
-    }
-    ClaudeCode::start(*command, true,
+    ClaudeCode::start(command, {ClaudeCode::Output::collect},
+        ClaudeCode::quickTimeLimit(state.config),
         [state = QPointer<AppState>(&state), key, question](
             const std::expected<QByteArray, QString>& output) {
             if (!state)
                 return;
             if (!output) {
-                publish(*state, key, {question, ClaudeCode::cannotStart(output.error()), false});
+                publish(*state, key, {question, output.error(), false});
                 return;
             }
             auto answer = FileIO::decodeText(*output).value_or(QString()).trimmed();

@@ -1,18 +1,27 @@
 #include "processing/claude_code.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <memory>
+
+#include <unistd.h>
+
 #include <QDir>
 #include <QProcess>
+#include <QTimer>
 
+#include "library/app_config.h"
 #include "library/localization.h"
 
 namespace {
 
-const QString promptVariable = QStringLiteral("TWF_PROMPT");
 const QString modelVariable = QStringLiteral("TWF_MODEL");
+// How long an ended tool may take to go before it is killed.
+constexpr int kTerminationGraceMs = 5000;
 
-// The bytes one "NAME=value" string takes in the new process, its terminating NUL included.
-qsizetype environmentStringSize(const QString& name, const QString& value) {
-    return name.toUtf8().size() + 1 + value.toUtf8().size() + 1;
+int configured(const std::optional<int>& seconds, int fallback) {
+    return seconds && *seconds > 0 ? *seconds : fallback;
 }
 
 } // namespace
@@ -29,27 +38,29 @@ QStringList executablePaths() {
     };
 }
 
-QString CommandError::description() const {
-    switch (code) {
-    case CommandError::promptTooLarge:
-        return L(QStringLiteral("Polecenie dla Claude Code jest za długie (limit to 128 KB)."));
-    }
-    return {};
+int timeLimit(const AppConfig& config) {
+    return configured(config.claudeTimeLimit, defaultTimeLimit);
+}
+
+int quickTimeLimit(const AppConfig& config) {
+    return configured(config.claudeAskTimeLimit, defaultQuickTimeLimit);
 }
 
 QString cannotStart(const QString& reason) {
     return L(QStringLiteral("Nie udało się uruchomić Claude: {}"), {reason});
 }
 
-std::expected<Command, CommandError> command(const Invocation& invocation) {
-    if (environmentStringSize(promptVariable, invocation.prompt) > maxEnvironmentString)
-        return std::unexpected(CommandError::promptTooLarge);
+QString timedOut(int seconds) {
+    return L(QStringLiteral("Claude Code nie skończył w ciągu {} min i został zatrzymany; "
+                            "przetwarzanie przerwane."),
+        {QString::number(std::max(1, (seconds + 59) / 60))});
+}
 
+Command command(const Invocation& invocation) {
     auto text = QStringLiteral("export PATH=\"$HOME/.local/bin:/opt/homebrew/bin:$PATH\"; "
-                               "exec claude -p \"$TWF_PROMPT\" ")
+                               "exec claude -p ")
         + invocation.options;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(promptVariable, invocation.prompt);
     for (auto it = invocation.folders.begin(); it != invocation.folders.end(); ++it)
         environment.insert(it.key(), it.value());
     if (invocation.model && !invocation.model->isEmpty()) {
@@ -59,7 +70,7 @@ std::expected<Command, CommandError> command(const Invocation& invocation) {
         environment.remove(modelVariable);
     }
     return Command{QStringLiteral("/bin/bash"), {QStringLiteral("-lc"), text}, environment,
-        invocation.workingDirectory};
+        invocation.workingDirectory, invocation.prompt.toUtf8()};
 }
 
 QString shellQuoted(const QString& value) {
@@ -80,23 +91,58 @@ void apply(const Command& command, QProcess& process) {
     process.setWorkingDirectory(command.workingDirectory);
 }
 
-void start(const Command& command, bool collectOutput, Finished done) {
+void start(const Command& command, const Output& output, int timeLimit, Finished done) {
     auto* child = new QProcess;
     apply(command, *child);
-    child->setStandardErrorFile(QProcess::nullDevice());
-    if (!collectOutput)
+    switch (output.kind) {
+    case Output::collect:
+        child->setStandardErrorFile(QProcess::nullDevice());
+        break;
+    case Output::discard:
         child->setStandardOutputFile(QProcess::nullDevice());
-    // Exactly one of the two fires: a child that failed to start never finishes.
-    QObject::connect(child, &QProcess::finished, child, [child, done] {
-        child->deleteLater();
-        done(child->readAllStandardOutput());
+        child->setStandardErrorFile(QProcess::nullDevice());
+        break;
+    case Output::log:
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->setStandardOutputFile(
+            output.logFile.isEmpty() ? QProcess::nullDevice() : output.logFile, QIODevice::Append);
+        break;
+    }
+
+    // Its own process group, so that ending it also ends whatever it has started.
+    child->setChildProcessModifier([] { ::setpgid(0, 0); });
+    auto* limit = new QTimer(child);
+    limit->setSingleShot(true);
+    auto ended = std::make_shared<bool>(false);
+    QObject::connect(limit, &QTimer::timeout, child, [child, ended] {
+        *ended = true;
+        const auto group = -pid_t(child->processId());
+        ::kill(group, SIGTERM);
+        QTimer::singleShot(kTerminationGraceMs, child, [group] { ::kill(group, SIGKILL); });
     });
+    // Exactly one of the two fires: a child that failed to start never finishes.
+    QObject::connect(child, &QProcess::finished, child,
+        [child, done, ended, timeLimit, collect = output.kind == Output::collect] {
+            child->deleteLater();
+            if (*ended)
+                done(std::unexpected(timedOut(timeLimit)));
+            else
+                done(collect ? child->readAllStandardOutput() : QByteArray());
+        });
     QObject::connect(
         child, &QProcess::errorOccurred, child, [child, done](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;
             child->deleteLater();
-            done(std::unexpected(child->errorString()));
+            done(std::unexpected(cannotStart(child->errorString())));
+        });
+    QObject::connect(
+        child, &QProcess::started, child, [child, limit, timeLimit, input = command.input] {
+            limit->start(std::chrono::seconds(timeLimit));
+            // The tool reads its prompt to the end of input; a tool that ends without reading it
+            // all only closes the pipe.
+            child->write(input);
+            child->closeWriteChannel();
         });
     child->start();
 }

@@ -3,6 +3,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QMap>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 class QProcess;
+struct AppConfig;
 
 // The Claude Code command-line tool: where it is looked for and the one form in which it runs.
 // Nothing from outside is spliced into the command text: the prompt, the folders and the model
@@ -32,8 +34,15 @@ inline const QString stateOptions = QStringLiteral(
     "--allowedTools \"Read(/$TWF_SESSIONS/**)\" \"Read(/$TWF_STATE/**)\" \"Edit(/$TWF_OUT)\" "
     "--add-dir \"$TWF_SESSIONS\" --add-dir \"$TWF_STATE\" --permission-mode dontAsk");
 
-// Linux takes one argument or environment string of at most 128 KiB (MAX_ARG_STRLEN).
-inline constexpr qsizetype maxEnvironmentString = 128 * 1024;
+// How long a run may take before it is ended: an answer to a question or a translation is
+// quick, an analysis or a state update reads many files.
+// The configuration's "claudeTimeLimit" and "claudeAskTimeLimit" (seconds) replace them.
+inline constexpr int defaultTimeLimit = 30 * 60; // seconds
+inline constexpr int defaultQuickTimeLimit = 10 * 60;
+// Seconds an analysis or a state update may take.
+int timeLimit(const AppConfig& config);
+// Seconds an answer or a translation may take.
+int quickTimeLimit(const AppConfig& config);
 
 struct Invocation {
     QString prompt;
@@ -48,25 +57,19 @@ struct Command {
     QStringList arguments;
     QProcessEnvironment environment;
     QString workingDirectory;
-};
-
-// Why no command line could be built; description() is the localised text.
-struct CommandError {
-    enum Code { promptTooLarge };
-    Code code;
-
-    CommandError(Code code)
-        : code(code) { }
-    QString description() const;
-    bool operator==(const CommandError&) const = default;
+    QByteArray input; // the prompt, given on standard input
 };
 
 // What the user is shown when the tool could not be started, with the reason.
 QString cannotStart(const QString& reason);
 
-// "/bin/bash -lc '<PATH extended>; exec claude -p "$TWF_PROMPT" <options> [--model "$TWF_MODEL"]'"
-// with the application's environment plus "TWF_PROMPT", the folders and "TWF_MODEL".
-std::expected<Command, CommandError> command(const Invocation& invocation);
+// What the user is shown when a run took longer than its limit and was ended.
+QString timedOut(int seconds);
+
+// "/bin/bash -lc '<PATH extended>; exec claude -p <options> [--model "$TWF_MODEL"]'" with the
+// application's environment plus the folders and "TWF_MODEL"; the prompt goes to standard input,
+// which takes any length (an argument or environment string is capped at 128 KiB).
+Command command(const Invocation& invocation);
 
 // The value as one single-quoted shell word: every "'" inside becomes "'\\''".
 QString shellQuoted(const QString& value);
@@ -79,14 +82,26 @@ QString interactiveScript(const QString& repository, const QString& prompt);
 // Sets the program, arguments, environment and working directory of a child not yet started.
 void apply(const Command& command, QProcess& process);
 
+// Where the tool's output goes: standard output collected for the caller (standard error
+// discarded), both discarded, or both into a log file (the null device when `logFile` is empty).
+struct Output {
+    enum Kind { collect, discard, log };
+    Output(Kind kind, QString logFile = {})
+        : kind(kind)
+        , logFile(std::move(logFile)) { }
+    Kind kind;
+    QString logFile;
+};
+
 // How a run ended: the tool's standard output (empty unless collected; the exit status is not
-// looked at), or the system's reason why the child could not start.
+// looked at), or the text to show the user when the child could not start or ran too long.
 using Finished = std::function<void(const std::expected<QByteArray, QString>& output)>;
 
 // Starts the command as an asynchronous child that belongs to no object, so it runs on when
-// whoever started it is gone. Standard error is discarded; standard output is collected while
-// the tool runs (a large answer never fills the pipe) when `collectOutput`, else discarded.
-// `done` is called once on the GUI thread, when the child has ended or could not start.
-void start(const Command& command, bool collectOutput, Finished done);
+// whoever started it is gone, and writes the prompt to its standard input. Collected output is
+// read while the tool runs (a large answer never fills the pipe). A child still running after
+// `timeLimit` seconds is ended. `done` is called once on the GUI thread, when the child has
+// ended, could not start or was ended.
+void start(const Command& command, const Output& output, int timeLimit, Finished done);
 
 } // namespace ClaudeCode

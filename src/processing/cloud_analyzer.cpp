@@ -1,6 +1,7 @@
 #include "processing/cloud_analyzer.h"
 
 #include <cstdio>
+#include <expected>
 
 #include <QBuffer>
 #include <QDir>
@@ -62,16 +63,21 @@ QStringList screenshotNames(const QDir& dir) {
     return names.mid(0, maxScreenshots);
 }
 
-// JPEG at quality 80, the longest side at most 1568 pixels, transparency on white; empty when
-// the image cannot be read.
-QByteArray jpeg(const QByteArray& file) {
+// JPEG at quality 80, the longest side at most 1568 pixels, transparency on white; else why the
+// image cannot be read.
+std::expected<QByteArray, QString> jpeg(const QByteArray& file) {
     QBuffer source;
     source.setData(file);
     QImageReader reader(&source);
     reader.setAutoTransform(true);
+    // Scaled while it is decoded: a large screenshot read whole would pass the reader's
+    // allocation limit (an 8K one takes 133 MB).
+    if (const auto size = reader.size();
+        size.width() > maxImageSide || size.height() > maxImageSide)
+        reader.setScaledSize(size.scaled(maxImageSide, maxImageSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
-        return {};
+        return std::unexpected(reader.errorString());
     if (image.width() > maxImageSide || image.height() > maxImageSide)
         image = image.scaled(
             maxImageSide, maxImageSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -87,7 +93,7 @@ QByteArray jpeg(const QByteArray& file) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPEG", jpegQuality))
-        return {};
+        return std::unexpected(QStringLiteral("nie udało się zapisać JPEG"));
     return bytes;
 }
 
@@ -95,12 +101,16 @@ nlohmann::json images(const QDir& dir) {
     auto list = nlohmann::json::array();
     for (const auto& name : screenshotNames(dir)) {
         // Only images that really lie inside the item are sent, never one a link leads out to.
-        const auto file = FileIO::readInItem(dir.path(), QStringLiteral("screens/") + name);
-        const auto bytes = file ? jpeg(*file) : QByteArray();
-        if (bytes.isEmpty())
+        const auto path = QStringLiteral("screens/") + name;
+        const auto file = FileIO::readInItem(dir.path(), path);
+        const auto bytes
+            = file ? jpeg(*file) : std::unexpected(QStringLiteral("nie da się odczytać pliku"));
+        if (!bytes) {
+            printError(QStringLiteral("Pominięto obraz %1: %2\n").arg(path, bytes.error()));
             continue;
-        list.push_back({{"name", utf8(QStringLiteral("screens/") + name)},
-            {"media_type", "image/jpeg"}, {"data", bytes.toBase64().toStdString()}});
+        }
+        list.push_back({{"name", utf8(path)}, {"media_type", "image/jpeg"},
+            {"data", bytes->toBase64().toStdString()}});
     }
     return list;
 }

@@ -103,16 +103,13 @@ void claudeCodeEnded(AppState& state, const Run& run) {
 void translateWithClaudeCode(AppState& state, const Run& run) {
     const auto command = ClaudeCode::command({claudePrompt(run), ClaudeCode::translateOptions,
         {{QStringLiteral("TWF_DIR"), run.dir}}, run.dir, state.config.claudeModel});
-    if (!command) {
-        finish(state, run, ClaudeCode::cannotStart(command.error().description()));
-        return;
-    }
-    ClaudeCode::start(*command, false,
+    ClaudeCode::start(command, {ClaudeCode::Output::discard},
+        ClaudeCode::quickTimeLimit(state.config),
         [state = QPointer<AppState>(&state), run](const std::expected<QByteArray, QString>& ended) {
             if (!state)
                 return;
             if (!ended)
-                finish(*state, run, ClaudeCode::cannotStart(ended.error()));
+                finish(*state, run, ended.error());
             else
                 claudeCodeEnded(*state, run);
         });

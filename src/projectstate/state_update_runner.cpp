@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 
 #include <QCoro/QCoroTask>
 
@@ -123,10 +122,6 @@ void StateUpdateRunner::runClaudeCode(const Run& run, const QString& prompt) {
             {QStringLiteral("TWF_STATE"), StateStore::folder()},
             {QStringLiteral("TWF_OUT"), run.temporaryFile}},
         StateStore::folder(), m_state.config.claudeModel});
-    if (!command) {
-        fail(run, command.error().description());
-        return;
-    }
 
     // The log is made anew, never opened through whatever sits at its name.
     QFile::remove(run.logFile);
@@ -136,27 +131,17 @@ void StateUpdateRunner::runClaudeCode(const Run& run, const QString& prompt) {
 
     // The child outlives this object: a run still going when the application quits is left
     // alone, and the next run of the project removes what it leaves behind.
-    auto* child = new QProcess;
-    ClaudeCode::apply(*command, *child);
-    child->setProcessChannelMode(QProcess::MergedChannels);
-    child->setStandardOutputFile(logged ? run.logFile : QProcess::nullDevice(), QIODevice::Append);
-    const QPointer<StateUpdateRunner> runner(this);
-    connect(child, &QProcess::finished, child, [runner, child, run] {
-        child->deleteLater();
-        if (runner)
-            runner->finishClaudeCode(run);
-    });
-    connect(
-        child, &QProcess::errorOccurred, child, [runner, child, run](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
+    ClaudeCode::start(command, {ClaudeCode::Output::log, logged ? run.logFile : QString()},
+        ClaudeCode::timeLimit(m_state.config),
+        [runner = QPointer<StateUpdateRunner>(this), run](
+            const std::expected<QByteArray, QString>& ended) {
+            if (!runner)
                 return;
-            const auto reason = child->errorString();
-            child->deleteLater();
-            if (runner)
-                runner->fail(
-                    run, L(QStringLiteral("Nie udało się uruchomić Claude: {}"), {reason}));
+            if (ended)
+                runner->finishClaudeCode(run);
+            else
+                runner->fail(run, ended.error());
         });
-    child->start();
 }
 
 // Whatever the exit status: only a decodable proposal file counts.

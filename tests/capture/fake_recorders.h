@@ -19,6 +19,7 @@ struct MicControl {
     double time = 1.0;
     int stopDelayMs = 0; // a sound server slow to hand over the last samples
     float power = -160.0f;
+    std::atomic<bool> writeFails = false; // the file stopped growing (a full disk)
     int made = 0;
     std::atomic<int> running = 0; // a stopped microphone is stopped on another thread
 };
@@ -51,6 +52,7 @@ public:
     }
     double currentTime() const override { return m_running ? m_control->time : 0.0; }
     float averagePower() const override { return m_control->power; }
+    bool writeFailed() const override { return m_running && m_control->writeFails; }
 
 private:
     std::shared_ptr<MicControl> m_control;
@@ -63,6 +65,7 @@ struct System : SystemTrackRecorder {
     bool startsOk = true;
     bool writesAudio = true;
     float currentLevel = 0;
+    bool failsWriting = false;
     QString path;
 
     QString fileName() const override { return file; }
@@ -84,6 +87,7 @@ struct System : SystemTrackRecorder {
         return startsOk && writesAudio;
     }
     float level() const override { return currentLevel; }
+    bool writeFailed() const override { return failsWriting; }
 };
 
 // A system-audio recorder whose start waits until the test opens the gate, as a sound server

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QProcess>
@@ -8,6 +11,7 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "library/localization.h"
 #include "processing/pipeline_runner.h"
 #include "support/audio_test_support.h"
 #include "support/test_home.h"
@@ -20,13 +24,15 @@ struct RecordingChild {
     QProcess process;
     QString dir;
 
-    explicit RecordingChild(const QStringList& arguments) {
+    explicit RecordingChild(
+        const QStringList& arguments, std::function<void()> inChild = [] {}) {
         TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "touch \"$1/processed\"\n");
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(
             QStringLiteral("VESSAMOOR_TEST_RESOURCES"), TestHome::path() + QStringLiteral("/app"));
         process.setProcessEnvironment(environment);
+        process.setChildProcessModifier(inChild);
         process.start(QStringLiteral(VESSAMOOR_RECORDING_CHILD), arguments);
         if (process.waitForReadyRead(15000))
             dir = QString::fromLocal8Bit(process.readLine()).trimmed();
@@ -83,4 +89,43 @@ TEST(InterruptedRecordingAudio, ARecordingCutOffByAKillIsFinishedAtTheNextStart)
         *meta->duration, 0.1);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QFile::exists(child.dir + QStringLiteral("/processed")); }, 10000));
+}
+
+// A full disk, as a file-size limit makes it for the child alone: the first track that cannot
+// grow stops the recording at once, the user is told, and what was written becomes the note.
+TEST(InterruptedRecordingAudio, ATrackThatCannotBeWrittenStopsTheRecordingAndKeepsWhatItHas) {
+    constexpr rlim_t limit = 96 * 1024;
+    RecordingChild child({}, [] {
+        const rlimit fileSize{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the process
+    });
+    ASSERT_FALSE(child.dir.isEmpty());
+
+    // In the language the child chose, as this process does.
+    const auto stopped
+        = L(QStringLiteral("Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku "
+                           "(może brakuje miejsca). To, co nagrano do tej chwili, zostało "
+                           "zachowane i zostanie przetworzone."))
+              .toUtf8();
+    QByteArray printed;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            printed += child.process.readAllStandardOutput();
+            return printed.contains("error: " + stopped);
+        },
+        30000))
+        << printed.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(child.dir + QStringLiteral("/processed")); }, 15000))
+        << "processed while the application runs on";
+    EXPECT_EQ(child.process.state(), QProcess::Running);
+
+    const auto meta = SessionMeta::load(child.dir);
+    ASSERT_TRUE(meta && meta->duration);
+    const auto mic = AudioTestSupport::readAll(child.dir + QStringLiteral("/mic.m4a"));
+    EXPECT_GT(mic.size(), 0) << "the microphone track keeps what it wrote";
+    const auto audio = AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a"));
+    EXPECT_GT(audio.duration, 0.0);
+    EXPECT_NEAR(audio.duration, *meta->duration, 0.5);
 }

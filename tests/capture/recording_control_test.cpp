@@ -186,6 +186,39 @@ TEST(RecordingControl, StopWritesTheDurationOverEditsAndHandsTheFolderOn) {
     }
 }
 
+TEST(RecordingControl, ATrackThatCannotBeWrittenStopsTheRecordingAndTellsTheUser) {
+    auto failingSystem = systemTrack("system.m4a");
+    failingSystem.failsWriting = true;
+    const struct {
+        const char* name;
+        QList<System> systems;
+        bool micFails;
+    } cases[] = {
+        {"microphone", {}, true},
+        {"system audio", {failingSystem}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture(c.systems);
+        fixture.state.startNote(false);
+        const auto dir = fixture.itemDir();
+        const auto id = fixture.state.recording.item->meta.id;
+        fixture.mic->writeFails = c.micFails;
+
+        ASSERT_TRUE(fixture.waitForFinish()) << "stopped and finished without a stop from the user";
+        EXPECT_FALSE(fixture.state.recording.isRecording);
+        // Told at once, before anything of the finishing (here processing, without a script).
+        ASSERT_FALSE(fixture.errors.isEmpty());
+        EXPECT_EQ(fixture.errors[0][0].toString(),
+            L(QStringLiteral("Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku "
+                             "(może brakuje miejsca). To, co nagrano do tej chwili, zostało "
+                             "zachowane i zostanie przetworzone.")));
+        EXPECT_EQ(SessionMeta::load(dir)->duration, 1.0);
+        EXPECT_TRUE(QFileInfo::exists(dir + "/audio.m4a"));
+        EXPECT_NE(fixture.state.item(id)->status, SessionStatus::recording);
+    }
+}
+
 TEST(RecordingControl, StopNeverWaitsForTheSoundServer) {
     Fixture fixture;
     fixture.mic->stopDelayMs = 2000;

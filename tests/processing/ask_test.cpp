@@ -56,9 +56,8 @@ TEST_F(AskWithClaudeCode, AsksTheToolOverTheLibraryAndShowsItsTrimmedAnswer) {
         TestHome::golden(
             QStringLiteral("ask/claude_code_prompt.txt"), QStringLiteral("SESSIONS"), sessions));
     EXPECT_EQ(claudeArguments(),
-        QStringList({QStringLiteral("-p"), claudeRecord(QStringLiteral("prompt")),
-            QStringLiteral("--allowedTools"), QStringLiteral("Read"), QStringLiteral("Glob"),
-            QStringLiteral("Grep"), QStringLiteral("--add-dir"), sessions,
+        QStringList({QStringLiteral("-p"), QStringLiteral("--allowedTools"), QStringLiteral("Read"),
+            QStringLiteral("Glob"), QStringLiteral("Grep"), QStringLiteral("--add-dir"), sessions,
             QStringLiteral("--permission-mode"), QStringLiteral("default")}));
     EXPECT_EQ(claudeRecord(QStringLiteral("dir")), sessions);
     EXPECT_EQ(claudeRecord(QStringLiteral("pwd")).trimmed(), sessions);
@@ -110,7 +109,7 @@ TEST_F(AskWithClaudeCode, TheConfiguredModelTravelsInTheEnvironment) {
         session.state->updateConfig([&](AppConfig& config) { config.claudeModel = c.model; });
         session.state->ask(QStringLiteral("Pytanie"), kShop);
         ASSERT_TRUE(waitForAnswer(*session.state, kShop));
-        EXPECT_EQ(claudeArguments().mid(10), c.extra) << c.recorded.toStdString();
+        EXPECT_EQ(claudeArguments().mid(9), c.extra) << c.recorded.toStdString();
         EXPECT_EQ(claudeRecord(QStringLiteral("model")), c.recorded);
     }
 }
@@ -160,16 +159,29 @@ TEST_F(AskWithClaudeCode, PromptNamesTheScopeAndAtMost80ClaudeItems) {
     }
 }
 
-TEST_F(AskWithClaudeCode, AToolThatCannotStartOrAnOversizedPromptIsTheAnswer) {
+TEST_F(AskWithClaudeCode, AQuestionPastTheArgumentLimitIsAskedWhole) {
     installAnswering("ok");
     Session session;
-    auto& state = *session.state;
+    const auto question = QString(140 * 1024, u'x');
+    session.state->ask(question, Nav::home());
+    ASSERT_TRUE(waitForAnswer(*session.state, Nav::home()));
+    EXPECT_EQ(session.state->processing.asks.value(AppState::askKey(Nav::home())).answer,
+        QStringLiteral("ok"));
+    EXPECT_TRUE(claudeRecord(QStringLiteral("prompt")).contains(question));
+}
 
-    state.ask(QString(140 * 1024, u'x'), Nav::home());
-    EXPECT_EQ(state.processing.asks.value(AppState::askKey(Nav::home())).answer,
-        QStringLiteral("Nie udało się uruchomić Claude: Polecenie dla Claude Code jest za długie "
-                       "(limit to 128 KB)."));
+TEST_F(AskWithClaudeCode, AToolThatRunsTooLongOrCannotStartGivesItsReasonAsTheAnswer) {
+    installClaudeRunning("sleep 600\n");
+    Session session;
+    auto& state = *session.state;
+    state.updateConfig([](AppConfig& config) { config.claudeAskTimeLimit = 1; });
+
+    state.ask(QStringLiteral("Pytanie"), Nav::home());
+    ASSERT_TRUE(waitForAnswer(state, Nav::home()));
+    EXPECT_EQ(
+        state.processing.asks.value(AppState::askKey(Nav::home())).answer, ClaudeCode::timedOut(1));
     EXPECT_FALSE(state.processing.asks.value(AppState::askKey(Nav::home())).running);
+    QFile::remove(TestHome::path() + QStringLiteral("/claude-run/runs"));
 
     // The tool runs inside the library's item folders; without them it cannot start.
     ASSERT_TRUE(QDir(Paths::sessions()).removeRecursively());
@@ -186,7 +198,7 @@ TEST_F(AskWithClaudeCode, AToolThatCannotStartOrAnOversizedPromptIsTheAnswer) {
 
 // The first question's tool waits for ~/release; the second answers at once.
 const QByteArray heldFirst = R"sh(
-case "$TWF_PROMPT" in
+case "$prompt" in
 *pierwsze*) while [ ! -e "$HOME/release" ]; do sleep 0.05; done; echo "odpowiedź pierwsza" ;;
 *) echo "odpowiedź druga" ;;
 esac

@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QTest>
 
+#include "library/app_config.h"
 #include "pipeline_fixture.h"
 #include "processing/claude_code.h"
 #include "support/test_home.h"
@@ -16,22 +17,31 @@ void installStandIn() {
     installClaudeRunning("echo \" odpowiedź \"\n");
 }
 
-TEST(ClaudeCodeCommand, OneFixedCommandTextWithEverythingElseInTheEnvironment) {
+// Starts the command as the features do and turns the event loop until it has ended.
+std::expected<QByteArray, QString> run(const ClaudeCode::Command& command,
+    ClaudeCode::Output output = {ClaudeCode::Output::collect}, int timeLimit = 60) {
+    std::optional<std::expected<QByteArray, QString>> ended;
+    ClaudeCode::start(command, output, timeLimit,
+        [&](const std::expected<QByteArray, QString>& result) { ended = result; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 30000));
+    return ended.value_or(std::unexpected(QStringLiteral("never ended")));
+}
+
+TEST(ClaudeCodeCommand, OneFixedCommandTextWithThePromptOnStandardInput) {
     const auto command = ClaudeCode::command({QStringLiteral("Pytanie"), ClaudeCode::askOptions,
         {{QStringLiteral("TWF_DIR"), QStringLiteral("/x")}}, QStringLiteral("/x"), QString()});
-    ASSERT_TRUE(command);
-    EXPECT_EQ(command->program, u"/bin/bash");
-    EXPECT_EQ(command->arguments,
+    EXPECT_EQ(command.program, u"/bin/bash");
+    EXPECT_EQ(command.arguments,
         QStringList({QStringLiteral("-lc"),
             QStringLiteral("export PATH=\"$HOME/.local/bin:/opt/homebrew/bin:$PATH\"; "
-                           "exec claude -p \"$TWF_PROMPT\" --allowedTools Read Glob "
+                           "exec claude -p --allowedTools Read Glob "
                            "Grep --add-dir \"$TWF_DIR\" --permission-mode default")}));
-    EXPECT_EQ(command->environment.value(QStringLiteral("TWF_PROMPT")), u"Pytanie");
-    EXPECT_EQ(command->environment.value(QStringLiteral("TWF_DIR")), u"/x");
-    EXPECT_FALSE(command->environment.contains(QStringLiteral("TWF_MODEL")))
+    EXPECT_EQ(command.input, QStringLiteral("Pytanie").toUtf8());
+    EXPECT_EQ(command.environment.value(QStringLiteral("TWF_DIR")), u"/x");
+    EXPECT_FALSE(command.environment.contains(QStringLiteral("TWF_MODEL")))
         << "an empty model adds nothing";
-    EXPECT_TRUE(command->environment.contains(QStringLiteral("HOME")));
-    EXPECT_EQ(command->workingDirectory, u"/x");
+    EXPECT_TRUE(command.environment.contains(QStringLiteral("HOME")));
+    EXPECT_EQ(command.workingDirectory, u"/x");
 }
 
 TEST(ClaudeCodeCommand, RunsTheStandInWithHostileTextsAsPlainArguments) {
@@ -42,17 +52,14 @@ TEST(ClaudeCodeCommand, RunsTheStandInWithHostileTextsAsPlainArguments) {
     const auto model = QStringLiteral("opus\"; touch pwned; \"");
     const auto command = ClaudeCode::command(
         {prompt, ClaudeCode::translateOptions, {{QStringLiteral("TWF_DIR"), dir}}, dir, model});
-    ASSERT_TRUE(command);
 
-    QProcess process;
-    ClaudeCode::apply(*command, process);
-    process.start();
-    ASSERT_TRUE(process.waitForFinished(20000)) << process.errorString().toStdString();
-    EXPECT_EQ(process.readAllStandardOutput().trimmed(), "odpowiedź");
+    const auto output = run(command);
+    ASSERT_TRUE(output) << output.error().toStdString();
+    EXPECT_EQ(output->trimmed(), "odpowiedź");
 
     EXPECT_EQ(claudeArguments(),
-        QStringList({QStringLiteral("-p"), prompt, QStringLiteral("--allowedTools"),
-            QStringLiteral("Read"), QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
+        QStringList({QStringLiteral("-p"), QStringLiteral("--allowedTools"), QStringLiteral("Read"),
+            QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
             QStringLiteral("--permission-mode"), QStringLiteral("acceptEdits"),
             QStringLiteral("--model"), model}));
     EXPECT_EQ(claudeRecord("prompt"), prompt);
@@ -63,24 +70,48 @@ TEST(ClaudeCodeCommand, RunsTheStandInWithHostileTextsAsPlainArguments) {
     EXPECT_FALSE(QFile::exists(TestHome::path() + QStringLiteral("/pwned")));
 }
 
-TEST(ClaudeCodeCommand, PromptBeyondOneEnvironmentStringIsRefusedUpFront) {
+TEST(ClaudeCodeCommand, APromptBeyondTheArgumentLimitReachesTheToolWhole) {
     installStandIn();
-    // "TWF_PROMPT=" (11 bytes), the text and the closing NUL make one 128 KiB string at most.
-    const auto largest = QString(131060, u'a');
-    const auto tooLarge = QString(131059, u'a') + QStringLiteral("ą");
-    EXPECT_EQ(
-        ClaudeCode::command({tooLarge, ClaudeCode::askOptions, {}, TestHome::path(), {}}).error(),
-        ClaudeCode::CommandError::promptTooLarge);
+    // Far past the 128 KiB that one argument or environment string may take.
+    QString prompt;
+    for (int i = 0; prompt.size() < 300 * 1024; ++i)
+        prompt += QStringLiteral("- materiał %1 „zażółć gęślą jaźń”\n").arg(i);
+    const auto output
+        = run(ClaudeCode::command({prompt, ClaudeCode::askOptions, {}, TestHome::path(), {}}));
+    ASSERT_TRUE(output) << output.error().toStdString();
+    EXPECT_EQ(claudeRecord("prompt"), prompt);
+}
 
-    const auto command
-        = ClaudeCode::command({largest, ClaudeCode::askOptions, {}, TestHome::path(), {}});
-    ASSERT_TRUE(command);
-    QProcess process;
-    ClaudeCode::apply(*command, process);
-    process.start();
-    ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(claudeRecord("prompt").size(), largest.size()) << "the largest prompt starts";
+TEST(ClaudeCodeCommand, OutputGoesWhereTheFeatureWantsIt) {
+    installClaudeRunning("echo wynik\necho kłopot >&2\n");
+    const auto command = ClaudeCode::command(
+        {QStringLiteral("P"), ClaudeCode::askOptions, {}, TestHome::path(), {}});
+    const auto log = TestHome::path() + QStringLiteral("/run.log");
+
+    const auto discarded = run(command, {ClaudeCode::Output::discard});
+    ASSERT_TRUE(discarded);
+    EXPECT_TRUE(discarded->isEmpty());
+    EXPECT_TRUE(run(command, {ClaudeCode::Output::log, log}));
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("run.log")), "wynik\nkłopot\n");
+}
+
+TEST(ClaudeCodeCommand, ARunPastItsTimeLimitIsEnded) {
+    installClaudeRunning("sleep 600\n");
+    const auto output = run(ClaudeCode::command({QStringLiteral("P"), ClaudeCode::askOptions, {},
+                                TestHome::path(), {}}),
+        {ClaudeCode::Output::collect}, 1);
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error(), ClaudeCode::timedOut(1));
+}
+
+TEST(ClaudeCodeCommand, TimeLimitsComeFromTheConfigurationOrTheDefaults) {
+    AppConfig config;
+    EXPECT_EQ(ClaudeCode::timeLimit(config), 30 * 60);
+    EXPECT_EQ(ClaudeCode::quickTimeLimit(config), 10 * 60);
+    config.claudeTimeLimit = 90;
+    config.claudeAskTimeLimit = 0; // not a limit
+    EXPECT_EQ(ClaudeCode::timeLimit(config), 90);
+    EXPECT_EQ(ClaudeCode::quickTimeLimit(config), 10 * 60);
 }
 
 } // namespace

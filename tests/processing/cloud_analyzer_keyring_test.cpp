@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "processing/cloud_analyzer.h"
+#include "support/app_process.h"
 #include "support/product_server.h"
 #include "support/test_home.h"
 
@@ -106,6 +107,26 @@ TEST_F(CloudAnalyzerTest, SendsTextFilesInTableOrderAndTheFirst16Screenshots) {
     EXPECT_EQ(decode(0).size(), QSize(1568, 392)) << "the longest side is cut to 1568";
     EXPECT_EQ(decode(1).size(), QSize(8, 6)) << "small images keep their size";
     EXPECT_GT(qGray(decode(1).pixel(4, 3)), 240) << "transparency turns white";
+}
+
+// As the processing script runs it: the log is the program's standard error.
+TEST_F(CloudAnalyzerTest, AnOversizedScreenshotIsScaledAndASkippedOneIsNamedInTheLog) {
+    storeToken(QStringLiteral("tok"));
+    server.route("POST", QStringLiteral("/v1/analyze"), {200, "{\"result\": {}}"});
+    writeImage(QStringLiteral("000.png"), {7680, 4320}, Qt::blue); // past 128 MB decoded
+    TestHome::writeFile(QStringLiteral("item/screens/001.png"), "not an image");
+
+    const auto app = runApp({QStringLiteral("--analyze"), dir, prompt, QStringLiteral("-")});
+    ASSERT_EQ(app.exitCode, CloudAnalyzer::success) << app.standardError.toStdString();
+    const auto images = sentBody()["images"];
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]["name"], "screens/000.png");
+    auto bytes
+        = QByteArray::fromBase64(QByteArray::fromStdString(images[0]["data"].get<std::string>()));
+    EXPECT_EQ(QImage::fromData(bytes).size(), QSize(1568, 882));
+    EXPECT_TRUE(app.standardError.contains("Pominięto obraz screens/001.png: "))
+        << app.standardError.toStdString();
+    EXPECT_FALSE(app.standardError.contains("000.png")) << app.standardError.toStdString();
 }
 
 TEST_F(CloudAnalyzerTest, WithoutTextFilesOrScreensTheListsAreEmpty) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -84,15 +85,14 @@ TEST_F(PipelineScript, TextItemIsAnalysedByClaudeCode) {
     EXPECT_TRUE(note.contains("## Podsumowanie\n\nKlient prosi o wycenę."));
     EXPECT_TRUE(note.contains("## Do zrobienia\n\n- [ ] CR-1 Przygotuj wycenę — Wycena strony"));
 
-    // The application's one command form: the prompt only in the environment.
+    // The application's one command form: the prompt on standard input.
     const auto arguments = claudeArguments();
-    ASSERT_EQ(arguments.size(), 10);
+    ASSERT_EQ(arguments.size(), 9);
     EXPECT_EQ(arguments.mid(0, 1), QStringList{QStringLiteral("-p")});
-    EXPECT_EQ(arguments.mid(2),
+    EXPECT_EQ(arguments.mid(1),
         (QStringList{"--allowedTools", "Read", "Glob", "Grep", "--add-dir", dir,
             "--permission-mode", "default"}));
     const auto prompt = claudeRecord(QStringLiteral("prompt"));
-    EXPECT_EQ(arguments[1], prompt);
     EXPECT_TRUE(prompt.contains(dir + QStringLiteral("/text.txt")));
     EXPECT_TRUE(prompt.contains(dir + QStringLiteral("/session.json")));
     EXPECT_TRUE(prompt.contains(u"Write every text value in Polish"));
@@ -119,7 +119,7 @@ TEST_F(PipelineScript, InboxItemIsAskedForASuggestionInEnglish) {
     EXPECT_TRUE(prompt.contains(u"Write every text value in English"));
     EXPECT_TRUE(prompt.contains(u"\"suggestionConfidence\" (number from 0 to 1)"));
     EXPECT_TRUE(prompt.contains(dir + QStringLiteral("/body.txt")));
-    EXPECT_EQ(claudeArguments().mid(10), (QStringList{"--model", "opus"}));
+    EXPECT_EQ(claudeArguments().mid(9), (QStringList{"--model", "opus"}));
     EXPECT_TRUE(TestHome::readFile(QStringLiteral("Vessamoor/sessions/mail/note.md"))
                     .contains("## Summary"));
 }
@@ -282,6 +282,58 @@ TEST_F(PipelineScript, UnusableAnswersEndInErrorWithoutAResult) {
     }
 }
 
+TEST_F(PipelineScript, AHungClaudeCodeIsEndedAtItsTimeLimit) {
+    auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
+    config.claudeTimeLimit = 1;
+    writeConfig(config);
+    installClaudeRunning("sleep 600\n");
+    const auto dir = writeItem(QStringLiteral("hung"), QStringLiteral("web"), std::nullopt, kStart);
+    start();
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("hung"), dir}, true));
+    EXPECT_EQ(state->item(QStringLiteral("hung"))->status, SessionStatus::error);
+    EXPECT_TRUE(log(QStringLiteral("hung")).contains(u"nie skończył w ciągu 1 min"))
+        << log(QStringLiteral("hung")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+}
+
+TEST_F(PipelineScript, RecordingsProcessedTogetherAreTranscribedOneAtATime) {
+    // The stand-in notes when a second one starts while another still runs.
+    ASSERT_TRUE(QFile::rename(TestHome::path() + QStringLiteral("/bin/whisper-cli"),
+        TestHome::path() + QStringLiteral("/bin/whisper-real")));
+    TestHome::writeExecutable(QStringLiteral("bin/whisper-cli"), R"sh(#!/bin/bash
+mkdir "$HOME/whisper-busy" 2>/dev/null || touch "$HOME/whisper-overlap"
+echo run >>"$HOME/whisper-runs"
+sleep 0.3
+"$HOME/bin/whisper-real" "$@"
+status=$?
+rmdir "$HOME/whisper-busy"
+exit $status
+)sh");
+    QList<ItemFolder> items;
+    for (const auto* id : {"rec-1", "rec-2", "rec-3", "rec-4"}) {
+        const auto dir = writeItem(QString::fromLatin1(id), QStringLiteral("web"), std::nullopt,
+            kStart, [](SessionMeta& meta) {
+                meta.kind = QStringLiteral("import");
+                meta.audioFile = QStringLiteral("audio.m4a");
+            });
+        ASSERT_TRUE(writeAudio(dir));
+        items.append({QString::fromLatin1(id), dir});
+    }
+    start();
+    for (const auto& item : items)
+        state->process(item, false);
+    EXPECT_EQ(state->pipelineRunner().runningIds().size(), 4) << "the scripts run side by side";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->pipelineRunner().runningIds().isEmpty(); }, 120000));
+
+    for (const auto& item : items) {
+        EXPECT_EQ(state->item(item.id)->status, SessionStatus::ready) << log(item.id).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(item.dir + QStringLiteral("/transcript.srt")));
+    }
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("whisper-runs")).count('\n'), 4);
+    EXPECT_FALSE(QFileInfo::exists(TestHome::path() + QStringLiteral("/whisper-overlap")));
+}
+
 TEST_F(PipelineScript, AudioOutsideTheItemFolderIsNotRead) {
     TestHome::writeFile(QStringLiteral("secret.m4a"), "x");
     const auto dir = writeItem(QStringLiteral("escape"), QStringLiteral("web"), std::nullopt,
@@ -338,6 +390,30 @@ TEST_F(PipelineScript, AnyCharacterInTheFolderPathReachesClaudeUnchanged) {
         EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/pwned")));
         EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/pwned")));
     }
+}
+
+TEST_F(PipelineScript, SessionJsonThatIsNotOneObjectStopsTheRun) {
+    // jq takes an empty file for no input at all, and an object after a NUL for a valid one.
+    const QByteArray object = R"({"id":"item","projectId":"web","kind":"text"})";
+    const struct {
+        const char* name;
+        QByteArray contents;
+    } cases[] = {
+        {"empty", {}},
+        {"nul-led", QByteArray(1, '\0') + object},
+        {"two-objects", object + object},
+        {"array", "[" + object + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto name = QString::fromLatin1(c.name);
+        const auto dir = makeTextItem(TestHome::path() + QStringLiteral("/bad/") + name);
+        TestHome::writeFile(QStringLiteral("bad/%1/item/session.json").arg(name), c.contents);
+        EXPECT_EQ(runScript(dir), 1);
+        EXPECT_EQ(TestHome::readFile(QStringLiteral("bad/%1/item/status").arg(name)), "error");
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+    }
+    EXPECT_EQ(claudeRuns(), 0);
 }
 
 TEST_F(PipelineScript, StatusThatCannotBeWrittenFailsTheRun) {

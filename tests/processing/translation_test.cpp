@@ -21,9 +21,9 @@ namespace {
 // ~/hold-<language> exists, then writes ~/claude-answer to the output (nothing with
 // ~/claude-silent, else a copy of the input) and leaves ~/claude-done-<language>.
 const QByteArray translator = R"sh(
-in=$(printf '%s\n' "$TWF_PROMPT" | sed -n 's/^Wejście: \(.*\) — tablica JSON z .*/\1/p')
-out=$(printf '%s\n' "$TWF_PROMPT" | sed -n 's/^Zapisz do \(.*\) tablicę JSON z DOKŁADNIE .*/\1/p')
-lang=$(printf '%s\n' "$TWF_PROMPT" | sed -n '1s/^.*na język: \(.*\)\.$/\1/p')
+in=$(printf '%s\n' "$prompt" | sed -n 's/^Wejście: \(.*\) — tablica JSON z .*/\1/p')
+out=$(printf '%s\n' "$prompt" | sed -n 's/^Zapisz do \(.*\) tablicę JSON z DOKŁADNIE .*/\1/p')
+lang=$(printf '%s\n' "$prompt" | sed -n '1s/^.*na język: \(.*\)\.$/\1/p')
 cp "$in" "$HOME/claude-run/input-$lang"
 while [ -e "$HOME/hold-$lang" ]; do sleep 0.05; done
 if [ -e "$HOME/claude-answer" ]; then cat "$HOME/claude-answer" >"$out"
@@ -63,8 +63,8 @@ TEST_F(TranslateWithClaudeCode, TheToolTranslatesItsOwnInputIntoTheOutputFile) {
         TestHome::golden(
             QStringLiteral("translation/claude_code_prompt.txt"), QStringLiteral("DIR"), dir));
     EXPECT_EQ(claudeArguments(),
-        QStringList({QStringLiteral("-p"), prompt, QStringLiteral("--allowedTools"),
-            QStringLiteral("Read"), QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
+        QStringList({QStringLiteral("-p"), QStringLiteral("--allowedTools"), QStringLiteral("Read"),
+            QStringLiteral("Write"), QStringLiteral("--add-dir"), dir,
             QStringLiteral("--permission-mode"), QStringLiteral("acceptEdits")}));
     EXPECT_EQ(claudeRecord(QStringLiteral("dir")), dir);
     EXPECT_EQ(claudeRecord(QStringLiteral("pwd")).trimmed(), dir);

@@ -27,7 +27,7 @@ private:
 namespace StateFixture {
 
 const QByteArray writesProposal = R"sh(
-out_file=$(printf '%s' "$TWF_PROMPT" | grep -o '/[^ ]*\.proposal\.tmp\.json' | head -n 1)
+out_file=$(printf '%s' "$prompt" | grep -o '/[^ ]*\.proposal\.tmp\.json' | head -n 1)
 echo "writing $out_file"
 [ -f "$HOME/claude-proposal" ] && cp "$HOME/claude-proposal" "$out_file"
 exit "$(cat "$HOME/claude-exit" 2>/dev/null || echo 0)"

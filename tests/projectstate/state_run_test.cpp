@@ -8,6 +8,7 @@
 
 #include "appstate/app_state.h"
 #include "library/paths.h"
+#include "processing/claude_code.h"
 #include "processing/pipeline_runner.h"
 #include "projectstate/state_store.h"
 #include "state_fixture.h"
@@ -102,10 +103,9 @@ TEST_F(StateRun, QueuedItemsBecomeAProposalThatAcceptingMakesTheState) {
     const auto sessions = Paths::sessions();
     const auto stateFolder = StateStore::folder();
     EXPECT_EQ(claudeArguments(),
-        (QStringList{"-p", claudeRecord(QStringLiteral("prompt")), "--allowedTools",
-            "Read(/" + sessions + "/**)", "Read(/" + stateFolder + "/**)",
-            "Edit(/" + tmpFile() + ")", "--add-dir", sessions, "--add-dir", stateFolder,
-            "--permission-mode", "dontAsk"}));
+        (QStringList{"-p", "--allowedTools", "Read(/" + sessions + "/**)",
+            "Read(/" + stateFolder + "/**)", "Edit(/" + tmpFile() + ")", "--add-dir", sessions,
+            "--add-dir", stateFolder, "--permission-mode", "dontAsk"}));
     EXPECT_EQ(claudeRecord(QStringLiteral("pwd")).trimmed(), stateFolder);
     const auto prompt = claudeRecord(QStringLiteral("prompt"));
     EXPECT_TRUE(prompt.contains(tmpFile()));
@@ -214,13 +214,12 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
                 state.updateConfig([](AppConfig& config) { config.projects.clear(); });
             },
             QStringLiteral("Tego tematu nie ma już na liście."), {}},
-        {"prompt too large",
+        {"past its time limit",
             [](AppState& state) {
-                state.updateConfig([](AppConfig& config) {
-                    config.projects[0].description = QString(130 * 1024, u'x');
-                });
+                installClaudeRunning("sleep 600\n");
+                state.updateConfig([](AppConfig& config) { config.claudeTimeLimit = 1; });
             },
-            QStringLiteral("Polecenie dla Claude Code jest za długie (limit to 128 KB)."), {}},
+            ClaudeCode::timedOut(1), {}},
         {"launch fails",
             [](AppState&) {
                 // Together more than the kernel takes for a new program's environment.
@@ -231,6 +230,7 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
             {}, {}},
     };
     for (const auto& c : cases) {
+        installClaudeRunning(writesProposal);
         QDir(StateStore::folder()).removeRecursively();
         writeLibraryConfig();
         answerProposal(R"({"state":{}})");

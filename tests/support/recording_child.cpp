@@ -1,6 +1,7 @@
 // The application's recording as a child process of tests: starts a voice note with the real
 // microphone recorder into the library of $HOME and prints the item folder. With a number of
 // milliseconds it then quits the way the application does; without, it records until killed.
+// Every message the application would show is printed as a line "error: <text>".
 #include <cstdio>
 
 #include <QGuiApplication>
@@ -17,6 +18,10 @@ int main(int argc, char* argv[]) {
     if (const auto resources = qEnvironmentVariable("VESSAMOOR_TEST_RESOURCES");
         !resources.isEmpty())
         state.resources().setPath(resources);
+    QObject::connect(&state, &AppState::errorShown, [](const QString& message) {
+        std::printf("error: %s\n", qPrintable(message));
+        std::fflush(stdout);
+    });
     state.startNote(false);
     if (!state.recording.item)
         return 2;

@@ -51,7 +51,8 @@ QStringList recordedArguments(const QString& folder) {
 void installClaudeRunning(const QByteArray& then) {
     TestHome::writeExecutable(QStringLiteral(".local/bin/claude"),
         "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
-printf '%s' "$TWF_PROMPT" >"$out/prompt"
+cat >"$out/prompt"
+prompt=$(<"$out/prompt")
 printf '%s' "$TWF_DIR" >"$out/dir"
 printf '%s' "${TWF_MODEL-unset}" >"$out/model"
 pwd >"$out/pwd"

@@ -25,8 +25,9 @@ extern const QByteArray recordArguments;
 QStringList recordedArguments(const QString& folder);
 
 // A stand-in Claude Code at ~/.local/bin/claude: it records its arguments and, as the files
-// "prompt", "dir", "model" ("unset" without TWF_MODEL) and "pwd", its prompt, folder, model and
-// working folder under ~/claude-run, adds a line to "runs", then runs the bash lines `then`.
+// "prompt", "dir", "model" ("unset" without TWF_MODEL) and "pwd", its prompt (read from standard
+// input), folder, model and working folder under ~/claude-run, adds a line to "runs", then runs
+// the bash lines `then`, which find the prompt in "$prompt".
 void installClaudeRunning(const QByteArray& then);
 // The same, answering with `answer` on standard output (with a line of chatter before it) and
 // ending with `exitCode`.
