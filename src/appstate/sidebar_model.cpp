@@ -152,9 +152,12 @@ private:
             node->row.hasChildren = !node->children.isEmpty();
             parent.children.append(std::move(node));
         }
+        // Worked out once for the place: the library's items are many.
+        const bool placeUsesClaude = m_state.aiMode(project.id, parentId) == AIMode::claude;
         for (const auto* item : m_filed.value(placeKey(project.id, parentId))) {
-            const bool local = !m_state.usesClaude(item->meta)
-                && m_state.aiMode(item->meta.projectId, item->meta.groupId) == AIMode::claude;
+            const bool usesClaude
+                = item->meta.aiMode ? *item->meta.aiMode == AIMode::claude : placeUsesClaude;
+            const bool local = !usesClaude && placeUsesClaude;
             parent.children.append(std::make_shared<Node>(
                 Node{Row{.kind = Kind::item,
                          .key = QStringLiteral("i:") + item->id,

@@ -8,7 +8,6 @@
 
 #include "appstate/app_state.h"
 #include "library/paths.h"
-#include "processing/claude_code.h"
 #include "processing/pipeline_runner.h"
 #include "projectstate/state_store.h"
 #include "state_fixture.h"
@@ -219,7 +218,9 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
                 installClaudeRunning("sleep 600\n");
                 state.updateConfig([](AppConfig& config) { config.claudeTimeLimit = 1; });
             },
-            ClaudeCode::timedOut(1), {}},
+            QStringLiteral("Claude Code nie skończył w ciągu 1 min i został zatrzymany; "
+                           "przetwarzanie przerwane."),
+            {}},
         {"launch fails",
             [](AppState&) {
                 // Together more than the kernel takes for a new program's environment.
