@@ -110,6 +110,13 @@ void ItemListModel::sync() {
             emit dataChanged(index(row, 0), index(row, 0));
         return;
     }
+    // The first load fills an empty list: the rows come shared, not one copy at a time.
+    if (m_items.isEmpty() && !target.isEmpty()) {
+        beginInsertRows(QModelIndex(), 0, int(target.size()) - 1);
+        m_items = target;
+        endInsertRows();
+        return;
+    }
     syncRows(
         QModelIndex(), m_items, target, [](const SessionItem& item) { return item.id; },
         [](const QModelIndex&, SessionItem& current, const SessionItem& wanted) {
