@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
@@ -97,7 +98,11 @@ bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
 
 void LazyRows::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeLater();
+    // A new width at once: rows never paint at the width they had before.
+    if (event->size().width() != event->oldSize().width())
+        place();
+    else
+        placeLater();
 }
 
 void LazyRows::placeLater() {
