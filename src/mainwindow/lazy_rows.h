@@ -29,7 +29,6 @@ public:
 
     // The rows in order. A key that repeats stands for a new row each time.
     void setKeys(const QList<Key>& keys);
-    const QList<Key>& keys() const { return m_keys; }
     // A row for which this holds keeps its widget out of reach too (it holds unsaved choices).
     void setKeepRow(std::function<bool(QWidget* row)> keepRow);
 
@@ -38,8 +37,6 @@ public:
     QWidget* rowAt(int index) const;
     // The widgets made, in the order of their rows.
     QList<QWidget*> madeRows() const;
-    // Makes the row and scrolls the page to it.
-    void ensureRowVisible(int index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
