@@ -51,8 +51,10 @@ QStringList recordedArguments(const QString& folder) {
 void installClaudeRunning(const QByteArray& then) {
     TestHome::writeExecutable(QStringLiteral(".local/bin/claude"),
         "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
-cat >"$out/prompt"
-prompt=$(<"$out/prompt")
+# Its own copy first: runs at the same time share the recorded files.
+cat >"$out/prompt.$$"
+prompt=$(<"$out/prompt.$$")
+mv -f "$out/prompt.$$" "$out/prompt"
 printf '%s' "$TWF_DIR" >"$out/dir"
 printf '%s' "${TWF_MODEL-unset}" >"$out/model"
 pwd >"$out/pwd"
