@@ -23,6 +23,7 @@
 #include "itempage/transcript_rows.h"
 #include "itempage/transcript_section.h"
 #include "itempage/transcript_wrap.h"
+#include "itempage/unspaced_text.h"
 #include "library/file_io.h"
 #include "look/menu_button.h"
 #include "look/titled_button.h"
@@ -363,12 +364,9 @@ TEST_F(TranscriptViewTest, TheMainContentKeeps40PointsAboveTheTranscript) {
 
 // Whisper writes Chinese and Japanese without spaces; a pasted link is one long word.
 TEST_F(TranscriptViewTest, LongRunsWithoutSpacesWrapInsideTheColumn) {
-    const auto chinese = QStringLiteral(
-        "我们今天讨论了地基的施工进度，混凝土周五早上到货，钢筋队伍到达之前需要有人验收。");
-    const auto japanese = QStringLiteral("来週の打ち合わせでは基礎工事の進み具合と資材の納品日を確"
-                                         "認してから、次の段取りを決めましょう。");
-    const auto link = QStringLiteral("https://example.com/projekt/dom?ref=")
-        + QStringLiteral("a1b2c3d4e5f6g7h8i9j0").repeated(150).left(2964);
+    const auto chinese = UnspacedText::chinese();
+    const auto japanese = UnspacedText::japanese();
+    const auto link = UnspacedText::link();
     QByteArray srt;
     for (int i = 0; i < 12; ++i) {
         const auto text = i == 4 ? QStringLiteral("Zobacz ") + link

@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include "itempage/transcript_wrap.h"
+#include "itempage/unspaced_text.h"
 #include "support/snapshot.h"
 
 namespace {
@@ -25,12 +26,9 @@ bool isOneGrapheme(QStringView text) {
 
 TEST(TranscriptWrap, LinesFitTheColumnAndBreakWhereTheyMay) {
     Snapshot::useTheme();
-    const auto chinese = QStringLiteral(
-        "我们今天讨论了地基的施工进度，混凝土周五早上到货，钢筋队伍到达之前需要有人验收。");
-    const auto japanese = QStringLiteral("来週の打ち合わせでは基礎工事の進み具合と資材の納品日を確"
-                                         "認してから、次の段取りを決めましょう。");
-    const auto link = QStringLiteral("https://example.com/projekt/dom?ref=")
-        + QStringLiteral("a1b2c3d4e5f6g7h8i9j0").repeated(150).left(2964);
+    const auto chinese = UnspacedText::chinese();
+    const auto japanese = UnspacedText::japanese();
+    const auto link = UnspacedText::link();
     const auto emoji
         = QStringLiteral("👍🏽").repeated(60); // two code points, one grapheme each
     const struct {
