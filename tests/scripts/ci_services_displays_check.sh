@@ -10,10 +10,7 @@ trap 'rm -rf "$shared"' EXIT
 # Each run marks its display and notes it, waits until every run has noted one (so the four
 # overlap), then checks that the display answers and still holds this run's mark.
 export VESSAMOOR_CHECK_SHARED=$shared VESSAMOOR_CHECK_RUNS=$runs
-# A client stays connected meanwhile: the display forgets its properties when the last one leaves.
 run_body='
-    xprop -root -spy >/dev/null &
-    trap "kill $!" EXIT
     xprop -root -f VESSAMOOR_RUN 8s -set VESSAMOOR_RUN "$1"
     echo "$DISPLAY" >"$VESSAMOOR_CHECK_SHARED/display.$1"
     for _ in $(seq 600); do
