@@ -111,8 +111,13 @@ struct IntegrationStatus {
 // The phone link as its settings page shows it.
 struct PhoneStatus {
     QString status;
-    // The address whose pairing codes are not checked for now after too many wrong ones.
-    std::optional<QString> heldBackPeer;
+    // Wrong pairing codes refused since the code was made or the link started, and the address
+    // the last one came from.
+    int wrongCodes = 0;
+    std::optional<QString> lastWrongCodePeer;
+    // So many wrong codes were compared with the code that phones which have not used it yet
+    // can no longer pair with it.
+    bool codeRefusesNewPhones = false;
     std::optional<QString> lastReceived;
     std::optional<QString> lastImportedId;
 };

@@ -1,10 +1,15 @@
 #include "phonelink/pairing_guard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QRandomGenerator>
 
 using namespace std::chrono_literals;
+
+PairingGuard::PairingGuard(PairingRecord record)
+    : m_record(std::move(record)) {
+}
 
 QString PairingGuard::newCode() {
     const auto number = QRandomGenerator::system()->bounded(1'000'000);
@@ -22,39 +27,71 @@ bool PairingGuard::sameCode(const QString& given, const QString& stored) {
     return difference == 0 && !b.isEmpty();
 }
 
-bool PairingGuard::mayCheckCode(const QString& peer, Clock::time_point now) const {
-    return !heldBackUntil(peer, now);
+bool PairingGuard::checkCode(const QString& peer, const std::optional<QString>& given,
+    const QString& stored, Clock::time_point now) {
+    forgetOld(now);
+    bool right = false;
+    if (given && mayCompare(peer, *given, stored, now)) {
+        right = sameCode(*given, stored);
+        if (!right) {
+            ++(isKnown(peer) ? m_record.wrongFromKnownPeers : m_record.wrongFromNewPeers);
+            m_knownWrong.insert(*given);
+        }
+    }
+    if (right)
+        recordRightCode(peer);
+    else
+        recordWrongCode(peer, now);
+    return right;
 }
 
-std::optional<PairingGuard::Clock::time_point> PairingGuard::heldBackUntil(
-    const QString& peer, Clock::time_point now) const {
+bool PairingGuard::mayCompare(
+    const QString& peer, const QString& given, const QString& stored, Clock::time_point now) const {
+    // A code of another length cannot match, and the length of the stored one is no secret.
+    if (stored.isEmpty() || given.size() != stored.size() || m_knownWrong.contains(given))
+        return false;
+    if (isHeldBack(peer, now))
+        return false;
+    return isKnown(peer) ? m_record.wrongFromKnownPeers < kWrongCodesFromKnownPeers
+                         : m_record.wrongFromNewPeers < kWrongCodesFromNewPeers;
+}
+
+void PairingGuard::codeReplaced() {
+    m_record.wrongFromNewPeers = 0;
+    m_record.wrongFromKnownPeers = 0;
+    m_knownWrong.clear();
+}
+
+void PairingGuard::trust(const QString& peer) {
+    // Kept in the order they became known, so that a phone asking again changes nothing to save.
+    if (isKnown(peer))
+        return;
+    m_record.knownPeers.append(peer);
+    while (m_record.knownPeers.size() > kMostKnownPeers)
+        m_record.knownPeers.removeFirst();
+}
+
+bool PairingGuard::refusesNewPeers() const {
+    return m_record.wrongFromNewPeers >= kWrongCodesFromNewPeers;
+}
+
+bool PairingGuard::isKnown(const QString& peer) const {
+    return m_record.knownPeers.contains(peer);
+}
+
+bool PairingGuard::isHeldBack(const QString& peer, Clock::time_point now) const {
     const auto found = m_failures.constFind(peer);
-    if (found == m_failures.cend())
-        return std::nullopt;
-    auto until = found->blockedUntil;
-    if (found->count >= kFreeAttempts) {
-        QList<Clock::time_point> recent;
-        for (const auto at : m_recentWrong) {
-            if (now - at < 1min)
-                recent.append(at);
-        }
-        // Held until enough of the recent wrong codes have left the minute.
-        if (recent.size() >= kWrongCodesPerMinute)
-            until = std::max(until, recent[recent.size() - kWrongCodesPerMinute] + 1min);
-    }
-    if (until <= now)
-        return std::nullopt;
-    return until;
+    return found != m_failures.cend() && found->blockedUntil > now;
+}
+
+void PairingGuard::recordRightCode(const QString& peer) {
+    m_failures.remove(peer);
+    trust(peer);
 }
 
 void PairingGuard::recordWrongCode(const QString& peer, Clock::time_point now) {
-    forgetOld(now);
-    m_recentWrong.append(now);
-    if (!m_failures.contains(peer) && m_failures.size() >= kMostPeers) {
-        const auto quietest = std::min_element(m_failures.cbegin(), m_failures.cend(),
-            [](const Failures& a, const Failures& b) { return a.last < b.last; });
-        m_failures.remove(quietest.key());
-    }
+    if (!m_failures.contains(peer) && !makeRoomForAPeer(now))
+        return; // every remembered peer is held back; the bounds above still hold
     auto& failures = m_failures[peer];
     ++failures.count;
     failures.last = now;
@@ -66,26 +103,40 @@ void PairingGuard::recordWrongCode(const QString& peer, Clock::time_point now) {
     }
 }
 
-void PairingGuard::recordRightCode(const QString& peer) {
-    m_failures.remove(peer);
+bool PairingGuard::makeRoomForAPeer(Clock::time_point now) {
+    if (m_failures.size() < kMostPeers)
+        return true;
+    auto quietest = m_failures.end();
+    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+        if (it->blockedUntil <= now && (quietest == m_failures.end() || it->last < quietest->last))
+            quietest = it;
+    }
+    if (quietest == m_failures.end())
+        return false;
+    m_failures.erase(quietest);
+    return true;
 }
 
-bool PairingGuard::mayAsk(Clock::time_point now) const {
-    return !m_prompting && now >= m_cooldownUntil;
+void PairingGuard::forgetOld(Clock::time_point now) {
+    // A peer quiet for an hour, and no longer held back, starts afresh.
+    m_failures.removeIf([now](const auto& entry) {
+        return now - entry.value().last >= 1h && entry.value().blockedUntil <= now;
+    });
+}
+
+bool PairingGuard::mayAsk(const QString& peer, Clock::time_point now) const {
+    return !m_prompting && m_refusedUntil.value(peer) <= now;
 }
 
 void PairingGuard::promptOpened() {
     m_prompting = true;
 }
 
-void PairingGuard::promptClosed(bool allowed, Clock::time_point now) {
+void PairingGuard::promptClosed(const QString& peer, Answer answer, Clock::time_point now) {
     m_prompting = false;
-    if (!allowed)
-        m_cooldownUntil = now + kCooldownAfterRefusal;
-}
-
-void PairingGuard::forgetOld(Clock::time_point now) {
-    m_recentWrong.removeIf([now](Clock::time_point at) { return now - at >= 1min; });
-    // A peer quiet for an hour starts afresh, so the table cannot grow without end.
-    m_failures.removeIf([now](const auto& entry) { return now - entry.value().last >= 1h; });
+    m_refusedUntil.removeIf([now](const auto& entry) { return entry.value() <= now; });
+    if (answer == Answer::refused)
+        m_refusedUntil.insert(peer, now + kCooldownAfterRefusal);
+    else if (answer == Answer::allowed)
+        trust(peer);
 }

@@ -1,5 +1,7 @@
 #include "phonelink/peer_filter.h"
 
+#include <algorithm>
+
 #include <QNetworkInterface>
 
 namespace PeerFilter {
@@ -21,6 +23,15 @@ QHostAddress plain(const QHostAddress& peer) {
     bool isMapped = false;
     const auto ipv4 = peer.toIPv4Address(&isMapped);
     return isMapped ? QHostAddress(ipv4) : peer;
+}
+
+QString group(const QHostAddress& peer) {
+    const auto address = plain(peer);
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return address.toString();
+    auto bytes = address.toIPv6Address();
+    std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
 }
 
 bool isServed(const QHostAddress& peer, const QList<Subnet>& subnets) {

@@ -34,7 +34,8 @@ PhoneConnection::PhoneConnection(QTcpSocket* socket, const Timeouts& timeouts, Q
             drop();
     });
     m_timer.start(m_timeouts.header);
-    readAvailable();
+    // Bytes may be waiting already; they are read once the creator has connected to the signals.
+    QMetaObject::invokeMethod(this, &PhoneConnection::readAvailable, Qt::QueuedConnection);
 }
 
 void PhoneConnection::readAvailable() {

@@ -20,7 +20,8 @@ class PhoneConnection : public QObject {
     Q_OBJECT
 public:
     struct Timeouts {
-        std::chrono::milliseconds header{10'000}; // from accepting to the whole request
+        // From accepting to the whole request: a phone sends it at once.
+        std::chrono::milliseconds header{5'000};
         std::chrono::milliseconds idle{30'000}; // between chunks of an upload
         std::chrono::milliseconds drain{5'000}; // reading what is left after the reply
     };
@@ -34,6 +35,11 @@ public:
 
     // The peer's address as text (an IPv4 peer as IPv4).
     QString peer() const { return m_peer; }
+    // Whether no request is being worked on: the whole request has yet to arrive, or its reply
+    // has been sent and only the peer's leftover bytes are awaited.
+    bool isIdle() const {
+        return m_phase == Phase::length || m_phase == Phase::request || m_phase == Phase::draining;
+    }
 
     // Writes exactly `bytes` bytes of the stream into the file, then emits received(true);
     // received(false) when the peer leaves, errs or stays idle first.

@@ -5,6 +5,7 @@
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "phonelink/peer_filter.h"
 #include "phonelink/phone_payloads.h"
 #include "phonelink/phone_upload.h"
 #include "phonelink/upload_request.h"
@@ -46,17 +47,17 @@ PhoneLink::PhoneLink(QObject* parent)
     m_pairingTimer.setSingleShot(true);
     m_pairingTimer.setInterval(60s);
     connect(&m_pairingTimer, &QTimer::timeout, this, &PhoneLink::withdrawPairing);
-    m_heldBackTimer.setSingleShot(true);
-    connect(&m_heldBackTimer, &QTimer::timeout, this, [this] {
-        if (m_state && m_state->phone.heldBackPeer)
-            showHeldBack(*m_state->phone.heldBackPeer);
-    });
 }
 
 PhoneLink::~PhoneLink() = default;
 
 void PhoneLink::start(AppState& state) {
     m_state = &state;
+    m_guard = PairingGuard(PairingRecord::load());
+    m_savedRecord = m_guard.record();
+    m_code = state.config.phoneCode.value_or(QString());
+    connect(&state, &AppState::configChanged, this, &PhoneLink::codeChanged);
+    showCodeChecks();
     if (!state.config.phoneCode) {
         auto config = state.config;
         config.phoneCode = PairingGuard::newCode();
@@ -97,58 +98,56 @@ void PhoneLink::setStatus(const QString& status) {
 void PhoneLink::accept() {
     const auto subnets = PeerFilter::attachedSubnets();
     while (auto* socket = m_server.nextPendingConnection()) {
-        const auto peer = PeerFilter::plain(socket->peerAddress()).toString();
-        const bool served = PeerFilter::isServed(socket->peerAddress(), subnets)
-            && m_connections < kMostConnections
-            && m_connectionsPerPeer.value(peer) < kMostConnectionsPerPeer;
-        if (!served) {
+        const auto group = PeerFilter::group(socket->peerAddress());
+        if (!PeerFilter::isServed(socket->peerAddress(), subnets) || !m_slots.makeRoom(group)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++m_connections;
-        ++m_connectionsPerPeer[peer];
         auto* connection = new PhoneConnection(socket, m_timeouts, this);
+        m_slots.add(connection, group);
         connect(connection, &PhoneConnection::requestArrived, this,
             [this, connection](const QJsonObject& request) { dispatch(connection, request); });
-        connect(connection, &QObject::destroyed, this, [this, peer] {
-            --m_connections;
-            if (--m_connectionsPerPeer[peer] <= 0)
-                m_connectionsPerPeer.remove(peer);
-        });
+        connect(connection, &PhoneConnection::closed, this,
+            [this, connection] { m_slots.remove(connection); });
     }
 }
 
 bool PhoneLink::codeAccepted(const QString& peer, const QJsonValue& code) {
-    const auto now = PairingGuard::Clock::now();
-    const auto stored = m_state ? m_state->config.phoneCode.value_or(QString()) : QString();
-    // While a peer is held back its codes are not even compared.
-    const bool right = m_guard.mayCheckCode(peer, now) && code.isString()
-        && PairingGuard::sameCode(code.toString(), stored);
-    if (right)
-        m_guard.recordRightCode(peer);
-    else
-        m_guard.recordWrongCode(peer, now);
-    showHeldBack(peer);
+    const auto given = code.isString() ? std::optional(code.toString()) : std::nullopt;
+    const auto stored = m_state->config.phoneCode.value_or(QString());
+    const bool right = m_guard.checkCode(peer, given, stored, PairingGuard::Clock::now());
+    keepRecord();
+    if (!right) {
+        ++m_state->phone.wrongCodes;
+        m_state->phone.lastWrongCodePeer = peer;
+        showCodeChecks();
+    }
     return right;
 }
 
-void PhoneLink::showHeldBack(const QString& peer) {
-    if (!m_state)
+void PhoneLink::codeChanged() {
+    const auto code = m_state->config.phoneCode.value_or(QString());
+    if (code == m_code)
         return;
-    const auto now = PairingGuard::Clock::now();
-    const auto until = m_guard.heldBackUntil(peer, now);
-    auto& shown = m_state->phone.heldBackPeer;
-    if (!until && shown != peer)
-        return;
-    if (until) {
-        m_heldBackTimer.start(std::chrono::ceil<std::chrono::milliseconds>(*until - now) + 1ms);
+    m_code = code;
+    m_guard.codeReplaced();
+    keepRecord();
+    m_state->phone.wrongCodes = 0;
+    m_state->phone.lastWrongCodePeer.reset();
+    showCodeChecks();
+}
+
+void PhoneLink::keepRecord() {
+    if (m_guard.record() != m_savedRecord) {
+        m_savedRecord = m_guard.record();
+        m_savedRecord.save();
     }
-    const auto next = until ? std::optional(peer) : std::nullopt;
-    if (shown != next) {
-        shown = next;
-        emit m_state->phoneChanged();
-    }
+}
+
+void PhoneLink::showCodeChecks() {
+    m_state->phone.codeRefusesNewPhones = m_guard.refusesNewPeers();
+    emit m_state->phoneChanged();
 }
 
 void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request) {
@@ -201,7 +200,7 @@ void PhoneLink::toggleTask(PhoneConnection* connection, const QJsonObject& reque
 }
 
 void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& request) {
-    if (!m_guard.mayAsk(PairingGuard::Clock::now())) {
+    if (!m_guard.mayAsk(connection->peer(), PairingGuard::Clock::now())) {
         connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
         return;
     }
@@ -209,6 +208,7 @@ void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& reques
     m_awaitingAnswer = true;
     m_pairing = connection;
     m_pairingDevice = cleanDeviceName(request.value(QStringLiteral("device")));
+    m_pairingPeer = connection->peer();
     m_pairingTimer.start();
     connect(connection, &PhoneConnection::closed, this, [this, connection] {
         if (m_pairing == connection)
@@ -219,20 +219,26 @@ void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& reques
     emit pairingAsked(m_pairingDevice, connection->peer());
 }
 
-// The prompt goes unanswered: it counts as a refusal, so a phone that keeps asking and leaving
-// cannot keep prompting the user.
+// The phone left or nobody answered: the user refused nothing, so no one is held back.
 void PhoneLink::withdrawPairing() {
+    if (!m_awaitingAnswer)
+        return;
     emit pairingWithdrawn();
-    answerPairing(false);
+    closePairing(PairingGuard::Answer::withdrawn);
 }
 
 void PhoneLink::answerPairing(bool allowed) {
-    if (!std::exchange(m_awaitingAnswer, false))
-        return;
+    if (m_awaitingAnswer)
+        closePairing(allowed ? PairingGuard::Answer::allowed : PairingGuard::Answer::refused);
+}
+
+void PhoneLink::closePairing(PairingGuard::Answer answer) {
+    m_awaitingAnswer = false;
     m_pairingTimer.stop();
-    m_guard.promptClosed(allowed, PairingGuard::Clock::now());
+    m_guard.promptClosed(m_pairingPeer, answer, PairingGuard::Clock::now());
+    keepRecord();
     const auto connection = std::exchange(m_pairing, nullptr);
-    if (allowed && m_state) {
+    if (answer == PairingGuard::Answer::allowed && m_state) {
         setStatus(L(QStringLiteral("Połączono: {}"), {m_pairingDevice}));
         auto reply = welcome();
         reply.insert(QStringLiteral("code"), m_state->config.phoneCode.value_or(QString()));

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -11,8 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "phonelink/connection_slots.h"
 #include "phonelink/pairing_guard.h"
-#include "phonelink/peer_filter.h"
 #include "phonelink/phone_connection.h"
 
 class AppState;
@@ -32,18 +31,17 @@ public:
     // service. Failures show in the state's phone status.
     void start(AppState& state);
     quint16 port() const;
+    int openConnections() const { return m_slots.size(); }
 
-    // The user's answer to the pairing prompt that pairingAsked opened.
+    // The user's answer to the pairing prompt that pairingAsked opened. A refusal keeps that
+    // peer from asking again for a while.
     void answerPairing(bool allowed);
 
     void setTimeouts(const PhoneConnection::Timeouts& timeouts) { m_timeouts = timeouts; }
-    // How long a pairing prompt waits for an answer before it counts as refused.
+    // How long a pairing prompt waits for an answer before it is withdrawn.
     void setPairingTimeout(std::chrono::milliseconds timeout) {
         m_pairingTimer.setInterval(timeout);
     }
-
-    static constexpr int kMostConnections = 32;
-    static constexpr int kMostConnectionsPerPeer = 8;
 
 signals:
     // A phone asks to pair: the device name is plain text, already cleaned.
@@ -57,6 +55,12 @@ private:
     void accept();
     void dispatch(PhoneConnection* connection, const QJsonObject& request);
     bool codeAccepted(const QString& peer, const QJsonValue& code);
+    // The pairing code in the configuration was made or replaced.
+    void codeChanged();
+    // Saves what the guard has to remember across runs, when it changed.
+    void keepRecord();
+    // Tells the settings page about the wrong codes and whether the code still pairs new phones.
+    void showCodeChecks();
     void askToPair(PhoneConnection* connection, const QJsonObject& request);
     void toggleTask(PhoneConnection* connection, const QJsonObject& request);
     QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
@@ -65,20 +69,20 @@ private:
     // "Ready" when the local network announcement can be made, else why the phone cannot
     // find this computer.
     void showDiscoverable(bool discoverable);
-    // Names the peer in the status while the guard holds it back; clears it afterwards.
-    void showHeldBack(const QString& peer);
     void withdrawPairing();
+    void closePairing(PairingGuard::Answer answer);
 
     QPointer<AppState> m_state;
     QTcpServer m_server;
     std::unique_ptr<ServiceAdvertiser> m_advertiser;
     PhoneConnection::Timeouts m_timeouts;
-    QHash<QString, int> m_connectionsPerPeer;
-    int m_connections = 0;
+    ConnectionSlots m_slots;
     PairingGuard m_guard;
+    PairingRecord m_savedRecord;
+    QString m_code; // the code the guard's counts are about
     bool m_awaitingAnswer = false;
     QPointer<PhoneConnection> m_pairing;
     QString m_pairingDevice;
+    QString m_pairingPeer;
     QTimer m_pairingTimer;
-    QTimer m_heldBackTimer;
 };

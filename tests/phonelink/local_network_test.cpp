@@ -34,6 +34,23 @@ TEST(PeerFilter, ServesOnlyThisMachineLinkLocalAndAttachedSubnets) {
     EXPECT_FALSE(PeerFilter::isServed(QHostAddress(), subnets));
 }
 
+TEST(PeerFilter, AnIPv6DevicesAddressesAreOneGroupPerSlash64) {
+    struct Case {
+        const char* address;
+        const char* group;
+    };
+    const QList<Case> cases{
+        {"192.168.1.77", "192.168.1.77"},
+        {"::ffff:192.168.1.77", "192.168.1.77"},
+        {"fd00::1", "fd00::/64"},
+        {"fd00::ffff:ffff:ffff:ffff", "fd00::/64"},
+        {"fd00:0:0:1::1", "fd00:0:0:1::/64"},
+        {"fe80::1234:5678", "fe80::/64"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(PeerFilter::group(QHostAddress(test.address)), test.group) << test.address;
+}
+
 // mDNS must never leave the machine: the announcement is tried only in a network namespace
 // that has nothing but loopback, with an Avahi daemon running in it.
 TEST(ServiceAdvertiser, AnnouncesInALoopbackOnlyNamespace) {

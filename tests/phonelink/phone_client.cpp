@@ -18,18 +18,27 @@ QByteArray frame(const QJsonObject& request) {
     return rawFrame(quint32(json.size()), json);
 }
 
-Exchange send(quint16 port, const QByteArray& bytes, int waitMs) {
-    QTcpSocket socket;
-    QByteArray received;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 3000))
+std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress& from, quint16 port) {
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->bind(from))
+        return nullptr;
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000))
+        return nullptr;
+    return socket;
+}
+
+Exchange send(quint16 port, const QByteArray& bytes, int waitMs, const QHostAddress& from) {
+    const auto socket = connectFrom(from, port);
+    if (!socket)
         return {};
-    socket.write(bytes);
+    QByteArray received;
+    QObject::connect(socket.get(), &QTcpSocket::readyRead, [&] { received += socket->readAll(); });
+    socket->write(bytes);
     Exchange exchange;
     exchange.closed = QTest::qWaitFor(
-        [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, waitMs);
-    received += socket.readAll();
+        [&] { return socket->state() == QAbstractSocket::UnconnectedState; }, waitMs);
+    received += socket->readAll();
     if (received.size() >= 4) {
         const auto length = qFromBigEndian<quint32>(received.constData());
         const auto document = QJsonDocument::fromJson(received.mid(4, length));

@@ -16,6 +16,7 @@ namespace {
 
 using Link = PhoneLibrary;
 using PhoneClient::send;
+using PhoneClient::sendFrom;
 
 QJsonObject ok(QJsonObject rest = {}) {
     rest.insert(QStringLiteral("ok"), true);
@@ -135,62 +136,76 @@ TEST_F(Link, PairingAsksTheUserOnceAtATime) {
     EXPECT_EQ(state->phone.status, "Połączono: Ala's phone");
 }
 
-TEST_F(Link, RefusedOrUnansweredPairingCoolsDown) {
+TEST_F(Link, OnlyTheUsersRefusalCoolsDownAndOnlyForThatPhone) {
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
     QSignalSpy withdrawn(link.get(), &PhoneLink::pairingWithdrawn);
     link->setPairingTimeout(std::chrono::milliseconds(300));
-    // Unanswered: counts as a refusal, and the prompt is withdrawn.
+    // Unanswered: the prompt is withdrawn, and the phone may ask again at once.
     const auto first = send(link->port(), {{"type", "pairRequest"}});
     EXPECT_EQ(first.reply, error("Komputer odrzucił połączenie"));
-    EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(withdrawn.size(), 1);
-    // Within the cooldown the user is not asked again.
+    link->setPairingTimeout(std::chrono::minutes(5));
+    QTcpSocket waiting;
+    QByteArray waitingReply;
+    QObject::connect(&waiting, &QTcpSocket::readyRead, [&] { waitingReply += waiting.readAll(); });
+    waiting.connectToHost(QHostAddress::LocalHost, link->port());
+    ASSERT_TRUE(waiting.waitForConnected(3000));
+    waiting.write(PhoneClient::frame({{"type", "pairRequest"}}));
+    ASSERT_EVENTUALLY(asked.size() == 2, 5000);
+
+    // The user refuses: that phone is not asked about again for a while; another one is.
+    link->answerPairing(false);
+    ASSERT_EVENTUALLY(waiting.state() == QAbstractSocket::UnconnectedState, 5000);
+    EXPECT_EQ(QJsonDocument::fromJson(waitingReply.mid(4)).object(),
+        error("Komputer odrzucił połączenie"));
     const auto again = send(link->port(), {{"type", "pairRequest"}, {"device", "X"}});
     EXPECT_EQ(again.reply, error("Komputer odrzucił połączenie"));
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.size(), 2);
+    QTcpSocket other;
+    other.bind(QHostAddress("127.0.0.2"));
+    other.connectToHost(QHostAddress::LocalHost, link->port());
+    ASSERT_TRUE(other.waitForConnected(3000));
+    other.write(PhoneClient::frame({{"type", "pairRequest"}, {"device", "Y"}}));
+    ASSERT_EVENTUALLY(asked.size() == 3, 5000);
+    EXPECT_EQ(asked[2][1].toString(), "127.0.0.2");
 }
 
-TEST_F(Link, WrongCodesHoldThePeerBack) {
-    for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
-        send(link->port(), {{"type", "hello"}, {"code", "111111"}});
-    // Now even the right code is refused until the back-off has passed.
-    EXPECT_EQ(send(link->port(), withCode({{"type", "hello"}})).reply, error("Zły kod parowania"));
-    EXPECT_EQ(state->phone.heldBackPeer, "127.0.0.1");
-}
-
-// The same exchange as send(), from another address of this machine.
-PhoneClient::Exchange sendFrom(const QString& address, quint16 port, const QJsonObject& request) {
-    QTcpSocket socket;
-    QByteArray received;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
-    if (!socket.bind(QHostAddress(address)))
-        return {};
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 3000))
-        return {};
-    socket.write(PhoneClient::frame(request));
-    PhoneClient::Exchange exchange;
-    exchange.closed = QTest::qWaitFor(
-        [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
-    received += socket.readAll();
-    const auto document = QJsonDocument::fromJson(received.mid(4));
-    if (document.isObject())
-        exchange.reply = document.object();
-    return exchange;
-}
-
-TEST_F(Link, AGuessingPeerDoesNotLockOutAnother) {
-    // Past the rate of wrong codes that all peers together may send.
-    for (int i = 0; i <= PairingGuard::kWrongCodesPerMinute; ++i) {
-        EXPECT_EQ(
-            sendFrom("127.0.0.2", link->port(), {{"type", "hello"}, {"code", "111111"}}).reply,
-            error("Zły kod parowania"));
+TEST_F(Link, GuessesFromManyAddressesNeitherFindTheCodeNorKeepThePhoneOut) {
+    const auto hello = withCode({{"type", "hello"}});
+    ASSERT_EQ(send(link->port(), hello).reply->value("ok"), true); // the user's phone
+    // Four guesses per address stay under the limit of each; together they use up what new
+    // phones may try with this code.
+    int guess = 0;
+    for (int address = 2; address <= 4; ++address) {
+        for (int i = 0; i < PairingGuard::kFreeAttempts - 1; ++i) {
+            const auto code = QStringLiteral("%1").arg(++guess, 6, 10, QLatin1Char('0'));
+            EXPECT_EQ(sendFrom(QStringLiteral("127.0.0.%1").arg(address), link->port(),
+                          {{"type", "hello"}, {"code", code}})
+                          .reply,
+                error("Zły kod parowania"));
+        }
     }
-    EXPECT_EQ(state->phone.heldBackPeer, "127.0.0.2");
-    const auto reply = send(link->port(), withCode({{"type", "hello"}})).reply;
+    EXPECT_EQ(state->phone.wrongCodes, 12);
+    EXPECT_EQ(state->phone.lastWrongCodePeer, "127.0.0.4");
+    EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+    EXPECT_EQ(sendFrom("127.0.0.9", link->port(), hello).reply, error("Zły kod parowania"));
+    EXPECT_EQ(send(link->port(), hello).reply->value("ok"), true);
+
+    // Starting again changes nothing of that.
+    link = std::make_unique<PhoneLink>();
+    link->start(*state);
+    EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+    EXPECT_EQ(sendFrom("127.0.0.9", link->port(), hello).reply, error("Zły kod parowania"));
+    EXPECT_EQ(send(link->port(), hello).reply->value("ok"), true);
+
+    // A new code from the settings page lets new phones pair again.
+    state->updateConfig([](AppConfig& config) { config.phoneCode = QStringLiteral("562011"); });
+    EXPECT_FALSE(state->phone.codeRefusesNewPhones);
+    EXPECT_EQ(state->phone.wrongCodes, 0);
+    const auto reply
+        = sendFrom("127.0.0.9", link->port(), {{"type", "hello"}, {"code", "562011"}}).reply;
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->value("ok"), true);
-    EXPECT_EQ(state->phone.heldBackPeer, "127.0.0.2");
 }
 
 // Resident memory of this process in bytes.
@@ -236,7 +251,13 @@ TEST_F(Link, APeerLeavingAWaitingPairingWithdrawsThePrompt) {
     socket.write(PhoneClient::frame({{"type", "pairRequest"}}));
     ASSERT_EVENTUALLY(asked.size() == 1, 5000);
     socket.disconnectFromHost();
-    EXPECT_EVENTUALLY(withdrawn.size() == 1, 5000);
+    ASSERT_EVENTUALLY(withdrawn.size() == 1, 5000);
+    // Leaving is no refusal: the phone may ask again at once.
+    QTcpSocket again;
+    again.connectToHost(QHostAddress::LocalHost, link->port());
+    ASSERT_TRUE(again.waitForConnected(3000));
+    again.write(PhoneClient::frame({{"type", "pairRequest"}}));
+    EXPECT_EVENTUALLY(asked.size() == 2, 5000);
 }
 
 TEST_F(Link, BytesAfterARequestCloseWithoutReply) {
@@ -256,23 +277,50 @@ TEST_F(Link, WithoutTheAvahiDaemonTheStatusSaysThePhoneCannotFindTheComputer) {
 
 namespace {
 
-TEST_F(Link, ConnectionsPerPeerAreBounded) {
-    // Connections that send nothing hold their places until their header time runs out.
-    QList<QTcpSocket*> idle;
-    for (int i = 0; i < PhoneLink::kMostConnectionsPerPeer; ++i) {
-        auto* socket = new QTcpSocket(link.get());
-        socket->connectToHost(QHostAddress::LocalHost, link->port());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000));
-        idle.append(socket);
+TEST_F(Link, IdleConnectionsFromAFewAddressesDoNotKeepAPhoneOut) {
+    // No time runs out here: only the room the link makes decides.
+    link->setTimeouts({std::chrono::minutes(5), std::chrono::minutes(5), std::chrono::minutes(5)});
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    // The oldest connection is busy with a request: a pairing prompt waiting for the user.
+    const auto pairing = PhoneClient::connectFrom(QHostAddress("127.0.0.2"), link->port());
+    ASSERT_TRUE(pairing);
+    QByteArray pairingReply;
+    QObject::connect(
+        pairing.get(), &QTcpSocket::readyRead, [&] { pairingReply += pairing->readAll(); });
+    pairing->write(PhoneClient::frame({{"type", "pairRequest"}}));
+    ASSERT_EVENTUALLY(asked.size() == 1, 5000);
+    // Then every place taken by four addresses: connections that stay silent, stop inside the
+    // length prefix, or had their upload refused and never send the bytes it announced.
+    const auto refusedUpload = PhoneClient::frame(
+        {{"type", "upload"}, {"code", "999999"}, {"size", 1'000'000}, {"name", "a.m4a"}});
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < ConnectionSlots::kMost - 1; ++i) {
+        const auto address = QStringLiteral("127.0.0.%1").arg(2 + (i + 1) / 8);
+        auto socket = PhoneClient::connectFrom(QHostAddress(address), link->port());
+        ASSERT_TRUE(socket);
+        if (i % 3 == 1)
+            socket->write(QByteArray(3, '\0'));
+        else if (i % 3 == 2)
+            socket->write(refusedUpload);
+        idle.push_back(std::move(socket));
     }
-    QTest::qWait(200);
-    const auto refused = send(link->port(), withCode({{"type", "hello"}}));
-    EXPECT_FALSE(refused.reply);
-    for (auto* socket : idle)
-        socket->abort();
-    QTest::qWait(200);
-    EXPECT_TRUE(send(link->port(), withCode({{"type", "hello"}})).reply);
+    ASSERT_EVENTUALLY(link->openConnections() == ConnectionSlots::kMost, 5000);
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto hello = send(link->port(), withCode({{"type", "hello"}}));
+        ASSERT_TRUE(hello.reply);
+        EXPECT_EQ(hello.reply->value("ok"), true);
+    }
+    // An address past its share pushes out its own oldest waiting connection.
+    const auto more = PhoneClient::connectFrom(QHostAddress("127.0.0.5"), link->port());
+    ASSERT_TRUE(more);
+    EXPECT_EVENTUALLY(idle[23]->state() == QAbstractSocket::UnconnectedState, 5000);
+
+    // The request in progress kept its place.
+    link->answerPairing(true);
+    ASSERT_EVENTUALLY(pairing->state() == QAbstractSocket::UnconnectedState, 5000);
+    EXPECT_EQ(QJsonDocument::fromJson(pairingReply.mid(4)).object().value("ok"), true);
 }
 
 } // namespace

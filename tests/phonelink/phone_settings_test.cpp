@@ -38,11 +38,17 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         EXPECT_TRUE(texts(page).contains(*state->phone.lastReceived));
         sheet.add(QStringLiteral("after an upload"), &page);
 
-        EXPECT_FALSE(texts(page).filter("Zbyt wiele").size());
-        state->phone.heldBackPeer = QStringLiteral("192.168.1.7");
+        EXPECT_TRUE(texts(page).filter("błędn").isEmpty());
+        state->phone.wrongCodes = 12;
+        state->phone.lastWrongCodePeer = QStringLiteral("192.168.1.7");
         emit state->phoneChanged();
-        EXPECT_TRUE(texts(page).contains("Zbyt wiele błędnych kodów z 192.168.1.7"));
-        sheet.add(QStringLiteral("a peer held back"), &page);
+        EXPECT_TRUE(
+            texts(page).contains("Odrzucone błędne kody parowania: 12 (ostatni z 192.168.1.7)"));
+        EXPECT_TRUE(texts(page).filter("Przyszło za dużo").isEmpty());
+        state->phone.codeRefusesNewPhones = true;
+        emit state->phoneChanged();
+        EXPECT_EQ(texts(page).filter("Przyszło za dużo błędnych kodów").size(), 1);
+        sheet.add(QStringLiteral("wrong codes arriving"), &page);
 
         auto* renew = page.findChild<GhostButton*>();
         ASSERT_TRUE(renew);
@@ -52,13 +58,20 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         EXPECT_NE(state->config.phoneCode, kCode);
         EXPECT_NE(state->config.phoneCode, first);
         EXPECT_TRUE(texts(page).contains(*state->config.phoneCode));
+        // A new code starts without wrong codes.
+        EXPECT_TRUE(texts(page).filter("błędn").isEmpty());
     }
     {
         const InterfaceLanguage english("en");
+        state->phone.wrongCodes = 12;
+        state->phone.lastWrongCodePeer = QStringLiteral("192.168.1.7");
+        state->phone.codeRefusesNewPhones = true;
         PhoneSettings page(*state);
         page.resize(560, 420);
         EXPECT_TRUE(texts(page).contains("Pairing code"));
-        EXPECT_TRUE(texts(page).contains("Too many wrong codes from 192.168.1.7"));
+        EXPECT_TRUE(
+            texts(page).contains("Wrong pairing codes refused: 12 (the last from 192.168.1.7)"));
+        EXPECT_EQ(texts(page).filter("Too many wrong codes arrived").size(), 1);
         sheet.add(QStringLiteral("English"), &page);
     }
     sheet.save(QStringLiteral("phone_settings"));

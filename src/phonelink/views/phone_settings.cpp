@@ -40,8 +40,13 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
     auto* status = new FormGroup;
     m_status = plainLabel(QString(), Theme::text(14), Theme::ink(), true);
     status->addRow(m_status);
-    m_heldBack = plainLabel(QString(), Theme::text(14), Theme::systemOrange(), true);
-    m_heldBackRow = status->addRow(m_heldBack);
+    m_wrongCodes = plainLabel(QString(), Theme::text(14), Theme::systemOrange(), true);
+    m_wrongCodesRow = status->addRow(m_wrongCodes);
+    m_codeRefusesNewPhones = plainLabel(
+        L("Przyszło za dużo błędnych kodów, więc nowe telefony nie sparują się już tym kodem. "
+          "Wygeneruj nowy kod albo stuknij na iPhonie „Połącz z Makiem”."),
+        Theme::text(14), Theme::systemOrange(), true);
+    m_codeRefusesNewPhonesRow = status->addRow(m_codeRefusesNewPhones);
     m_lastReceived = plainLabel(QString(), Theme::text(14), Theme::ink());
     m_lastReceivedRow
         = status->addRow(FormGroup::labelledRow(L("Ostatnio odebrane"), m_lastReceived));
@@ -56,10 +61,13 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
 void PhoneSettings::refresh() {
     m_code->setText(m_state.config.phoneCode.value_or(QStringLiteral("—")));
     m_status->setText(m_state.phone.status);
-    const auto& heldBack = m_state.phone.heldBackPeer;
-    m_heldBack->setText(
-        heldBack ? L(QStringLiteral("Zbyt wiele błędnych kodów z {}"), {*heldBack}) : QString());
-    m_heldBackRow->setVisible(heldBack.has_value());
+    const auto& phone = m_state.phone;
+    m_wrongCodes->setText(phone.lastWrongCodePeer
+            ? L(QStringLiteral("Odrzucone błędne kody parowania: {} (ostatni z {})"),
+                {QString::number(phone.wrongCodes), *phone.lastWrongCodePeer})
+            : QString());
+    m_wrongCodesRow->setVisible(phone.lastWrongCodePeer.has_value());
+    m_codeRefusesNewPhonesRow->setVisible(phone.codeRefusesNewPhones);
     m_lastReceived->setText(m_state.phone.lastReceived.value_or(QString()));
     m_lastReceivedRow->setVisible(m_state.phone.lastReceived.has_value());
 }

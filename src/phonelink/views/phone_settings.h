@@ -7,7 +7,7 @@ class QLabel;
 class QWidget;
 
 // The "Telefon" tab: the pairing code with a way to make a new one, the link's status (with the
-// address held back after too many wrong codes) and the last upload received.
+// wrong codes that arrive) and the last upload received.
 class PhoneSettings : public SettingsPage {
     Q_OBJECT
 public:
@@ -19,8 +19,10 @@ private:
     AppState& m_state;
     QLabel* m_code;
     QLabel* m_status;
-    QWidget* m_heldBackRow;
-    QLabel* m_heldBack;
+    QWidget* m_wrongCodesRow;
+    QLabel* m_wrongCodes;
+    QWidget* m_codeRefusesNewPhonesRow;
+    QLabel* m_codeRefusesNewPhones;
     QWidget* m_lastReceivedRow;
     QLabel* m_lastReceived;
 };
