@@ -32,6 +32,8 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
         m_recorder.get(), &RecordingController::writeFailed, this, &AppState::stopAfterFailedWrite);
     connect(m_pipeline.get(), &PipelineRunner::refreshDue, this,
         &AppState::reloadSessionsInBackground);
+    connect(&m_recorder->awaitingSpace(), &RecordingsAwaitingSpace::changed, this,
+        &AppState::reloadSessionsInBackground);
     // However the application ends its event loop, a running recording is finished first.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -149,6 +151,13 @@ void AppState::showListing(SessionCache::Listing listing) {
         m_searchCache.remove(id);
     sessions = std::move(listing.sessions);
     trashedItems = std::move(listing.trashed);
+    // Nothing on a full disk can say that an item waits for room: the recorder knows it.
+    if (const auto& awaiting = m_recorder->awaitingSpace(); !awaiting.isEmpty()) {
+        for (qsizetype i = 0; i < sessions.size(); ++i) {
+            if (awaiting.contains(sessions.at(i).id))
+                sessions[i].status = SessionStatus::waitingForSpace;
+        }
+    }
     emit itemsChanged();
 
     if (nav.kind == Nav::Kind::item && !item(nav.id))

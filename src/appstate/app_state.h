@@ -400,7 +400,8 @@ public:
     void beginRecording(const QString& projectId, const std::optional<QString>& groupId);
     void stopNote();
     // A track could not be written any further (a full disk): stops as stopNote does, so what
-    // was recorded is finished and processed, and tells the user.
+    // was recorded is finished and processed (on a full disk once there is room again), and
+    // tells the user.
     void stopAfterFailedWrite();
     // Called as the application quits: stops a running recording and waits, within a bound, for
     // the audio of every stopped one, then starts its processing (the script outlives the
@@ -564,6 +565,15 @@ private:
     static QString saveFailedText(const FileIO::WriteError& error);
     // The follow-up once an item's script has ended.
     void finishProcessing(const ItemFolder& target, bool analyze);
+    // Recording control (capture/): the end of a stopped recording whose audio is complete:
+    // writes its duration and hands it to processing, or, when a full disk keeps it from being
+    // finished, leaves it waiting for room (telling the user unless `told`).
+    void stopRecording(bool told);
+    void finishRecorded(const ItemFolder& folder, double seconds, bool told,
+        const std::optional<SessionMeta>& started);
+    // Finishes the recording once its disk has room; `started` is its record should the file
+    // never have come to be.
+    void awaitRoom(const ItemFolder& folder, const std::optional<SessionMeta>& started);
 
     // Imports, drops and pastes (appstate/): one level of an import, with the files not taken.
     struct ImportOutcome {

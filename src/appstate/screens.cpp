@@ -129,6 +129,7 @@ QCoro::Task<bool> AppState::addScreens(QStringList files, SessionItem target) {
     case SessionStatus::recording:
     case SessionStatus::transcribing:
     case SessionStatus::analyzing:
+    case SessionStatus::waitingForSpace:
         showError(L(
             QStringLiteral("Ten materiał jest właśnie przetwarzany — dodaj zrzuty, gdy skończy.")));
         co_return false;

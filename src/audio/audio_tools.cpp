@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFile>
+
 #include "library/localization.h"
 
 namespace AudioTools {
@@ -44,14 +46,19 @@ bool convertToM4A(const QString& source, const QString& destination) {
     auto reader = Reader::open(source);
     if (!reader)
         return false;
-    auto writer = Writer::create(destination, aacFormat());
-    if (!writer)
-        return false;
-    while (const auto block = (*reader)->next(kConversionBlock)) {
-        if (!(*writer)->write(*block))
+    const auto converted = [&] {
+        auto writer = Writer::create(destination, aacFormat());
+        if (!writer)
             return false;
-    }
-    return (*writer)->finish().has_value();
+        while (const auto block = (*reader)->next(kConversionBlock)) {
+            if (!(*writer)->write(*block))
+                return false;
+        }
+        return (*writer)->finish().has_value();
+    }();
+    if (!converted)
+        QFile::remove(destination);
+    return converted;
 }
 
 double readableSeconds(const QString& path) {
@@ -93,34 +100,38 @@ bool mix(const QString& mic, const QString& system, const QString& output) {
     auto systemReader = Reader::open(system);
     if (!systemReader)
         return false;
-    auto writer = Writer::create(output, aacFormat());
-    if (!writer)
-        return false;
-
-    float micGain = 1.0f;
-    float systemGain = 1.0f;
-    std::vector<float> out;
-    for (;;) {
-        // Both readers advance on every pass, so the tracks stay aligned block by block.
-        auto a = (*micReader)->next(kMixBlock);
-        auto b = (*systemReader)->next(kMixBlock);
-        if (!a && !b)
-            break;
-        if (a)
-            balanceBlock(*a, micGain, kMicGainCap);
-        if (b)
-            balanceBlock(*b, systemGain, kSystemGainCap);
-        const auto lengthA = a ? a->size() : 0;
-        const auto lengthB = b ? b->size() : 0;
-        out.assign(std::max(lengthA, lengthB), 0.0f);
-        for (size_t i = 0; i < out.size(); ++i) {
-            const auto sum = (i < lengthA ? (*a)[i] : 0.0f) + (i < lengthB ? (*b)[i] : 0.0f);
-            out[i] = std::clamp(sum, -kOutputClamp, kOutputClamp);
-        }
-        if (!out.empty() && !(*writer)->write(out))
+    const auto mixed = [&] {
+        auto writer = Writer::create(output, aacFormat());
+        if (!writer)
             return false;
-    }
-    return (*writer)->finish().has_value();
+        float micGain = 1.0f;
+        float systemGain = 1.0f;
+        std::vector<float> out;
+        for (;;) {
+            // Both readers advance on every pass, so the tracks stay aligned block by block.
+            auto a = (*micReader)->next(kMixBlock);
+            auto b = (*systemReader)->next(kMixBlock);
+            if (!a && !b)
+                break;
+            if (a)
+                balanceBlock(*a, micGain, kMicGainCap);
+            if (b)
+                balanceBlock(*b, systemGain, kSystemGainCap);
+            const auto lengthA = a ? a->size() : 0;
+            const auto lengthB = b ? b->size() : 0;
+            out.assign(std::max(lengthA, lengthB), 0.0f);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const auto sum = (i < lengthA ? (*a)[i] : 0.0f) + (i < lengthB ? (*b)[i] : 0.0f);
+                out[i] = std::clamp(sum, -kOutputClamp, kOutputClamp);
+            }
+            if (!out.empty() && !(*writer)->write(out))
+                return false;
+        }
+        return (*writer)->finish().has_value();
+    }();
+    if (!mixed)
+        QFile::remove(output);
+    return mixed;
 }
 
 } // namespace AudioTools

@@ -83,8 +83,8 @@ private:
 // The format of every file made below: AAC, 48 kHz, mono, 128 kbit/s.
 Writer::Format aacFormat();
 
-// Re-encodes any readable audio file as AAC; false on any failure (a failed write leaves the
-// partial output).
+// Re-encodes any readable audio file as AAC; false on any failure, which leaves no output (a
+// full disk would otherwise leave a file that plays nothing).
 bool convertToM4A(const QString& source, const QString& destination);
 
 // Seconds of audio that can be read from the file: 0 when it cannot be opened. Decodes the
@@ -92,7 +92,7 @@ bool convertToM4A(const QString& source, const QString& destination);
 double readableSeconds(const QString& path);
 
 // Mixes the microphone and system tracks into one AAC file, each track's loudness balanced
-// half a second at a time. The output is as long as the longer track.
+// half a second at a time. The output is as long as the longer track; a failure leaves none.
 bool mix(const QString& mic, const QString& system, const QString& output);
 
 // One half-second block of the mix: moves the track's gain towards the loudness target (kept

@@ -50,10 +50,14 @@ void AppState::finishInterruptedRecordings() {
     for (const auto& item : std::as_const(sessions)) {
         if (recording.item && recording.item->folder.id == item.id)
             continue;
-        if (wasCutOff(item))
+        if (!wasCutOff(item)) {
+            if (unprocessed.contains(item.dir))
+                process(item.folder(), analyze);
+        } else if (Recording::hasRoomToFinish(item.dir)) {
             cutOff.append(item.folder());
-        else if (unprocessed.contains(item.dir))
-            process(item.folder(), analyze);
+        } else {
+            awaitRoom(item.folder(), std::nullopt); // its status shows that it waits
+        }
     }
     if (cutOff.isEmpty())
         return;

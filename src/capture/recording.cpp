@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QtConcurrent>
 
 #include "audio/audio_tools.h"
@@ -13,8 +15,21 @@
 
 namespace {
 
+constexpr qint64 kFinishMargin = 1024 * 1024;
+
 QString inDir(const QString& dir, const QString& name) {
     return dir + QLatin1Char('/') + name;
+}
+
+// The microphone's file as the note's audio: a copy, or on a full disk, which has no room for
+// one, the same bytes under a second name (every writer of "audio.m4a" replaces the file rather
+// than writing into it).
+void keepMicAsAudio(const QString& dir) {
+    const auto mic = inDir(dir, QStringLiteral("mic.m4a"));
+    const auto audio = inDir(dir, QStringLiteral("audio.m4a"));
+    QFile::remove(audio);
+    if (!QFile::copy(mic, audio))
+        ::link(QFile::encodeName(mic).constData(), QFile::encodeName(audio).constData());
 }
 
 QString backendOf(const SystemTrackRecorder& recorder) {
@@ -183,10 +198,9 @@ double Recording::finishInterrupted(const QString& dir) {
     const auto audio = inDir(dir, QStringLiteral("audio.m4a"));
     if (QFile::exists(inDir(dir, QStringLiteral("system.caf"))))
         convertCAF(dir);
-    if (!(QFile::exists(mic) && QFile::exists(system) && AudioTools::mix(mic, system, audio))) {
-        QFile::remove(audio);
-        AudioTools::convertToM4A(mic, audio);
-    }
+    if (!(QFile::exists(mic) && QFile::exists(system) && AudioTools::mix(mic, system, audio))
+        && !AudioTools::convertToM4A(mic, audio))
+        keepMicAsAudio(dir);
     // The system track may have kept more than the microphone's last whole second.
     return std::max(AudioTools::readableSeconds(mic), AudioTools::readableSeconds(audio));
 }
@@ -206,9 +220,21 @@ void Recording::mixRecording(const QString& dir, bool withSystem) {
     if (QFile::exists(mic) && withSystem && QFile::exists(system)
         && AudioTools::mix(mic, system, audio))
         return;
-    QFile::remove(audio);
-    // A full disk has no room for a copy; the same bytes under a second name need none, and
-    // every writer of "audio.m4a" replaces the file rather than writing into it.
-    if (!QFile::copy(mic, audio))
-        ::link(QFile::encodeName(mic).constData(), QFile::encodeName(audio).constData());
+    keepMicAsAudio(dir);
+}
+
+bool Recording::hasRoomToFinish(const QString& dir) {
+    const auto size
+        = [&](const char* name) { return QFileInfo(inDir(dir, QLatin1String(name))).size(); };
+    // The converted track takes about a twentieth of the float one and the mix about the
+    // microphone's size: both allowed for generously, with a margin for the record, the status
+    // and what processing writes first.
+    const auto needed = size("system.caf") / 8 + size("mic.m4a") * 2 + kFinishMargin;
+    QStorageInfo volume(dir);
+    volume.refresh();
+    return volume.isValid() && volume.bytesAvailable() >= needed;
+}
+
+bool Recording::hasUnconvertedTrack(const QString& dir) {
+    return QFile::exists(inDir(dir, QStringLiteral("system.caf")));
 }

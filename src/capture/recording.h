@@ -109,6 +109,12 @@ public:
     // is no system track or the mix fails. Nothing is made without "mic.m4a".
     static void mixRecording(const QString& dir, bool withSystem);
 
+    // Whether the disk of a stopped recording has room to finish it: the float track's
+    // conversion, the mix and the item's small files. Used to wait out a full disk.
+    static bool hasRoomToFinish(const QString& dir);
+    // A float system track is still waiting to be converted.
+    static bool hasUnconvertedTrack(const QString& dir);
+
 private:
     Recording(QString dir, std::unique_ptr<AudioRecorder> microphone,
         QList<std::function<std::unique_ptr<SystemTrackRecorder>()>> systemAudio);

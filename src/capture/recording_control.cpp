@@ -2,6 +2,8 @@
 // of recording and window capture.
 #include "appstate/app_state.h"
 
+#include <cerrno>
+
 #include <QPointer>
 
 #include "capture/recording_controller.h"
@@ -16,6 +18,12 @@ namespace {
 constexpr quint32 kRecordHotKey = 1;
 constexpr quint32 kScreenshotHotKey = 2;
 constexpr quint32 kPinHotKey = 3;
+
+QString diskFullText() {
+    return L(QStringLiteral("Nagrywanie zatrzymane: na dysku zabrakło miejsca. To, co nagrano do "
+                            "tej chwili, zostało zachowane. Nagranie zostanie dokończone i "
+                            "przetworzone, gdy zwolnisz miejsce na dysku."));
+}
 
 } // namespace
 
@@ -96,24 +104,14 @@ void AppState::beginRecording(const QString& projectId, const std::optional<QStr
 }
 
 void AppState::stopNote() {
+    stopRecording(false);
+}
+
+void AppState::stopRecording(bool told) {
     const auto recorded = recording.item;
-    m_recorder->stop([this, recorded](double seconds) {
-        if (!recorded)
-            return;
-        // Read-modify-write, so a rename made while recording survives; the record kept in
-        // memory is written only when the file never came to be.
-        const auto& folder = recorded->folder;
-        auto meta = SessionMeta::load(folder.dir).value_or(recorded->meta);
-        meta.duration = seconds;
-        const auto saved = meta.save(folder.dir);
-        reloadSessions();
-        const bool analyze = config.autoAnalyze.value_or(true);
-        process(folder, analyze);
-        emit noteRecorded(folder, analyze);
-        Account::shared().reportUsage();
-        // Last: the message waits for the user, the note's processing does not.
-        if (!saved)
-            showSaveFailed(saved.error());
+    m_recorder->stop([this, recorded, told](double seconds) {
+        if (recorded)
+            finishRecorded(recorded->folder, seconds, told, recorded->meta);
     });
     recording.level = 0;
     Sounds::play(Sound::bottle);
@@ -125,11 +123,51 @@ void AppState::stopNote() {
     reloadSessionsInBackground(); // the item is no longer being recorded
 }
 
+void AppState::finishRecorded(const ItemFolder& folder, double seconds, bool told,
+    const std::optional<SessionMeta>& started) {
+    // Read-modify-write, so a rename made while recording survives; the record kept in memory
+    // is written only when the file never came to be.
+    auto meta = SessionMeta::load(folder.dir);
+    if (!meta)
+        meta = started;
+    if (!meta)
+        return; // not an item any more
+    meta->duration = seconds;
+    const auto saved = meta->save(folder.dir);
+    const bool outOfSpace = saved
+        ? Recording::hasUnconvertedTrack(folder.dir) && !Recording::hasRoomToFinish(folder.dir)
+        : saved.error().code == ENOSPC || saved.error().code == EDQUOT;
+    if (outOfSpace) {
+        // Processing could not even write its status: the note waits, visibly, for room.
+        awaitRoom(folder, meta);
+        if (!told)
+            showError(diskFullText());
+        return;
+    }
+    reloadSessions();
+    const bool analyze = config.autoAnalyze.value_or(true);
+    process(folder, analyze);
+    emit noteRecorded(folder, analyze);
+    Account::shared().reportUsage();
+    // Last: the message waits for the user, the note's processing does not.
+    if (!saved)
+        showSaveFailed(saved.error());
+}
+
+void AppState::awaitRoom(const ItemFolder& folder, const std::optional<SessionMeta>& started) {
+    m_recorder->awaitingSpace().add(folder, [this, folder, started](double seconds) {
+        finishRecorded(folder, seconds, true, started);
+    });
+}
+
 void AppState::stopAfterFailedWrite() {
     if (!recording.isRecording)
         return;
-    stopNote();
-    showError(L(QStringLiteral("Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku "
+    const bool diskFull = !Recording::hasRoomToFinish(recording.item->folder.dir);
+    stopRecording(true);
+    showError(diskFull
+            ? diskFullText()
+            : L(QStringLiteral("Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku "
                                "(może brakuje miejsca). To, co nagrano do tej chwili, zostało "
                                "zachowane i zostanie przetworzone.")));
 }

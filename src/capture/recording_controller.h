@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "capture/recording.h"
+#include "capture/recordings_awaiting_space.h"
 #include "capture/screen_capturer.h"
 
 class QTimer;
@@ -62,6 +63,8 @@ public:
     // stopped recordings' audio and calls `finished` of those that are complete. Returns the
     // item folders whose audio was still being made; their `finished` is dropped.
     QStringList finishForQuit(int timeoutMs);
+    // Stopped recordings that wait for room on their disk to be finished.
+    RecordingsAwaitingSpace& awaitingSpace() { return m_awaitingSpace; }
 
 signals:
     // The meter wrote a new sample into the status.
@@ -88,4 +91,5 @@ private:
     int m_generation = 0; // one more for each recording started
     bool m_systemStarting = false;
     QList<std::shared_ptr<Finishing>> m_finishing;
+    RecordingsAwaitingSpace m_awaitingSpace;
 };

@@ -145,6 +145,8 @@ StatusLine StatusLine::of(const SessionItem& item, bool aiOn) {
     case SessionStatus::notProcessed:
         return {Mark::none, {},
             Action{QStringLiteral("Przetwórz"), QStringLiteral("arrow.clockwise"), false, false}};
+    case SessionStatus::waitingForSpace:
+        return {Mark::warning, QStringLiteral("Czeka na miejsce na dysku"), std::nullopt};
     }
     return {};
 }

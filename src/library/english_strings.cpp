@@ -536,6 +536,10 @@ constexpr Pair kPairs[] = {
     {"Nie udało się zapisać tokenu logowania w pęku kluczy systemu.", "Couldn't save the sign-in token in the system keyring."},
     // A recording stopped because its files could not be written any further.
     {"Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku (może brakuje miejsca). To, co nagrano do tej chwili, zostało zachowane i zostanie przetworzone.", "Recording stopped: the recording could not be written to disk (the disk may be full). What was recorded up to now has been kept and will be processed."},
+    {"Nagrywanie zatrzymane: na dysku zabrakło miejsca. To, co nagrano do tej chwili, zostało zachowane. Nagranie zostanie dokończone i przetworzone, gdy zwolnisz miejsce na dysku.", "Recording stopped: the disk is full. What was recorded up to now has been kept. The recording will be finished and processed once you free up disk space."},
+    // A recording that a full disk kept from being finished.
+    {"Czeka na miejsce na dysku", "Waiting for disk space"},
+    {"czeka na miejsce na dysku", "waiting for disk space"},
     // A Claude Code run ended at its time limit.
     {"Claude Code nie skończył w ciągu {} min i został zatrzymany; przetwarzanie przerwane.", "Claude Code did not finish within {} min and was stopped; processing was interrupted."},
     // Linux only: why the hand-off to Claude Code could not open its terminal window.

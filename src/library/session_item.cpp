@@ -28,6 +28,8 @@ QString label(SessionStatus status) {
         return L(QStringLiteral("Błąd"));
     case SessionStatus::notProcessed:
         return L(QStringLiteral("Nieprzetworzone"));
+    case SessionStatus::waitingForSpace:
+        return L(QStringLiteral("Czeka na miejsce na dysku"));
     }
     return {};
 }

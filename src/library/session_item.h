@@ -11,7 +11,18 @@
 #include "library/session_meta.h"
 
 // An item's processing status, derived each time its folder is loaded; never stored.
-enum class SessionStatus { recording, transcribing, analyzing, ready, done, error, notProcessed };
+// waitingForSpace: a recording that a full disk kept from being finished (known to the
+// recorder only, as nothing can be written then).
+enum class SessionStatus {
+    recording,
+    transcribing,
+    analyzing,
+    ready,
+    done,
+    error,
+    notProcessed,
+    waitingForSpace
+};
 
 namespace SessionStatuses {
 // The localised display text: "Nagrywanie", "Transkrypcja…", "Claude analizuje…", …

@@ -16,10 +16,11 @@
 namespace ItemMenu {
 namespace {
 
-// Recording or still being processed: neither analysed again nor trashed.
+// Recording, still being processed or waiting to be finished: neither analysed again nor
+// trashed.
 bool isBusy(SessionStatus status) {
     return status == SessionStatus::recording || status == SessionStatus::transcribing
-        || status == SessionStatus::analyzing;
+        || status == SessionStatus::analyzing || status == SessionStatus::waitingForSpace;
 }
 
 } // namespace

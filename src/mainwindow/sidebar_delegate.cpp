@@ -100,6 +100,7 @@ QList<Badge> badgesOf(const QRectF& box, const QModelIndex& index) {
             wanted.append({Badge::Look::sparkles, 11});
             break;
         case SessionStatus::error:
+        case SessionStatus::waitingForSpace:
             wanted.append({Badge::Look::warning, 12});
             break;
         default:

@@ -36,6 +36,8 @@ QString text(SessionStatus status) {
         return L(QStringLiteral("błąd"));
     case SessionStatus::notProcessed:
         return QStringLiteral("nieprzetworzone");
+    case SessionStatus::waitingForSpace:
+        return L(QStringLiteral("czeka na miejsce na dysku"));
     }
     return {};
 }
@@ -50,6 +52,7 @@ QString symbol(SessionStatus status) {
     case SessionStatus::ready:
         return QStringLiteral("sparkles");
     case SessionStatus::error:
+    case SessionStatus::waitingForSpace:
         return QStringLiteral("exclamationmark.triangle");
     case SessionStatus::done:
     case SessionStatus::notProcessed:
@@ -68,6 +71,7 @@ QColor color(SessionStatus status) {
     case SessionStatus::ready:
         return Theme::withOpacity(Theme::coral(), 0.85);
     case SessionStatus::error:
+    case SessionStatus::waitingForSpace:
         return Theme::systemOrange();
     case SessionStatus::done:
     case SessionStatus::notProcessed:

@@ -218,12 +218,15 @@ std::expected<void, QString> PulseCapture::start(const Options& options) {
             this);
         pa_stream_set_read_callback(
             stream,
-            [](pa_stream* stream, size_t, void* data) {
+            [](pa_stream* stream, size_t readable, void* data) {
                 auto* self = static_cast<PulseCapture*>(data);
                 const auto arrived = std::chrono::steady_clock::now();
                 const void* samples = nullptr;
                 size_t bytes = 0;
-                while (pa_stream_readable_size(stream) > 0) {
+                // Every call into the library here costs a system call (its fork check), and
+                // pieces come hundreds of times a second: only what the callback was told is
+                // readable is taken, without asking again.
+                for (; readable > 0; readable -= std::min(readable, bytes)) {
                     if (pa_stream_peek(stream, &samples, &bytes) < 0 || bytes == 0)
                         return;
                     // A hole (no data) still stands for time that passed: it becomes silence.

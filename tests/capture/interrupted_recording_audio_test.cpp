@@ -3,15 +3,20 @@
 #include <csignal>
 #include <functional>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "library/paths.h"
 #include "processing/pipeline_runner.h"
 #include "support/audio_test_support.h"
 #include "support/test_home.h"
@@ -128,4 +133,62 @@ TEST(InterruptedRecordingAudio, ATrackThatCannotBeWrittenStopsTheRecordingAndKee
     const auto audio = AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a"));
     EXPECT_GT(audio.duration, 0.0);
     EXPECT_NEAR(audio.duration, *meta->duration, 0.5);
+}
+
+// A real full disk: a small tmpfs over the library with only a little room left. Mounting needs
+// root (CI runs as root); elsewhere the test is skipped. The user hears of it once; the note
+// shows that it waits, keeps no empty track, and is finished and processed once room is made.
+TEST(InterruptedRecordingAudio, ANoteStoppedByAFullDiskIsFinishedOnceThereIsRoom) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const auto root = QFile::encodeName(Paths::root());
+    QDir().mkpath(Paths::root());
+    if (::mount("tmpfs", root.constData(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        root.constData(), [](const char* path) { ::umount2(path, MNT_DETACH); });
+
+    TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "touch \"$1/processed\"\n");
+    AppState state;
+    state.resources().setPath(TestHome::path() + QStringLiteral("/app"));
+    QSignalSpy told(&state, &AppState::errorShown);
+    QFile filler(Paths::root() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) { }
+    ASSERT_TRUE(filler.resize(filler.size() - 96 * 1024)); // room for the start only
+    filler.close();
+
+    state.startNote(false);
+    ASSERT_TRUE(state.recording.isRecording);
+    const auto folder = state.recording.item->folder;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto item = state.item(folder.id);
+            return item && item->status == SessionStatus::waitingForSpace;
+        },
+        30000));
+    EXPECT_FALSE(state.recording.isRecording);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0][0].toString(),
+        L(QStringLiteral("Nagrywanie zatrzymane: na dysku zabrakło miejsca. To, co nagrano do "
+                         "tej chwili, zostało zachowane. Nagranie zostanie dokończone i "
+                         "przetworzone, gdy zwolnisz miejsce na dysku.")));
+    for (const auto& file : QDir(folder.dir).entryInfoList(QDir::Files | QDir::Hidden))
+        EXPECT_GT(file.size(), 0) << "an empty file is left: " << qPrintable(file.fileName());
+    EXPECT_FALSE(QFile::exists(folder.dir + QStringLiteral("/processed")));
+
+    ASSERT_TRUE(QFile::remove(filler.fileName()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(folder.dir + QStringLiteral("/processed")); }, 30000))
+        << "finished and processed once there is room";
+    const auto meta = SessionMeta::load(folder.dir);
+    ASSERT_TRUE(meta && meta->duration);
+    EXPECT_NEAR(AudioTestSupport::probe(folder.dir + QStringLiteral("/audio.m4a")).duration,
+        *meta->duration, 0.1);
+    EXPECT_FALSE(QFile::exists(folder.dir + QStringLiteral("/system.caf")));
+    EXPECT_GT(QFileInfo(folder.dir + QStringLiteral("/system.m4a")).size(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return state.item(folder.id)->status != SessionStatus::waitingForSpace; }, 10000));
+    EXPECT_EQ(told.size(), 1) << "nothing more to tell";
 }
