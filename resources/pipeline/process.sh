@@ -311,6 +311,32 @@ check_result() {
         and opt("isEmpty"; type == "boolean")' >/dev/null
 }
 
+# Runs a command with standard input from a file, in a process group of its own:
+#   run_limited <seconds> <input file> <command…>
+# At the time limit the whole group is ended: SIGTERM, then SIGKILL after a grace period also
+# when the command itself has gone, since what it started may ignore SIGTERM. The status is the
+# command's, or 124 when the limit ended it.
+run_limited() {
+    local limit=$1 input=$2 command timer ended="" status
+    shift 2
+    setsid "$@" <"$input" &
+    command=$!
+    sleep "$limit" &
+    timer=$!
+    wait -n -p ended "$command" "$timer"
+    status=$?
+    if [ "$ended" = "$command" ]; then
+        kill "$timer" 2>/dev/null
+        wait "$timer"
+        return "$status"
+    fi
+    kill -TERM -- "-$command" 2>/dev/null
+    sleep 10
+    kill -KILL -- "-$command" 2>/dev/null
+    wait "$command"
+    return 124
+}
+
 # Claude Code gives its reasons (such as "Not logged in") on standard output, which went into
 # the answer file: its last lines go into the log.
 log_answer() {
@@ -336,12 +362,12 @@ analyse_with_claude() {
     say "Analiza: Claude Code" "Analysis: Claude Code"
     # The one command form of the application: the prompt on standard input, which takes any
     # length. A run past its time limit is ended, with whatever it started.
-    (cd "$dir" && TWF_DIR=$dir timeout -k 10 "$limit" /bin/bash -lc \
+    (cd "$dir" && export TWF_DIR=$dir && run_limited "$limit" "$work/prompt.md" /bin/bash -lc \
         'export PATH="$HOME/.local/bin:/opt/homebrew/bin:$PATH"; exec claude -p '"$options") \
-        <"$work/prompt.md" >"$work/answer.txt"
+        >"$work/answer.txt"
     case $? in
     0) ;;
-    124 | 137)
+    124)
         log_answer
         fail "Claude Code nie skończył w ciągu $(((limit + 59) / 60)) min i został zatrzymany; przetwarzanie przerwane." \
             "Claude Code did not finish within $(((limit + 59) / 60)) min and was stopped; processing was interrupted."

@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include "app/app_identity.h"
+#include "app/app_quit.h"
 #include "app/batch_modes.h"
 #include "app/incoming_links.h"
 #include "app/launch.h"
@@ -43,7 +44,8 @@ int main(int argc, char* argv[]) {
     // A logout, a shutdown or Ctrl+C in a terminal quits as Ctrl+Q does, so a running recording
     // is finished and saved first.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&termination, &TerminationSignals::received, &app, &AppQuit::now);
+    QObject::connect(new QuitKey(app), &QuitKey::pressed, &app, &AppQuit::now);
 
     Theme::registerFonts();
     Theme::apply(app);

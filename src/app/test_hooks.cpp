@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -256,10 +258,22 @@ void translate(AppState& state, const QString& value) {
 
 void recordingTest(AppState& state, const QString& projectId) {
     const auto toggle = [&state](bool here) {
+        // A start or stop that fails shows an alert (no microphone, for one) and waits in it until
+        // it is closed. No one is there to close it, so the test does, from within that wait,
+        // and the alert's text is the outcome.
+        const auto reported = QObject::connect(&state, &AppState::errorShown, &state,
+            [](const QString& message) { fail(QStringLiteral("RECTEST: błąd: ") + message); });
+        const auto toggling = std::make_shared<bool>(true);
+        QTimer::singleShot(0, &state, [toggling] {
+            if (auto* alert = QGuiApplication::modalWindow(); alert && *toggling)
+                alert->close();
+        });
         if (state.recording.isRecording)
             state.stopNote();
         else
             state.startNote(here);
+        *toggling = false;
+        QObject::disconnect(reported);
     };
     afterLoad(state, 1000, [&state, projectId, toggle] {
         state.setNav(Nav::project(projectId));

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTimer>
@@ -22,6 +23,15 @@ constexpr int kTerminationGraceMs = 5000;
 
 int configured(const std::optional<int>& seconds, int fallback) {
     return seconds && *seconds > 0 ? *seconds : fallback;
+}
+
+// SIGTERM to the whole group now and SIGKILL after the grace period, also when the tool itself
+// has already gone (with its child object): what it started may ignore SIGTERM. The group's
+// number stays taken while any of its processes lives, so the late SIGKILL reaches only them.
+void endGroup(pid_t group) {
+    ::kill(-group, SIGTERM);
+    QTimer::singleShot(
+        kTerminationGraceMs, QCoreApplication::instance(), [group] { ::kill(-group, SIGKILL); });
 }
 
 } // namespace
@@ -116,9 +126,7 @@ void start(const Command& command, const Output& output, int timeLimit, Finished
     auto ended = std::make_shared<bool>(false);
     QObject::connect(limit, &QTimer::timeout, child, [child, ended] {
         *ended = true;
-        const auto group = -pid_t(child->processId());
-        ::kill(group, SIGTERM);
-        QTimer::singleShot(kTerminationGraceMs, child, [group] { ::kill(group, SIGKILL); });
+        endGroup(pid_t(child->processId()));
     });
     // Exactly one of the two fires: a child that failed to start never finishes.
     QObject::connect(child, &QProcess::finished, child,

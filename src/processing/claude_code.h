@@ -100,8 +100,9 @@ using Finished = std::function<void(const std::expected<QByteArray, QString>& ou
 // Starts the command as an asynchronous child that belongs to no object, so it runs on when
 // whoever started it is gone, and writes the prompt to its standard input. Collected output is
 // read while the tool runs (a large answer never fills the pipe). A child still running after
-// `timeLimit` seconds is ended. `done` is called once on the GUI thread, when the child has
-// ended, could not start or was ended.
+// `timeLimit` seconds is ended together with every process it started (its process group).
+// `done` is called once on the GUI thread, when the child has ended, could not start or was
+// ended.
 void start(const Command& command, const Output& output, int timeLimit, Finished done);
 
 } // namespace ClaudeCode

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcessEnvironment>
 
 #include "library/session_meta.h"
 #include "support/app_process.h"
@@ -76,6 +77,11 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
         // Nothing of the topic has its AI on: no update starts, and the line says so.
         {{{"TWF_REBUILD", "beta"}}, "STATE: proposal=-1 err=brak materiałów do przebudowy\n", 0},
         {{{"TWF_ONBOARD_SNAP", home + "/onboarding/"}}, "", 0},
+        // Pictures that cannot be written are a failure, not a silent success.
+        {{{"TWF_ONBOARD_SNAP", home + "/missing/"}},
+            "ONBOARD_SNAP: nie zapisano " + home.toUtf8() + "/missing/call.png, ", 1, false},
+        {{{"TWF_SNAPSHOT", home + "/missing/shot.png"}, {"TWF_SNAPDELAY", "0.5"}},
+            "SNAPSHOT: nie zapisano " + home.toUtf8() + "/missing/shot.png\n", 1},
         {{{"TWF_EXPORTTEST", itemId + "|" + home}}, "EXPORT: pdf=true\n", 0},
         {{{"TWF_EXPORTTEST", "missing|" + home}}, "EXPORT: brak\n", 1},
         {{{"TWF_TRASHTEST", "beta"}}, "TRASHTEST: brak danych\n", 1},
@@ -84,8 +90,13 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
         {{{"TWF_MIXTEST", home + "/empty"}, {"TWF_MIXOUT", home + "/mix.m4a"},
              {"TWF_EXPORTTEST", itemId + "|" + home}, {"TWF_SNAPSHOT", shot}},
             "MIXTEST: mix=false convert=false\n", 0},
+        // Without a sound server there is no microphone: the alert's text is the outcome, and
+        // nothing waits for the alert to be closed.
+        {{{"TWF_RECTEST", "alfa"}, {"PULSE_SERVER", "unix:" + home + "/no-sound-server"}},
+            "RECTEST: błąd: ", 1, false},
     };
     for (const auto& c : cases) {
+        const auto before = QProcessEnvironment::systemEnvironment();
         QStringList names;
         for (const auto& [name, value] : c.variables) {
             qputenv(name, value.toUtf8());
@@ -109,8 +120,12 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
         if (run.standardOutput.startsWith("ANSWER:")) {
             EXPECT_TRUE(StandInPrograms::claudeRecord("prompt").contains(itemId)) << trace;
         }
-        for (const auto& name : names)
-            qunsetenv(name.toLatin1().constData());
+        for (const auto& name : names) {
+            if (before.contains(name))
+                qputenv(name.toLatin1().constData(), before.value(name).toUtf8());
+            else
+                qunsetenv(name.toLatin1().constData());
+        }
     }
 
     for (const auto* picture : {"call.png", "0.png", "1.png", "2.png"})

@@ -7,6 +7,7 @@
 #include "library/app_config.h"
 #include "pipeline_fixture.h"
 #include "processing/claude_code.h"
+#include "support/eventually.h"
 #include "support/test_home.h"
 
 using namespace PipelineFixture;
@@ -95,13 +96,20 @@ TEST(ClaudeCodeCommand, OutputGoesWhereTheFeatureWantsIt) {
     EXPECT_EQ(TestHome::readFile(QStringLiteral("run.log")), "wynik\nkłopot\n");
 }
 
-TEST(ClaudeCodeCommand, ARunPastItsTimeLimitIsEnded) {
-    installClaudeRunning("sleep 600\n");
-    const auto output = run(ClaudeCode::command({QStringLiteral("P"), ClaudeCode::askOptions, {},
-                                TestHome::path(), {}}),
-        {ClaudeCode::Output::collect}, 1);
-    ASSERT_FALSE(output);
-    EXPECT_EQ(output.error(), ClaudeCode::timedOut(1));
+// The tool is ended with what it started, also a helper that outlives the tool by ignoring
+// SIGTERM, whichever way its output goes (answers, translations and state updates).
+TEST(ClaudeCodeCommand, ARunPastItsTimeLimitIsEndedWithEverythingItStarted) {
+    for (const auto kind :
+        {ClaudeCode::Output::collect, ClaudeCode::Output::discard, ClaudeCode::Output::log}) {
+        SCOPED_TRACE(int(kind));
+        installClaudeWithStubbornHelper();
+        const auto output = run(ClaudeCode::command({QStringLiteral("P"), ClaudeCode::askOptions,
+                                    {}, TestHome::path(), {}}),
+            {kind}, 1);
+        ASSERT_FALSE(output);
+        EXPECT_EQ(output.error(), ClaudeCode::timedOut(1));
+        EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
+    }
 }
 
 TEST(ClaudeCodeCommand, TimeLimitsComeFromTheConfigurationOrTheDefaults) {

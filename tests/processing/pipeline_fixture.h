@@ -17,9 +17,11 @@ namespace PipelineFixture {
 using StandInPrograms::claudeArguments;
 using StandInPrograms::claudeRecord;
 using StandInPrograms::claudeRuns;
-using StandInPrograms::installClaudeRunning;
 using StandInPrograms::installClaude;
+using StandInPrograms::installClaudeRunning;
+using StandInPrograms::installClaudeWithStubbornHelper;
 using StandInPrograms::resourceFolder;
+using StandInPrograms::stubbornHelperEnded;
 
 // A stand-in whisper-cli in ~/bin (put first on PATH) that checks it got a WAV file and writes
 // a known two-cue SRT with CRLF line ends and a JSON report naming the language "pl".

@@ -16,6 +16,7 @@
 #include "library/srt_reader.h"
 #include "pipeline_fixture.h"
 #include "processing/pipeline_runner.h"
+#include "support/eventually.h"
 #include "support/library_fixture.h"
 #include "support/notification_server.h"
 #include "support/test_home.h"
@@ -282,11 +283,12 @@ TEST_F(PipelineScript, UnusableAnswersEndInErrorWithoutAResult) {
     }
 }
 
+// Ended with what it started, also a helper that outlives it by ignoring SIGTERM.
 TEST_F(PipelineScript, AHungClaudeCodeIsEndedAtItsTimeLimit) {
     auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
     config.claudeTimeLimit = 1;
     writeConfig(config);
-    installClaudeRunning("sleep 600\n");
+    installClaudeWithStubbornHelper();
     const auto dir = writeItem(QStringLiteral("hung"), QStringLiteral("web"), std::nullopt, kStart);
     start();
     ASSERT_TRUE(processToEnd(*state, {QStringLiteral("hung"), dir}, true));
@@ -294,6 +296,7 @@ TEST_F(PipelineScript, AHungClaudeCodeIsEndedAtItsTimeLimit) {
     EXPECT_TRUE(log(QStringLiteral("hung")).contains(u"nie skończył w ciągu 1 min"))
         << log(QStringLiteral("hung")).toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+    EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
 }
 
 TEST_F(PipelineScript, RecordingsProcessedTogetherAreTranscribedOneAtATime) {

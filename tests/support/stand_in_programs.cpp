@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "library/file_io.h"
@@ -66,6 +67,30 @@ void installClaude(const QByteArray& answer, int exitCode) {
     TestHome::writeFile(QStringLiteral("claude-answer"), answer);
     installClaudeRunning("echo \"Oto wynik analizy:\"\ncat \"$HOME/claude-answer\"\nexit "
         + QByteArray::number(exitCode) + '\n');
+}
+
+void installClaudeWithStubbornHelper() {
+    QFile::remove(TestHome::path() + QStringLiteral("/stubborn.pid"));
+    TestHome::writeExecutable(QStringLiteral(".local/bin/claude"), R"sh(#!/bin/bash
+trap '' TERM
+sleep 600 &
+echo $! >"$HOME/stubborn.pid"
+trap - TERM
+wait
+)sh");
+}
+
+bool stubbornHelperEnded() {
+    const auto pid = TestHome::readFile(QStringLiteral("stubborn.pid")).trimmed();
+    if (pid.isEmpty())
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // The state follows the program name, which is in parentheses.
+    const auto line = stat.readAll();
+    const auto state = line.mid(line.lastIndexOf(')') + 2, 1);
+    return state == "Z" || state == "X";
 }
 
 QStringList claudeArguments() {

@@ -32,6 +32,12 @@ void installClaudeRunning(const QByteArray& then);
 // The same, answering with `answer` on standard output (with a line of chatter before it) and
 // ending with `exitCode`.
 void installClaude(const QByteArray& answer, int exitCode = 0);
+// A stand-in Claude Code that has started a helper which ignores SIGTERM (as a tool's helper may)
+// and waits for it, ending itself on SIGTERM. SIGTERM is ignored until the helper runs, so there
+// always is one to end.
+void installClaudeWithStubbornHelper();
+// Whether that helper has ended (a zombie that no one reaps has ended too).
+bool stubbornHelperEnded();
 QStringList claudeArguments();
 QString claudeRecord(const QString& name);
 // How many times the stand-in has started.

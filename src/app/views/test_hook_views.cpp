@@ -29,9 +29,9 @@ QWidget* mainWindow() {
     return nullptr;
 }
 
-// The widget laid out at its size hint and drawn at twice its size, as PNG to `path`; a
-// picture that cannot be made or written is skipped.
-void savePicture(QWidget& widget, const QString& path) {
+// The widget laid out at its size hint and drawn at twice its size, as PNG to `path`; false
+// when the picture cannot be made or written.
+bool savePicture(QWidget& widget, const QString& path) {
     // Nested layouts settle through posted events.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (auto* layout = widget.layout())
@@ -40,23 +40,39 @@ void savePicture(QWidget& widget, const QString& path) {
     widget.ensurePolished();
     QPixmap picture(widget.size() * 2);
     if (picture.isNull())
-        return;
+        return false;
     picture.setDevicePixelRatio(2);
     picture.fill(Qt::transparent);
     widget.render(&picture);
-    picture.save(path, "PNG");
+    return picture.save(path, "PNG");
+}
+
+// A picture hook that could not write everything says which files and ends with status 1.
+void reportUnsaved(const QString& hook, const QStringList& unsaved) {
+    BatchModes::printLine(
+        hook + QStringLiteral(": nie zapisano ") + unsaved.join(QStringLiteral(", ")));
+    TestHooks::endProcess(1);
 }
 
 void onboardingPictures(AppState& state, const QString& prefix) {
     TestHooks::afterLoad(state, 1000, [&state, prefix] {
+        QStringList unsaved;
+        const auto save = [&unsaved](QWidget& widget, const QString& path) {
+            if (!savePicture(widget, path))
+                unsaved.append(path);
+        };
         CallPrompt prompt(
             QStringLiteral("Teams"), [] {}, [] {});
-        savePicture(prompt, prefix + QStringLiteral("call.png"));
+        save(prompt, prefix + QStringLiteral("call.png"));
         for (int step = 0; step <= 2; ++step) {
             // Drawn without being shown, so it starts no model download.
             const std::unique_ptr<OnboardingView> view(
                 OnboardingView::over(state, ModelDownloader::shared(), step, [] {}));
-            savePicture(*view, prefix + QString::number(step) + QStringLiteral(".png"));
+            save(*view, prefix + QString::number(step) + QStringLiteral(".png"));
+        }
+        if (!unsaved.isEmpty()) {
+            reportUnsaved(QStringLiteral("ONBOARD_SNAP"), unsaved);
+            return;
         }
         TestHooks::endProcess(0);
     });
@@ -105,7 +121,10 @@ void windowPicture(AppState& state, const QString& path) {
             TestHooks::endProcess(2);
             return;
         }
-        picture.save(path, "PNG");
+        if (!picture.save(path, "PNG")) {
+            reportUnsaved(QStringLiteral("SNAPSHOT"), {path});
+            return;
+        }
         BatchModes::printLine(QStringLiteral("sessions=%1 nav=%2")
                                   .arg(state.sessions.size())
                                   .arg(TestHooks::navText(state.nav)));

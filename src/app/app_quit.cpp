@@ -1,0 +1,28 @@
+#include "app/app_quit.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace AppQuit {
+
+void now() {
+    // Unlike quit(), exit() asks no window to close first: one that refuses would cancel it.
+    QCoreApplication::exit(0);
+}
+
+} // namespace AppQuit
+
+QuitKey::QuitKey(QCoreApplication& app)
+    : QObject(&app) {
+    app.installEventFilter(this);
+}
+
+bool QuitKey::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->keyCombination()
+            == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
+        emit pressed();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

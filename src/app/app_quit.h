@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QCoreApplication;
+
+// How the application ends when the user quits (Ctrl+Q) or the session ends it (a termination
+// signal): its event loop ends at once, also from inside a dialog's own loop, so no open window,
+// sheet or message can hold it back by refusing to close. A running recording is finished as
+// the loop ends (AppState follows QCoreApplication::aboutToQuit).
+namespace AppQuit {
+
+void now();
+
+} // namespace AppQuit
+
+// Ctrl+Q pressed in any window of the application. It sees each key press before the window it
+// is meant for, so it also fires while a modal dialog or sheet blocks the main window, where a
+// shortcut of that window would not.
+class QuitKey : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QuitKey(QCoreApplication& app);
+
+signals:
+    void pressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
