@@ -30,8 +30,8 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(
         m_recorder.get(), &RecordingController::writeFailed, this, &AppState::stopAfterFailedWrite);
-    connect(m_pipeline.get(), &PipelineRunner::refreshDue, this,
-        &AppState::reloadSessionsInBackground);
+    connect(
+        m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessionsInBackground);
     // However the application ends its event loop, a running recording is finished first.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -43,6 +43,11 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     phone.status = L(QStringLiteral("Wyłączone"));
 
     config = ConfigStore::load();
+    // Moved aside now rather than at the first write, so the user can be told where it is.
+    if (const auto aside = ConfigStore::keepBrokenAside(); !aside)
+        brokenConfigKept = Paths::config();
+    else if (*aside)
+        brokenConfigKept = **aside;
     UILang::setSetting(config.uiLanguage.value_or(QString()));
     // One listing at a time: the session cache is not shared between threads.
     m_listingThread.setMaxThreadCount(1);

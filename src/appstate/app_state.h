@@ -173,6 +173,9 @@ public:
     IntegrationStatus integrations;
     PhoneStatus phone;
     EditRequests editing;
+    // Where a config.json that could not be read at start now lies (moved aside, or still in
+    // place when it could not be moved); the shell tells the user once.
+    std::optional<QString> brokenConfigKept;
 
     // --- State object ---
     // Replaces the configuration: written whole when it differs (a failed write is shown and
