@@ -88,6 +88,7 @@ int main(int argc, char* argv[]) {
             for (const auto& link : IncomingLinks::find(arguments))
                 IncomingLinks::open(link, state);
             state.finishInterruptedRecordings();
+            state.tidyLeftovers();
         },
         Qt::SingleShotConnection);
 

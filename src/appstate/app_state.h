@@ -267,6 +267,13 @@ public:
     // `date`; the id gets "-2", "-3", … while a folder of that name exists.
     ItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
 
+    // --- Leftovers of an interrupted run (appstate/leftovers.cpp) ---
+    // Called once at start. Off the GUI thread, removes this app's temporary files that a crash
+    // left in the library and finishes as items the item folders whose import was cut off before
+    // session.json (filed in the project their id names, else the inbox); folders it left empty
+    // go. Only what is older than a minute is touched. The finished items then go to processing.
+    QFuture<QList<ItemFolder>> tidyLeftovers();
+
     // --- E-mail headers (appstate/extract_email.cpp) ---
     // The header fields of the item folder's "email.eml", read by "pipeline/extract_email.py"
     // into "email.json"; absent when the script cannot run or wrote nothing readable.
