@@ -12,6 +12,7 @@
 #include "app/single_instance.h"
 #include "app/views/app_menus.h"
 #include "app/views/app_services.h"
+#include "app/views/broken_config_notice.h"
 #include "app/views/error_dialog.h"
 #include "app/views/onboarding_sheet.h"
 #include "app/views/settings_window.h"
@@ -71,6 +72,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     window.show();
     OnboardingSheet::attach(&window, state, ModelDownloader::shared());
+    // Over the welcome sheet, which a lost configuration brings back.
+    BrokenConfigNotice::show(state, &window);
 
     QObject::connect(&state, &AppState::activationRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
@@ -87,6 +90,7 @@ int main(int argc, char* argv[]) {
             for (const auto& link : IncomingLinks::find(arguments))
                 IncomingLinks::open(link, state);
             state.finishInterruptedRecordings();
+            state.tidyLeftovers();
         },
         Qt::SingleShotConnection);
 

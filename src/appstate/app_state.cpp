@@ -45,6 +45,11 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     phone.status = L(QStringLiteral("Wyłączone"));
 
     config = ConfigStore::load();
+    // Moved aside now rather than at the first write, so the user can be told where it is.
+    if (const auto aside = ConfigStore::keepBrokenAside(); !aside)
+        brokenConfigKept = Paths::config();
+    else if (*aside)
+        brokenConfigKept = **aside;
     UILang::setSetting(config.uiLanguage.value_or(QString()));
     // One listing at a time: the session cache is not shared between threads.
     m_listingThread.setMaxThreadCount(1);

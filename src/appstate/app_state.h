@@ -178,6 +178,9 @@ public:
     IntegrationStatus integrations;
     PhoneStatus phone;
     EditRequests editing;
+    // Where a config.json that could not be read at start now lies (moved aside, or still in
+    // place when it could not be moved); the shell tells the user once.
+    std::optional<QString> brokenConfigKept;
 
     // --- State object ---
     // Replaces the configuration: written whole when it differs (a failed write is shown and
@@ -268,6 +271,13 @@ public:
     // A new item folder (with its "screens" subfolder) for material of `projectId` made at
     // `date`; the id gets "-2", "-3", … while a folder of that name exists.
     ItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
+
+    // --- Leftovers of an interrupted run (appstate/leftovers.cpp) ---
+    // Called once at start. Off the GUI thread, removes this app's temporary files that a crash
+    // left in the library and finishes as items the item folders whose import was cut off before
+    // session.json (filed in the project their id names, else the inbox); folders it left empty
+    // go. Only what is older than a minute is touched. The finished items then go to processing.
+    QFuture<QList<ItemFolder>> tidyLeftovers();
 
     // --- E-mail headers (appstate/extract_email.cpp) ---
     // The header fields of the item folder's "email.eml", read by "pipeline/extract_email.py"

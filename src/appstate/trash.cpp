@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include "appstate/config_records.h"
 #include "library/localization.h"
+#include "platform/system_trash.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
 QStringList moveToSystemTrash(const TrashEntry& entry, const QList<SessionItem>& trashed) {
     QStringList stayed;
     for (const auto& item : trashed) {
-        if (!entry.itemIds.contains(item.id) || QFile::moveToTrash(item.dir))
+        if (!entry.itemIds.contains(item.id) || SystemTrash::moveToTrash(item.dir))
             continue;
         if (QFileInfo::exists(item.dir) && !stayed.contains(item.id))
             stayed.append(item.id);

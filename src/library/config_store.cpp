@@ -1,5 +1,6 @@
 #include "library/config_store.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <QDateTime>
@@ -80,22 +81,24 @@ void migrateLegacyData() {
     }
 }
 
-bool keepBrokenAside() {
+std::expected<std::optional<QString>, FileIO::WriteError> keepBrokenAside() {
     const auto path = Paths::config();
     if (!somethingAt(path) || readStored())
-        return true;
+        return std::nullopt;
     const auto stamp
         = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
     auto aside = path + QStringLiteral(".broken-") + stamp;
     // Two broken files in one second: the second gets a number rather than replacing the first.
     for (int n = 2; somethingAt(aside); ++n)
         aside = path + QStringLiteral(".broken-") + stamp + u'-' + QString::number(n);
-    return QDir().rename(path, aside);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return std::unexpected(FileIO::WriteError{path, errno});
+    return aside;
 }
 
 FileIO::WriteResult save(const AppConfig& config) {
-    if (!keepBrokenAside())
-        return std::unexpected(FileIO::WriteError{Paths::config(), errno});
+    if (const auto aside = keepBrokenAside(); !aside)
+        return std::unexpected(aside.error());
     return FileIO::writeAtomically(Paths::config(), config.encode(), kConfigMode);
 }
 

@@ -21,9 +21,10 @@ void migrateLegacyData();
 
 // When something at config.json cannot be read or decoded, renames it to
 // "config.json.broken-<yyyyMMdd-HHmmss>" (local time) beside it, so that no project is lost
-// when a new document is written. True when config.json is now free to be written (nothing
-// there, a decodable file, or the broken one moved aside); false when the rename failed.
-bool keepBrokenAside();
+// when a new document is written. Gives the new path of the broken file, or nullopt when there
+// was none (nothing there, or a decodable file); an error when the rename failed and the file
+// is still at config.json.
+std::expected<std::optional<QString>, FileIO::WriteError> keepBrokenAside();
 
 // Keeps a broken config.json aside (keepBrokenAside), then writes `config` atomically in the
 // stored form (AppConfig::encode: pretty-printed, keys sorted, "/" unescaped).

@@ -564,6 +564,8 @@ constexpr Pair kPairs[] = {
     {"Nie udało się zapisać danych Gmaila w pęku kluczy systemu.", "Couldn't save the Gmail details in the system keyring."},
     {"np. from:anna@example.com, faktura, newer_than:30d, has:attachment", "e.g. from:anna@example.com, invoice, newer_than:30d, has:attachment"},
     {"Wczytywanie…", "Loading…"},
+    // Told once at start when config.json could not be read and was moved aside.
+    {"Nie udało się odczytać pliku config.json, więc Vessamoor uruchomił się z domyślnymi tematami i ustawieniami. Twój plik nie zginął: leży tutaj: {}", "Vessamoor couldn't read config.json, so it started with the default topics and settings. Your file isn't lost: it is here: {}"},
 };
 // English for exactly one of what the count counts; Polish keeps one text for every count.
 constexpr Pair kSingulars[] = {

@@ -38,7 +38,7 @@ TEST(ErrorDialog, SettingsButtonWithoutASettingsProgramSaysWhatToInstallOrOpen) 
         shown.append(box->messageLabel()->text());
         sheet.add(QString::number(shown.size()), box->grab().toImage());
         QTest::mouseClick(
-            box->settingsButton() ? box->settingsButton() : box->okButton(), Qt::LeftButton);
+            box->actionButton() ? box->actionButton() : box->okButton(), Qt::LeftButton);
     });
     answer.start(50);
     state.showError(kNoMicrophone, SystemSettings::soundInputUrl());
@@ -54,12 +54,12 @@ TEST(ErrorDialog, SettingsButtonWithoutASettingsProgramSaysWhatToInstallOrOpen) 
 TEST(ErrorDialog, ShowsTheMessageAloneWithTheAppsLook) {
     Snapshot::useTheme();
     const InterfaceLanguage polish("pl");
-    ErrorDialog plain(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), false);
-    ErrorDialog withSettings(kNoMicrophone, true);
+    ErrorDialog plain(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"));
+    ErrorDialog withSettings(kNoMicrophone, QStringLiteral("Otwórz Ustawienia"));
     EXPECT_EQ(plain.windowTitle(), u"Vessamoor");
-    EXPECT_FALSE(plain.settingsButton());
-    ASSERT_TRUE(withSettings.settingsButton());
-    EXPECT_EQ(withSettings.settingsButton()->title(), u"Otwórz Ustawienia");
+    EXPECT_FALSE(plain.actionButton());
+    ASSERT_TRUE(withSettings.actionButton());
+    EXPECT_EQ(withSettings.actionButton()->title(), u"Otwórz Ustawienia");
     for (auto* dialog : {&plain, &withSettings}) {
         const auto texts = dialog->findChildren<QLabel*>();
         EXPECT_EQ(texts.size(), 1) << "the message is the only text: no repeated app name";

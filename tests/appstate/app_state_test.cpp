@@ -125,15 +125,19 @@ TEST(AppStateConfig, WritesOnlyWhenChangedAndAlwaysAppliesLanguage) {
     EXPECT_EQ(*written, state.config);
 }
 
-TEST(AppStateConfig, BrokenConfigIsKeptAsideBeforeTheFirstWrite) {
+TEST(AppStateConfig, BrokenConfigIsKeptAsideAtStartAndItsPlaceNamed) {
     TestHome::writeFile(QStringLiteral("Vessamoor/config.json"), "{ not json");
     AppState state;
-    EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/config.json")), "{ not json");
-    state.setAIMode(AIMode::off, QStringLiteral("pellix"));
     const auto aside = QDir(Paths::root()).entryList({QStringLiteral("config.json.broken-*")});
     ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(state.brokenConfigKept, QDir(Paths::root()).filePath(aside.first()));
     EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/") + aside.first()), "{ not json");
+    EXPECT_EQ(state.config, AppConfig::defaultDocument());
+
+    state.setAIMode(AIMode::off, QStringLiteral("pellix"));
+    EXPECT_EQ(QDir(Paths::root()).entryList({QStringLiteral("config.json.broken-*")}), aside);
     EXPECT_TRUE(AppConfig::decode(TestHome::readFile(QStringLiteral("Vessamoor/config.json"))));
+    EXPECT_FALSE(AppState().brokenConfigKept) << "told once";
 }
 
 TEST(AppStateConfig, FailedWriteIsShownAndTheChangeStaysInMemory) {

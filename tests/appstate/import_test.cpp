@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -222,6 +224,73 @@ TEST_F(Import, ScriptMissingLeavesTheMailWithoutHeaders) {
     ASSERT_EQ(items.size(), 1);
     EXPECT_FALSE(items[0].email);
     EXPECT_FALSE(items[0].title);
+}
+
+TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersAlone) {
+    // What a kill can leave between the copy and session.json, an hour old.
+    const auto leave = [](const QString& id, const QStringList& files, bool fresh = false) {
+        const auto dir = Paths::sessions() + u'/' + id;
+        QDir().mkpath(dir + QStringLiteral("/screens"));
+        for (const auto& file : files)
+            TestHome::writeFile(QStringLiteral("Vessamoor/sessions/") + id + u'/' + file,
+                file == u"email.json" ? R"({"subject": "Faktura"})" : "x");
+        if (fresh)
+            return dir;
+        QDirIterator walk(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            TestHome::makeOld(walk.next());
+        TestHome::makeOld(dir);
+        return dir;
+    };
+    leave(QStringLiteral("2024-05-01_093000_alfa"), {"audio.m4a", "screens/001.png"});
+    leave(QStringLiteral("2024-05-01_093000_alfa-2"), {"files/Raport.pdf"});
+    leave(QStringLiteral("2024-05-01_093001_nieznany"), {"email.eml", "email.json"});
+    leave(QStringLiteral("2024-05-01_093002_"), {"screens/001.png", "screens/002.png"});
+    const auto empty = leave(QStringLiteral("2024-05-01_093003_alfa"), {"qt_temp.Ab12Cd"});
+    const auto inProgress = leave(QStringLiteral("2024-05-01_093004_alfa"), {}, true);
+    const auto recording = leave(QStringLiteral("2024-05-01_093005_alfa"), {"mic.m4a"});
+    const auto mixed
+        = leave(QStringLiteral("2024-05-01_093006_alfa"), {"audio.m4a", "notatki.txt"});
+
+    auto finished = state->tidyLeftovers();
+    finished.waitForFinished();
+    const auto folders = finished.result();
+    EXPECT_EQ(folders.size(), 4);
+    EXPECT_FALSE(QFileInfo::exists(empty)) << "nothing but empty folders: removed";
+    for (const auto& kept : {inProgress, recording, mixed}) {
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("/session.json")));
+    }
+    EXPECT_TRUE(QFileInfo::exists(mixed + QStringLiteral("/notatki.txt")));
+
+    QHash<QString, SessionMeta> made;
+    for (const auto& meta : madeItems())
+        made.insert(meta.id, meta);
+    ASSERT_EQ(made.size(), 4);
+    const auto call = made.value(QStringLiteral("2024-05-01_093000_alfa"));
+    EXPECT_EQ(call.kind, u"import");
+    EXPECT_EQ(call.projectId, u"alfa");
+    EXPECT_EQ(call.projectName, u"Alfa");
+    EXPECT_EQ(call.audioFile, u"audio.m4a");
+    EXPECT_EQ(screenFiles(call), QStringList{"screens/001.png"});
+    EXPECT_EQ(call.startedAt, QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
+    const auto file = made.value(QStringLiteral("2024-05-01_093000_alfa-2"));
+    EXPECT_EQ(file.kind, u"file");
+    EXPECT_EQ(file.projectId, u"alfa");
+    EXPECT_EQ(file.title, u"Raport.pdf");
+    EXPECT_EQ(file.files, QStringList{"files/Raport.pdf"});
+    const auto mail = made.value(QStringLiteral("2024-05-01_093001_nieznany"));
+    EXPECT_EQ(mail.kind, u"email");
+    EXPECT_EQ(mail.projectId, u"_inbox") << "no project of that id: the inbox";
+    EXPECT_EQ(mail.title, u"Faktura");
+    const auto images = made.value(QStringLiteral("2024-05-01_093002_"));
+    EXPECT_EQ(images.kind, u"image");
+    EXPECT_EQ(screenFiles(images), (QStringList{"screens/001.png", "screens/002.png"}));
+
+    // They go to processing and show in the lists like any import.
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->sessions.size() == 4; }, 15000));
 }
 
 } // namespace

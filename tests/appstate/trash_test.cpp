@@ -284,6 +284,37 @@ TEST_F(Trash, FailedMoveToTheSystemTrashKeepsTheEntry) {
     EXPECT_EQ(tree("alfa"), (QStringList{"g-top", "g-side", "g-mid<g-top", "g-low<g-mid"}));
 }
 
+TEST_F(Trash, WithoutALocalShareFolderTheHomeTrashIsMadeFirst) {
+    // Started from a launcher, the working folder is the home folder.
+    const QString home = TestHome::path();
+    const auto before = QDir::currentPath();
+    QDir::setCurrent(home);
+    struct Case {
+        const char* name;
+        bool xdgDataHomeSet;
+        const char* itemId;
+    };
+    for (const auto& [name, xdgDataHomeSet, itemId] :
+        {Case{"default", false, "i-top"}, Case{"XDG_DATA_HOME", true, "i-mid"}}) {
+        QDir(home + QStringLiteral("/.local")).removeRecursively();
+        if (xdgDataHomeSet)
+            qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+        else
+            qunsetenv("XDG_DATA_HOME");
+        state->trashItem(item(QString::fromUtf8(itemId)));
+        state->deleteForever(lastEntry());
+
+        EXPECT_TRUE(inSystemTrash(QString::fromUtf8(itemId))) << name;
+        EXPECT_TRUE(QFileInfo::exists(
+            systemTrash() + QStringLiteral("/info/") + itemId + QStringLiteral(".trashinfo")))
+            << name;
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/files"))) << name;
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/info"))) << name;
+        EXPECT_EQ(systemTrash(), home + QStringLiteral("/.local/share/Trash")) << name;
+    }
+    QDir::setCurrent(before);
+}
+
 TEST_F(Trash, HandEditedEntriesLoseNothingElse) {
     // Two entries sharing an id: restoring or deleting one leaves the other.
     state->trashItem(item(QStringLiteral("i-top")));

@@ -105,8 +105,10 @@ TEST(ConfigStore, SecondBrokenFileInTheSameSecondGetsItsOwnName) {
     for (int i = 0; i < 2; ++i) {
         TestHome::writeFile(
             QStringLiteral("Vessamoor/config.json"), QByteArray("broken ") + char('0' + i));
-        ASSERT_TRUE(ConfigStore::keepBrokenAside());
+        const auto aside = ConfigStore::keepBrokenAside();
+        ASSERT_TRUE(aside && *aside);
         EXPECT_FALSE(QFileInfo::exists(Paths::config()));
+        EXPECT_EQ(readAll(**aside), QByteArray("broken ") + char('0' + i)) << "where it says";
     }
     // Both are kept (the test may straddle a second, giving two plain stamps instead).
     EXPECT_EQ(brokenCopies().size(), 2);
@@ -115,7 +117,7 @@ TEST(ConfigStore, SecondBrokenFileInTheSameSecondGetsItsOwnName) {
 TEST(ConfigStore, KeepBrokenAsideLeavesASoundFileInPlace) {
     ConfigStore::load();
     const auto before = readAll(Paths::config());
-    EXPECT_TRUE(ConfigStore::keepBrokenAside());
+    EXPECT_EQ(ConfigStore::keepBrokenAside(), std::nullopt);
     EXPECT_EQ(readAll(Paths::config()), before);
     EXPECT_TRUE(brokenCopies().isEmpty());
 }

@@ -1,5 +1,9 @@
 #include "support/test_home.h"
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +32,12 @@ QString writeExecutable(const QString& relativePath, const QByteArray& contents)
 QByteArray readFile(const QString& relativePath) {
     QFile file(QDir(path()).filePath(relativePath));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void makeOld(const QString& fullPath) {
+    const timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    ::utimensat(AT_FDCWD, QFile::encodeName(fullPath).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 QString fixture(const QString& relativePath) {

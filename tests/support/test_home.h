@@ -15,6 +15,9 @@ QString writeExecutable(const QString& relativePath, const QByteArray& contents)
 
 QByteArray readFile(const QString& relativePath);
 
+// Sets the last change of a file or folder (not following a link) an hour back.
+void makeOld(const QString& fullPath);
+
 // The folder of small sample files checked in under tests/fixtures.
 QString fixture(const QString& relativePath);
 

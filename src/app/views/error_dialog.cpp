@@ -16,7 +16,7 @@
 #include "look/vessamoor_mark.h"
 #include "platform/system_settings.h"
 
-ErrorDialog::ErrorDialog(const QString& message, bool offersSettings, QWidget* parent)
+ErrorDialog::ErrorDialog(const QString& message, const QString& actionTitle, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Vessamoor"));
     setModal(true);
@@ -41,13 +41,12 @@ ErrorDialog::ErrorDialog(const QString& message, bool offersSettings, QWidget* p
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    if (offersSettings) {
-        m_settings
-            = new GhostButton(L(QStringLiteral("Otwórz Ustawienia")), QString(), false, [this] {
-                  m_settingsChosen = true;
-                  accept();
-              });
-        buttons->addWidget(m_settings);
+    if (!actionTitle.isEmpty()) {
+        m_action = new GhostButton(actionTitle, QString(), false, [this] {
+            m_actionChosen = true;
+            accept();
+        });
+        buttons->addWidget(m_action);
     }
     m_ok = new GhostButton(QStringLiteral("OK"), QString(), true, [this] { accept(); });
     buttons->addWidget(m_ok);
@@ -93,9 +92,10 @@ void presentError(const QString& message, const std::optional<QString>& settings
         window->raise();
         window->activateWindow();
     }
-    ErrorDialog box(message, settingsURL.has_value(), window);
+    ErrorDialog box(
+        message, settingsURL ? L(QStringLiteral("Otwórz Ustawienia")) : QString(), window);
     box.exec();
-    if (box.settingsChosen())
+    if (box.actionChosen())
         openSettings(*settingsURL);
 }
 

@@ -7,19 +7,22 @@ class GhostButton;
 class QLabel;
 
 // The application's message box in the Theme's look: the brand mark, the message, "OK" and,
-// when the error points at settings, "Otwórz Ustawienia". The title bar names the app.
+// when it offers one, a button for what the user can do about it ("Otwórz Ustawienia" when the
+// error points at settings). The title bar names the app.
 class ErrorDialog : public QDialog {
     Q_OBJECT
 public:
-    ErrorDialog(const QString& message, bool offersSettings, QWidget* parent = nullptr);
+    // No action button when `actionTitle` is empty.
+    explicit ErrorDialog(
+        const QString& message, const QString& actionTitle = {}, QWidget* parent = nullptr);
 
-    // The user closed it with "Otwórz Ustawienia".
-    bool settingsChosen() const { return m_settingsChosen; }
+    // The user closed it with the action button.
+    bool actionChosen() const { return m_actionChosen; }
 
     // For tests.
     QLabel* messageLabel() const { return m_message; }
     GhostButton* okButton() const { return m_ok; }
-    GhostButton* settingsButton() const { return m_settings; } // null without settings
+    GhostButton* actionButton() const { return m_action; } // null without an action
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -27,8 +30,8 @@ protected:
 private:
     QLabel* m_message;
     GhostButton* m_ok;
-    GhostButton* m_settings = nullptr;
-    bool m_settingsChosen = false;
+    GhostButton* m_action = nullptr;
+    bool m_actionChosen = false;
 };
 
 // Shows AppState's errors as a modal ErrorDialog in front of every window. Its settings button

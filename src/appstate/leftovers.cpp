@@ -1,0 +1,56 @@
+#include "appstate/app_state.h"
+
+#include <QFutureWatcher>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "library/leftover_files.h"
+
+namespace {
+
+// A write or copy still in progress changes its files more often than this (seconds).
+constexpr qint64 kLeftoverAge = 60;
+
+// The project an item id names: "<yyyy-MM-dd_HHmmss>_<project id without '_'>", perhaps with
+// "-<n>" after it.
+std::optional<Project> namedProject(const QString& itemId, const QList<Project>& projects) {
+    const auto named = itemId.mid(18);
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(-\d+)")));
+    for (const auto& project : projects) {
+        const auto inId = QString(project.id).remove(u'_');
+        if (named == inId
+            || (named.startsWith(inId) && number.match(named.mid(inId.size())).hasMatch()))
+            return project;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QFuture<QList<ItemFolder>> AppState::tidyLeftovers() {
+    const auto cutoff = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
+    auto work = QtConcurrent::run([cutoff, projects = config.projects] {
+        // Folders first: removing their temporary files would make them look new.
+        const auto unfinished = Leftovers::unfinishedImports(cutoff);
+        Leftovers::removeTemporaries(cutoff);
+        QList<ItemFolder> finished;
+        for (auto [folder, meta] : unfinished) {
+            const auto owner = namedProject(folder.id, projects);
+            meta.projectId = owner ? owner->id : kInboxId;
+            meta.projectName = owner ? owner->name : QString();
+            if (meta.save(folder.dir))
+                finished.append(folder);
+        }
+        return finished;
+    });
+    auto* watcher = new QFutureWatcher<QList<ItemFolder>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const bool analyze = config.autoAnalyze.value_or(true);
+        for (const auto& folder : watcher->result())
+            process(folder, analyze);
+    });
+    watcher->setFuture(work);
+    return work;
+}
