@@ -11,6 +11,7 @@
 
 #include "appstate/app_state.h"
 #include "capture/views/recording_bar.h"
+#include "itempage/playback_backend.h"
 #include "library/localization.h"
 #include "look/hover_icon_button.h"
 #include "look/theme.h"
@@ -126,6 +127,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_content && event->type() == QEvent::Resize)
         placeDivider();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Ready before the first recording page asks for a player.
+    warmUpMediaPlayback();
 }
 
 void MainWindow::buildContent() {
