@@ -30,8 +30,8 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(
         m_recorder.get(), &RecordingController::writeFailed, this, &AppState::stopAfterFailedWrite);
-    connect(m_pipeline.get(), &PipelineRunner::refreshDue, this,
-        &AppState::reloadSessionsInBackground);
+    connect(
+        m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessionsInBackground);
     // However the application ends its event loop, a running recording is finished first.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -104,9 +104,9 @@ void AppState::reloadSessions() {
     }
     // This listing is newer than one still running in the background: that one is dropped.
     m_listing.waitForFinished();
-    ++m_listingsStarted;
-    showListing(m_sessionCache->list(
-        QDir(Paths::sessions()).absolutePath(), recordingId(), m_pipeline->runningIds()));
+    showListing(m_sessionCache->list(QDir(Paths::sessions()).absolutePath(), recordingId(),
+                    m_pipeline->runningIds()),
+        ++m_listingsStarted);
 }
 
 void AppState::reloadSessionsInBackground() {
@@ -125,7 +125,7 @@ void AppState::reloadSessionsInBackground() {
         watcher->deleteLater();
         const bool firstLoad = std::exchange(m_loading, false);
         if (started == m_listingsStarted)
-            showListing(watcher->result());
+            showListing(watcher->result(), started);
         if (std::exchange(m_listAgain, false)) {
             // A reload asked for during the first load is done at once, as it was asked.
             if (firstLoad)
@@ -143,13 +143,35 @@ std::optional<QString> AppState::recordingId() const {
     return recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
 }
 
-void AppState::showListing(SessionCache::Listing listing) {
+void AppState::showListing(SessionCache::Listing listing, quint64 number) {
     // Processing reloads every 1.5 s: the texts of unchanged items stay searchable at once.
     for (const auto& id : std::as_const(listing.changedIds))
         m_searchCache.remove(id);
+    // A listing tells what changed since the one before it; one left unshown breaks the chain.
+    const bool follows = number == m_listingShown + 1;
+    m_listingShown = number;
+    std::optional<ItemsChange> change;
+    // A repeated id (a copied folder) hides the rows of its copies: everything is told.
+    const bool uniqueIds = listing.sessionRows.size() == listing.sessions.size();
+    if (follows && listing.inPlace && uniqueIds) {
+        change = ItemsChange{listing.changedIds, {}, {}, false};
+        for (const auto& id : std::as_const(listing.changedIds)) {
+            const auto before = item(id);
+            const auto at = listing.sessionRows.value(id, -1);
+            if (!before || at < 0)
+                continue; // a trashed item: its place is not listed
+            const auto& after = listing.sessions.at(at).meta;
+            const Place was{before->meta.projectId, before->meta.groupId};
+            const Place now{after.projectId, after.groupId};
+            change->rows.append(at);
+            change->places += {was, now};
+            change->moved = change->moved || was != now;
+        }
+    }
     sessions = std::move(listing.sessions);
     trashedItems = std::move(listing.trashed);
-    emit itemsChanged();
+    m_sessionRows = std::move(listing.sessionRows);
+    announceItems(std::move(change));
 
     if (nav.kind == Nav::Kind::item && !item(nav.id))
         setNav(Nav::home());
