@@ -131,8 +131,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Ready before the first recording page asks for a player.
-    warmUpMediaPlayback();
+    // Ready before the first recording page asks for a player; after the first load, so that
+    // loading plugins on the other thread never holds up the GUI thread's own while it fills
+    // the lists.
+    if (m_state.isLoading())
+        connect(
+            &m_state, &AppState::loadFinished, this, warmUpMediaPlayback, Qt::SingleShotConnection);
+    else
+        warmUpMediaPlayback();
 }
 
 void MainWindow::buildContent() {
