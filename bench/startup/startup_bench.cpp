@@ -5,9 +5,10 @@
 // - first window: from starting the process until the main window is painted;
 // - lists filled: until the first load's items are painted;
 // - the longest stall of the GUI thread while the library loads; while the user walks from
-//   Home to the inbox, to the largest project and back Home, each page shown and painted; and
-//   while processing reloads the library (one item's status replaced, then a reload, four
-//   times a second for three seconds);
+//   Home to the inbox, through every topic and group, to the pages of the first item with a
+//   recording, the longest call and an item with screenshots, and back Home, each page shown
+//   and painted (and which page stalled longest); and while processing reloads the library
+//   (one item's status replaced, then a reload, four times a second for three seconds);
 // - the process's peak memory, and between sizes how much it grows per 1,000 items.
 // Usage: bench_startup [runs per size, default 3] [item counts, default 500,2000,5000,20000]
 #include <algorithm>
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -61,6 +61,7 @@ struct RunFigures {
     double walkStallMs = 0;
     double processingStallMs = 0;
     double peakMB = 0;
+    QString worstPage; // of the walk
 };
 
 // Runs a step once the next paint of the application is over.
@@ -79,21 +80,50 @@ private:
     std::function<void()> m_then;
 };
 
-// The project holding the most items: the longest page of the walk.
-QString largestProject(const QList<SessionItem>& items) {
-    QHash<QString, int> counts;
-    for (const auto& item : items) {
-        if (item.meta.projectId != kInboxId)
-            ++counts[item.meta.projectId];
+// A page of the walk and the name it is reported by.
+struct WalkStep {
+    Nav nav;
+    QString name;
+};
+
+// The first item, newest first, that `wanted` accepts.
+const SessionItem& firstItem(
+    const QList<SessionItem>& items, const std::function<bool(const SessionItem&)>& wanted) {
+    const auto found = std::ranges::find_if(items, wanted);
+    if (found == items.cend())
+        qFatal("the library lacks an item the walk visits");
+    return *found;
+}
+
+// What users open: the inbox, every topic with its groups in the sidebar's order, the first
+// item with a recording (the first recording page of the process), the longest call and an
+// item with screenshots, then Home again.
+QList<WalkStep> pageWalk(const AppState& state) {
+    QList<WalkStep> walk{{Nav::inbox(), QStringLiteral("inbox")}};
+    std::function<void(const QString&, const std::optional<QString>&)> addGroups
+        = [&](const QString& projectId, const std::optional<QString>& parentId) {
+              for (const auto& group : state.childGroups(projectId, parentId)) {
+                  walk.append({Nav::group(group.id), QStringLiteral("group ") + group.name});
+                  addGroups(projectId, group.id);
+              }
+          };
+    for (const auto& project : state.config.projects) {
+        walk.append({Nav::project(project.id), QStringLiteral("topic ") + project.name});
+        addGroups(project.id, std::nullopt);
     }
-    QString largest;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (largest.isEmpty() || it.value() > counts.value(largest))
-            largest = it.key();
-    }
-    if (largest.isEmpty())
-        qFatal("the library has no project items");
-    return largest;
+    const auto& items = state.sessions;
+    const auto& recorded
+        = firstItem(items, [](const SessionItem& item) { return !item.meta.audioFile.isEmpty(); });
+    const auto& longest = *std::ranges::max_element(
+        items, {}, [](const SessionItem& item) { return item.meta.duration.value_or(0); });
+    const auto& withScreens = firstItem(items, [](const SessionItem& item) {
+        return !item.meta.screens.isEmpty() && item.meta.audioFile.isEmpty();
+    });
+    walk.append({Nav::item(recorded.id), QStringLiteral("first item with a recording")});
+    walk.append({Nav::item(longest.id), QStringLiteral("longest call")});
+    walk.append({Nav::item(withScreens.id), QStringLiteral("item with screenshots")});
+    walk.append({Nav::home(), QStringLiteral("home")});
+    return walk;
 }
 
 // One start of the application; prints its RunFigures, the times counted from `startedMs`.
@@ -134,15 +164,21 @@ int child(int argc, char** argv, double startedMs, int items) {
             app.quit();
     });
 
-    // The walk: each page shown, painted and looked at before the next.
-    QList<Nav> walk;
+    // The walk: each page shown, painted and looked at before the next; a page's stall is
+    // measured from asking for it until the next one is asked for.
+    QList<WalkStep> walk;
     std::function<void(int)> showPage = [&](int step) {
+        if (step > 0) {
+            if (const auto stall = stalls.restart(); stall >= figures.walkStallMs) {
+                figures.walkStallMs = stall;
+                figures.worstPage = walk[step - 1].name;
+            }
+        }
         if (step == walk.size()) {
-            figures.walkStallMs = stalls.restart();
             processing.start();
             return;
         }
-        state.setNav(walk[step]);
+        state.setNav(walk[step].nav);
         window.update();
         watch.afterNextPaint(
             [&, step] { QTimer::singleShot(kLookAtPageMs, [&, step] { showPage(step + 1); }); });
@@ -150,7 +186,7 @@ int child(int argc, char** argv, double startedMs, int items) {
     const auto firstLoadShown = [&] {
         figures.filledMs = now();
         figures.loadStallMs = stalls.restart();
-        walk = {Nav::inbox(), Nav::project(largestProject(state.sessions)), Nav::home()};
+        walk = pageWalk(state);
         showPage(0);
     };
 
@@ -180,8 +216,9 @@ int child(int argc, char** argv, double startedMs, int items) {
     if (state.sessions.size() + state.trashedItems.size() != items)
         qFatal("loaded %lld items of %d",
             qlonglong(state.sessions.size() + state.trashedItems.size()), items);
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", figures.firstWindowMs, figures.filledMs,
-        figures.loadStallMs, figures.walkStallMs, figures.processingStallMs, figures.peakMB);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %s\n", figures.firstWindowMs, figures.filledMs,
+        figures.loadStallMs, figures.walkStallMs, figures.processingStallMs, figures.peakMB,
+        qPrintable(figures.worstPage));
     return 0;
 }
 
@@ -199,11 +236,11 @@ RunFigures startOnce(int items) {
             QString::number(items)});
     if (!process.waitForFinished(kChildTimeoutMs) || process.exitCode() != 0)
         qFatal("the started application failed");
-    const auto values = QString::fromUtf8(process.readAllStandardOutput()).split(u' ');
-    if (values.size() != 6)
+    const auto values = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(u' ');
+    if (values.size() < 7)
         qFatal("unexpected output from the started application");
     return {values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
-        values[4].toDouble(), values[5].toDouble()};
+        values[4].toDouble(), values[5].toDouble(), values.mid(6).join(u' ')};
 }
 
 // Runs the application `runs` times over a library of `items`, prints the figures and
@@ -237,8 +274,9 @@ double benchmark(int items, int runs) {
     Figures::printRow("lists filled", median(&RunFigures::filledMs), std::nullopt, floor);
     Figures::printRow(
         "longest GUI stall while loading", worst(&RunFigures::loadStallMs), stallGoal, floor);
-    Figures::printRow(
-        "longest GUI stall, page walk", worst(&RunFigures::walkStallMs), stallGoal, floor);
+    const auto& worstWalk = std::ranges::max(results, {}, &RunFigures::walkStallMs);
+    Figures::printRow("longest GUI stall, page walk", worstWalk.walkStallMs, stallGoal, floor);
+    std::printf("  (longest on: %s)\n", qPrintable(worstWalk.worstPage));
     Figures::printRow("longest GUI stall while processing", worst(&RunFigures::processingStallMs),
         stallGoal, floor);
     const auto peak = worst(&RunFigures::peakMB);

@@ -1,6 +1,7 @@
 #include "support/generated_library.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/audio_tools.h"
 #include "library/app_config.h"
 #include "library/config_store.h"
 #include "library/note_result.h"
@@ -320,6 +322,27 @@ QByteArray smallPng() {
     return buffer.data();
 }
 
+// One second of a quiet tone as AAC: every recording's audio file, so that its page plays and
+// draws a real file.
+QByteArray shortRecording() {
+    const auto path = QDir(Paths::sessions()).filePath(QStringLiteral("tone.m4a"));
+    auto writer = AudioTools::Writer::create(path, {.bitRate = 32000});
+    if (!writer)
+        qFatal("cannot write %s", qPrintable(path));
+    std::vector<float> samples(AudioTools::Reader::sampleRate);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.2f * float(std::sin(2 * M_PI * 440 * double(i) / double(samples.size())));
+    if (!(*writer)->write(samples) || !(*writer)->finish())
+        qFatal("cannot write %s", qPrintable(path));
+    writer->reset();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    const auto bytes = file.readAll();
+    file.remove();
+    return bytes;
+}
+
 QList<Screenshot> writeScreens(const QString& dir, Speech& speech) {
     static const QByteArray png = smallPng();
     QDir().mkpath(dir + QStringLiteral("/screens"));
@@ -371,9 +394,12 @@ void writeMaterial(const QString& dir, Speech& speech, Shape shape, SessionMeta&
         meta.files = QStringList{QStringLiteral("files/") + name};
         break;
     }
-    default:
+    default: {
+        static const QByteArray recording = shortRecording();
         meta.audioFile = QStringLiteral("audio.m4a");
+        writeFile(dir + u'/' + meta.audioFile, recording);
         break;
+    }
     }
 }
 

@@ -111,9 +111,9 @@ void AppState::reloadSessions() {
     }
     // This listing is newer than one still running in the background: that one is dropped.
     m_listing.waitForFinished();
-    ++m_listingsStarted;
-    showListing(m_sessionCache->list(
-        QDir(Paths::sessions()).absolutePath(), recordingId(), m_pipeline->runningIds()));
+    showListing(m_sessionCache->list(QDir(Paths::sessions()).absolutePath(), recordingId(),
+                    m_pipeline->runningIds()),
+        ++m_listingsStarted);
 }
 
 void AppState::reloadSessionsInBackground() {
@@ -132,7 +132,7 @@ void AppState::reloadSessionsInBackground() {
         watcher->deleteLater();
         const bool firstLoad = std::exchange(m_loading, false);
         if (started == m_listingsStarted)
-            showListing(watcher->result());
+            showListing(watcher->result(), started);
         if (std::exchange(m_listAgain, false)) {
             // A reload asked for during the first load is done at once, as it was asked.
             if (firstLoad)
@@ -150,20 +150,51 @@ std::optional<QString> AppState::recordingId() const {
     return recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
 }
 
-void AppState::showListing(SessionCache::Listing listing) {
+void AppState::showListing(SessionCache::Listing listing, quint64 number) {
     // Processing reloads every 1.5 s: the texts of unchanged items stay searchable at once.
     for (const auto& id : std::as_const(listing.changedIds))
         m_searchCache.remove(id);
+    // A listing tells what changed since the one before it; one left unshown breaks the chain.
+    const bool follows = number == m_listingShown + 1;
+    m_listingShown = number;
+    std::optional<ItemsChange> change;
+    // A repeated id (a copied folder) hides the rows of its copies: everything is told.
+    const bool uniqueIds = listing.sessionRows.size() == listing.sessions.size();
+    if (follows && listing.inPlace && uniqueIds) {
+        change = ItemsChange{listing.changedIds, {}, {}, false};
+        for (const auto& id : std::as_const(listing.changedIds)) {
+            const auto before = item(id);
+            const auto at = listing.sessionRows.value(id, -1);
+            if (!before || at < 0)
+                continue; // a trashed item: its place is not listed
+            const auto& after = listing.sessions.at(at).meta;
+            const Place was{before->meta.projectId, before->meta.groupId};
+            const Place now{after.projectId, after.groupId};
+            change->rows.append(at);
+            change->places += {was, now};
+            change->moved = change->moved || was != now;
+        }
+    }
     sessions = std::move(listing.sessions);
     trashedItems = std::move(listing.trashed);
     // Nothing on a full disk can say that an item waits for room: the recorder knows it.
     if (const auto& awaiting = m_recorder->awaitingSpace(); !awaiting.isEmpty()) {
         for (qsizetype i = 0; i < sessions.size(); ++i) {
-            if (awaiting.contains(sessions.at(i).id))
-                sessions[i].status = SessionStatus::waitingForSpace;
+            if (!awaiting.contains(sessions.at(i).id))
+                continue;
+            sessions[i].status = SessionStatus::waitingForSpace;
+            // Its files may be as they were: its rows are told all the same.
+            if (change && !change->ids.contains(sessions.at(i).id)) {
+                const auto& meta = sessions.at(i).meta;
+                const Place place{meta.projectId, meta.groupId};
+                change->ids.insert(sessions.at(i).id);
+                change->rows.append(i);
+                change->places += {place, place};
+            }
         }
     }
-    emit itemsChanged();
+    m_sessionRows = std::move(listing.sessionRows);
+    announceItems(std::move(change));
 
     if (nav.kind == Nav::Kind::item && !item(nav.id))
         setNav(Nav::home());

@@ -139,6 +139,14 @@ struct FavoriteEntry {
     bool operator==(const FavoriteEntry&) const = default;
 };
 
+// What one itemsChanged changed in `sessions` when the list kept its items in their order.
+struct ItemsChange {
+    QSet<QString> ids; // the items read again, edited or whose status changed
+    QList<qsizetype> rows; // the positions in sessions of those that are not trashed
+    QList<Place> places; // where those items were and where they are now
+    bool moved = false; // one of them changed its place
+};
+
 // One search result: the item and the text around the first occurrence of the query.
 struct SearchHit {
     SessionItem item;
@@ -210,6 +218,17 @@ public:
     // Tells errorShown; the application shell shows it as a modal message.
     void showError(const QString& message, const std::optional<QString>& settingsURL = {});
 
+    // --- Changes of the items (appstate/items_change.cpp) ---
+    // Counts the changes of sessions that itemsChanged announced.
+    quint64 itemsRevision() const { return m_itemsRevision; }
+    // What changed since a view followed sessions at `revision`, when that was the change
+    // just before and it kept the items in their order; absent when anything may have changed.
+    std::optional<ItemsChange> itemsChangeSince(quint64 revision) const;
+    // Whether the change touched items that `page` lists, before or after it.
+    bool reaches(const ItemsChange& change, const Nav& page) const;
+    // Whether scopeItems(page) holds the item.
+    bool holds(const Nav& page, const SessionItem& item) const;
+
     // --- Requests from one view to another (appstate/edit_requests.cpp) ---
     // Asks the main window for the project's settings sheet.
     void editProject(const QString& projectId);
@@ -245,6 +264,9 @@ public:
     QList<ItemGroup> groupPath(
         const std::optional<QString>& groupId, const QString& projectId) const;
     QList<Crumb> breadcrumb(const Nav& page) const;
+    // Calls `visit` with each change request of the item not ticked off, in order.
+    static void visitOpenRequests(const SessionItem& item,
+        const std::function<void(const NoteResult::ChangeRequest&)>& visit);
 
     // --- AI-mode inheritance (an effective mode is always off or claude) ---
     AIMode aiMode(const QString& projectId) const;
@@ -560,7 +582,10 @@ signals:
 
 private:
     void registerHotKeys();
-    void showListing(SessionCache::Listing listing);
+    // Shows the listing numbered `number` (m_listingsStarted when it started).
+    void showListing(SessionCache::Listing listing, quint64 number);
+    // Tells itemsChanged: what changed in place, or anything (absent).
+    void announceItems(std::optional<ItemsChange> change);
     // Window screenshots and pins (capture/window_captures.cpp): whether pictures of windows
     // can be had, else the message why not; the completions of a screenshot and of a pin.
     bool windowPicturesAvailable();
@@ -628,4 +653,8 @@ private:
     quint64 m_listingsStarted = 0; // a background listing is shown only if none started since
     bool m_loading = false; // until the first load's listing is shown
     bool m_listAgain = false; // a reload was asked for while a background listing ran
+    quint64 m_listingShown = 0; // the number of the listing shown last
+    QHash<QString, qsizetype> m_sessionRows; // item id → position in sessions
+    quint64 m_itemsRevision = 0;
+    std::optional<ItemsChange> m_itemsChange; // of the revision m_itemsRevision
 };

@@ -21,10 +21,13 @@ void AppState::updateMeta(
     }
     // The title and the note are searched: search them anew.
     forgetSearchText(target.id);
-    for (auto& entry : sessions) {
-        if (entry.id == target.id) {
+    for (qsizetype row = 0; row < sessions.size(); ++row) {
+        if (sessions.at(row).id == target.id) {
+            auto& entry = sessions[row];
+            const Place was{entry.meta.projectId, entry.meta.groupId};
+            const Place now{meta->projectId, meta->groupId};
             entry.meta = *meta;
-            emit itemsChanged();
+            announceItems(ItemsChange{{target.id}, {row}, {was, now}, was != now});
             return;
         }
     }
@@ -77,16 +80,19 @@ void AppState::toggleDone(const QString& changeRequestId, const SessionItem& tar
         array.push_back(id.toStdString());
     const nlohmann::json document{{"done", array}};
     const auto path = target.dir + QStringLiteral("/state.json");
-    if (const auto saved = FileIO::writeAtomically(path, QByteArray::fromStdString(document.dump()));
+    if (const auto saved
+        = FileIO::writeAtomically(path, QByteArray::fromStdString(document.dump()));
         !saved) {
         showSaveFailed(saved.error());
         return;
     }
 
-    for (auto& entry : sessions) {
-        if (entry.id == target.id) {
+    for (qsizetype row = 0; row < sessions.size(); ++row) {
+        if (sessions.at(row).id == target.id) {
+            auto& entry = sessions[row];
             entry.doneCRs = done;
-            emit itemsChanged();
+            const Place place{entry.meta.projectId, entry.meta.groupId};
+            announceItems(ItemsChange{{target.id}, {row}, {place}, false});
             return;
         }
     }

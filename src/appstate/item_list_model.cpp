@@ -9,7 +9,8 @@ ItemListModel::ItemListModel(AppState& state, Source source, QObject* parent)
     : SyncedItemModel(parent)
     , m_state(state)
     , m_source(source)
-    , m_items(this->source()) {
+    , m_items(this->source())
+    , m_followed(state) {
     connect(&m_state, &AppState::itemsChanged, this, &ItemListModel::sync);
 }
 
@@ -94,7 +95,20 @@ const QList<SessionItem>& ItemListModel::source() const {
 }
 
 void ItemListModel::sync() {
+    const auto change = m_followed.next();
     const auto& target = source();
+    // Only some items changed where they stand: their rows, not the whole library, are told.
+    if (change && m_source == Source::items && m_items.size() == target.size()) {
+        QList<int> changed;
+        for (const auto row : std::as_const(change->rows)) {
+            if (!(m_items.at(row) == target.at(row)))
+                changed.append(int(row));
+        }
+        m_items = target;
+        for (const int row : changed)
+            emit dataChanged(index(row, 0), index(row, 0));
+        return;
+    }
     // Most reloads keep the rows and their order (a status changed). The rows share their data
     // with AppState's list, so they are compared without writing to them: a write would copy
     // every item of the library.

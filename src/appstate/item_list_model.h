@@ -2,10 +2,9 @@
 
 #include <QList>
 
+#include "appstate/items_revision.h"
 #include "appstate/synced_item_model.h"
 #include "library/session_item.h"
-
-class AppState;
 
 // The items of the library as a list model, newest first: AppState's items or its trashed
 // ones. Follows itemsChanged row by row, keyed by item id.
@@ -49,4 +48,5 @@ private:
     AppState& m_state;
     Source m_source;
     QList<SessionItem> m_items;
+    ItemsRevision m_followed;
 };

@@ -22,10 +22,10 @@ std::optional<Project> AppState::project(const QString& projectId) const {
 }
 
 std::optional<SessionItem> AppState::item(const QString& itemId) const {
-    for (const auto& candidate : sessions) {
-        if (candidate.id == itemId)
-            return candidate;
-    }
+    // Only a listing replaces the list, together with the positions.
+    const auto at = m_sessionRows.value(itemId, -1);
+    if (at >= 0 && at < sessions.size() && sessions.at(at).id == itemId)
+        return sessions.at(at);
     return std::nullopt;
 }
 
@@ -143,14 +143,19 @@ QList<Todo> AppState::todos(const Nav& page) const {
 void AppState::visitTodos(const Nav& page,
     const std::function<void(const SessionItem&, const NoteResult::ChangeRequest&)>& visit) const {
     visitScope(page, [&](const SessionItem& scoped) {
-        if (scoped.result && scoped.result->changeRequests) {
-            for (const auto& cr : *scoped.result->changeRequests) {
-                if (!scoped.doneCRs.contains(cr.id))
-                    visit(scoped, cr);
-            }
-        }
+        visitOpenRequests(scoped, [&](const NoteResult::ChangeRequest& cr) { visit(scoped, cr); });
         return true;
     });
+}
+
+void AppState::visitOpenRequests(
+    const SessionItem& item, const std::function<void(const NoteResult::ChangeRequest&)>& visit) {
+    if (!item.result || !item.result->changeRequests)
+        return;
+    for (const auto& cr : *item.result->changeRequests) {
+        if (!item.doneCRs.contains(cr.id))
+            visit(cr);
+    }
 }
 
 QList<ItemGroup> AppState::groupPath(

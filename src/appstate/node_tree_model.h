@@ -36,6 +36,8 @@ protected:
     const Node& nodeAt(const QModelIndex& index) const;
     // Makes the tree equal to `wanted`; `keyOf(row)` names a row among its siblings.
     template <typename KeyOf> void syncTree(const Node& wanted, KeyOf keyOf);
+    // Replaces the row at `index` alone, telling views when it differs.
+    void setRow(const QModelIndex& index, Row row);
 
 private:
     template <typename KeyOf>
@@ -78,6 +80,14 @@ template <typename Row> int NodeTreeModel<Row>::columnCount(const QModelIndex&) 
 template <typename Row>
 const TreeNode<Row>& NodeTreeModel<Row>::nodeAt(const QModelIndex& index) const {
     return index.isValid() ? *static_cast<const Node*>(index.internalPointer()) : *m_root;
+}
+
+template <typename Row> void NodeTreeModel<Row>::setRow(const QModelIndex& index, Row row) {
+    auto& node = *static_cast<Node*>(index.internalPointer());
+    if (node.row == row)
+        return;
+    node.row = std::move(row);
+    emit dataChanged(index, index);
 }
 
 template <typename Row>

@@ -7,18 +7,25 @@ ScopeItemsFilter::ScopeItemsFilter(
     AppState& state, const Nav& scope, qsizetype limit, QAbstractItemModel* source, QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_state(state)
+    , m_followed(state)
     , m_scope(scope)
     , m_limit(limit) {
     refresh();
     setSourceModel(source);
     // The source model connected first, so its rows are current when the set is rebuilt.
-    connect(&state, &AppState::itemsChanged, this, &ScopeItemsFilter::refresh);
+    connect(&state, &AppState::itemsChanged, this, &ScopeItemsFilter::followItems);
     connect(&state, &AppState::configChanged, this, &ScopeItemsFilter::refresh);
 }
 
 bool ScopeItemsFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     const auto index = sourceModel()->index(sourceRow, 0, sourceParent);
     return m_ids.contains(index.data(ItemListModel::IdRole).toString());
+}
+
+void ScopeItemsFilter::followItems() {
+    if (const auto change = m_followed.next(); change && !change->moved)
+        return;
+    refresh();
 }
 
 void ScopeItemsFilter::refresh() {

@@ -3,9 +3,8 @@
 #include <QSet>
 #include <QSortFilterProxyModel>
 
+#include "appstate/items_revision.h"
 #include "appstate/nav.h"
-
-class AppState;
 
 // The rows of an ItemListModel that belong to a page's scope (AppState::scopeItems), at most
 // `limit` of them, in the model's order. Follows the library as items and places change.
@@ -20,8 +19,11 @@ protected:
 
 private:
     void refresh();
+    // After itemsChanged: items that stay where they are leave the scope as it is.
+    void followItems();
 
     AppState& m_state;
+    ItemsRevision m_followed;
     Nav m_scope;
     qsizetype m_limit;
     QSet<QString> m_ids;

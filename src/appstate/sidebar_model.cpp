@@ -155,24 +155,29 @@ private:
         // Worked out once for the place: the library's items are many.
         const bool placeUsesClaude = m_state.aiMode(project.id, parentId) == AIMode::claude;
         for (const auto* item : m_filed.value(placeKey(project.id, parentId))) {
-            const bool usesClaude
-                = item->meta.aiMode ? *item->meta.aiMode == AIMode::claude : placeUsesClaude;
-            const bool local = !usesClaude && placeUsesClaude;
-            parent.children.append(std::make_shared<Node>(
-                Node{Row{.kind = Kind::item,
-                         .key = QStringLiteral("i:") + item->id,
-                         .title = item->title(),
-                         .nav = Nav::item(item->id),
-                         .level = level,
-                         .status = item->status,
-                         .aiMark = local ? AIMark::off : AIMark::none,
-                         .aiMarkHelp
-                         = local ? L(QStringLiteral("Ten materiał tylko lokalnie")) : QString(),
-                         .dropPlace = Place{project.id, parentId}},
-                    &parent, {}}));
+            parent.children.append(
+                std::make_shared<Node>(Node{itemRow(*item, placeUsesClaude, level), &parent, {}}));
         }
     }
 
+public:
+    // The row of an item filed directly into a place at `level`.
+    static Row itemRow(const SessionItem& item, bool placeUsesClaude, int level) {
+        const bool usesClaude
+            = item.meta.aiMode ? *item.meta.aiMode == AIMode::claude : placeUsesClaude;
+        const bool local = !usesClaude && placeUsesClaude;
+        return Row{.kind = Kind::item,
+            .key = QStringLiteral("i:") + item.id,
+            .title = item.title(),
+            .nav = Nav::item(item.id),
+            .level = level,
+            .status = item.status,
+            .aiMark = local ? AIMark::off : AIMark::none,
+            .aiMarkHelp = local ? L(QStringLiteral("Ten materiał tylko lokalnie")) : QString(),
+            .dropPlace = Place{item.meta.projectId, item.meta.groupId}};
+    }
+
+private:
     const AppState& m_state;
     QHash<QString, QList<const SessionItem*>> m_filed; // items by place, newest first
 };
@@ -180,7 +185,8 @@ private:
 SidebarModel::SidebarModel(AppState& state, QObject* parent)
     : NodeTreeModel(Builder(state).build(), parent)
     , m_state(state)
-    , m_shownNav(state.nav) {
+    , m_shownNav(state.nav)
+    , m_followed(state) {
     connect(&m_state, &AppState::configChanged, this, &SidebarModel::sync);
     connect(&m_state, &AppState::itemsChanged, this, &SidebarModel::sync);
     connect(&m_state, &AppState::navChanged, this, &SidebarModel::followNav);
@@ -193,9 +199,14 @@ QModelIndex SidebarModel::indexOf(const QString& key) const {
 }
 
 QModelIndex SidebarModel::findKey(const QModelIndex& parent, const QString& key) const {
+    // Item rows are the many: they are looked at only for an item's key.
+    const bool itemKey = key.startsWith(QStringLiteral("i:"));
     for (int row = 0; row < rowCount(parent); ++row) {
+        const auto& candidate = nodeAt(parent).children.at(row)->row;
+        if (candidate.kind == Kind::item && !itemKey)
+            continue;
         const auto at = index(row, 0, parent);
-        if (nodeAt(at).row.key == key)
+        if (candidate.key == key)
             return at;
         if (const auto found = findKey(at, key); found.isValid())
             return found;
@@ -338,7 +349,50 @@ bool SidebarModel::dropMimeData(
 }
 
 void SidebarModel::sync() {
+    const auto change = m_followed.next();
+    if (change && refreshItemRows(*change))
+        return;
     syncTree(*Builder(m_state).build(), [](const SidebarRow& row) { return row.key; });
+}
+
+bool SidebarModel::refreshItemRows(const ItemsChange& change) {
+    if (change.moved)
+        return false;
+    // A favourite item shows its title: rare enough to build the tree anew.
+    for (const auto& favorite : m_state.favoriteNavs()) {
+        if (favorite.nav.kind == Nav::Kind::item && change.ids.contains(favorite.nav.id))
+            return false;
+    }
+    for (const auto row : change.rows) {
+        const auto& item = m_state.sessions.at(row);
+        if (item.meta.projectId == kInboxId)
+            continue; // the tree lists filed items only
+        QStringList path{QStringLiteral("p:") + item.meta.projectId};
+        for (const auto& group : m_state.groupPath(item.meta.groupId, item.meta.projectId))
+            path.append(QStringLiteral("g:") + group.id);
+        path.append(QStringLiteral("i:") + item.id);
+        QModelIndex at;
+        for (const auto& key : std::as_const(path)) {
+            at = childWithKey(at, key);
+            if (!at.isValid())
+                break;
+        }
+        if (!at.isValid())
+            return false; // a place the tree does not show as its path says: built anew
+        const bool placeUsesClaude
+            = m_state.aiMode(item.meta.projectId, item.meta.groupId) == AIMode::claude;
+        setRow(at, Builder::itemRow(item, placeUsesClaude, nodeAt(at).row.level));
+    }
+    return true;
+}
+
+QModelIndex SidebarModel::childWithKey(const QModelIndex& parent, const QString& key) const {
+    const auto& children = nodeAt(parent).children;
+    for (qsizetype row = 0; row < children.size(); ++row) {
+        if (children.at(row)->row.key == key)
+            return index(int(row), 0, parent);
+    }
+    return {};
 }
 
 void SidebarModel::followNav() {
@@ -349,11 +403,23 @@ void SidebarModel::followNav() {
     announceRowsOf(m_shownNav);
 }
 
-void SidebarModel::announceRowsOf(const Nav& page, const QModelIndex& parent) {
-    for (int row = 0; row < rowCount(parent); ++row) {
-        const auto at = index(row, 0, parent);
-        if (nodeAt(at).row.nav == page)
+void SidebarModel::announceRowsOf(const Nav& page) {
+    const auto announce = [&](const QModelIndex& at) {
+        if (at.isValid() && nodeAt(at).row.nav == page)
             emit dataChanged(at, at, {SelectedRole});
-        announceRowsOf(page, at);
+    };
+    // The fixed places, the favourites and the topics...
+    for (int row = 0; row < rowCount(); ++row)
+        announce(index(row, 0));
+    // ...and a group's or an item's row, under the rows of its path.
+    if (page.kind != Nav::Kind::group && page.kind != Nav::Kind::item)
+        return;
+    QModelIndex at;
+    for (const auto& key : pathKeys(page)) {
+        at = childWithKey(at, key);
+        if (!at.isValid())
+            return;
     }
+    const auto own = page.kind == Nav::Kind::group ? QStringLiteral("g:") : QStringLiteral("i:");
+    announce(childWithKey(at, own + page.id));
 }

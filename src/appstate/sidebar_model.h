@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "appstate/app_state.h"
+#include "appstate/items_revision.h"
 #include "appstate/node_tree_model.h"
 
 struct SidebarRow;
@@ -85,11 +86,17 @@ private:
     class Builder;
 
     QModelIndex findKey(const QModelIndex& parent, const QString& key) const;
+    // The row under `parent` with that key; invalid when there is none.
+    QModelIndex childWithKey(const QModelIndex& parent, const QString& key) const;
     void sync();
+    // Brings the rows of items that changed where they stand up to date; false when the
+    // tree has to be built anew.
+    bool refreshItemRows(const ItemsChange& change);
     // Announces the change of the selected rows.
     void followNav();
-    void announceRowsOf(const Nav& page, const QModelIndex& parent = {});
+    void announceRowsOf(const Nav& page);
 
     AppState& m_state;
     Nav m_shownNav;
+    ItemsRevision m_followed;
 };

@@ -54,7 +54,7 @@ void AppState::captureScreen() {
     const auto folder = recording.item->folder;
     const auto path = folder.dir + u'/' + name;
     recording.liveScreens.append(path);
-    emit itemsChanged();
+    announceItems(ItemsChange{}); // only the live screenshots
 
     m_recorder->windows.capture(path,
         [state = QPointer<AppState>(this), folder, name, t, path](std::optional<CaptureInfo> info) {
@@ -70,7 +70,7 @@ void AppState::addLiveScreen(
     const ItemFolder& folder, const QString& path, std::optional<Screenshot> shot, double t) {
     if (!shot) {
         recording.liveScreens.removeAll(path);
-        emit itemsChanged();
+        announceItems(ItemsChange{}); // only the live screenshots
         return;
     }
     shot->t = std::round(t * 10) / 10;

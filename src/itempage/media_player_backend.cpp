@@ -1,13 +1,22 @@
 #include "itempage/playback_backend.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QAudioOutput>
+#include <QFuture>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+// The warm-up, once started; the back end is not loaded from two threads at once.
+QFuture<void>& warmUp() {
+    static QFuture<void> future;
+    return future;
+}
 
 class MediaPlayerBackend : public PlaybackBackend {
 public:
@@ -50,5 +59,17 @@ private:
 } // namespace
 
 std::unique_ptr<PlaybackBackend> mediaPlayerBackend(const QString& path) {
+    warmUp().waitForFinished();
     return std::make_unique<MediaPlayerBackend>(path);
+}
+
+void warmUpMediaPlayback() {
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
+    warmUp() = QtConcurrent::run([] {
+        QAudioOutput output;
+        QMediaPlayer player;
+        player.setAudioOutput(&output);
+    });
 }

@@ -33,3 +33,8 @@ using PlaybackBackendFactory = std::function<std::unique_ptr<PlaybackBackend>(co
 
 // QMediaPlayer with the system's audio output.
 std::unique_ptr<PlaybackBackend> mediaPlayerBackend(const QString& path);
+
+// Loads the media back end, its plugins and the audio output on another thread, once per
+// process: the first player made on the GUI thread would otherwise stop the window for half a
+// second. A player asked for meanwhile waits until it is done.
+void warmUpMediaPlayback();

@@ -140,11 +140,13 @@ QList<SessionCache::EntryPointer> SessionCache::refresh(
 
 void SessionCache::applyStatuses(QList<SessionItem>& items,
     const QList<const SessionItem::Stored*>& stored, const std::optional<QString>& recordingId,
-    const QSet<QString>& runningIds) {
+    const QSet<QString>& runningIds, QSet<QString>& changedIds) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         const auto status = SessionItem::deriveStatus(*stored[i], recordingId, runningIds);
-        if (items.at(i).status != status)
+        if (items.at(i).status != status) {
             items[i].status = status;
+            changedIds.insert(items.at(i).id);
+        }
     }
 }
 
@@ -189,7 +191,8 @@ SessionCache::Listing SessionCache::list(const QString& root,
     QSet<QString> changedIds;
     auto entries = refresh(root, names, changedIds);
 
-    if (entries != m_listed.entries && !updateListed(entries)) {
+    const bool inPlace = entries == m_listed.entries || updateListed(entries);
+    if (!inPlace) {
         QList<const SessionItem::Stored*> items;
         items.reserve(entries.size());
         for (const auto& entry : entries) {
@@ -205,12 +208,19 @@ SessionCache::Listing SessionCache::list(const QString& root,
             (trashed ? listed.trashed : listed.sessions).append(stored);
             (trashed ? listed.listing.trashed : listed.listing.sessions).append(stored->item);
         }
+        auto& rows = listed.listing.sessionRows;
+        rows.reserve(listed.listing.sessions.size());
+        // From the end, so that a repeated id names its first position.
+        for (auto row = listed.listing.sessions.size() - 1; row >= 0; --row)
+            rows.insert(listed.listing.sessions.at(row).id, row);
         listed.entries = std::move(entries);
         m_listed = std::move(listed);
     }
-    applyStatuses(m_listed.listing.sessions, m_listed.sessions, recordingId, runningIds);
-    applyStatuses(m_listed.listing.trashed, m_listed.trashed, recordingId, runningIds);
+    applyStatuses(
+        m_listed.listing.sessions, m_listed.sessions, recordingId, runningIds, changedIds);
+    applyStatuses(m_listed.listing.trashed, m_listed.trashed, recordingId, runningIds, changedIds);
     auto listing = m_listed.listing;
     listing.changedIds = std::move(changedIds);
+    listing.inPlace = inPlace;
     return listing;
 }

@@ -33,8 +33,14 @@ public:
     struct Listing {
         QList<SessionItem> sessions; // not trashed
         QList<SessionItem> trashed;
-        // The ids of the items read again, come or gone since the last listing.
+        // The ids of the items read again, come or gone since the last listing, or whose
+        // status changed.
         QSet<QString> changedIds;
+        // True when both lists hold the items of the last listing in its order: only the
+        // items of changedIds differ.
+        bool inPlace = false;
+        // The position of each item of `sessions`, by id.
+        QHash<QString, qsizetype> sessionRows;
     };
     Listing list(const QString& root, const std::optional<QString>& recordingId,
         const QSet<QString>& runningIds);
@@ -65,10 +71,11 @@ private:
     // Replaces the items of changed entries in the last listing where each keeps its place;
     // false when the listing has to be made anew.
     bool updateListed(const QList<EntryPointer>& entries);
-    // Sets each item's status where it differs; an unchanged list stays shared.
+    // Sets each item's status where it differs, adding its id to `changedIds`; an unchanged
+    // list stays shared.
     static void applyStatuses(QList<SessionItem>& items,
         const QList<const SessionItem::Stored*>& stored, const std::optional<QString>& recordingId,
-        const QSet<QString>& runningIds);
+        const QSet<QString>& runningIds, QSet<QString>& changedIds);
     bool isSettled(const std::optional<FolderStamp>& stamp, qint64 nowNs) const;
     // Calls `work` for 0…count-1, spread over the pool in batches of `batchSize` when there is
     // more than one batch.

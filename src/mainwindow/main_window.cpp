@@ -10,6 +10,7 @@
 
 #include "appstate/app_state.h"
 #include "capture/views/recording_bar.h"
+#include "itempage/playback_backend.h"
 #include "library/localization.h"
 #include "look/hover_icon_button.h"
 #include "look/theme.h"
@@ -123,6 +124,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_content && event->type() == QEvent::Resize)
         placeDivider();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Ready before the first recording page asks for a player; after the first load, so that
+    // loading plugins on the other thread never holds up the GUI thread's own while it fills
+    // the lists.
+    if (m_state.isLoading())
+        connect(
+            &m_state, &AppState::loadFinished, this, warmUpMediaPlayback, Qt::SingleShotConnection);
+    else
+        warmUpMediaPlayback();
 }
 
 void MainWindow::buildContent() {

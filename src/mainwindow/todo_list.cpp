@@ -1,5 +1,7 @@
 #include "mainwindow/todo_list.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@ TodoList::TodoList(AppState& state, const Nav& scope, bool showProject, QWidget*
     , m_state(state)
     , m_scope(scope)
     , m_showProject(showProject)
+    , m_itemsFollowed(state)
     , m_rows(new LazyRows([this](int index) { return makeRow(m_entries.at(index)); })) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +41,7 @@ TodoList::TodoList(AppState& state, const Nav& scope, bool showProject, QWidget*
     column->addWidget(m_empty);
     column->addWidget(m_rows);
 
-    connect(&state, &AppState::itemsChanged, this, &TodoList::follow);
+    connect(&state, &AppState::itemsChanged, this, &TodoList::followItems);
     connect(&state, &AppState::configChanged, this, &TodoList::follow);
     follow();
 }
@@ -78,17 +81,61 @@ QWidget* TodoList::makeRow(const Entry& entry) {
     return new HoverRow(content, [this, id = entry.itemId] { m_state.setNav(Nav::item(id)); });
 }
 
+void TodoList::followItems() {
+    const auto change = m_itemsFollowed.next();
+    if (change && !m_state.reaches(*change, m_scope))
+        return;
+    if (!change || !followInPlace(*change))
+        follow();
+}
+
 void TodoList::follow() {
     QList<Entry> entries;
     QList<LazyRows::Key> keys;
     entries.reserve(m_entries.size());
     keys.reserve(m_entries.size());
-    const SessionItem* last = nullptr;
+    m_state.visitScope(m_scope, [&](const SessionItem& item) {
+        appendEntries(item, entries, keys);
+        return true;
+    });
+    show(std::move(entries), keys);
+}
+
+bool TodoList::followInPlace(const ItemsChange& change) {
+    if (change.moved)
+        return false;
+    auto entries = m_entries;
+    auto keys = m_keys;
+    for (const auto row : change.rows) {
+        const auto& item = m_state.sessions.at(row);
+        if (!m_state.holds(m_scope, item))
+            continue;
+        const auto first = std::ranges::find(entries, item.id, &Entry::itemId) - entries.begin();
+        auto end = first;
+        while (end < entries.size() && entries.at(end).itemId == item.id)
+            ++end;
+        QList<Entry> now;
+        QList<LazyRows::Key> nowKeys;
+        appendEntries(item, now, nowKeys);
+        if (first == entries.size() && !now.isEmpty())
+            return false;
+        entries.remove(first, end - first);
+        keys.remove(first, end - first);
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            entries.insert(first + i, now.at(i));
+            keys.insert(first + i, nowKeys.at(i));
+        }
+    }
+    show(std::move(entries), keys);
+    return true;
+}
+
+void TodoList::appendEntries(
+    const SessionItem& item, QList<Entry>& entries, QList<LazyRows::Key>& keys) const {
     QString itemTitle;
     QString projectName;
-    m_state.visitTodos(m_scope, [&](const SessionItem& item, const NoteResult::ChangeRequest& cr) {
-        if (&item != last) {
-            last = &item;
+    AppState::visitOpenRequests(item, [&](const NoteResult::ChangeRequest& cr) {
+        if (itemTitle.isNull()) {
             itemTitle = item.title();
             const auto project
                 = m_showProject ? m_state.project(item.meta.projectId) : std::nullopt;
@@ -97,9 +144,13 @@ void TodoList::follow() {
         entries.append(Entry{item.id, cr.id, cr.title, cr.priority});
         keys.append(keyOf(cr, item, itemTitle, projectName));
     });
+}
+
+void TodoList::show(QList<Entry> entries, const QList<LazyRows::Key>& keys) {
     const bool recount = !m_followed || entries.size() != m_entries.size();
     m_followed = true;
     m_entries = std::move(entries);
+    m_keys = keys;
     m_rows->setKeys(keys);
     m_empty->setVisible(m_entries.isEmpty());
     if (recount)

@@ -5,8 +5,9 @@
 #include <QWidget>
 
 #include "appstate/app_state.h"
+#include "appstate/items_revision.h"
+#include "mainwindow/lazy_rows.h"
 
-class LazyRows;
 class QLabel;
 
 // The open change requests of a scope's items: one row per request with its tick box, title,
@@ -42,13 +43,24 @@ private:
     };
 
     void follow();
+    // After itemsChanged: only the entries of the items that changed where they stand.
+    void followItems();
+    // Replaces the entries of items that stayed in their places; false when an item that had
+    // none has some now, as its entries' place in the list is not known.
+    bool followInPlace(const ItemsChange& change);
+    // The item's open requests as entries and their row keys.
+    void appendEntries(
+        const SessionItem& item, QList<Entry>& entries, QList<LazyRows::Key>& keys) const;
+    void show(QList<Entry> entries, const QList<LazyRows::Key>& keys);
     QWidget* makeRow(const Entry& entry);
 
     AppState& m_state;
     Nav m_scope;
     bool m_showProject;
     bool m_followed = false;
+    ItemsRevision m_itemsFollowed;
     QList<Entry> m_entries; // as the rows show them
+    QList<LazyRows::Key> m_keys; // of m_entries
     QLabel* m_empty;
     LazyRows* m_rows;
 };

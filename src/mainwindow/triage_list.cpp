@@ -59,6 +59,7 @@ QWidget* itemRow(AppState& state, const SessionItem& item) {
 TriageList::TriageList(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_followed(state)
     , m_rows(new LazyRows([this](int index) { return makeEntry(m_items.at(index)); })) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +69,7 @@ TriageList::TriageList(AppState& state, QWidget* parent)
         const auto* card = entry->findChild<AssignCard*>();
         return card && (card->userPicked() || card->isPickerOpen());
     });
-    connect(&state, &AppState::itemsChanged, this, &TriageList::follow);
+    connect(&state, &AppState::itemsChanged, this, &TriageList::followItems);
     connect(&state, &AppState::configChanged, this, &TriageList::follow);
     follow();
 }
@@ -100,6 +101,12 @@ QWidget* TriageList::makeEntry(const SessionItem& item) {
     card->addWidget(new AssignCard(m_state, item, true));
     column->addLayout(card);
     return entry;
+}
+
+void TriageList::followItems() {
+    if (const auto change = m_followed.next(); change && !m_state.reaches(*change, Nav::inbox()))
+        return;
+    follow();
 }
 
 void TriageList::follow() {

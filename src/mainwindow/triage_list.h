@@ -4,6 +4,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "appstate/items_revision.h"
 #include "library/session_item.h"
 
 class AppState;
@@ -30,9 +31,12 @@ signals:
 
 private:
     void follow();
+    // After itemsChanged: follows unless the change left the inbox alone.
+    void followItems();
     QWidget* makeEntry(const SessionItem& item);
 
     AppState& m_state;
+    ItemsRevision m_followed;
     LazyRows* m_rows;
     QList<SessionItem> m_items; // as the entries show them
     QHash<QString, int> m_versions; // item id → how often its entry was drawn again

@@ -99,6 +99,59 @@ TEST(AppStateReload, InTheBackgroundFoldsRequestsAndNeverShowsAnOlderListing) {
         << "the older background listing was dropped";
 }
 
+TEST(AppStateReload, TellsViewsWhatChangedWhereItStands) {
+    writeConfig(configWith({project(QStringLiteral("p"), QStringLiteral("P")),
+        project(QStringLiteral("q"), QStringLiteral("Q"))}));
+    writeItem(QStringLiteral("a"), QStringLiteral("p"), std::nullopt, at(9));
+    writeItem(QStringLiteral("b"), QStringLiteral("p"), std::nullopt, at(10));
+    AppState state;
+    const Place inP{QStringLiteral("p"), std::nullopt};
+    const Place inQ{QStringLiteral("q"), std::nullopt};
+
+    // An edit: its item, its row and its place.
+    auto seen = state.itemsRevision();
+    state.setTitle(QStringLiteral("Nowy"), *state.item(QStringLiteral("a")));
+    auto change = state.itemsChangeSince(seen);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->ids, QSet<QString>{"a"});
+    EXPECT_EQ(change->rows, QList<qsizetype>{1});
+    EXPECT_FALSE(change->moved);
+    EXPECT_TRUE(state.reaches(*change, Nav::project(QStringLiteral("p"))));
+    EXPECT_FALSE(state.reaches(*change, Nav::project(QStringLiteral("q"))));
+    EXPECT_FALSE(state.reaches(*change, Nav::inbox()));
+    EXPECT_TRUE(state.reaches(*change, Nav::item(QStringLiteral("a"))));
+    EXPECT_FALSE(state.reaches(*change, Nav::item(QStringLiteral("b"))));
+
+    // A view that missed a change learns nothing: anything may have changed for it.
+    state.setTitle(QStringLiteral("Inny"), *state.item(QStringLiteral("b")));
+    EXPECT_FALSE(state.itemsChangeSince(seen));
+
+    // A move reaches both places.
+    seen = state.itemsRevision();
+    state.move(*state.item(QStringLiteral("b")), QStringLiteral("q"), std::nullopt);
+    change = state.itemsChangeSince(seen);
+    ASSERT_TRUE(change);
+    EXPECT_TRUE(change->moved);
+    EXPECT_TRUE(change->places.contains(inP));
+    EXPECT_TRUE(change->places.contains(inQ));
+
+    // A reload that keeps the items in their order tells the items it read again (all of
+    // them, so young), with their status derived anew; a new item changes the order.
+    writeStatus(QStringLiteral("a"), "ready");
+    seen = state.itemsRevision();
+    state.reloadSessions();
+    change = state.itemsChangeSince(seen);
+    ASSERT_TRUE(change);
+    EXPECT_TRUE(change->ids.contains(QStringLiteral("a")));
+    EXPECT_FALSE(change->moved);
+    EXPECT_EQ(state.item(QStringLiteral("a"))->status, SessionStatus::ready);
+    writeItem(QStringLiteral("c"), QStringLiteral("p"), std::nullopt, at(11));
+    seen = state.itemsRevision();
+    state.reloadSessions();
+    EXPECT_FALSE(state.itemsChangeSince(seen));
+    EXPECT_EQ(state.item(QStringLiteral("c"))->id, QStringLiteral("c"));
+}
+
 TEST(AppStateConfig, WritesOnlyWhenChangedAndAlwaysAppliesLanguage) {
     AppState state;
     const auto path = Paths::config();

@@ -129,11 +129,29 @@ TEST_F(ContainerPageTest, ProjectPageShowsEverySectionOfTheProject) {
     const auto parterCount = page.findChildren<GroupRow*>()[0]->findChildren<QLabel*>().last();
     EXPECT_EQ(parterCount->text(), "2"); // its own item and Kuchnia's
 
-    QStringList direct;
-    for (const auto& item : page.directItems())
-        direct << item.id;
-    EXPECT_EQ(direct, (QStringList{"dom-1", "dom-2"}));
+    EXPECT_EQ(page.directIds(), (QSet<QString>{"dom-1", "dom-2"}));
     EXPECT_EQ(page.findChild<ItemListView*>()->model()->rowCount(), 2);
+}
+
+TEST_F(ContainerPageTest, AReloadThatChangesItemsInPlaceUpdatesThePagesTheyBelongTo) {
+    AppState state;
+    ContainerPage house(state, Nav::project("dom"));
+    ContainerPage office(state, Nav::project("biuro"));
+    EXPECT_FALSE(showsText(house, "1 materiał czeka"));
+
+    writeStatus("kuchnia-1", "ready");
+    state.reloadSessions();
+    EXPECT_TRUE(showsText(house, "1 materiał czeka")) << "an item of a subgroup counts";
+    EXPECT_FALSE(showsText(office, "1 materiał czeka"));
+    EXPECT_EQ(house.directIds(), (QSet<QString>{"dom-1", "dom-2"}));
+
+    // Moved by a reload: it leaves the house's groups for the office.
+    writeItem("kuchnia-1", "biuro", std::nullopt, kStart.addSecs(-9000), titled("Szafki"));
+    writeStatus("kuchnia-1", "ready");
+    state.reloadSessions();
+    EXPECT_FALSE(showsText(house, "1 materiał czeka"));
+    EXPECT_TRUE(showsText(office, "1 materiał czeka"));
+    EXPECT_EQ(office.directIds(), (QSet<QString>{"kuchnia-1"}));
 }
 
 TEST_F(ContainerPageTest, InboxShowsOnlyItsTitleExplanationAndMaterial) {
@@ -206,7 +224,7 @@ TEST_F(ContainerPageTest, NewGroupOpensTheChildOrStaysWhenThePlaceIsGone) {
     missingProject.addGroup();
     EXPECT_EQ(state.nav, Nav::home());
     EXPECT_TRUE(missingProject.title().isEmpty());
-    EXPECT_TRUE(missingProject.directItems().isEmpty());
+    EXPECT_TRUE(missingProject.directIds().isEmpty());
 }
 
 TEST_F(ContainerPageTest, GroupRowRefusesADropOnceItsGroupIsGone) {

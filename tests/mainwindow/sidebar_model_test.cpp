@@ -156,6 +156,27 @@ TEST_F(SidebarRows, FollowsChangesRowByRowWithoutAReset) {
     EXPECT_GT(changed.count(), 0);
 }
 
+TEST_F(SidebarRows, AReloadOfItemsThatStayInPlaceUpdatesOnlyTheirRows) {
+    const QPersistentModelIndex ready = row("i:i-ready");
+    state->setNav(Nav::item(QStringLiteral("i-ready")));
+    LibraryFixture::writeStatus(QStringLiteral("i-ready"), "error");
+    LibraryFixture::writeStatus(QStringLiteral("i-done"), "ready");
+    QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    state->reloadSessions();
+
+    EXPECT_EQ(ready.data(SidebarModel::StatusRole).value<SessionStatus>(), SessionStatus::error);
+    EXPECT_TRUE(ready.data(SidebarModel::SelectedRole).toBool());
+    EXPECT_EQ(
+        value("i:i-done", SidebarModel::StatusRole).value<SessionStatus>(), SessionStatus::ready);
+    EXPECT_EQ(inserted.count() + removed.count(), 0);
+    QSet<QString> told;
+    for (const auto& signal : changed)
+        told.insert(signal.at(0).value<QModelIndex>().data(SidebarModel::KeyRole).toString());
+    EXPECT_EQ(told, (QSet<QString>{"i:i-ready", "i:i-done"}));
+}
+
 TEST_F(SidebarRows, PathKeysOpenTheTreeAboveAPlace) {
     EXPECT_EQ(model->pathKeys(Nav::item(QStringLiteral("i-ready"))),
         QStringList({"p:alfa", "g:g-top", "g:g-mid", "g:g-low"}))

@@ -55,13 +55,6 @@ private:
     QSet<QString> m_ids;
 };
 
-QSet<QString> idsOf(const QList<SessionItem>& items) {
-    QSet<QString> ids;
-    for (const auto& item : items)
-        ids.insert(item.id);
-    return ids;
-}
-
 QLabel* faintLine(const QString& text) {
     auto* line = plainLabel(text, Theme::text(15), Theme::inkFaint(), true);
     line->setContentsMargins(0, 10, 0, 10);
@@ -74,6 +67,7 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_scope(scope)
+    , m_followed(state)
     , m_scroll(
           new PageScroll(state.target(scope), [&state](const QMimeData& data, const Place& target) {
               return state.handleDrop(data, true, target.projectId, target.groupId);
@@ -105,7 +99,7 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
 
     follow();
     connect(&state, &AppState::configChanged, this, &ContainerPage::follow);
-    connect(&state, &AppState::itemsChanged, this, &ContainerPage::follow);
+    connect(&state, &AppState::itemsChanged, this, &ContainerPage::followItems);
 }
 
 QString ContainerPage::title() const {
@@ -133,15 +127,18 @@ QList<ItemGroup> ContainerPage::childGroups() const {
     return {};
 }
 
-QList<SessionItem> ContainerPage::directItems() const {
-    if (m_scope.kind == Nav::Kind::project)
-        return m_state.items(m_scope.id, std::nullopt);
-    if (m_scope.kind == Nav::Kind::group) {
-        if (const auto match = m_state.group(m_scope.id))
-            return m_state.items(match->project.id, m_scope.id);
-        return {};
-    }
-    return m_state.scopeItems(Nav::inbox());
+QSet<QString> ContainerPage::directIds() const {
+    // Counted where they stand: a large topic holds thousands of items.
+    std::optional<QString> groupId;
+    if (m_scope.kind == Nav::Kind::group)
+        groupId = m_scope.id;
+    QSet<QString> ids;
+    m_state.visitScope(m_scope, [&](const SessionItem& item) {
+        if (m_scope.kind == Nav::Kind::inbox || item.meta.groupId == groupId)
+            ids.insert(item.id);
+        return true;
+    });
+    return ids;
 }
 
 QList<SessionItem> ContainerPage::waitingItems() const {
@@ -337,6 +334,22 @@ void ContainerPage::follow() {
     followMaterial();
 }
 
+void ContainerPage::followItems() {
+    const auto change = m_followed.next();
+    if (!change) {
+        follow();
+        return;
+    }
+    if (!m_state.reaches(*change, m_scope))
+        return;
+    // Items changed where they stand: the lists keep their members, statuses may differ.
+    followBanner();
+    if (change->moved) {
+        followGroups();
+        followMaterial();
+    }
+}
+
 void ContainerPage::followTitle() {
     if (m_scope.kind != Nav::Kind::inbox && m_title->text() != title())
         m_title->setText(title());
@@ -368,15 +381,16 @@ void ContainerPage::followGroups() {
 }
 
 void ContainerPage::followMaterial() {
-    const auto items = directItems();
+    auto ids = directIds();
+    const bool empty = ids.isEmpty();
+    m_materialTitle->setCount(static_cast<int>(ids.size()));
     if (m_material)
-        static_cast<ItemIdFilter*>(m_material)->setIds(idsOf(items));
-    m_materialTitle->setCount(static_cast<int>(items.size()));
+        static_cast<ItemIdFilter*>(m_material)->setIds(std::move(ids));
     // While the library loads, the list says so instead of calling the place empty.
-    const bool shown = !items.isEmpty() || m_state.isLoading();
-    m_emptyLine->setVisible(items.isEmpty() && !m_state.isLoading());
+    const bool shown = !empty || m_state.isLoading();
+    m_emptyLine->setVisible(empty && !m_state.isLoading());
     if (m_list)
         m_list->setVisible(shown);
     else
-        m_triage->setVisible(!items.isEmpty());
+        m_triage->setVisible(!empty);
 }

@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include "appstate/items_revision.h"
 #include "appstate/nav.h"
 #include "library/session_item.h"
 
@@ -31,7 +33,8 @@ public:
     // What the page shows, derived from AppState.
     QString title() const;
     QList<ItemGroup> childGroups() const;
-    QList<SessionItem> directItems() const;
+    // The ids of the items filed into the place itself (not into its groups).
+    QSet<QString> directIds() const;
     // Items of the scope (with its groups) waiting for an analysis.
     QList<SessionItem> waitingItems() const;
 
@@ -57,6 +60,8 @@ private:
     QWidget* materialSection();
 
     void follow();
+    // After itemsChanged: only what the change can have touched.
+    void followItems();
     void followTitle();
     void followBanner();
     void followGroups();
@@ -64,6 +69,7 @@ private:
 
     AppState& m_state;
     Nav m_scope;
+    ItemsRevision m_followed;
     PageScroll* m_scroll;
     PageTitle* m_title = nullptr;
     QLabel* m_explanation = nullptr;
