@@ -359,6 +359,8 @@ TEST_F(TodoTriageTest, TabWalksTheTriageCardsInOrderAfterAKeptCardMovesUp) {
     for (int i = 0; i < 4; ++i)
         writeInboxItem(
             QStringLiteral("in%1").arg(i), QStringLiteral("Materiał %1").arg(i), kDom, i);
+    // Below the list, the to-do's tick takes focus too.
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
     AppState state;
     HomePage page(state);
     page.resize(1100, 1000);
