@@ -12,6 +12,7 @@
 #include "library/graphemes.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "library/when_finished.h"
 #include "platform/file_manager.h"
 #include "platform/runtime_dir.h"
 
@@ -91,9 +92,9 @@ QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& dest
     const auto copy = exportableAudio(target);
     if (!copy)
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run([source = *copy, destination] {
-        return FileIO::copyAtomically(source, destination);
-    }).then(this, [this](const FileIO::WriteResult& result) {
+    const auto copied = QtConcurrent::run(
+        [source = *copy, destination] { return FileIO::copyAtomically(source, destination); });
+    return whenFinished(copied, this, [this](const FileIO::WriteResult& result) {
         if (!result)
             showError(
                 L(QStringLiteral("Nie udało się zapisać: {}"), {result.error().description()}));

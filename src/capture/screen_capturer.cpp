@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QtConcurrent>
 
+#include "library/when_finished.h"
+
 namespace ScreenCapturer {
 
 namespace {
@@ -84,7 +86,7 @@ void captureFrontWindow(const QString& path, Completion completion) {
         info.cursorY = double(mouse->y() - bounds.y()) / bounds.height();
     }
 
-    QtConcurrent::run([image = std::move(image), info, path]() mutable {
+    const auto written = QtConcurrent::run([image = std::move(image), info, path]() mutable {
         if (info.cursorX && info.cursorY) {
             image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             drawCursorMarker(image, *info.cursorX, *info.cursorY);
@@ -93,9 +95,10 @@ void captureFrontWindow(const QString& path, Completion completion) {
         if (!saved)
             QFile::remove(path); // no half-written picture stays behind
         return saved;
-    }).then(QCoreApplication::instance(), [completion = std::move(completion), info](bool saved) {
-        completion(saved ? std::optional(info) : std::nullopt);
     });
+    whenFinished(written, QCoreApplication::instance(),
+        [completion = std::move(completion), info](
+            bool saved) { completion(saved ? std::optional(info) : std::nullopt); });
 }
 
 } // namespace ScreenCapturer

@@ -6,6 +6,8 @@
 #include <QFuture>
 #include <QtConcurrent>
 
+#include "library/when_finished.h"
+
 AudioPlayerModel::AudioPlayerModel(PlaybackBackendFactory backends, QObject* parent)
     : QObject(parent)
     , m_backends(std::move(backends)) {
@@ -40,16 +42,15 @@ void AudioPlayerModel::load(const QString& audioPath, const QString& cachePath) 
         emit samplesChanged();
         return;
     }
-    QtConcurrent::run([audioPath] {
-        return Waveform::compute(audioPath, bars);
-    }).then(this, [this, generation, cachePath](const QList<float>& samples) {
-        if (generation != m_generation)
-            return; // a later load has taken over
-        m_samples = samples;
-        emit samplesChanged();
-        if (!samples.isEmpty())
-            Waveform::writeCache(cachePath, samples);
-    });
+    whenFinished(QtConcurrent::run([audioPath] { return Waveform::compute(audioPath, bars); }),
+        this, [this, generation, cachePath](const QList<float>& samples) {
+            if (generation != m_generation)
+                return; // a later load has taken over
+            m_samples = samples;
+            emit samplesChanged();
+            if (!samples.isEmpty())
+                Waveform::writeCache(cachePath, samples);
+        });
 }
 
 void AudioPlayerModel::tick(double seconds) {

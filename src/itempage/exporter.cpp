@@ -13,6 +13,7 @@
 #include "appstate/app_state.h"
 #include "itempage/transcript_lines.h"
 #include "library/localization.h"
+#include "library/when_finished.h"
 #include "platform/file_manager.h"
 
 namespace Exporter {
@@ -290,11 +291,9 @@ QFuture<void> savePDF(AppState& state, const SessionItem& item, QWidget* parent)
     if (path.isEmpty())
         return QtFuture::makeReadyFuture();
     // A long transcript takes a while to lay out: off the GUI thread.
-    return QtConcurrent::run([item, path] {
-        return writePDF(item, path);
-    }).then(&state, [&state, path](const FileIO::WriteResult& written) {
-        revealOrReport(state, path, written);
-    });
+    return whenFinished(QtConcurrent::run([item, path] { return writePDF(item, path); }), &state,
+        [&state, path](
+            const FileIO::WriteResult& written) { revealOrReport(state, path, written); });
 }
 
 void saveMarkdown(AppState& state, const SessionItem& item, QWidget* parent) {

@@ -21,6 +21,7 @@
 #include "itempage/transcript_rows.h"
 #include "library/localization.h"
 #include "library/transcript_editor.h"
+#include "library/when_finished.h"
 #include "look/menu_button.h"
 #include "look/plain_text.h"
 #include "look/spinner.h"
@@ -133,8 +134,8 @@ void TranscriptSection::loadSpeakers() {
     m_speakers = TranscriptLines::matchingSpeakers(m_item.dir, m_lines.size());
     if (m_speakers || !Speakers::available(m_item.dir))
         return;
-    QtConcurrent::run(computeSpeakers, m_item.dir, m_starts)
-        .then(this, [this](const std::optional<Speakers>& speakers) {
+    whenFinished(QtConcurrent::run(computeSpeakers, m_item.dir, m_starts), this,
+        [this](const std::optional<Speakers>& speakers) {
             if (!speakers || speakers->segments.size() != m_lines.size())
                 return;
             m_speakers = speakers;

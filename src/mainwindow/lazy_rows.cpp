@@ -1,5 +1,7 @@
 #include "mainwindow/lazy_rows.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -46,6 +48,7 @@ void LazyRows::setKeys(const QList<Key>& keys) {
     for (auto& gone : old)
         drop(gone);
     m_rows = std::move(rows);
+    m_chainQueued = true; // kept rows may stand in a new order
     place();
 }
 
@@ -81,7 +84,8 @@ bool LazyRows::event(QEvent* event) {
         watchPage();
         placeLater();
         break;
-    case QEvent::LayoutRequest: // a made row wants another height
+    case QEvent::LayoutRequest: // a made row wants another height, or has new controls
+        m_chainQueued = true;
         placeLater();
         break;
     default:
@@ -191,7 +195,6 @@ void LazyRows::place() {
     const auto [from, to] = reach();
     const int estimate = estimatedHeight();
     const auto* focused = QApplication::focusWidget();
-    bool made = false;
     int top = 0;
     for (int index = 0; index < m_rows.size(); ++index) {
         auto& row = m_rows[index];
@@ -200,7 +203,7 @@ void LazyRows::place() {
         if (inReach && !row.widget) {
             row.widget = m_makeRow(index);
             row.widget->setParent(this);
-            made = true;
+            m_chainQueued = true;
         }
         if (row.widget && !inReach) {
             const bool kept = (focused && row.widget->isAncestorOf(focused))
@@ -215,7 +218,7 @@ void LazyRows::place() {
         }
         top += row.height >= 0 ? row.height : estimate;
     }
-    if (made)
+    if (std::exchange(m_chainQueued, false))
         chainFocus();
     if (top != m_total) {
         m_total = top;

@@ -64,6 +64,8 @@ private:
     int measure(QWidget* row) const;
     void drop(Row& row);
     // Tab moves through the made rows in their order, right after what comes before the list.
+    // Qt puts a new widget at the end of the window's Tab order, so this runs again whenever
+    // rows are made or reordered, or a made row lays out new controls.
     void chainFocus();
 
     RowFactory m_makeRow;
@@ -72,6 +74,7 @@ private:
     QList<Key> m_keys;
     int m_total = 0;
     bool m_placeQueued = false;
+    bool m_chainQueued = false;
     bool m_placing = false;
     QPointer<QScrollArea> m_page;
     QList<QPointer<QWidget>> m_watched;

@@ -27,9 +27,12 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
-        QMenu menu(this);
-        ItemMenu::addEntries(menu, m_state, m_item);
-        menu.exec(event->globalPos());
+        // Not exec(), and not a child of the entry: a chosen entry can file the item away and
+        // so delete this entry, which must not happen while its handler waits in a menu loop.
+        auto* menu = new QMenu(window());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        ItemMenu::addEntries(*menu, m_state, m_item);
+        menu->popup(event->globalPos());
     }
 
 private:

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "appstate/app_state.h"
+#include "itempage/assign_card.h"
 #include "look/bar_button.h"
 #include "look/hover_row.h"
 #include "look/section_title.h"
@@ -232,23 +236,30 @@ TEST_F(TodoTriageTest, HomePageShowsTriageAndTodosWithTheirCounts) {
     EXPECT_EQ(titles, (QStringList{"Do zrobienia:0", "Ostatnie:"}));
 }
 
-TEST_F(TodoTriageTest, RightClickingAnEntryCardIncludedOpensTheItemMenu) {
+TEST_F(TodoTriageTest, RightClickingAnEntryCardIncludedOpensTheItemMenuWhichCanTrashIt) {
     writeInboxItem("i1", "Zdjęcie tablicy", kDom, 1);
+    writeInboxItem("i2", "Notatka o trawniku", ogrod, 2);
     AppState state;
     TriageList list(state);
     auto* card = list.entry("i1")->findChild<BarButton*>()->parentWidget();
-    QStringList entries;
-    QTimer::singleShot(0, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (const auto* action : menu->actions())
-                entries.append(action->text());
-            menu->close();
-        }
-    });
     QContextMenuEvent click(
         QContextMenuEvent::Mouse, QPoint(5, 5), card->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(card, &click);
-    EXPECT_FALSE(entries.isEmpty()) << "the item's menu opened";
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "the item's menu opened";
+
+    // The entry the menu belongs to goes with its item; the menu outlives it.
+    QAction* trash = nullptr;
+    for (auto* action : menu->actions()) {
+        if (action->text() == "Przenieś do Kosza")
+            trash = action;
+    }
+    ASSERT_TRUE(trash);
+    trash->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(list.itemIds(), QStringList{"i2"});
+    EXPECT_EQ(state.trashedItems.size(), 1);
 }
 
 TEST_F(TodoTriageTest, ProjectPageListsItsToDosBeforeTheGroupsOnlyWhenThereAreSome) {
@@ -328,6 +339,64 @@ TEST_F(TodoTriageTest, LongListsMakeRowsOnlyNearTheVisiblePartAndScrollToTheirEn
     for (const auto* label : todos.rowAt(kItems - 1)->findChildren<QLabel*>())
         lastRow.append(label->text());
     EXPECT_TRUE(lastRow.contains(state.todos(Nav::home()).last().cr.title));
+}
+
+// The widgets that Tab reaches in the made rows, by the index of their row.
+QMap<QWidget*, int> tabStops(LazyRows& rows) {
+    QMap<QWidget*, int> stops;
+    const auto made = rows.madeRows();
+    for (int index = 0; index < made.size(); ++index) {
+        for (auto* widget : made[index]->findChildren<QWidget*>()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible()
+                && widget->isEnabled())
+                stops.insert(widget, index);
+        }
+    }
+    return stops;
+}
+
+TEST_F(TodoTriageTest, TabWalksTheTriageCardsInOrderAfterAKeptCardMovesUp) {
+    for (int i = 0; i < 4; ++i)
+        writeInboxItem(
+            QStringLiteral("in%1").arg(i), QStringLiteral("Materiał %1").arg(i), kDom, i);
+    // Below the list, the to-do's tick takes focus too.
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    AppState state;
+    HomePage page(state);
+    page.resize(1100, 1000);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto& triage = *page.triageList();
+    const auto ids = triage.itemIds();
+    ASSERT_EVENTUALLY(triage.entry(ids.last()) != nullptr, 2000);
+
+    // A place picked on the second card keeps it; filing the first moves it up.
+    triage.entry(ids[1])->findChild<AssignCard*>()->choose(Place{ogrod, std::nullopt});
+    triage.entry(ids[0])->findChild<BarButton*>()->click();
+    settle();
+    ASSERT_EQ(triage.itemIds(), ids.mid(1));
+
+    // From the Ask field, Tab goes through every stop of every card, card after card, before
+    // anything below the list.
+    auto* field = page.findChild<AskOrSearch*>()->findChild<QLineEdit*>();
+    const auto cardsReached = [&] {
+        QTest::mouseClick(field, Qt::LeftButton);
+        const auto stops = tabStops(*triage.rowColumn());
+        QList<int> cards;
+        for (qsizetype tab = 0; tab < stops.size(); ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            cards.append(stops.value(QApplication::focusWidget(), -1));
+        }
+        return cards;
+    };
+    const auto everyStopInOrder = [&] {
+        auto cards = tabStops(*triage.rowColumn()).values();
+        std::sort(cards.begin(), cards.end());
+        return cards;
+    };
+    ASSERT_GE(everyStopInOrder().size(), 3 * 3) << "a title, a picker and buttons per card";
+    EXPECT_EVENTUALLY_EQ(cardsReached(), everyStopInOrder(), 2000);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "appstate/app_state.h"
 #include "capture/audio_recorder.h"
 #include "library/localization.h"
+#include "library/when_finished.h"
 #include "look/ai_icon.h"
 #include "look/bar_button.h"
 #include "look/ghost_button.h"
@@ -293,8 +294,7 @@ QWidget* OnboardingView::buildFinish() {
     layout->addWidget(tip(QStringLiteral("phone"),
         L(QStringLiteral("Telefon odebrany na komputerze nagrywa obie strony rozmowy."))));
     layout->addWidget(tip(QStringLiteral("iphone"),
-        L(QStringLiteral(
-            "iPhone: otwórz Vessamoor i stuknij „Połącz z Makiem” — to wszystko."))));
+        L(QStringLiteral("iPhone: otwórz Vessamoor i stuknij „Połącz z Makiem” — to wszystko."))));
     layout->addSpacing(6);
     m_start = primary(L(QStringLiteral("Zaczynam")), [this] {
         if (m_actions.done)
@@ -392,8 +392,8 @@ OnboardingView* OnboardingView::over(AppState& state, ModelDownloader& model, in
     std::function<void()> done, QWidget* parent) {
     // Asking the sound server can wait on it: never on the GUI thread.
     const auto askMicrophone = [](QObject* context, std::function<void(bool)> answer) {
-        QtConcurrent::run(&AudioRecorder::hasMicAccess)
-            .then(context, [answer = std::move(answer)](bool granted) { answer(granted); });
+        whenFinished(QtConcurrent::run(&AudioRecorder::hasMicAccess), context,
+            [answer = std::move(answer)](bool granted) { answer(granted); });
     };
     auto* view = new OnboardingView(step, {}, parent);
     view->m_actions = {

@@ -92,13 +92,16 @@ QWidget* TrashPage::entryRow(const TrashEntry& entry) {
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
 
-    // The entry as the library holds it when the button is pressed.
+    // The entry as the library holds it when the button is pressed, copied: the action changes
+    // the configuration, and with it the list that `m_entries` holds.
     const auto act = [this, id = entry.id](void (AppState::*action)(const TrashEntry&)) {
         return [this, id, action] {
-            for (const auto& entry : std::as_const(m_entries)) {
-                if (entry.id == id)
-                    return (m_state.*action)(entry);
-            }
+            const auto& entries = std::as_const(m_entries);
+            const auto found = std::ranges::find(entries, id, &TrashEntry::id);
+            if (found == entries.end())
+                return;
+            const TrashEntry pressed = *found;
+            (m_state.*action)(pressed);
         };
     };
     layout->addWidget(new GhostButton(L(QStringLiteral("Przywróć")),
