@@ -186,3 +186,18 @@ TEST_F(AssignCardTest, WithoutTheAINothingIsSuggested) {
     EXPECT_EQ(
         AssignPicker::entries(*state, std::nullopt, std::nullopt, "").first().title, "Tematy");
 }
+
+TEST_F(AssignCardTest, ThePickerNearTheWindowsBottomStaysInsideTheWindow) {
+    QWidget window;
+    window.setGeometry(20, 20, 700, 520);
+    auto* card = new AssignCard(*state, item(), false, &window);
+    card->setGeometry(20, 520 - card->sizeHint().height() - 10, 640, card->sizeHint().height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    card->openPicker();
+    ASSERT_TRUE(card->isPickerOpen());
+    EXPECT_TRUE(window.geometry().contains(card->pickerPopup()->geometry()))
+        << card->pickerPopup()->y() + card->pickerPopup()->height() << " > "
+        << window.y() + window.height();
+    card->closePicker();
+}

@@ -8,6 +8,7 @@
 #include "library/session_item.h"
 
 class AppState;
+class AskOrSearch;
 class GhostButton;
 class ItemListView;
 class PageScroll;
@@ -30,6 +31,8 @@ public:
 
     // What the page shows, derived from AppState.
     QString title() const;
+    // The Ask bar's placeholder: "Zapytaj o <name>…".
+    QString askPlaceholder() const;
     QList<ItemGroup> childGroups() const;
     QList<SessionItem> directItems() const;
     // Items of the scope (with its groups) waiting for an analysis.
@@ -66,6 +69,7 @@ private:
     Nav m_scope;
     PageScroll* m_scroll;
     PageTitle* m_title = nullptr;
+    AskOrSearch* m_ask = nullptr;
     QLabel* m_explanation = nullptr;
     QWidget* m_stateSection = nullptr;
     QWidget* m_banner = nullptr;
