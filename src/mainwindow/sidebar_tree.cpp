@@ -176,10 +176,10 @@ void SidebarTree::clearHover() {
     viewport()->update();
 }
 
-void SidebarTree::changeEvent(QEvent* event) {
-    QTreeView::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+bool SidebarTree::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
         followPointer();
+    return QTreeView::event(event);
 }
 
 void SidebarTree::followPointer() {

@@ -364,6 +364,7 @@ TEST_F(Sidebar, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointerElsewhere)
     QApplication::setActiveWindow(sheet);
     QCursor::setPos(view->mapToGlobal(QPoint(view->width() + 300, 20)));
     sheet->reject();
+    QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(view.get());
     EXPECT_FALSE(view->tree().delegate().hoverIndex().isValid());
 

@@ -232,7 +232,8 @@ TEST_F(TopBarTest, ThePopoverNearTheWindowsRightEdgeStaysInsideTheWindow) {
         auto* popover = indicator.popover();
         ASSERT_TRUE(popover);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
-        EXPECT_TRUE(window.geometry().contains(popover->geometry())) << language;
+        // Inside the window's frame (the offscreen platform frames even a popup by a pixel or two).
+        EXPECT_TRUE(window.frameGeometry().contains(popover->geometry())) << language;
 
         QImage picture = window.grab().toImage();
         QPainter painter(&picture);
