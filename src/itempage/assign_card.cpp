@@ -14,6 +14,7 @@
 #include "look/hover_row.h"
 #include "look/name_prompt.h"
 #include "look/plain_text.h"
+#include "look/popover_placement.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
@@ -473,8 +474,8 @@ void AssignCard::openPicker() {
     m_popup->refresh();
     m_showPicker = true;
     static_cast<PickerButton*>(m_pickerButton)->setOpen(true);
-    const auto anchor = m_pickerButton->mapToGlobal(QPoint(0, m_pickerButton->height() + 4));
-    m_popup->move(anchor);
+    m_popup->adjustSize();
+    m_popup->move(PopoverPlacement::below(*m_pickerButton, m_popup->size(), 4));
     m_popup->show();
     m_popup->searchField()->setFocus();
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "look/plain_text.h"
+#include "look/sheet_frame.h"
 #include "look/theme.h"
 
 namespace {
@@ -23,10 +24,7 @@ void pressWhenEnabled(QAbstractButton* button) {
 DialogSheet::DialogSheet(int width, QWidget* parent)
     : QWidget(parent)
     , m_width(width) {
-    setAutoFillBackground(true);
-    auto palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::page());
-    setPalette(palette);
+    SheetFrame::prepare(*this);
     setFixedWidth(width);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(22, 22, 22, 22);
@@ -39,6 +37,10 @@ QSize DialogSheet::sizeHint() const {
     if (m_column->hasHeightForWidth())
         return {m_width, m_column->totalHeightForWidth(m_width)};
     return {m_width, m_column->totalSizeHint().height()};
+}
+
+void DialogSheet::paintEvent(QPaintEvent*) {
+    SheetFrame::paint(*this);
 }
 
 QLabel* DialogSheet::titleLabel(const QString& text) {

@@ -7,7 +7,8 @@ class QLabel;
 class QVBoxLayout;
 
 // The frame every dialog sheet shares: a leading-aligned column of rows 14 pixels apart, inset
-// by 22 on every side, of a fixed width on the page colour, its height following the content.
+// by 22 on every side, of a fixed width on the sheet's raised colour inside its border, its
+// height following the content.
 class DialogSheet : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
     static QLabel* errorLine(); // "Source Sans 3" 12, red
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     // The column the sheet's rows go into.
     QVBoxLayout* column() const { return m_column; }
     // Escape presses `cancel`; Return and Enter press `main` while it is enabled.

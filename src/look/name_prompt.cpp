@@ -8,6 +8,7 @@
 
 #include "library/localization.h"
 #include "look/plain_text.h"
+#include "look/sheet_frame.h"
 #include "look/theme.h"
 
 NamePrompt::NamePrompt(const Options& options, const QString& initial,
@@ -19,6 +20,7 @@ NamePrompt::NamePrompt(const Options& options, const QString& initial,
     setWindowModality(Qt::WindowModal);
     setWindowTitle(options.title);
     setFixedWidth(options.width);
+    SheetFrame::prepare(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -43,6 +45,10 @@ NamePrompt::NamePrompt(const Options& options, const QString& initial,
     buttons->addWidget(confirmButton);
     layout->addLayout(buttons);
     m_field->setFocus();
+}
+
+void NamePrompt::paintEvent(QPaintEvent*) {
+    SheetFrame::paint(*this);
 }
 
 void NamePrompt::accept() {

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QStyleFactory>
+
+#include "look/app_style.h"
 
 namespace Theme {
 
@@ -200,8 +201,7 @@ QPalette palette() {
 }
 
 void apply(QApplication& app) {
-    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new AppStyle);
     app.setPalette(palette());
     app.setFont(text(14));
 }

@@ -63,7 +63,8 @@ QStringList registerFontsIn(const QString& folder);
 
 // The dark palette built from the tokens.
 QPalette palette();
-// Fusion style, the dark palette and the text type as the default font.
+// The app's style (Fusion with the app's own touches), the dark palette and the text type as
+// the default font.
 void apply(QApplication& app);
 
 } // namespace Theme

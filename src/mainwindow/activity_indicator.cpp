@@ -12,8 +12,10 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/hover_row.h"
+#include "look/one_line_label.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
+#include "look/popover_placement.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
@@ -24,8 +26,6 @@ constexpr int kDot = 7;
 constexpr int kGap = 7;
 constexpr QMargins kPadding{10, 5, 10, 5};
 constexpr int kBreathMs = 700;
-// The popover's padding, the spinner, its gap and the row's own padding.
-constexpr int kDetailInset = 2 * 16 + 14 + 10 + 2 * 10;
 
 QString pillText(const AppState& state, const QList<Activity>& jobs) {
     if (jobs.size() == 1)
@@ -58,7 +58,7 @@ QLabel* symbolLabel(const QString& symbol, const QString& text, const QFont& fon
     const QColor& color, QHBoxLayout* into) {
     into->setSpacing(6);
     into->addWidget(new SymbolView(symbol, font.pixelSize(), color));
-    auto* label = plainLabel(text, font, color);
+    auto* label = new OneLineLabel(text, font, color);
     into->addWidget(label, 1);
     return label;
 }
@@ -102,8 +102,9 @@ void ActivityIndicator::togglePopover() {
     }
     m_popover = new ActivityPopover(m_state, this);
     m_popover->setAttribute(Qt::WA_DeleteOnClose);
-    const auto below = mapToGlobal(QPoint(width() / 2, height()));
-    m_popover->move(below.x() - m_popover->width() / 2, below.y() + 4);
+    m_popover->adjustSize();
+    m_popover->move(
+        PopoverPlacement::below(*this, m_popover->size(), 4, PopoverPlacement::Align::center));
     m_popover->show();
 }
 
@@ -180,11 +181,7 @@ void ActivityPopover::rebuild() {
             job.icon, job.title, Theme::text(13, Theme::Weight::medium), Theme::ink(), heading);
         column->addLayout(heading);
         // One line, cut to the row: a row's height does not follow wrapped text.
-        const auto detailFont = Theme::text(12);
-        column->addWidget(
-            plainLabel(QFontMetrics(detailFont)
-                           .elidedText(job.detail, Qt::ElideRight, fixedWidth - kDetailInset),
-                detailFont, Theme::inkSoft()));
+        column->addWidget(new OneLineLabel(job.detail, Theme::text(12), Theme::inkSoft()));
         content->addLayout(column, 1);
         const auto nav = job.nav;
         layout->addWidget(clickableRow(content, job.title, [this, nav] {

@@ -1,5 +1,6 @@
 #include "mainwindow/ask_or_search.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
@@ -24,6 +25,12 @@ AskBar* AskOrSearch::askBar() const {
 
 LocalSearch* AskOrSearch::localSearch() const {
     return qobject_cast<LocalSearch*>(m_shown);
+}
+
+void AskOrSearch::setAskPlaceholder(const QString& placeholder) {
+    m_askPlaceholder = placeholder;
+    if (auto* bar = askBar())
+        bar->field()->setPlaceholderText(placeholder);
 }
 
 void AskOrSearch::follow() {

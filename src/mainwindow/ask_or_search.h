@@ -17,6 +17,9 @@ public:
     AskOrSearch(AppState& state, const Nav& scope, const QString& askPlaceholder,
         QWidget* parent = nullptr);
 
+    // The Ask bar's placeholder follows the scope's name.
+    void setAskPlaceholder(const QString& placeholder);
+
     // The field shown now; exactly one of them is set.
     AskBar* askBar() const;
     LocalSearch* localSearch() const;

@@ -7,6 +7,7 @@
 #include <QMimeData>
 
 #include "appstate/app_state.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
@@ -22,8 +23,7 @@ QWidget* rowContent(AppState& state, const ItemGroup& group) {
     auto* symbol = new SymbolView(QStringLiteral("folder"), 15, Theme::inkSoft());
     symbol->setFixedWidth(18);
     row->addWidget(symbol);
-    row->addWidget(plainLabel(group.name, Theme::text(15), Theme::ink()));
-    row->addStretch(1);
+    row->addWidget(new OneLineLabel(group.name, Theme::text(15), Theme::ink()), 1);
     const auto count = state.scopeCount(Nav::group(group.id));
     row->addWidget(plainLabel(QString::number(count), Theme::text(15), Theme::inkFaint()));
     return content;

@@ -10,6 +10,7 @@
 #include "appstate/views/audio_save_dialog.h"
 #include "appstate/views/import_panels.h"
 #include "library/localization.h"
+#include "look/destructive_action.h"
 #include "mainwindow/move_menu.h"
 #include "mainwindow/place_entries.h"
 
@@ -89,6 +90,7 @@ void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
                 state.trashItem(target);
         }));
     trash->setEnabled(!isBusy(item.status));
+    DestructiveAction::mark(*trash);
     menu.addSeparator();
     PlaceEntries::addStats(menu, state, place);
 }

@@ -8,8 +8,9 @@
 
 #include "appstate/app_state.h"
 #include "appstate/item_list_model.h"
-#include "look/icons.h"
 #include "library/short_date_formatter.h"
+#include "look/icons.h"
+#include "look/one_line.h"
 #include "look/theme.h"
 #include "mainwindow/status_text.h"
 
@@ -36,7 +37,7 @@ QFont smallFont() {
 }
 
 qreal advance(const QFont& font, const QString& text) {
-    return text.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(text);
+    return text.isEmpty() ? 0 : QFontMetricsF(font).horizontalAdvance(OneLine::flattened(text));
 }
 
 QRectF slot(const QRectF& content, qreal x, qreal width) {
@@ -51,8 +52,7 @@ void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const 
     painter.setFont(font);
     painter.setPen(color);
     const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(
-        QPointF(rect.left(), baseline), metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    painter.drawText(QPointF(rect.left(), baseline), OneLine::elided(text, metrics, rect.width()));
 }
 
 } // namespace

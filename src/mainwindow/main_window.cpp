@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QProcessEnvironment>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -25,6 +27,7 @@ namespace {
 
 const QString kWidthKey = QStringLiteral("sidebarWidth");
 const QString kHiddenKey = QStringLiteral("sidebarHidden");
+const QString kSizeKey = QStringLiteral("windowSize");
 
 // A plain area in one colour.
 QWidget* filled(const QColor& color, QWidget* parent) {
@@ -36,6 +39,18 @@ QWidget* filled(const QColor& color, QWidget* parent) {
     return widget;
 }
 
+// The sign-in screen, under the recording bar: a recording started by the hot key while signed
+// out stays in sight and can be stopped.
+QWidget* signInScreen(AppState& state, Account& account, QWidget* parent) {
+    auto* screen = filled(Theme::page(), parent);
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new RecordingBar(state, screen)); // shown only while recording
+    column->addWidget(LoginView::over(account, screen), 1);
+    return screen;
+}
+
 } // namespace
 
 MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
@@ -43,14 +58,13 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     , m_state(state)
     , m_account(account)
     , m_screens(new QStackedWidget(this))
-    , m_signIn(LoginView::over(account, m_screens)) {
+    , m_signIn(signInScreen(state, account, m_screens)) {
     const QSettings settings;
     m_sidebarWidth = settings.value(kWidthKey, defaultSidebarWidth).toDouble();
     m_sidebarHidden = settings.value(kHiddenKey, false).toBool();
 
     setWindowTitle(QStringLiteral("Vessamoor"));
-    setMinimumSize(1100, 680);
-    resize(1360, 860);
+    placeOnScreen();
     m_screens->addWidget(m_signIn);
     setCentralWidget(m_screens);
     buildContent();
@@ -64,6 +78,35 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     connect(&m_state, &AppState::editingChanged, this, &MainWindow::followEditing);
     updatePage();
     followEditing();
+}
+
+QRect MainWindow::firstGeometry(const QRect& available, const std::optional<QSize>& saved) {
+    const bool savedFits = saved && saved->isValid() && saved->width() <= available.width()
+        && saved->height() <= available.height();
+    const auto size = (savedFits ? *saved : defaultWindowSize)
+                          .boundedTo(available.size())
+                          .expandedTo(minimumWindowSize.boundedTo(available.size()));
+    QRect frame(QPoint(), size);
+    frame.moveCenter(available.center());
+    return frame;
+}
+
+void MainWindow::placeOnScreen() {
+    const auto* shown = screen();
+    const auto available = shown ? shown->availableGeometry() : QRect(QPoint(), defaultWindowSize);
+    // A screen smaller than the minimum lowers the minimum: the window must fit on it.
+    setMinimumSize(minimumWindowSize.boundedTo(available.size()));
+    const auto stored = QSettings().value(kSizeKey).toSize();
+    const auto frame
+        = firstGeometry(available, stored.isValid() ? std::optional(stored) : std::nullopt);
+    resize(frame.size());
+    move(frame.topLeft());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (isVisible() && !isMaximized() && !isFullScreen())
+        QSettings().setValue(kSizeKey, size());
 }
 
 bool MainWindow::testMode() {

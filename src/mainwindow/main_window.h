@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 class Account;
 class AppState;
@@ -31,6 +33,13 @@ public:
     using TopBarFactory = std::function<QWidget*(AppState& state)>;
 
     static constexpr double defaultSidebarWidth = 290;
+    static constexpr QSize defaultWindowSize{1360, 860};
+    static constexpr QSize minimumWindowSize{1100, 680};
+
+    // The window's first frame on a screen whose free area is `available`: the saved size when
+    // it fits there, else the default size made to fit; never below the minimum where the
+    // area allows it; centred in the area.
+    static QRect firstGeometry(const QRect& available, const std::optional<QSize>& saved);
 
     MainWindow(AppState& state, Account& account, QWidget* parent = nullptr);
 
@@ -61,8 +70,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeOnScreen();
     void buildContent();
     void placeTopBar();
     void applySidebar();

@@ -8,6 +8,7 @@
 #include "library/localization.h"
 #include "look/growing_text_field.h"
 #include "look/kicker.h"
+#include "look/one_line.h"
 #include "look/paragraph.h"
 #include "look/theme.h"
 
@@ -35,11 +36,11 @@ PageTitle::PageTitle(const QString& kicker, const QString& text, bool editable,
         palette.setColor(QPalette::Base, Qt::transparent);
         field->setPalette(palette);
         field->setFont(titleFont());
-        field->setPlainText(text);
+        field->setPlainText(OneLine::flattened(text));
         m_field = field;
         layout->addWidget(field);
     } else {
-        m_label = new Paragraph(text, titleFont(), Theme::ink());
+        m_label = new Paragraph(OneLine::flattened(text), titleFont(), Theme::ink());
         layout->addWidget(m_label);
     }
     layout->addStretch();
@@ -60,14 +61,14 @@ QFont PageTitle::titleFont() const {
 }
 
 void PageTitle::setText(const QString& text) {
-    if (text == m_text && value() == text)
+    if (text == m_text && value() == OneLine::flattened(text))
         return;
     m_text = text;
     if (m_field) {
         m_field->setFont(titleFont());
-        m_field->setPlainText(text);
+        m_field->setPlainText(OneLine::flattened(text));
     } else {
-        auto* label = new Paragraph(text, titleFont(), Theme::ink());
+        auto* label = new Paragraph(OneLine::flattened(text), titleFont(), Theme::ink());
         layout()->replaceWidget(m_label, label);
         delete m_label;
         m_label = label;
@@ -86,6 +87,6 @@ void PageTitle::hideEvent(QHideEvent* event) {
 }
 
 void PageTitle::commit() {
-    if (m_field && m_onCommit && value() != m_text)
+    if (m_field && m_onCommit && value() != OneLine::flattened(m_text))
         m_onCommit(value());
 }

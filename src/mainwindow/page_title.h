@@ -9,6 +9,7 @@ class Paragraph;
 class QTextEdit;
 
 // The heading of a page: a small caption above a large title that shrinks as the title grows.
+// The title is one paragraph: control characters in it show as spaces.
 // An editable title is edited in place; the edit is handed on when the user presses Return
 // (changed or not), and once more when the title disappears with an edit not yet handed on.
 class PageTitle : public QWidget {

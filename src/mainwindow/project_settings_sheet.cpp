@@ -8,7 +8,7 @@
 #include "appstate/app_state.h"
 #include "appstate/views/project_form.h"
 #include "library/localization.h"
-#include "look/theme.h"
+#include "look/sheet_frame.h"
 
 ProjectSettingsSheet::ProjectSettingsSheet(
     AppState& state, const QString& projectId, QWidget* parent)
@@ -18,9 +18,11 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     setWindowModality(Qt::WindowModal);
     setWindowTitle(L(QStringLiteral("Ustawienia tematu")));
     setFixedSize(560, 420);
+    SheetFrame::prepare(*this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The border stays clear of the scrolling editor.
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     // The editor may be taller than the sheet.
     auto* scroll = new QScrollArea;
@@ -47,6 +49,10 @@ ProjectSettingsSheet::ProjectSettingsSheet(
 
 ProjectForm* ProjectSettingsSheet::form() const {
     return m_form;
+}
+
+void ProjectSettingsSheet::paintEvent(QPaintEvent*) {
+    SheetFrame::paint(*this);
 }
 
 void ProjectSettingsSheet::followConfig() {

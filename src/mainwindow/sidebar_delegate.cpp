@@ -10,6 +10,7 @@
 #include "library/localization.h"
 #include "look/ai_icon.h"
 #include "look/icons.h"
+#include "look/one_line.h"
 #include "look/plain_text.h"
 #include "look/spinner.h"
 #include "look/theme.h"
@@ -263,8 +264,7 @@ void SidebarDelegate::paintPlace(
     const qreal left = content.left() + 18 + 10;
     const QRectF title(left, content.top(), std::max(0.0, right - left), content.height());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(
-            index.data().toString(), Qt::ElideRight, int(title.width())));
+        OneLine::elided(index.data().toString(), QFontMetricsF(painter.font()), title.width()));
 }
 
 void SidebarDelegate::paintCaption(
@@ -321,8 +321,7 @@ void SidebarDelegate::paintTreeRow(
     painter.setPen(selected || kind == Kind::project ? Theme::ink() : Theme::inkSoft());
     const auto title = titleOf(box, index, hovered);
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(
-            index.data().toString(), Qt::ElideRight, int(title.width())));
+        OneLine::elided(index.data().toString(), QFontMetricsF(painter.font()), title.width()));
 
     if (hovered) {
         if (hasPlus(kind))

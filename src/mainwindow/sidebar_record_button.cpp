@@ -1,5 +1,8 @@
 #include "mainwindow/sidebar_record_button.h"
 
+#include <algorithm>
+
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
@@ -13,6 +16,15 @@
 namespace {
 
 constexpr int kCircle = 26;
+constexpr int kTextLeft = 10 + kCircle + 10;
+constexpr int kTextRight = 10;
+constexpr int kTrailingGap = 4;
+constexpr int kTrailingSize = 12;
+constexpr int kSmallTrailingSize = 10;
+
+QFont captionFont() {
+    return Theme::text(16, Theme::Weight::medium);
+}
 
 } // namespace
 
@@ -50,6 +62,29 @@ QString SidebarRecordButton::caption() const {
 QString SidebarRecordButton::trailingText() const {
     return m_state.recording.isRecording ? AppState::format(m_state.recording.elapsed)
                                          : QStringLiteral("Ctrl+Alt+N");
+}
+
+SidebarRecordButton::Texts SidebarRecordButton::shownTexts() const {
+    const qreal room = width() - kTextLeft - kTextRight;
+    const auto trailing = trailingText();
+    const auto trailingWidth = [&trailing](int size) {
+        return QFontMetricsF(Theme::text(size)).horizontalAdvance(trailing) + kTrailingGap;
+    };
+    const QFontMetricsF captionMetrics(captionFont());
+    const auto fullCaption = caption();
+    if (m_state.recording.isRecording) {
+        // The running time always shows; the caption gives way.
+        const auto left = room - trailingWidth(kTrailingSize);
+        return {captionMetrics.elidedText(fullCaption, Qt::ElideRight, std::max(left, 0.0)),
+            trailing, kTrailingSize};
+    }
+    const qreal captionWidth = captionMetrics.horizontalAdvance(fullCaption);
+    for (const int size : {kTrailingSize, kSmallTrailingSize}) {
+        if (captionWidth + trailingWidth(size) <= room)
+            return {fullCaption, trailing, size};
+    }
+    return {captionMetrics.elidedText(fullCaption, Qt::ElideRight, std::max(room, 0.0)), {},
+        kTrailingSize};
 }
 
 QSize SidebarRecordButton::sizeHint() const {
@@ -96,18 +131,14 @@ void SidebarRecordButton::paintEvent(QPaintEvent*) {
             QStringLiteral("mic.fill"), 12, Qt::white);
     }
 
-    const qreal textLeft = 10 + kCircle + 10;
-    const QRectF textArea(textLeft, 0, bounds.width() - textLeft - 10, bounds.height());
-    painter.setFont(Theme::text(12));
+    const QRectF textArea(kTextLeft, 0, bounds.width() - kTextLeft - kTextRight, bounds.height());
+    const auto texts = shownTexts();
+    painter.setFont(Theme::text(texts.trailingSize));
     painter.setPen(recording ? Theme::coral() : Theme::inkFaint());
-    const auto trailing = trailingText();
-    painter.drawText(textArea, Qt::AlignRight | Qt::AlignVCenter, trailing);
-    const qreal trailingWidth = painter.fontMetrics().horizontalAdvance(trailing) + 4;
+    painter.drawText(textArea, Qt::AlignRight | Qt::AlignVCenter, texts.trailing);
 
-    painter.setFont(Theme::text(16, Theme::Weight::medium));
+    painter.setFont(captionFont());
     painter.setPen(recording ? Theme::coral() : Theme::ink());
-    const auto captionArea = textArea.adjusted(0, 0, -trailingWidth, 0);
-    painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(caption(), Qt::ElideRight, int(captionArea.width())));
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, texts.caption);
     paintFocusRing(painter, bounds, 8);
 }

@@ -18,6 +18,16 @@ public:
     QString trailingText() const;
     QString caption() const;
 
+    // What the button shows at its width: the caption, elided only while recording, and the
+    // trailing text. The shortcut gives way to the caption: it shrinks, and when even then
+    // there is no room it is left out.
+    struct Texts {
+        QString caption;
+        QString trailing; // empty when left out
+        int trailingSize = 0; // pixel size of the trailing text
+    };
+    Texts shownTexts() const;
+
     QSize sizeHint() const override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QMimeData>
 #include <QVariantAnimation>
@@ -167,8 +168,26 @@ void SidebarTree::mouseMoveEvent(QMouseEvent* event) {
 
 void SidebarTree::leaveEvent(QEvent* event) {
     QTreeView::leaveEvent(event);
+    clearHover();
+}
+
+void SidebarTree::clearHover() {
     m_delegate->setHover({}, Part::none);
     viewport()->update();
+}
+
+bool SidebarTree::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        followPointer();
+    return QTreeView::event(event);
+}
+
+void SidebarTree::followPointer() {
+    const auto pos = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(pos))
+        setHover(pos);
+    else
+        clearHover();
 }
 
 void SidebarTree::contextMenuEvent(QContextMenuEvent* event) {

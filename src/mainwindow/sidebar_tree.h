@@ -35,6 +35,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -43,6 +44,10 @@ protected:
 
 private:
     void setHover(const QPoint& pos);
+    // The hover as the pointer stands now: while a menu or a sheet had the pointer, the rows
+    // saw no move and no leave.
+    void followPointer();
+    void clearHover();
     void setDropTarget(const QModelIndex& index);
     // Opens the inserted rows (and rows below them) whose keys are kept open.
     void applyExpansion(const QModelIndex& parent, int first, int last);

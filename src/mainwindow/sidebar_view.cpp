@@ -8,6 +8,7 @@
 #include "appstate/app_state.h"
 #include "appstate/sidebar_model.h"
 #include "library/localization.h"
+#include "look/destructive_action.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
@@ -157,8 +158,8 @@ QMenu* SidebarView::placeMenu(const Nav& place) {
         PlaceEntries::addCopyLink(*menu, place);
         addAIModes(*menu, place);
         menu->addSeparator();
-        menu->addAction(L(QStringLiteral("Przenieś do Kosza")),
-            [this, id = place.id] { m_state.trashProject(id); });
+        DestructiveAction::mark(*menu->addAction(L(QStringLiteral("Przenieś do Kosza")),
+            [this, id = place.id] { m_state.trashProject(id); }));
         menu->addSeparator();
         PlaceEntries::addStats(*menu, m_state, place);
         return menu;
@@ -178,8 +179,8 @@ QMenu* SidebarView::placeMenu(const Nav& place) {
         PlaceEntries::addCopyLink(*menu, place);
         addAIModes(*menu, place);
         menu->addSeparator();
-        menu->addAction(L(QStringLiteral("Przenieś do Kosza")),
-            [this, id = place.id] { m_state.trashGroup(id); });
+        DestructiveAction::mark(*menu->addAction(L(QStringLiteral("Przenieś do Kosza")),
+            [this, id = place.id] { m_state.trashGroup(id); }));
         menu->addSeparator();
         PlaceEntries::addStats(*menu, m_state, place);
         return menu;

@@ -6,8 +6,9 @@
 #include <QPainter>
 
 #include "appstate/app_state.h"
-#include "look/icons.h"
 #include "library/short_date_formatter.h"
+#include "look/icons.h"
+#include "look/one_line.h"
 #include "look/theme.h"
 
 namespace {
@@ -56,7 +57,7 @@ void SourceChip::paintEvent(QPaintEvent*) {
     // Right-aligned within the chip's width: the date keeps its room, the title is cut.
     const qreal dateWidth = metrics.horizontalAdvance(m_date);
     const qreal titleRoom = width() - kSymbol - 2 * kSpacing - dateWidth;
-    const auto title = metrics.elidedText(m_title, Qt::ElideRight, std::max(titleRoom, 0.0));
+    const auto title = OneLine::elided(m_title, metrics, titleRoom);
     const qreal used = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(title) + dateWidth;
     qreal x = std::max(0.0, width() - used);
 

@@ -1,14 +1,11 @@
 #include "mainwindow/sources_bar.h"
 
-#include <algorithm>
-
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
@@ -21,6 +18,7 @@
 #include "look/icons.h"
 #include "look/menu_button.h"
 #include "look/plain_text.h"
+#include "look/popover_placement.h"
 #include "look/sheet_dialog.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
@@ -149,14 +147,7 @@ void FigmaSourceChip::open() {
         [&state, projectId, key] { state.unlinkFigmaFile(key, projectId); }));
     popover->resize(kPopoverWidth, column->totalHeightForWidth(kPopoverWidth));
 
-    // Below the chip, kept on its screen.
-    QPoint at = mapToGlobal(QPoint(0, height() + 6));
-    if (const auto* shown = screen()) {
-        const auto area = shown->availableGeometry();
-        at.setX(
-            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - kPopoverWidth)));
-    }
-    popover->move(at);
+    popover->move(PopoverPlacement::below(*this, popover->size(), 6));
     m_popover = popover;
     popover->show();
 }

@@ -8,6 +8,7 @@
 
 #include "library/localization.h"
 #include "look/hover_row.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
 #include "mainwindow/field_box.h"
@@ -68,7 +69,7 @@ QWidget* TodoList::makeRow(const Entry& entry) {
                 m_state.toggleDone(cr, *current);
         }));
     // The title shrinks first when the row is narrow; the chip keeps its width.
-    auto* title = plainLabel(entry.title, Theme::text(15), Theme::ink());
+    auto* title = new OneLineLabel(entry.title, Theme::text(15), Theme::ink());
     title->setMinimumWidth(40);
     row->addWidget(title);
     if (isUrgent(entry.priority))

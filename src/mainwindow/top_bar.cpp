@@ -13,6 +13,7 @@
 #include "appstate/views/import_panels.h"
 #include "library/localization.h"
 #include "look/icons.h"
+#include "look/one_line.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
 #include "mainwindow/activity_indicator.h"
@@ -24,7 +25,7 @@ namespace {
 class CrumbButton : public QAbstractButton {
 public:
     CrumbButton(const QString& title, bool last) {
-        setText(title);
+        setText(OneLine::flattened(title));
         setFont(Theme::text(17));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -10,6 +10,7 @@
 #include "itempage/assign_card.h"
 #include "library/short_date_formatter.h"
 #include "look/hover_row.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
@@ -48,7 +49,7 @@ QWidget* itemRow(AppState& state, const SessionItem& item) {
     auto* icon = new SymbolView(SessionItem::icon(item.meta.kind), 14, Theme::inkSoft());
     icon->setFixedWidth(18);
     row->addWidget(icon);
-    auto* title = plainLabel(item.title(), Theme::text(15), Theme::ink());
+    auto* title = new OneLineLabel(item.title(), Theme::text(15), Theme::ink());
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     row->addWidget(plainLabel(ShortDateFormatter::shared().format(item.meta.startedAt),

@@ -186,3 +186,17 @@ TEST_F(AssignCardTest, WithoutTheAINothingIsSuggested) {
     EXPECT_EQ(
         AssignPicker::entries(*state, std::nullopt, std::nullopt, "").first().title, "Tematy");
 }
+
+TEST_F(AssignCardTest, ThePickerNearTheWindowsBottomStaysInsideTheWindow) {
+    QWidget window;
+    window.setGeometry(20, 20, 700, 520);
+    auto* card = new AssignCard(*state, item(), false, &window);
+    card->setGeometry(20, 520 - card->sizeHint().height() - 10, 640, card->sizeHint().height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    card->openPicker();
+    ASSERT_TRUE(card->isPickerOpen());
+    // Inside the window's frame (the offscreen platform frames even a popup by a pixel or two).
+    EXPECT_TRUE(window.frameGeometry().contains(card->pickerPopup()->geometry()));
+    card->closePicker();
+}

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
@@ -14,6 +15,7 @@
 #include "look/ghost_button.h"
 #include "look/section_title.h"
 #include "mainwindow/ai_mode_badges.h"
+#include "mainwindow/ask_bar.h"
 #include "mainwindow/group_row.h"
 #include "mainwindow/item_list_view.h"
 #include "mainwindow/page_title.h"
@@ -204,6 +206,16 @@ TEST_F(ContainerPageTest, PageFollowsDescriptionAIModeAndRenames) {
 
     state.renameProject("dom", "Dom w górach");
     EXPECT_EQ(page.findChild<PageTitle*>()->text(), "Dom w górach");
+    // The Ask field speaks of the place by its new name, also once it comes back.
+    EXPECT_EQ(page.findChild<AskBar*>()->field()->placeholderText(), "Zapytaj o Dom w górach…");
+    state.setAIMode(AIMode::off, "dom");
+    state.renameProject("dom", "Dom\nnad morzem");
+    state.setAIMode(AIMode::claude, "dom");
+    EXPECT_EQ(page.findChild<AskBar*>()->field()->placeholderText(), "Zapytaj o Dom nad morzem…");
+
+    ContainerPage group(state, Nav::group("g-ogrod"));
+    state.renameGroup("g-ogrod", "Sad");
+    EXPECT_EQ(group.findChild<AskBar*>()->field()->placeholderText(), "Zapytaj o Sad…");
 }
 
 TEST_F(ContainerPageTest, NewGroupOpensTheChildOrStaysWhenThePlaceIsGone) {

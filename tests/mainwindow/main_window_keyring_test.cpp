@@ -9,8 +9,12 @@
 #include "appstate/app_state.h"
 #include "appstate/sidebar_model.h"
 #include "appstate/views/project_form.h"
+#include "capture/fake_recorders.h"
+#include "capture/recording_controller.h"
+#include "capture/views/recording_bar.h"
 #include "library/file_io.h"
 #include "library/paths.h"
+#include "look/bar_button.h"
 #include "look/hover_icon_button.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/pages/page_stack.h"
@@ -46,6 +50,58 @@ TEST_F(MainWindowSignIn, SignInScreenOnlyWithoutTokenAfterOnboarding) {
     EXPECT_TRUE(content.showsSignIn());
 }
 
+TEST_F(MainWindowSignIn, ARecordingStartedWhileSignedOutIsShownAndCanBeStopped) {
+    Snapshot::useTheme();
+    AppState state;
+    state.recordingController().recorders
+        = FakeRecorders::recorders(std::make_shared<FakeRecorders::MicControl>());
+    state.recordingController().recorders.micAccess = [] { return true; };
+    state.updateConfig([](AppConfig& config) { config.onboarded = true; });
+    Account account;
+    MainWindow window(state, account);
+    window.show();
+    ASSERT_TRUE(window.showsSignIn());
+    const auto shownBars = [&window] {
+        QList<RecordingBar*> shown;
+        for (auto* bar : window.findChildren<RecordingBar*>()) {
+            if (bar->isVisible())
+                shown.append(bar);
+        }
+        return shown;
+    };
+    EXPECT_TRUE(shownBars().isEmpty());
+
+    state.startNote(false); // the global hot key
+    ASSERT_TRUE(state.recording.isRecording);
+    ASSERT_EQ(shownBars().size(), 1);
+    Snapshot::save(window.grab().toImage(), QStringLiteral("sign_in_while_recording"));
+    QTest::mouseClick(shownBars().front()->stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(state.recording.isRecording);
+    EXPECT_TRUE(shownBars().isEmpty());
+}
+
+TEST(MainWindowGeometry, TheFirstFrameFitsTheScreen) {
+    using Size = std::optional<QSize>;
+    struct Case {
+        const char* what;
+        QRect available;
+        Size saved;
+        QSize expected;
+    };
+    for (const auto& c : {
+             Case{"large screen", {0, 0, 1920, 1080}, {}, {1360, 860}},
+             Case{"1280 x 720 with a panel", {0, 27, 1280, 693}, {}, {1280, 693}},
+             Case{"saved size that fits", {0, 0, 1920, 1080}, QSize(1500, 900), {1500, 900}},
+             Case{"saved size too tall", {0, 27, 1280, 693}, QSize(1200, 900), {1280, 693}},
+             Case{"saved size below the minimum", {0, 0, 1920, 1080}, QSize(800, 500), {1100, 680}},
+             Case{"screen below the minimum", {0, 0, 1024, 600}, {}, {1024, 600}},
+         }) {
+        const auto frame = MainWindow::firstGeometry(c.available, c.saved);
+        EXPECT_EQ(frame.size(), c.expected) << c.what;
+        EXPECT_TRUE(c.available.contains(frame)) << c.what;
+    }
+}
+
 class MainWindowLayout : public SidebarLibrary {
 protected:
     void SetUp() override {
@@ -53,6 +109,8 @@ protected:
         QSettings().clear();
         SidebarLibrary::SetUp();
         window = std::make_unique<MainWindow>(*state, account);
+        // As on a screen with room for the default size (the offscreen one is smaller).
+        window->resize(MainWindow::defaultWindowSize);
         window->setTopBar([this](AppState&) {
             ++topBarsBuilt;
             auto* bar = new QLabel(QStringLiteral("top bar"));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -15,6 +19,7 @@
 #include "capture/recording_controller.h"
 #include "library/file_io.h"
 #include "library/paths.h"
+#include "look/destructive_action.h"
 #include "mainwindow/sidebar_record_button.h"
 #include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
@@ -315,4 +320,74 @@ TEST_F(Sidebar, Snapshots) {
     view->renameSheet()->reject();
     sheet.save(QStringLiteral("sidebar"));
     state->stopNote();
+}
+
+TEST_F(Sidebar, AtTheNarrowestWidthTheRecordCaptionFitsWhole) {
+    Snapshot::Sheet sheet;
+    state->setTitle(QStringLiteral("Rozmowa\nz klientem\tw sprawie umowy"),
+        *state->item(QStringLiteral("i-done")));
+    view->tree().expandKeys({QStringLiteral("p:alfa")});
+    for (const char* language : {"pl", "en"}) {
+        const InterfaceLanguage shown(language);
+        SidebarView narrow(*state);
+        narrow.resize(200, 700); // the divider's narrowest
+        narrow.tree().expandKeys({QStringLiteral("p:alfa")});
+        const auto image = Snapshot::grab(&narrow);
+        auto& button = narrow.recordButton();
+        EXPECT_EQ(button.shownTexts().caption, button.caption()) << language;
+
+        // At the usual width the shortcut stands beside it at its full size.
+        narrow.resize(290, 700);
+        Snapshot::grab(&narrow);
+        EXPECT_EQ(button.shownTexts().caption, button.caption()) << language;
+        EXPECT_EQ(button.shownTexts().trailing, QStringLiteral("Ctrl+Alt+N")) << language;
+        EXPECT_EQ(button.shownTexts().trailingSize, 12) << language;
+        sheet.add(QStringLiteral("narrowest (%1)").arg(language), image);
+    }
+    view->recordButton().click();
+    ASSERT_TRUE(state->recording.isRecording);
+    view->recordButton().resize(150, view->recordButton().height());
+    EXPECT_EQ(view->recordButton().shownTexts().trailing, view->recordButton().trailingText())
+        << "the running time always shows";
+    state->stopNote();
+    sheet.save(QStringLiteral("sidebar_narrowest"));
+}
+
+TEST_F(Sidebar, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointerElsewhere) {
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto row = view->model().indexOf(QStringLiteral("p:alfa"));
+    view->tree().delegate().setHover(row, SidebarDelegate::Part::more);
+    choose(Nav::project(QStringLiteral("alfa")), QStringLiteral("Zmień nazwę…"));
+    auto* sheet = view->renameSheet();
+    ASSERT_TRUE(sheet);
+    QApplication::setActiveWindow(sheet);
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() + 300, 20)));
+    sheet->reject();
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(view.get());
+    EXPECT_FALSE(view->tree().delegate().hoverIndex().isValid());
+
+    // Back over a row, the row lights up again.
+    QCursor::setPos(rowCenter(*view, QStringLiteral("p:beta")));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(view.get());
+    EXPECT_EQ(
+        view->tree().delegate().hoverIndex(), view->model().indexOf(QStringLiteral("p:beta")));
+}
+
+TEST_F(Sidebar, TrashEntriesAreDrawnAsDestructive) {
+    for (const auto& place : {Nav::project(QStringLiteral("alfa")),
+             Nav::group(QStringLiteral("g-mid")), Nav::item(QStringLiteral("i-done"))}) {
+        auto built = menu(place);
+        ASSERT_TRUE(built);
+        auto* trash = entry(*built, QStringLiteral("Przenieś do Kosza"));
+        ASSERT_TRUE(trash);
+        EXPECT_TRUE(DestructiveAction::isMarked(*trash));
+        const auto actions = built->actions();
+        EXPECT_EQ(std::count_if(actions.cbegin(), actions.cend(),
+                      [](const QAction* action) { return DestructiveAction::isMarked(*action); }),
+            1)
+            << "only removal is destructive";
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "mainwindow/top_bar.h"
 #include "sidebar_library.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
@@ -209,4 +211,36 @@ TEST_F(TopBarTest, ThePillIsAsWideAsItsText) {
     EXPECT_EQ(pill().text(), QStringLiteral("AI czeka · 215 do analizy"));
     EXPECT_EVENTUALLY(pill().width() == pill().sizeHint().width(), 1000);
     EXPECT_GE(pill().width(), QFontMetrics(pill().font()).horizontalAdvance(pill().text()) + 24);
+}
+
+TEST_F(TopBarTest, ThePopoverNearTheWindowsRightEdgeStaysInsideTheWindow) {
+    startTranscribing(QStringLiteral("i-done"));
+    Snapshot::Sheet sheet;
+    for (const char* language : {"pl", "en"}) {
+        const InterfaceLanguage shown(language);
+        // A window narrower than the screen, the bar across its top: the pill sits at the
+        // window's right edge.
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.setGeometry(40, 30, 640, 420);
+        auto* top = new TopBar(*state, &window);
+        top->setGeometry(0, 0, window.width(), TopBar::barHeight);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto& indicator = *top->activityIndicator();
+        indicator.togglePopover();
+        auto* popover = indicator.popover();
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+        // Inside the window's frame (the offscreen platform frames even a popup by a pixel or two).
+        EXPECT_TRUE(window.frameGeometry().contains(popover->geometry())) << language;
+
+        QImage picture = window.grab().toImage();
+        QPainter painter(&picture);
+        painter.drawImage(popover->pos() - window.pos(), popover->grab().toImage());
+        painter.end();
+        sheet.add(QStringLiteral("popover at the right edge (%1)").arg(language), picture);
+        popover->close();
+    }
+    sheet.save(QStringLiteral("activity_popover_right_edge"));
 }

@@ -15,6 +15,7 @@
 #include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
 #include "look/menu_button.h"
+#include "look/one_line.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
 #include "look/symbol_view.h"
@@ -238,8 +239,8 @@ void ContainerPage::addTools(QVBoxLayout* column) {
         column->addWidget(new SourcesBar(m_state, m_scope.id));
     }
     column->addSpacing(18);
-    column->addWidget(
-        new AskOrSearch(m_state, m_scope, L(QStringLiteral("Zapytaj o {}…"), {title()})));
+    m_ask = new AskOrSearch(m_state, m_scope, askPlaceholder());
+    column->addWidget(m_ask);
 }
 
 QWidget* ContainerPage::waitingBanner() {
@@ -350,9 +351,15 @@ void ContainerPage::followItems() {
     }
 }
 
+QString ContainerPage::askPlaceholder() const {
+    return L(QStringLiteral("Zapytaj o {}…"), {OneLine::flattened(title())});
+}
+
 void ContainerPage::followTitle() {
     if (m_scope.kind != Nav::Kind::inbox && m_title->text() != title())
         m_title->setText(title());
+    if (m_ask)
+        m_ask->setAskPlaceholder(askPlaceholder());
     if (m_scope.kind == Nav::Kind::project) {
         const auto project = m_state.project(m_scope.id);
         const auto description = project ? project->description : QString();

@@ -10,6 +10,7 @@
 #include "library/session_item.h"
 
 class AppState;
+class AskOrSearch;
 class GhostButton;
 class ItemListView;
 class PageScroll;
@@ -32,6 +33,8 @@ public:
 
     // What the page shows, derived from AppState.
     QString title() const;
+    // The Ask bar's placeholder: "Zapytaj o <name>…".
+    QString askPlaceholder() const;
     QList<ItemGroup> childGroups() const;
     // The ids of the items filed into the place itself (not into its groups).
     QSet<QString> directIds() const;
@@ -72,6 +75,7 @@ private:
     ItemsRevision m_followed;
     PageScroll* m_scroll;
     PageTitle* m_title = nullptr;
+    AskOrSearch* m_ask = nullptr;
     QLabel* m_explanation = nullptr;
     QWidget* m_stateSection = nullptr;
     QWidget* m_banner = nullptr;

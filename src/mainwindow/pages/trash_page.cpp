@@ -11,6 +11,7 @@
 #include "library/localization.h"
 #include "library/short_date_formatter.h"
 #include "look/ghost_button.h"
+#include "look/one_line_label.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
@@ -82,12 +83,13 @@ QWidget* TrashPage::entryRow(const TrashEntry& entry) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(entry.name, Theme::text(16), Theme::ink()));
-    auto* detail
-        = plainLabel(L(QStringLiteral("{} · {} materiałów · usunięto {}"), entry.itemIds.size(),
-                         {kindWord(entry.kind), QString::number(entry.itemIds.size()),
-                             ShortDateFormatter::shared().format(entry.deletedAt)}),
-            Theme::text(12), Theme::inkFaint());
+    // Both lines give way to the buttons at the window's narrowest and end in "…".
+    texts->addWidget(new OneLineLabel(entry.name, Theme::text(16), Theme::ink()));
+    auto* detail = new OneLineLabel(
+        L(QStringLiteral("{} · {} materiałów · usunięto {}"), entry.itemIds.size(),
+            {kindWord(entry.kind), QString::number(entry.itemIds.size()),
+                ShortDateFormatter::shared().format(entry.deletedAt)}),
+        Theme::text(12), Theme::inkFaint());
     detail->setObjectName(QStringLiteral("detail"));
     texts->addWidget(detail);
     layout->addLayout(texts, 1);

@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "library/localization.h"
 #include "look/ai_icon.h"
 #include "look/icons.h"
 #include "look/plain_text.h"
+#include "look/popover_placement.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
 #include "processing/views/ai_mode_row.h"
@@ -275,16 +275,7 @@ void AIModePicker::open() {
     // The subtitles wrap: the height follows from the fixed width.
     popover->resize(kPopoverWidth, layout->totalHeightForWidth(kPopoverWidth));
 
-    // Below the control, kept on its screen.
-    QPoint at = mapToGlobal(QPoint(0, height() + 6));
-    if (const auto* shown = screen()) {
-        const auto area = shown->availableGeometry();
-        at.setX(
-            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - kPopoverWidth)));
-        if (at.y() + popover->height() > area.bottom())
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - popover->height() - 6);
-    }
-    popover->move(at);
+    popover->move(PopoverPlacement::below(*this, popover->size(), 6));
     connect(popover, &QObject::destroyed, this, [this] { update(); });
     m_popover = popover;
     popover->show();

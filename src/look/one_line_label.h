@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// A plain text on one line (OneLine) that gives way to its row: it asks for its whole width but
+// can be made narrower, and then ends in "…". text() is the text as given.
+class OneLineLabel : public QLabel {
+    Q_OBJECT
+public:
+    OneLineLabel(const QString& text, const QFont& font, const QColor& color,
+        Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
+
+    void setColor(const QColor& color);
+    QColor color() const;
+    // The text as drawn at the present width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode;
+};
