@@ -40,6 +40,12 @@ ModelDownloader::Source ModelDownloader::Source::fromSettings() {
 
 ModelDownloader::ModelDownloader(std::chrono::milliseconds idleTimeout)
     : m_idleTimeout(idleTimeout) {
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(m_idleTimeout);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        stopTransfer(L(QStringLiteral("Serwer nie przysłał danych przez {} s."),
+            {QString::number(m_idleTimeout.count() / 1000.0)}));
+    });
 }
 
 ModelDownloader::~ModelDownloader() {
@@ -58,6 +64,13 @@ ModelDownloader& ModelDownloader::shared() {
 bool ModelDownloader::isInstalled(const AppConfig& config) {
     const QFileInfo file(config.whisperModelPath());
     return file.isFile() && file.size() > plausibleSize;
+}
+
+void ModelDownloader::setIdleTimeout(std::chrono::milliseconds idleTimeout) {
+    m_idleTimeout = idleTimeout;
+    m_idleTimer.setInterval(idleTimeout);
+    if (m_idleTimer.isActive())
+        m_idleTimer.start();
 }
 
 void ModelDownloader::start(const QString& destination) {
@@ -89,7 +102,6 @@ void ModelDownloader::start(const QString& destination) {
     m_stopReason.reset();
 
     QNetworkRequest request(m_source.url);
-    request.setTransferTimeout(int(m_idleTimeout.count()));
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaximumRedirects);
@@ -101,6 +113,7 @@ void ModelDownloader::start(const QString& destination) {
     connect(m_reply, &QNetworkReply::readyRead, this, &ModelDownloader::onReadyRead);
     connect(m_reply, &QNetworkReply::redirected, this, &ModelDownloader::onRedirected);
     connect(m_reply, &QNetworkReply::finished, this, &ModelDownloader::onFinished);
+    m_idleTimer.start();
 }
 
 void ModelDownloader::onRedirected(const QUrl& target) {
@@ -112,6 +125,7 @@ void ModelDownloader::onRedirected(const QUrl& target) {
 }
 
 void ModelDownloader::onMetaData() {
+    m_idleTimer.start();
     const auto status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || (status.toInt() >= 300 && status.toInt() < 400))
         return; // a redirect on its way
@@ -129,6 +143,7 @@ void ModelDownloader::onMetaData() {
 void ModelDownloader::onReadyRead() {
     if (m_stopReason)
         return;
+    m_idleTimer.start();
     const auto bytes = m_reply->readAll();
     m_received += bytes.size();
     if (m_received > m_source.size) {
@@ -160,6 +175,7 @@ void ModelDownloader::stopTransfer(const QString& reason) {
 }
 
 void ModelDownloader::onFinished() {
+    m_idleTimer.stop();
     const auto reply = m_reply;
     reply->deleteLater();
     m_reply.clear();
@@ -171,9 +187,6 @@ void ModelDownloader::onFinished() {
         const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() != 200)
             finish(QStringLiteral("HTTP %1").arg(status.toInt()));
-        else if (reply->error() == QNetworkReply::OperationCanceledError)
-            finish(L(QStringLiteral("Serwer nie przysłał danych przez {} s."),
-                {QString::number(m_idleTimeout.count() / 1000.0)}));
         else
             finish(reply->errorString());
         return;

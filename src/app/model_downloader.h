@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 struct AppConfig;
@@ -63,6 +64,9 @@ public:
     // The model file the configuration names is there and larger than plausibleSize.
     static bool isInstalled(const AppConfig& config);
 
+    // Takes effect at once, also for a transfer already waiting for its next byte.
+    void setIdleTimeout(std::chrono::milliseconds idleTimeout);
+
 signals:
     // Any of progress, running and error changed.
     void changed();
@@ -78,6 +82,7 @@ private:
     std::optional<QString> checkReceivedFile() const;
 
     std::chrono::milliseconds m_idleTimeout;
+    QTimer m_idleTimer; // restarted by every byte that arrives
     double m_progress = 0;
     bool m_running = false;
     std::optional<QString> m_error;

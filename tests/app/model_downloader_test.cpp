@@ -163,20 +163,26 @@ TEST_F(ModelDownload, ASilentServerTimesOutAndARetryStartsClean) {
     server.route(
         QStringLiteral("/model.bin"), {200, body, HttpsFileServer::Delivery::stallHalfway});
     const auto before = folder();
-    ModelDownloader downloader(std::chrono::milliseconds(700));
-    ASSERT_TRUE(runToEnd(downloader, destination));
+    // The limit shortens only once the first half is in, so no pause of a busy machine can cut
+    // the transfer early; the server then stays silent for good.
+    ModelDownloader downloader(std::chrono::minutes(10));
+    downloader.start(destination);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.progress() > 0.0; }, 60000));
+    downloader.setIdleTimeout(std::chrono::milliseconds(700));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !downloader.running(); }, 60000));
     ASSERT_TRUE(downloader.error());
     EXPECT_EQ(*downloader.error(), QStringLiteral("Serwer nie przysłał danych przez 0.7 s."));
     EXPECT_GT(downloader.progress(), 0.0) << "the progress of the cut transfer stays";
     EXPECT_EQ(folder(), before);
 
     server.route(QStringLiteral("/model.bin"), {200, body});
+    downloader.setIdleTimeout(std::chrono::minutes(10));
     QSignalSpy changes(&downloader, &ModelDownloader::changed);
     downloader.start(destination);
     EXPECT_EQ(downloader.error(), std::nullopt);
     EXPECT_EQ(downloader.progress(), 0.0);
     EXPECT_GE(changes.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !downloader.running(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !downloader.running(); }, 60000));
     EXPECT_EQ(downloader.error(), std::nullopt);
     EXPECT_EQ(TestHome::readFile(QStringLiteral("Vessamoor/models/ggml-large-v3-turbo.bin")), body);
 }

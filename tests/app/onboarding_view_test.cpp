@@ -17,6 +17,7 @@
 #include "look/bar_button.h"
 #include "look/ghost_button.h"
 #include "look/hover_row.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -195,7 +196,7 @@ TEST_F(Onboarding, SheetDownloadsTheMissingModelAndMarksTheConfigurationOnboarde
     QTest::mouseClick(view->startButton(), Qt::LeftButton);
     EXPECT_EQ(state.config.onboarded, true);
     EXPECT_EQ(ConfigStore::load().onboarded, true) << "stored in config.json";
-    QTest::qWait(0);
+    settleEvents();
     EXPECT_FALSE(window.findChild<QDialog*>()) << "the sheet closes";
 }
 

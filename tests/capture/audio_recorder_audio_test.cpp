@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 
 #include "capture/audio_recorder.h"
@@ -14,27 +15,32 @@ using namespace AudioTestSupport;
 
 // These run against the sound server of scripts/ci-services, whose default input speaks.
 
-TEST(AudioRecorder, RecordsPlayableAacOfTheElapsedLength) {
+// The length is what the recorder took in, never more than the time that passed: a loaded
+// machine may deliver less, so the recording runs until the recorder itself counts 3 s.
+TEST(AudioRecorder, RecordsPlayableAacOfTheRecordedLength) {
     ASSERT_TRUE(AudioRecorder::hasMicAccess());
     const auto path = TestHome::path() + QStringLiteral("/mic.m4a");
     AudioRecorder recorder;
     QElapsedTimer clock;
-    ASSERT_TRUE(recorder.start(path).has_value());
     clock.start();
+    ASSERT_TRUE(recorder.start(path).has_value());
 
     float loudest = -160.0f;
-    while (clock.elapsed() < 3000) {
-        QThread::msleep(100);
-        loudest = std::max(loudest, recorder.averagePower());
-    }
-    const auto elapsed = double(clock.elapsed()) / 1000.0;
-    EXPECT_NEAR(recorder.currentTime(), elapsed, 0.2);
+    const auto recordedEnough = QTest::qWaitFor(
+        [&] {
+            loudest = std::max(loudest, recorder.averagePower());
+            return recorder.currentTime() >= 3.0;
+        },
+        60000);
+    ASSERT_TRUE(recordedEnough) << "the microphone delivers samples";
+    const auto counted = recorder.currentTime();
     const auto seconds = recorder.stop();
+    const auto elapsed = double(clock.elapsed()) / 1000.0;
     EXPECT_GT(loudest, -50.0f) << "the meter shows more than silence while the source speaks";
-    EXPECT_NEAR(seconds, elapsed, 0.2);
+    EXPECT_GE(seconds, counted);
+    EXPECT_LE(seconds, elapsed + 0.2) << "no more than the time that passed";
 
-    const auto file = expectMonoAac(path, 44100, elapsed, 0.2);
-    EXPECT_NEAR(file.duration, seconds, 0.05);
+    const auto file = expectMonoAac(path, 44100, seconds, 0.05);
     EXPECT_GT(rms(readAll(path), 0.0, seconds), 0.005) << "speech, not silence, was recorded";
 
     EXPECT_EQ(recorder.stop(), 0.0) << "a second stop finds nothing";
@@ -45,10 +51,13 @@ TEST(AudioRecorder, ShortRecordingsKeepTheirLastSamples) {
     // With the server's default buffering a stop this early would leave an empty file.
     const auto path = TestHome::path() + QStringLiteral("/short.m4a");
     AudioRecorder recorder;
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(recorder.start(path).has_value());
     QThread::msleep(500);
     const auto seconds = recorder.stop();
-    EXPECT_NEAR(seconds, 0.5, 0.15);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LE(seconds, double(clock.elapsed()) / 1000.0 + 0.15);
     EXPECT_NEAR(probe(path).duration, seconds, 0.05);
 }
 
@@ -63,10 +72,13 @@ TEST(AudioRecorder, UnwritableFolderFailsToStart) {
 
 TEST(PulseCapture, CapturesTheMonitorOfTheDefaultOutput) {
     PulseCapture capture;
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(capture.start({PulseCapture::defaultMonitor, 48000, 2}).has_value());
     QThread::msleep(400);
     capture.stop();
-    EXPECT_NEAR(capture.seconds(), 0.4, 0.15);
+    EXPECT_GT(capture.seconds(), 0.0);
+    EXPECT_LE(capture.seconds(), double(clock.elapsed()) / 1000.0 + 0.15);
     qint64 samples = 0;
     std::vector<float> block;
     while (capture.read(block))

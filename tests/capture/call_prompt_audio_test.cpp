@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <atomic>
+
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,7 +42,16 @@ struct CallProgram {
 TEST(CallPromptAudio, RecordsACallUntilItEnds) {
     AppState state;
     QSignalSpy recorded(&state, &AppState::noteRecorded);
-    CallDetector detector;
+    // Counts the polls that found no call, so the end is judged by polls, not by the clock.
+    std::atomic<int> polls = 0;
+    std::atomic<int> silentPolls = 0;
+    CallDetector detector([&polls, &silentPolls, probe = CallDetector::defaultProbe()] {
+        const auto calls = probe();
+        ++polls;
+        if (calls.isEmpty())
+            ++silentPolls;
+        return calls;
+    });
     detector.start(state, kPollMs);
     CallPromptPanel prompt(detector);
 
@@ -58,15 +68,15 @@ TEST(CallPromptAudio, RecordsACallUntilItEnds) {
 
     // Our own recording of the microphone is not a call: the call goes on as long as the
     // other program records.
-    QTest::qWait(6 * kPollMs);
+    const int pollsSoFar = polls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls >= pollsSoFar + 6; }, 30000));
     EXPECT_TRUE(state.recording.isRecording);
     EXPECT_TRUE(detector.activeApp());
 
     call.hangUp();
-    QElapsedTimer sinceHangUp;
-    sinceHangUp.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recording.isRecording; }, 5000));
-    EXPECT_GE(sinceHangUp.elapsed(), 2 * kPollMs) << "a call survives two silent polls";
+    silentPolls = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recording.isRecording; }, 30000));
+    EXPECT_GE(silentPolls, CallDetector::silentPollsToEnd) << "a call survives two silent polls";
     EXPECT_FALSE(detector.activeApp());
     EXPECT_FALSE(detector.autoStarted());
     EXPECT_FALSE(prompt.panel());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -17,7 +18,12 @@ struct MicControl {
     bool failStart = false;
     bool writeFile = true;
     double time = 1.0;
-    int stopDelayMs = 0; // a sound server slow to hand over the last samples
+    // A sound server slow to hand over the last samples: stop() waits until the test releases
+    // it, and notes when it gave up waiting (the release never came, so a caller waited on it).
+    bool holdStop = false;
+    std::promise<void> releaseStop;
+    std::shared_future<void> stopReleased = releaseStop.get_future().share();
+    std::atomic<bool> stopGaveUp = false;
     float power = -160.0f;
     std::atomic<bool> writeFails = false; // the file stopped growing (a full disk)
     int made = 0;
@@ -46,7 +52,10 @@ public:
         if (!m_running)
             return 0.0;
         m_running = false;
-        QThread::msleep(m_control->stopDelayMs);
+        if (m_control->holdStop
+            && m_control->stopReleased.wait_for(std::chrono::seconds(60))
+                == std::future_status::timeout)
+            m_control->stopGaveUp = true;
         --m_control->running;
         return m_control->time;
     }
@@ -90,27 +99,53 @@ struct System : SystemTrackRecorder {
     bool writeFailed() const override { return failsWriting; }
 };
 
-// A system-audio recorder whose start waits until the test opens the gate, as a sound server
-// that is slow to answer; it counts its stops.
-struct GatedSystem : System {
-    struct Gate {
-        std::promise<void> open;
-        std::shared_future<void> opened = open.get_future().share();
-        std::atomic<bool> waiting{false};
-        std::atomic<int> stops{0};
-    };
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+// A gate a test opens when it chooses; a waiter that is never let through gives up after a
+// minute and says so, so a caller that wrongly waited shows as a failure, not a hang.
+struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> gaveUp{false};
+    std::atomic<bool> passed{false};
+    std::atomic<int> stops{0};
 
-    bool start(const QString& target) override {
-        gate->waiting = true;
-        gate->opened.wait();
-        return System::start(target);
-    }
-    bool stop() override {
-        ++gate->stops;
-        return System::stop();
+    void pass() {
+        waiting = true;
+        if (opened.wait_for(std::chrono::seconds(60)) == std::future_status::timeout)
+            gaveUp = true;
+        passed = true;
     }
 };
+
+// A system-audio recorder whose start waits until the test opens the gate, as a sound server
+// that is slow to answer, before the recorder it wraps starts; it counts its stops.
+class GatedRecorder : public SystemTrackRecorder {
+public:
+    GatedRecorder(std::unique_ptr<SystemTrackRecorder> inner, std::shared_ptr<Gate> gate)
+        : m_inner(std::move(inner))
+        , m_gate(std::move(gate)) { }
+    QString fileName() const override { return m_inner->fileName(); }
+    bool start(const QString& target) override {
+        m_gate->pass();
+        return m_inner->start(target);
+    }
+    bool stop() override {
+        ++m_gate->stops;
+        return m_inner->stop();
+    }
+    float level() const override { return m_inner->level(); }
+    bool writeFailed() const override { return m_inner->writeFailed(); }
+
+private:
+    std::unique_ptr<SystemTrackRecorder> m_inner;
+    std::shared_ptr<Gate> m_gate;
+};
+
+// Puts every system-audio recorder of `recorders` behind the one gate.
+inline void gateSystemAudio(Recorders& recorders, const std::shared_ptr<Gate>& gate) {
+    for (auto& make : recorders.systemAudio)
+        make = [make, gate] { return std::make_unique<GatedRecorder>(make(), gate); };
+}
 
 inline System systemTrack(const char* file, bool startsOk = true, bool writesAudio = true) {
     System result;
@@ -125,12 +160,6 @@ inline Recorders recorders(std::shared_ptr<MicControl> mic, QList<System> system
     result.microphone = [mic] { return std::make_unique<Mic>(mic); };
     for (const auto& system : systems)
         result.systemAudio.append([system] { return std::make_unique<System>(system); });
-    return result;
-}
-
-inline Recorders recorders(std::shared_ptr<MicControl> mic, const GatedSystem& system) {
-    auto result = recorders(std::move(mic));
-    result.systemAudio.append([system] { return std::make_unique<GatedSystem>(system); });
     return result;
 }
 

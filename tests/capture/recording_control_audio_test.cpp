@@ -18,23 +18,28 @@ TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {
     QElapsedTimer clock;
     clock.start();
 
+    // Until the note counts 3 s of its own: a loaded machine may deliver less than time passed.
     float loudest = 0;
-    while (clock.elapsed() < 3000) {
-        QTest::qWait(100);
-        loudest = std::max(loudest, state.recording.level);
-    }
-    const auto elapsed = double(clock.elapsed()) / 1000.0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            loudest = std::max(loudest, state.recording.level);
+            return state.recording.elapsed >= 3.0;
+        },
+        60000));
+    const auto counted = state.recording.elapsed;
     state.stopNote();
+    const auto elapsed = double(clock.elapsed()) / 1000.0;
     EXPECT_GT(loudest, 0.0f) << "the meter rises above silence during speech";
     EXPECT_GE(state.recording.levelHistory.size(), 10);
 
     // The microphone's last samples are taken off the GUI thread: the length follows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 30000));
     const auto meta = SessionMeta::load(dir);
     ASSERT_TRUE(meta && meta->duration);
-    EXPECT_NEAR(*meta->duration, elapsed, 0.2);
-    const auto mic
-        = AudioTestSupport::expectMonoAac(dir + QStringLiteral("/mic.m4a"), 44100, elapsed, 0.2);
+    EXPECT_GE(*meta->duration, counted - 0.15);
+    EXPECT_LE(*meta->duration, elapsed + 0.2);
+    const auto mic = AudioTestSupport::expectMonoAac(
+        dir + QStringLiteral("/mic.m4a"), 44100, *meta->duration, 0.2);
     EXPECT_EQ(recorded[0][0].value<ItemFolder>().dir, dir);
     EXPECT_TRUE(recorded[0][1].toBool()) << "analysed unless autoAnalyze is off";
     EXPECT_NEAR(

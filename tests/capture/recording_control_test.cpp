@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QRegularExpression>
@@ -221,15 +220,14 @@ TEST(RecordingControl, ATrackThatCannotBeWrittenStopsTheRecordingAndTellsTheUser
 
 TEST(RecordingControl, StopNeverWaitsForTheSoundServer) {
     Fixture fixture;
-    fixture.mic->stopDelayMs = 2000;
+    fixture.mic->holdStop = true;
     fixture.state.startNote(false);
     const auto dir = fixture.itemDir();
-    QElapsedTimer clock;
-    clock.start();
     fixture.state.stopNote();
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(fixture.state.recording.isRecording);
+    fixture.mic->releaseStop.set_value();
     ASSERT_TRUE(fixture.waitForFinish());
+    EXPECT_FALSE(fixture.mic->stopGaveUp) << "the stop was waited for before the release";
     EXPECT_EQ(SessionMeta::load(dir)->duration, 1.0);
 }
 
@@ -282,15 +280,14 @@ TEST(RecordingControl, SystemAudioStartsOffTheGuiThroughTheFallbackChain) {
 }
 
 TEST(RecordingControl, StopWhileTheSystemAudioStartIsPendingDiscardsTheLateStream) {
-    GatedSystem slow;
-    slow.file = QStringLiteral("system.caf");
-    Fixture fixture;
-    fixture.state.recordingController().recorders = recorders(fixture.mic, slow);
+    const auto gate = std::make_shared<Gate>();
+    Fixture fixture({systemTrack("system.caf")});
+    gateSystemAudio(fixture.state.recordingController().recorders, gate);
     fixture.state.startNote(false);
     const auto dir = fixture.itemDir();
     EXPECT_TRUE(fixture.state.recording.isRecording) << "the GUI never waits for the start";
     EXPECT_FALSE(fixture.state.recording.capturingSystemAudio);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.gate->waiting.load(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->waiting.load(); }, 10000));
 
     fixture.state.stopNote();
     ASSERT_TRUE(fixture.waitForFinish());
@@ -299,37 +296,43 @@ TEST(RecordingControl, StopWhileTheSystemAudioStartIsPendingDiscardsTheLateStrea
     // A new recording runs when the old start finally comes up.
     fixture.state.recordingController().recorders = recorders(fixture.mic);
     fixture.state.startNote(false);
-    slow.gate->open.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.gate->stops >= 1; }, 3000));
-    QTest::qWait(50);
-    EXPECT_FALSE(QFile::exists(dir + "/system.caf")) << "the late stream's file is removed";
+    gate->open.set_value();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return gate->stops == 1 && !QFile::exists(dir + "/system.caf"); }, 10000))
+        << "the late stream is stopped and its file removed";
     EXPECT_FALSE(fixture.state.recording.capturingSystemAudio) << "nor given to the new one";
     fixture.state.stopNote();
     ASSERT_TRUE(fixture.waitForFinish(2));
+    EXPECT_FALSE(gate->gaveUp) << "the finishing waited for the pending start";
 }
 
 // The real system-audio recorders against a sound server that takes the connection and never
-// answers: the GUI never waits for them, and the note keeps its microphone without a message.
+// answers, their start held back until the recording has finished: the GUI never waits for
+// them, and the note keeps its microphone without a message.
 TEST(RecordingControl, HungSoundServerNeverHoldsUpTheRecording) {
     QLocalServer hung;
     const auto socket = TestHome::path() + QStringLiteral("/hung-pulse");
     ASSERT_TRUE(hung.listen(socket));
     qputenv("PULSE_SERVER", QByteArrayLiteral("unix:") + socket.toUtf8());
     Fixture fixture;
-    fixture.state.recordingController().recorders.systemAudio = Recorders::standard().systemAudio;
+    auto& recorders = fixture.state.recordingController().recorders;
+    recorders.systemAudio = Recorders::standard().systemAudio;
+    const auto gate = std::make_shared<Gate>();
+    gateSystemAudio(recorders, gate);
 
-    QElapsedTimer clock;
-    clock.start();
     fixture.state.startNote(false);
-    EXPECT_LT(clock.elapsed(), 1000);
     const auto dir = fixture.itemDir();
-    QTest::qWait(300);
     fixture.state.stopNote();
     EXPECT_TRUE(fixture.errors.isEmpty());
     ASSERT_TRUE(fixture.waitForFinish());
-    EXPECT_LT(clock.elapsed(), 3000) << "the finishing never waits for the pending start";
     EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
     EXPECT_FALSE(fixture.state.recording.capturingSystemAudio);
+
+    // Only now does the start reach the silent server, and gives up on it by itself.
+    gate->open.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->stops >= 1; }, 60000));
+    EXPECT_FALSE(gate->gaveUp) << "the recording waited for the pending start";
+    qunsetenv("PULSE_SERVER");
 }
 
 TEST(RecordingControl, MeterFollowsTheLouderSourceEveryTenthOfASecond) {

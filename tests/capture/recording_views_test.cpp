@@ -17,6 +17,7 @@
 #include "look/bar_button.h"
 #include "look/hover_icon_button.h"
 #include "look/spinner.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
@@ -158,7 +159,7 @@ TEST_F(RecordingViews, CallPromptFollowsTheDetector) {
     EXPECT_TRUE(state.recording.isRecording);
     EXPECT_TRUE(detector.autoStarted());
     EXPECT_FALSE(prompt.panel());
-    QTest::qWait(0); // the old panel goes with the next turn of the event loop
+    settleEvents(); // the old panel goes with the next turn of the event loop
 }
 
 TEST_F(RecordingViews, DismissingThePromptHidesIt) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -38,11 +37,10 @@ void playToTheOutput(const QString& path) {
     ASSERT_EQ(paplay.exitCode(), 0) << paplay.readAllStandardError().toStdString();
 }
 
-void keepRecording(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QTest::qWait(50);
+// Goes on until the note has counted `seconds` more of its own, however busy the machine is.
+void keepRecording(const AppState& state, double seconds) {
+    const auto until = state.recording.elapsed + seconds;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.recording.elapsed >= until; }, 60000));
 }
 
 QString srtTime(double seconds) {
@@ -67,11 +65,11 @@ TEST(SystemAudio, CallRecordingMixesBothVoicesAndTellsThemApart) {
     EXPECT_EQ(state.recording.systemBackend, QStringLiteral("tap"));
     const auto dir = state.recording.item->folder.dir;
 
-    keepRecording(3000);
+    keepRecording(state, 3.0);
     const auto themFrom = state.recording.elapsed;
     playToTheOutput(them);
     const auto themTo = state.recording.elapsed;
-    keepRecording(1000);
+    keepRecording(state, 1.0);
     state.stopNote();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 30000));
 
@@ -144,16 +142,17 @@ TEST(SystemAudio, OutputThatDisappearsMidRecordingKeepsTheNote) {
     const auto dir = state.recording.item->folder.dir;
     const bool captured
         = QTest::qWaitFor([&] { return state.recording.capturingSystemAudio; }, 10000);
-    keepRecording(1000);
+    keepRecording(state, 1.0);
     pactl({QStringLiteral("unload-module"), module});
     pactl({QStringLiteral("set-default-sink"), QStringLiteral("vessamoor_null")});
-    keepRecording(1000);
+    keepRecording(state, 1.0);
+    const auto counted = state.recording.elapsed;
     state.stopNote();
     ASSERT_TRUE(captured);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 30000));
     EXPECT_TRUE(errors.isEmpty());
     const auto mic = AudioTestSupport::probe(dir + QStringLiteral("/mic.m4a"));
-    EXPECT_NEAR(mic.duration, 2.0, 0.5);
+    EXPECT_GE(mic.duration, counted - 0.15) << "the microphone kept recording";
     EXPECT_NEAR(
         AudioTestSupport::probe(dir + QStringLiteral("/audio.m4a")).duration, mic.duration, 0.1);
 }

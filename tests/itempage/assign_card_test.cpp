@@ -6,6 +6,7 @@
 #include "appstate/app_state.h"
 #include "itempage/assign_card.h"
 #include "look/bar_button.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -116,10 +117,10 @@ TEST_F(AssignCardTest, SuggestionIsPreselectedAndFiledWithOneClick) {
 
     card.openPicker();
     ASSERT_TRUE(card.isPickerOpen());
-    QTest::qWait(20);
+    settleEvents();
     Snapshot::save(card.pickerPopup()->grab().toImage(), "assign_card_picker");
     card.pickerPopup()->searchField()->setText("ksiegowosc");
-    QTest::qWait(20);
+    settleEvents();
     Snapshot::save(card.pickerPopup()->grab().toImage(), "assign_card_picker_search");
     card.closePicker();
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include "audio/audio_tools.h"
 #include "itempage/audio_player_model.h"
@@ -178,7 +179,8 @@ TEST(AudioPlayerModel, LateWaveformOfAnEarlierLoadIsDropped) {
     AudioPlayerModel model(players.factory());
     model.load(audio, dir.filePath("waveform.json"));
     model.load(dir.filePath("other.m4a"), otherCache);
-    QTest::qWait(1500);
+    // The first load's waveform is computed on the global pool; its result is then delivered.
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.samples(), other);
     EXPECT_FALSE(QFile::exists(dir.filePath("waveform.json")));

@@ -11,6 +11,7 @@
 #include "itempage/item_page.h"
 #include "look/check_box.h"
 #include "look/link_button.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -125,7 +126,7 @@ TEST_F(ChangesColumnTest, TickShowsOnlyOnceStored) {
     ItemPage page(*state, kItem, players.factory());
     page.resize(1070, 1200);
     page.show();
-    QTest::qWait(20);
+    settleEvents();
     const auto boxes = [&] {
         QList<CheckBox*> shown;
         for (auto* column : page.findChildren<ChangesColumn*>()) {
@@ -143,7 +144,7 @@ TEST_F(ChangesColumnTest, TickShowsOnlyOnceStored) {
     EXPECT_EQ(ticked(), 1);
     const auto clickFirst = [&] {
         static_cast<QAbstractButton*>(boxes().first()->parentWidget())->click();
-        QTest::qWait(10);
+        settleEvents();
     };
 
     const auto stateFile = QDir(item().dir).filePath("state.json");

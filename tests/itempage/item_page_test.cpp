@@ -29,6 +29,7 @@
 #include "itempage/zoom_sheet.h"
 #include "look/name_prompt.h"
 #include "mainwindow/page_title.h"
+#include "support/eventually.h"
 #include "support/audio_test_support.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
@@ -132,7 +133,7 @@ protected:
         auto* page = new ItemPage(*state, id, players.factory());
         page->resize(width, height);
         page->show();
-        QTest::qWait(50);
+        settleEvents();
         owned.reset(page);
         return page;
     }
@@ -164,7 +165,7 @@ TEST_F(ItemPageTest, RecordedNoteWithResultAndScreenshots) {
     Snapshot::save(page->grab().toImage(), "item_page_note_wide");
 
     page->resize(900, 2300);
-    QTest::qWait(50);
+    settleEvents();
     EXPECT_FALSE(switches[0]->isSideBySide());
     Snapshot::save(page->grab().toImage(), "item_page_note_narrow");
 }
@@ -180,7 +181,7 @@ TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {
     const std::vector<std::pair<int, bool>> widths = {{916, true}, {915, false}, {1200, true}};
     for (const auto& [width, sideBySide] : widths) {
         columns.resize(width, 600);
-        QTest::qWait(10);
+        settleEvents();
         EXPECT_EQ(columns.isSideBySide(), sideBySide) << width;
         EXPECT_EQ(screens->maximumWidth(), sideBySide ? 460 : 620) << width;
     }
@@ -239,7 +240,7 @@ TEST_F(ItemPageTest, RecordingItemShowsTheLiveView) {
 
     // The recording ended but the item still says so: no live view.
     state->setRecording(false);
-    QTest::qWait(10);
+    settleEvents();
     EXPECT_EQ(page->findChildren<QWidget*>("liveWaveform").size(), 0);
 }
 
@@ -315,7 +316,7 @@ TEST_F(ItemPageTest, TheZoomSheetShowsTheWholeScreenshotAtItsSize) {
     const std::vector<QSize> sizes = {{820, 560}, {1300, 900}, {900, 1000}};
     for (const auto& size : sizes) {
         sheet->resize(size);
-        QTest::qWait(20);
+        settleEvents();
         const auto picture = sheet->pictureRect();
         SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()));
         EXPECT_TRUE(sheet->rect().contains(picture));
@@ -324,7 +325,7 @@ TEST_F(ItemPageTest, TheZoomSheetShowsTheWholeScreenshotAtItsSize) {
         EXPECT_LE(std::abs(picture.center().x() - sheet->width() / 2), 1);
     }
     sheet->resize(820, 560);
-    QTest::qWait(20);
+    settleEvents();
     Snapshot::save(sheet->grab().toImage(), "item_page_zoom_sheet");
 
     // A file that is no picture leaves only the button.
@@ -379,7 +380,7 @@ TEST_F(ItemPageTest, InboxItemsShowTheAssignmentCardUntilFiled) {
     auto* card = page->assignCard();
     card->choose({"p", std::nullopt});
     card->file();
-    QTest::qWait(10);
+    settleEvents();
     EXPECT_EQ(state->item(kText)->meta.projectId, "p");
     EXPECT_EQ(page->assignCard(), nullptr);
     EXPECT_EQ(page->findChildren<AssignCard*>().size(), 0);
@@ -440,7 +441,7 @@ TEST(ScrollOffsetObserverTest, ReportsTheOffsetOfItsScrollArea) {
     EXPECT_TRUE(reports.isEmpty());
     area.setWidget(content);
     area.show();
-    QTest::qWait(20);
+    settleEvents();
     ASSERT_TRUE(observer->isAttached());
     EXPECT_EQ(reports, QList<int>{0});
 
@@ -469,7 +470,7 @@ TEST(SpeakerNameTest, SavesOnlyOnConfirm) {
     prompt->reject();
     EXPECT_FALSE(QFile::exists(dir + "/speakers.json"));
     EXPECT_TRUE(saved.isEmpty());
-    QTest::qWait(10);
+    settleEvents();
 
     SpeakerName::ask(&parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
     prompt = parent.findChild<NamePrompt*>();

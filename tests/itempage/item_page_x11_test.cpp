@@ -68,12 +68,20 @@ TEST_F(ItemPageOnScreen, TypingSavesTheDescriptionAfterAPause) {
     auto* field = page->noteField()->field();
     ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(20, field->height() / 2))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
-    ASSERT_TRUE(Xdotool::run({"type", "--delay", "60", "od Anny"}));
+    // Timed from the moment the last key reaches the field, however late that is.
     QElapsedTimer sinceLastKey;
-    sinceLastKey.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == "od Anny"; }, 2000));
-    EXPECT_FALSE(storedNote().has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return storedNote() == "od Anny"; }, 3000));
+    std::optional<bool> storedAtLastKey;
+    const QObject listening; // ends the connection with this test's locals
+    QObject::connect(field, &QTextEdit::textChanged, &listening, [&] {
+        sinceLastKey.start();
+        if (field->toPlainText() == "od Anny")
+            storedAtLastKey = storedNote().has_value();
+    });
+    ASSERT_TRUE(Xdotool::run({"type", "--delay", "60", "od Anny"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedAtLastKey.has_value(); }, 20000));
+    EXPECT_FALSE(*storedAtLastKey) << "saved while typing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedNote() == "od Anny"; }, 20000));
+    // A coarse timer may fire a little early, never much.
     EXPECT_GE(sinceLastKey.elapsed(), NoteEditor::debounceMs - 100);
     EXPECT_TRUE(field->hasFocus()); // the save did not take the field away
 }

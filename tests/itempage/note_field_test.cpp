@@ -7,6 +7,7 @@
 
 #include "appstate/app_state.h"
 #include "itempage/note_field.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -59,8 +60,7 @@ TEST_F(NoteFieldTest, SavesTheTrimmedTextAfterTheUserStops) {
         field.show();
         typeOver(field, typed);
         EXPECT_EQ(stored(), "Od Anny") << "saved before the pause: " << typed.toStdString();
-        QTest::qWait(NoteEditor::debounceMs + 150);
-        EXPECT_EQ(stored(), expected) << typed.toStdString();
+        EXPECT_EVENTUALLY_EQ(stored(), expected, 10000);
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(NoteFieldTest, UntouchedFieldNeverWritesAnOldTextBack) {
 TEST_F(NoteFieldTest, ReturnSavesAndTheInlineFieldLetsGo) {
     InlineNoteField field(*state, item());
     field.show();
-    QTest::qWait(10);
+    settleEvents();
     typeOver(field, "Po Enterze");
     QTest::keyClick(field.field(), Qt::Key_Return);
     EXPECT_EQ(stored(), "Po Enterze");
@@ -124,13 +124,13 @@ TEST_F(NoteFieldTest, AskedForFieldTakesTheFocusOnce) {
     QWidget window;
     auto* first = new InlineNoteField(*state, item(), &window);
     window.show();
-    QTest::qWait(10);
+    settleEvents();
     EXPECT_TRUE(first->field()->hasFocus());
     EXPECT_FALSE(state->editing.focusNoteFor.has_value());
 
     auto* second = new NoteField(*state, item(), &window);
     second->show();
-    QTest::qWait(10);
+    settleEvents();
     EXPECT_FALSE(second->field()->hasFocus());
 }
 

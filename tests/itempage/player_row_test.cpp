@@ -6,6 +6,7 @@
 #include "itempage/audio_player_model.h"
 #include "itempage/fake_playback.h"
 #include "itempage/player_row.h"
+#include "support/eventually.h"
 #include "support/snapshot.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(PlayerRowTest, HoverShowsTheTimeUnderThePointer) {
     auto* pinned = new PlayerRow(loaded.model, true, &window);
     pinned->setGeometry(20, 140, 720, pinned->sizeHint().height());
     window.show();
-    QTest::qWait(10);
+    settleEvents();
 
     auto* row = card->row();
     auto* bars = row->waveform();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "itempage/exporter.h"
 #include "itempage/fake_playback.h"
 #include "itempage/item_page.h"
+#include "itempage/page_memory.h"
 #include "itempage/transcript_rows.h"
 #include "itempage/transcript_section.h"
 #include "itempage/transcript_wrap.h"
@@ -28,6 +30,7 @@
 #include "look/menu_button.h"
 #include "look/titled_button.h"
 #include "mainwindow/item_menu.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -101,7 +104,7 @@ protected:
         page = std::make_unique<ItemPage>(*state, kCall, players.factory());
         page->resize(width, height);
         page->show();
-        QTest::qWait(50);
+        settleEvents();
         return page.get();
     }
 
@@ -301,10 +304,14 @@ TEST_F(TranscriptViewTest, CopyPutsMarkdownAndHtmlOnTheClipboardAndConfirmsFor1_
     EXPECT_EQ(copied->text(), Exporter::markdown(item, false));
     EXPECT_EQ(copied->html(), Exporter::html(item, false));
     EXPECT_EQ(menu->labelText(), QStringLiteral("Skopiowano ✓"));
-    QTest::qWait(800);
+    QElapsedTimer sinceCopy;
+    sinceCopy.start();
     menu->copySummary();
-    QTest::qWait(900); // 1.7 s after the first copy
-    EXPECT_EQ(menu->labelText(), QStringLiteral("Eksportuj"));
+    EXPECT_EQ(menu->labelText(), QStringLiteral("Skopiowano ✓"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return menu->labelText() == QStringLiteral("Eksportuj"); }, 20000));
+    // A coarse timer may fire a little early, never much.
+    EXPECT_GE(sinceCopy.elapsed(), PageMemory::copiedMs * 9 / 10) << "shown for 1.6 s";
 
     Snapshot::Sheet sheet;
     for (const auto& [label, status] :

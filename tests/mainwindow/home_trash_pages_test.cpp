@@ -89,7 +89,7 @@ TEST_F(Pages, HomeListsTheNewestItemsOutsideTheInbox) {
     HomePage page(*state);
     page.resize(1100, 900);
     page.show();
-    QTest::qWait(20);
+    settleEvents();
     EXPECT_EQ(listedIds(*page.recentList()),
         (QStringList{"i-done", "i-local", "i-error", "i-ready", "i-beta"}))
         << "newest first; inbox items never listed";
@@ -149,7 +149,7 @@ TEST_F(Pages, TrashListsEntriesNewestFirstWithKindAndCount) {
     TrashPage page(*state);
     page.resize(1100, 700);
     page.show();
-    QTest::qWait(20);
+    settleEvents();
     EXPECT_EQ(rows(page),
         (QStringList{"folder | Umowy | Grupa · 3 materiałów · usunięto " + dates.format(later),
             "doc | Notatka z rana | Notatka · 1 materiałów · usunięto " + dates.format(earlier),

@@ -16,6 +16,7 @@
 #include "mainwindow/page_scroll.h"
 #include "mainwindow/source_chip.h"
 #include "mainwindow/status_text.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -249,7 +250,7 @@ TEST_F(ItemListTest, RenderRowsOfEveryStatus) {
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         QTest::mouseMove(list.viewport(), list.visualRect(items.index(4, 0)).center());
-        QTest::qWait(50);
+        settleEvents();
         sheet.add(QString("%1 px%2").arg(width).arg(showPath ? ", with place" : ""),
             list.grab().toImage());
     }

@@ -61,7 +61,7 @@ TEST_F(PageFrame, TheColumnKeepsToTheLeftWithTheMarginsAtAnyWidth) {
         page.addContent(content);
         page.resize(c.windowWidth, 600);
         page.show();
-        QTest::qWait(20);
+        settleEvents();
         EXPECT_EQ(page.column()->x(), 0) << c.windowWidth;
         EXPECT_EQ(page.column()->width(), c.columnWidth) << c.windowWidth;
         const auto topLeft = content->mapTo(page.widget(), QPoint(0, 0));

@@ -24,6 +24,7 @@
 #include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
 #include "sidebar_library.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
@@ -303,7 +304,7 @@ TEST_F(Sidebar, Snapshots) {
     state->toggleFavorite(Nav::item(QStringLiteral("i-ready")));
     state->setNav(Nav::item(QStringLiteral("i-ready")));
     view->tree().expandKeys({QStringLiteral("p:beta")});
-    QTest::qWait(50);
+    settleEvents();
     Snapshot::Sheet sheet;
     sheet.add(QStringLiteral("sidebar"), Snapshot::grab(view.get()));
 

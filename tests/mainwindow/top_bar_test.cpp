@@ -171,15 +171,15 @@ TEST_F(TopBarTest, Snapshot) {
     state->setNav(Nav::group(QStringLiteral("g-mid")));
     startTranscribing(QStringLiteral("i-done"));
     bar->show();
-    QTest::qWait(20);
+    settleEvents();
     Snapshot::Sheet sheet;
     sheet.add(QStringLiteral("three-level breadcrumb, one job running"), bar.get());
     pill().togglePopover();
-    QTest::qWait(20);
+    settleEvents();
     sheet.add(QStringLiteral("its popover"), pill().popover());
     state->setNav(Nav::home());
     startTranscribing(QStringLiteral("i-beta"));
-    QTest::qWait(20);
+    settleEvents();
     sheet.add(QStringLiteral("Home, two jobs"), bar.get());
     sheet.save(QStringLiteral("top_bar"));
 }

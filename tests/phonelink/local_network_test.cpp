@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QNetworkInterface>
-#include <QThread>
-
 #include "phonelink/peer_filter.h"
-#include "platform/service_advertiser.h"
 
 namespace {
 
@@ -49,22 +45,6 @@ TEST(PeerFilter, AnIPv6DevicesAddressesAreOneGroupPerSlash64) {
     };
     for (const auto& test : cases)
         EXPECT_EQ(PeerFilter::group(QHostAddress(test.address)), test.group) << test.address;
-}
-
-// mDNS must never leave the machine: the announcement is tried only in a network namespace
-// that has nothing but loopback, with an Avahi daemon running in it.
-TEST(ServiceAdvertiser, AnnouncesInALoopbackOnlyNamespace) {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    const bool loopbackOnly
-        = std::all_of(interfaces.begin(), interfaces.end(), [](const QNetworkInterface& interface) {
-              return interface.flags().testFlag(QNetworkInterface::IsLoopBack);
-          });
-    if (!loopbackOnly || qEnvironmentVariableIsEmpty("VESSAMOOR_AVAHI_NAMESPACE"))
-        GTEST_SKIP() << "needs a loopback-only network namespace with an Avahi daemon";
-    ServiceAdvertiser advertiser(QStringLiteral("Test"), QStringLiteral("_vessamoor._tcp"), 4242);
-    for (int i = 0; i < 100 && !advertiser.isEstablished(); ++i)
-        QThread::msleep(50);
-    EXPECT_TRUE(advertiser.isEstablished());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/eventually.h"
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
 
 // Waits, processing events, until a condition holds: QTRY_VERIFY and QTRY_COMPARE report to
@@ -21,3 +21,13 @@
         (void)QTest::qWaitFor([&] { return (actual) == (expected); }, timeoutMs);                  \
         EXPECT_EQ(actual, expected) << "after waiting " << (timeoutMs) << " ms";                   \
     } while (false)
+
+// Delivers every event already posted and those they post in turn (layouts, resizes, queued
+// calls, deferred deletions), however long that takes: no guess at how long to wait.
+inline void settleEvents() {
+    for (int round = 0; round < 10; ++round) { // chains of posted events are short
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
