@@ -141,7 +141,7 @@ constexpr Pair kPairs[] = {
     {"Brak wyników.", "No results."},
     {"Błąd", "Error"},
     {"Błąd nagrywania: {}", "Recording error: {}"},
-    {"Dokończono nagrania przerwane nagłym zamknięciem programu: {}.", "Finished recordings cut off when the app closed unexpectedly: {}."},
+    {"{} nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich przetwarzanie.", "{} recordings were cut off when the app closed; they were saved and are being processed."},
     {"Błąd przetwarzania", "Processing error"},
     {"Błąd: {}", "Error: {}"},
     {"Cisza, szmery albo przypadkowe nagranie — nic do zapisania.", "Silence, noise or an accidental recording — nothing to save."},
@@ -567,6 +567,7 @@ constexpr Pair kSingulars[] = {
     {"Pobrano {} ekranów z {} {}.", "Fetched {} screen from {} {}."},
     {"„{}”: renderuję {} ekranów…", "“{}”: rendering {} screen…"},
     {"Masz {} przeanalizowanych materiałów. Złóż z nich jeden stan tematu: obszary, decyzje, zobowiązania, koszty i sprzeczności.", "You have {} analyzed item. Assemble the topic state from it: areas, decisions, commitments, costs and contradictions."},
+    {"{} nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich przetwarzanie.", "{} recording was cut off when the app closed; it was saved and is being processed."},
 };
 // clang-format on
 } // namespace
