@@ -536,7 +536,9 @@ constexpr Pair kPairs[] = {
     // A recording stopped because its files could not be written any further.
     {"Nagrywanie zatrzymane: nie udało się zapisać nagrania na dysku (może brakuje miejsca). To, co nagrano do tej chwili, zostało zachowane i zostanie przetworzone.", "Recording stopped: the recording could not be written to disk (the disk may be full). What was recorded up to now has been kept and will be processed."},
     // A Claude Code run ended at its time limit.
-    {"Claude Code nie skończył w ciągu {} min i został zatrzymany; przetwarzanie przerwane.", "Claude Code did not finish within {} min and was stopped; processing was interrupted."},
+    {"Claude Code nie skończył w ciągu {} i został zatrzymany; przetwarzanie przerwane.", "Claude Code did not finish within {} and was stopped; processing was interrupted."},
+    {"Claude Code nie skończył w ciągu {} i został zatrzymany; pytanie przerwane.", "Claude Code did not finish within {} and was stopped; the question was interrupted."},
+    {"Claude Code nie skończył w ciągu {} i został zatrzymany; tłumaczenie przerwane.", "Claude Code did not finish within {} and was stopped; the translation was interrupted."},
     // Linux only: why the hand-off to Claude Code could not open its terminal window.
     {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
     {"nie udało się uruchomić terminala", "couldn't start the terminal"},
