@@ -561,6 +561,8 @@ constexpr Pair kPairs[] = {
     {"Nie udało się zapisać danych Gmaila w pęku kluczy systemu.", "Couldn't save the Gmail details in the system keyring."},
     {"np. from:anna@example.com, faktura, newer_than:30d, has:attachment", "e.g. from:anna@example.com, invoice, newer_than:30d, has:attachment"},
     {"Wczytywanie…", "Loading…"},
+    {"Notatka", "Note"},
+    {"pilne", "urgent"},
 };
 // English for exactly one of what the count counts; Polish keeps one text for every count.
 constexpr Pair kSingulars[] = {
