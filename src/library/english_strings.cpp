@@ -88,7 +88,7 @@ constexpr Pair kPairs[] = {
     {"Zaczynam", "Get started"},
     {"Transkrypcja gotowa", "Transcription ready"},
     {"Nie udało się pobrać modelu: {}", "Couldn't download the model: {}"},
-    {"Pobieram model transkrypcji (1,6 GB, jednorazowo)… {}%", "Downloading the transcription model (1.6 GB, one-time)… {}%"},
+    {"Pobieram model transkrypcji ({}, jednorazowo)… {}%", "Downloading the transcription model ({}, one-time)… {}%"},
     {"Przypisano do: {}", "Assigned to: {}"},
     {" · zadania: {}", " · tasks: {}"},
     {"Gotowe: {}", "Ready: {}"},
