@@ -18,6 +18,25 @@
 
 ErrorDialog::ErrorDialog(const QString& message, bool offersSettings, QWidget* parent)
     : QDialog(parent) {
+    build(message, QStringLiteral("OK"));
+    if (offersSettings) {
+        m_settings
+            = new GhostButton(L(QStringLiteral("Otwórz Ustawienia")), QString(), false, [this] {
+                  m_settingsChosen = true;
+                  accept();
+              });
+        addSecondButton(m_settings);
+    }
+}
+
+ErrorDialog::ErrorDialog(
+    const QString& message, const QString& confirm, const QString& dismiss, QWidget* parent)
+    : QDialog(parent) {
+    build(message, confirm);
+    addSecondButton(new GhostButton(dismiss, QString(), false, [this] { reject(); }));
+}
+
+void ErrorDialog::build(const QString& message, const QString& defaultTitle) {
     setWindowTitle(QStringLiteral("Vessamoor"));
     setModal(true);
     setAutoFillBackground(true);
@@ -38,22 +57,18 @@ ErrorDialog::ErrorDialog(const QString& message, bool offersSettings, QWidget* p
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_message);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    if (offersSettings) {
-        m_settings
-            = new GhostButton(L(QStringLiteral("Otwórz Ustawienia")), QString(), false, [this] {
-                  m_settingsChosen = true;
-                  accept();
-              });
-        buttons->addWidget(m_settings);
-    }
-    m_ok = new GhostButton(QStringLiteral("OK"), QString(), true, [this] { accept(); });
-    buttons->addWidget(m_ok);
-    column->addLayout(buttons);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
+    m_buttons->addStretch();
+    m_ok = new GhostButton(defaultTitle, QString(), true, [this] { accept(); });
+    m_buttons->addWidget(m_ok);
+    column->addLayout(m_buttons);
     row->addLayout(column);
     m_ok->setFocus();
+}
+
+void ErrorDialog::addSecondButton(GhostButton* button) {
+    m_buttons->insertWidget(m_buttons->indexOf(m_ok), button);
 }
 
 void ErrorDialog::keyPressEvent(QKeyEvent* event) {

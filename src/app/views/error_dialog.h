@@ -4,14 +4,19 @@
 
 class AppState;
 class GhostButton;
+class QHBoxLayout;
 class QLabel;
 
 // The application's message box in the Theme's look: the brand mark, the message, "OK" and,
-// when the error points at settings, "Otwórz Ustawienia". The title bar names the app.
+// when the error points at settings, "Otwórz Ustawienia" (or the two answers of a message that
+// offers a step). The title bar names the app.
 class ErrorDialog : public QDialog {
     Q_OBJECT
 public:
     ErrorDialog(const QString& message, bool offersSettings, QWidget* parent = nullptr);
+    // A message that offers a step: `confirm`, the default button, accepts; `dismiss` rejects.
+    ErrorDialog(const QString& message, const QString& confirm, const QString& dismiss,
+        QWidget* parent = nullptr);
 
     // The user closed it with "Otwórz Ustawienia".
     bool settingsChosen() const { return m_settingsChosen; }
@@ -25,7 +30,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The look, the message and the default button; a second button goes before it.
+    void build(const QString& message, const QString& defaultTitle);
+    void addSecondButton(GhostButton* button);
+
     QLabel* m_message;
+    QHBoxLayout* m_buttons;
     GhostButton* m_ok;
     GhostButton* m_settings = nullptr;
     bool m_settingsChosen = false;
