@@ -563,6 +563,7 @@ constexpr Pair kPairs[] = {
     {"Wczytywanie…", "Loading…"},
     {"Notatka", "Note"},
     {"pilne", "urgent"},
+    {"Zakończ Vessamoor", "Quit Vessamoor"},
 };
 // English for exactly one of what the count counts; Polish keeps one text for every count.
 constexpr Pair kSingulars[] = {

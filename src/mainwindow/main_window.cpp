@@ -1,6 +1,5 @@
 #include "mainwindow/main_window.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QProcessEnvironment>
@@ -58,8 +57,6 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backslash), this);
     toggle->setContext(Qt::WindowShortcut);
     connect(toggle, &QShortcut::activated, this, &MainWindow::toggleSidebar);
-    auto* quit = new QShortcut(QKeySequence::Quit, this);
-    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
 
     connect(&m_account, &Account::changed, this, &MainWindow::updatePage);
     connect(&m_state, &AppState::configChanged, this, &MainWindow::followConfig);

@@ -20,8 +20,8 @@ class SidebarView;
 // the page that AppState::nav chooses. The sign-in screen takes the place of the content while
 // no server token is stored and the first-run walk-through is done (never in test mode).
 // A topic's settings sheet is shown while AppState asks for it.
-// The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it,
-// Ctrl+Q quits (closing the window does not).
+// The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it.
+// Closing the window does not quit (the menu's quit entry does).
 // A change of the interface language rebuilds the whole content, so every text is looked up
 // again.
 class MainWindow : public QMainWindow {
