@@ -33,7 +33,7 @@ constexpr Pair kPairs[] = {
     {"Plan", "Plan"},
     {"Wyloguj", "Sign out"},
     {"Nie zalogowano.", "Not signed in."},
-    {"Na serwer Vessamoor trafia tylko: Twój e-mail z Apple, plan i dzienne liczniki (liczba nagrań, minuty, analizy). Nagrania, transkrypcje i notatki zostają na Twoim komputerze.", "Only this goes to the Vessamoor server: your Apple email, your plan and daily counters (number of recordings, minutes, analyses). Recordings, transcripts and notes stay on your computer."},
+    {"Na serwer Vessamoor trafia tylko: e-mail Twojego konta, plan i dzienne liczniki (liczba nagrań, minuty, analizy). Nagrania, transkrypcje i notatki zostają na Twoim komputerze.", "Only this goes to the Vessamoor server: your account's email, your plan and daily counters (number of recordings, minutes, analyses). Recordings, transcripts and notes stay on your computer."},
     {"Sprawdź aktualizacje…", "Check for updates…"},
     {"Włączona", "On"},
     {"Wyłączona", "Off"},
@@ -564,6 +564,7 @@ constexpr Pair kPairs[] = {
     {"Notatka", "Note"},
     {"pilne", "urgent"},
     {"Zakończ Vessamoor", "Quit Vessamoor"},
+    {"Konto Vessamoor", "Vessamoor account"},
 };
 // English for exactly one of what the count counts; Polish keeps one text for every count.
 constexpr Pair kSingulars[] = {

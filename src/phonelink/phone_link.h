@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "library/localization.h"
 #include "phonelink/pairing_guard.h"
 #include "phonelink/peer_filter.h"
 #include "phonelink/phone_connection.h"
@@ -61,7 +62,9 @@ private:
     void toggleTask(PhoneConnection* connection, const QJsonObject& request);
     QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
     QJsonObject welcome() const;
-    void setStatus(const QString& status);
+    void setStatus(const Loc& status);
+    // Says the status again when the interface language has changed.
+    void followLanguage();
     // "Ready" when the local network announcement can be made, else why the phone cannot
     // find this computer.
     void showDiscoverable(bool discoverable);
@@ -70,6 +73,7 @@ private:
     void withdrawPairing();
 
     QPointer<AppState> m_state;
+    Loc m_status; // the last status, said in the interface language
     QTcpServer m_server;
     std::unique_ptr<ServiceAdvertiser> m_advertiser;
     PhoneConnection::Timeouts m_timeouts;
