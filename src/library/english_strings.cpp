@@ -565,6 +565,8 @@ constexpr Pair kPairs[] = {
     {"pilne", "urgent"},
     {"Zakończ Vessamoor", "Quit Vessamoor"},
     {"Konto Vessamoor", "Vessamoor account"},
+    {"Otwórz ten adres w przeglądarce:", "Open this address in your browser:"},
+    {"Kopiuj", "Copy"},
 };
 // English for exactly one of what the count counts; Polish keeps one text for every count.
 constexpr Pair kSingulars[] = {
