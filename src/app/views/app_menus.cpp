@@ -23,8 +23,8 @@ void build(QMainWindow& window, AppState& state, Updater& updater,
     app->addAction(L(QStringLiteral("Ustawienia…")), QKeySequence(Qt::CTRL | Qt::Key_Comma),
         &window, openSettings);
     app->addSeparator();
-    app->addAction(
-        L(QStringLiteral("Zakończ Vessamoor")), QKeySequence::Quit, qApp, &QCoreApplication::quit);
+    app->addAction(L(QStringLiteral("Zakończ Vessamoor")), QKeySequence(Qt::CTRL | Qt::Key_Q), qApp,
+        &QCoreApplication::quit);
 
     auto* file = bar->addMenu(L(QStringLiteral("Plik")));
     file->addAction(L(QStringLiteral("Nowa notatka / Zakończ")), QKeySequence(Qt::CTRL | Qt::Key_N),
