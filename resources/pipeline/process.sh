@@ -369,8 +369,11 @@ analyse_with_claude() {
     0) ;;
     124)
         log_answer
-        fail "Claude Code nie skończył w ciągu $(((limit + 59) / 60)) min i został zatrzymany; przetwarzanie przerwane." \
-            "Claude Code did not finish within $(((limit + 59) / 60)) min and was stopped; processing was interrupted."
+        # Whole minutes are said in minutes, any other limit in seconds.
+        span="$limit s"
+        [ $((limit % 60)) -eq 0 ] && span="$((limit / 60)) min"
+        fail "Claude Code nie skończył w ciągu $span i został zatrzymany; przetwarzanie przerwane." \
+            "Claude Code did not finish within $span and was stopped; processing was interrupted."
         ;;
     127) fail "Brak Claude Code: zainstaluj go (claude.ai/code) albo wybierz serwer Vessamoor w Ustawieniach." \
         "Claude Code is not installed: install it (claude.ai/code) or choose the Vessamoor server in Settings." ;;

@@ -9,6 +9,7 @@
 #include "app/incoming_links.h"
 #include "app/launch.h"
 #include "app/model_downloader.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/views/app_menus.h"
 #include "app/views/app_services.h"
@@ -56,6 +57,9 @@ int main(int argc, char* argv[]) {
     // The window shows at once; its lists fill when the item folders are read.
     AppState state(AppState::FirstLoad::inBackground);
     installErrorDialog(state);
+    // Before any window: Qt's stock dialogs and messages speak the interface language.
+    QtTranslations qtTexts;
+    qtTexts.follow(state);
     // Usage reports count the loaded items, and only while the state object exists.
     Account::shared().setSessionsSource([&state] { return state.sessions; });
     const auto unhook = qScopeGuard([] { Account::shared().setSessionsSource({}); });

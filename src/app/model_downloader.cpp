@@ -56,6 +56,10 @@ ModelDownloader::~ModelDownloader() {
     }
 }
 
+qint64 ModelDownloader::modelSize() const {
+    return m_source.url.isEmpty() ? Source::fromSettings().size : m_source.size;
+}
+
 ModelDownloader& ModelDownloader::shared() {
     static auto* downloader = new ModelDownloader;
     return *downloader;

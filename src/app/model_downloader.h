@@ -56,6 +56,8 @@ public:
     const std::optional<QString>& error() const { return m_error; }
     // The destination of the current or last download.
     const std::optional<QString>& destination() const { return m_destination; }
+    // Bytes of the model: the one being fetched, or before any download the one the settings name.
+    qint64 modelSize() const;
 
     // Downloads the model from the source in the settings into `destination`, creating its
     // folders. Does nothing while a download runs.

@@ -71,9 +71,9 @@ void AppState::finishInterruptedRecordings() {
             updateMeta(cutOff[i], [&](SessionMeta& meta) { meta.duration = seconds[i]; });
             process(cutOff[i], analyze);
         }
-        showError(
-            L(QStringLiteral("Dokończono nagrania przerwane nagłym zamknięciem programu: {}."),
-                {QString::number(cutOff.size())}));
+        showError(L(QStringLiteral("{} nagrań zostało przerwanych, gdy program się zamknął; "
+                                   "zapisano je i trwa ich przetwarzanie."),
+            cutOff.size(), {QString::number(cutOff.size())}));
     });
     watcher->setFuture(QtConcurrent::run([cutOff] {
         QList<double> seconds;

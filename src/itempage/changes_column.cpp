@@ -142,10 +142,9 @@ ChangesColumn::ChangesColumn(
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
         texts->addWidget(title);
-        // A fixed word: it stays Polish in either language.
         if (request.priority && request.priority->startsWith(QStringLiteral("wys")))
-            texts->addWidget(plainLabel(
-                QStringLiteral("pilne"), Theme::text(12, Theme::Weight::medium), Theme::coral()));
+            texts->addWidget(plainLabel(L(QStringLiteral("pilne")),
+                Theme::text(12, Theme::Weight::medium), Theme::coral()));
         headRow->addLayout(texts, 1);
         row->addWidget(head);
 

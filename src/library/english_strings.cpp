@@ -33,7 +33,7 @@ constexpr Pair kPairs[] = {
     {"Plan", "Plan"},
     {"Wyloguj", "Sign out"},
     {"Nie zalogowano.", "Not signed in."},
-    {"Na serwer Vessamoor trafia tylko: Twój e-mail z Apple, plan i dzienne liczniki (liczba nagrań, minuty, analizy). Nagrania, transkrypcje i notatki zostają na Twoim komputerze.", "Only this goes to the Vessamoor server: your Apple email, your plan and daily counters (number of recordings, minutes, analyses). Recordings, transcripts and notes stay on your computer."},
+    {"Na serwer Vessamoor trafia tylko: e-mail Twojego konta, plan i dzienne liczniki (liczba nagrań, minuty, analizy). Nagrania, transkrypcje i notatki zostają na Twoim komputerze.", "Only this goes to the Vessamoor server: your account's email, your plan and daily counters (number of recordings, minutes, analyses). Recordings, transcripts and notes stay on your computer."},
     {"Sprawdź aktualizacje…", "Check for updates…"},
     {"Włączona", "On"},
     {"Wyłączona", "Off"},
@@ -88,7 +88,7 @@ constexpr Pair kPairs[] = {
     {"Zaczynam", "Get started"},
     {"Transkrypcja gotowa", "Transcription ready"},
     {"Nie udało się pobrać modelu: {}", "Couldn't download the model: {}"},
-    {"Pobieram model transkrypcji (1,6 GB, jednorazowo)… {}%", "Downloading the transcription model (1.6 GB, one-time)… {}%"},
+    {"Pobieram model transkrypcji ({}, jednorazowo)… {}%", "Downloading the transcription model ({}, one-time)… {}%"},
     {"Przypisano do: {}", "Assigned to: {}"},
     {" · zadania: {}", " · tasks: {}"},
     {"Gotowe: {}", "Ready: {}"},
@@ -141,7 +141,7 @@ constexpr Pair kPairs[] = {
     {"Brak wyników.", "No results."},
     {"Błąd", "Error"},
     {"Błąd nagrywania: {}", "Recording error: {}"},
-    {"Dokończono nagrania przerwane nagłym zamknięciem programu: {}.", "Finished recordings cut off when the app closed unexpectedly: {}."},
+    {"{} nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich przetwarzanie.", "{} recordings were cut off when the app closed; they were saved and are being processed."},
     {"Błąd przetwarzania", "Processing error"},
     {"Błąd: {}", "Error: {}"},
     {"Cisza, szmery albo przypadkowe nagranie — nic do zapisania.", "Silence, noise or an accidental recording — nothing to save."},
@@ -541,7 +541,9 @@ constexpr Pair kPairs[] = {
     {"Czeka na miejsce na dysku", "Waiting for disk space"},
     {"czeka na miejsce na dysku", "waiting for disk space"},
     // A Claude Code run ended at its time limit.
-    {"Claude Code nie skończył w ciągu {} min i został zatrzymany; przetwarzanie przerwane.", "Claude Code did not finish within {} min and was stopped; processing was interrupted."},
+    {"Claude Code nie skończył w ciągu {} i został zatrzymany; przetwarzanie przerwane.", "Claude Code did not finish within {} and was stopped; processing was interrupted."},
+    {"Claude Code nie skończył w ciągu {} i został zatrzymany; pytanie przerwane.", "Claude Code did not finish within {} and was stopped; the question was interrupted."},
+    {"Claude Code nie skończył w ciągu {} i został zatrzymany; tłumaczenie przerwane.", "Claude Code did not finish within {} and was stopped; the translation was interrupted."},
     // Linux only: why the hand-off to Claude Code could not open its terminal window.
     {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
     {"nie udało się uruchomić terminala", "couldn't start the terminal"},
@@ -566,6 +568,12 @@ constexpr Pair kPairs[] = {
     {"Wczytywanie…", "Loading…"},
     // Told once at start when config.json could not be read and was moved aside.
     {"Nie udało się odczytać pliku config.json, więc Vessamoor uruchomił się z domyślnymi tematami i ustawieniami. Twój plik nie zginął: leży tutaj: {}", "Vessamoor couldn't read config.json, so it started with the default topics and settings. Your file isn't lost: it is here: {}"},
+    {"Notatka", "Note"},
+    {"pilne", "urgent"},
+    {"Zakończ Vessamoor", "Quit Vessamoor"},
+    {"Konto Vessamoor", "Vessamoor account"},
+    {"Otwórz ten adres w przeglądarce:", "Open this address in your browser:"},
+    {"Kopiuj", "Copy"},
 };
 // English for exactly one of what the count counts; Polish keeps one text for every count.
 constexpr Pair kSingulars[] = {
@@ -574,6 +582,7 @@ constexpr Pair kSingulars[] = {
     {"Pobrano {} ekranów z {} {}.", "Fetched {} screen from {} {}."},
     {"„{}”: renderuję {} ekranów…", "“{}”: rendering {} screen…"},
     {"Masz {} przeanalizowanych materiałów. Złóż z nich jeden stan tematu: obszary, decyzje, zobowiązania, koszty i sprzeczności.", "You have {} analyzed item. Assemble the topic state from it: areas, decisions, commitments, costs and contradictions."},
+    {"{} nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich przetwarzanie.", "{} recording was cut off when the app closed; it was saved and is being processed."},
 };
 // clang-format on
 } // namespace

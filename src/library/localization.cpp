@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "library/english_strings.h"
+#include "library/polish_plurals.h"
 
 namespace {
 
@@ -28,6 +29,33 @@ const QHash<QString, QString>& englishTable() {
 const QHash<QString, QString>& englishSingulars() {
     static const auto table = tableOf(EnglishStrings::singulars());
     return table;
+}
+
+// Each key with its Polish forms for one and for a few.
+const QHash<QString, std::pair<QString, QString>>& polishForms() {
+    static const auto table = [] {
+        QHash<QString, std::pair<QString, QString>> built;
+        for (const auto& forms : PolishPlurals::table())
+            built.insert(QString::fromUtf8(forms.many),
+                {QString::fromUtf8(forms.one), QString::fromUtf8(forms.few)});
+        return built;
+    }();
+    return table;
+}
+
+QString polishText(const QString& key, qsizetype count) {
+    const auto forms = polishForms().find(key);
+    if (forms == polishForms().end())
+        return key;
+    switch (PolishPlurals::formOf(count)) {
+    case PolishPlurals::Form::one:
+        return forms->first;
+    case PolishPlurals::Form::few:
+        return forms->second;
+    case PolishPlurals::Form::many:
+        break;
+    }
+    return key;
 }
 
 } // namespace
@@ -102,8 +130,12 @@ QString L(const QString& key, const QStringList& args) {
     return L(Loc{key, args});
 }
 
+// English says one thing in the singular; Polish takes its form for one, a few or many where the
+// plural table has the key.
 QString L(const QString& key, qsizetype count, const QStringList& args) {
-    if (count == 1 && !UILang::isPolish()) {
+    if (UILang::isPolish())
+        return Localization::fill(polishText(key, count), args);
+    if (count == 1) {
         if (const auto one = englishSingulars().find(key); one != englishSingulars().end())
             return Localization::fill(*one, args);
     }

@@ -23,7 +23,7 @@ class SidebarView;
 // no server token is stored and the first-run walk-through is done (never in test mode).
 // A topic's settings sheet is shown while AppState asks for it.
 // The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it.
-// Closing the window does not quit the application.
+// Closing the window does not quit (the menu's quit entry does).
 // A change of the interface language rebuilds the whole content, so every text is looked up
 // again.
 class MainWindow : public QMainWindow {

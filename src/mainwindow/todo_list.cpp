@@ -73,8 +73,8 @@ QWidget* TodoList::makeRow(const Entry& entry) {
     title->setMinimumWidth(40);
     row->addWidget(title);
     if (isUrgent(entry.priority))
-        row->addWidget(plainLabel(
-            QStringLiteral("pilne"), Theme::text(11, Theme::Weight::medium), Theme::systemRed()));
+        row->addWidget(plainLabel(L(QStringLiteral("pilne")),
+            Theme::text(11, Theme::Weight::medium), Theme::systemRed()));
     row->addStretch(1);
     row->addSpacing(8);
     if (item)

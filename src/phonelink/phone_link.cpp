@@ -58,6 +58,7 @@ void PhoneLink::start(AppState& state) {
     m_code = state.config.phoneCode.value_or(QString());
     connect(&state, &AppState::configChanged, this, &PhoneLink::codeChanged);
     showCodeChecks();
+    connect(&state, &AppState::configChanged, this, &PhoneLink::followLanguage);
     if (!state.config.phoneCode) {
         auto config = state.config;
         config.phoneCode = PairingGuard::newCode();
@@ -65,7 +66,7 @@ void PhoneLink::start(AppState& state) {
     }
     PhoneUpload::removeLeftovers();
     if (!m_server.listen(QHostAddress::Any, 0)) {
-        setStatus(L(QStringLiteral("Nie udało się uruchomić: {}"), {m_server.errorString()}));
+        setStatus({QStringLiteral("Nie udało się uruchomić: {}"), {m_server.errorString()}});
         return;
     }
     // The daemon reports from its own thread.
@@ -78,21 +79,28 @@ void PhoneLink::start(AppState& state) {
 }
 
 void PhoneLink::showDiscoverable(bool discoverable) {
-    setStatus(discoverable
-            ? L(QStringLiteral("Gotowy — iPhone znajdzie ten komputer w tej samej sieci Wi-Fi"))
-            : L(QStringLiteral("Bez usługi Avahi (avahi-daemon) iPhone nie znajdzie tego "
-                               "komputera w sieci")));
+    setStatus({discoverable
+            ? QStringLiteral("Gotowy — iPhone znajdzie ten komputer w tej samej sieci Wi-Fi")
+            : QStringLiteral("Bez usługi Avahi (avahi-daemon) iPhone nie znajdzie tego komputera "
+                             "w sieci"),
+        {}});
 }
 
 quint16 PhoneLink::port() const {
     return m_server.serverPort();
 }
 
-void PhoneLink::setStatus(const QString& status) {
+void PhoneLink::setStatus(const Loc& status) {
+    m_status = status;
     if (!m_state)
         return;
-    m_state->phone.status = status;
+    m_state->phone.status = L(status);
     emit m_state->phoneChanged();
+}
+
+void PhoneLink::followLanguage() {
+    if (m_state && !m_status.key.isEmpty() && L(m_status) != m_state->phone.status)
+        setStatus(m_status);
 }
 
 void PhoneLink::accept() {
@@ -239,7 +247,7 @@ void PhoneLink::closePairing(PairingGuard::Answer answer) {
     keepRecord();
     const auto connection = std::exchange(m_pairing, nullptr);
     if (answer == PairingGuard::Answer::allowed && m_state) {
-        setStatus(L(QStringLiteral("Połączono: {}"), {m_pairingDevice}));
+        setStatus({QStringLiteral("Połączono: {}"), {m_pairingDevice}});
         auto reply = welcome();
         reply.insert(QStringLiteral("code"), m_state->config.phoneCode.value_or(QString()));
         if (connection)

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "library/localization.h"
 #include "phonelink/connection_slots.h"
 #include "phonelink/pairing_guard.h"
 #include "phonelink/phone_connection.h"
@@ -65,7 +66,9 @@ private:
     void toggleTask(PhoneConnection* connection, const QJsonObject& request);
     QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
     QJsonObject welcome() const;
-    void setStatus(const QString& status);
+    void setStatus(const Loc& status);
+    // Says the status again when the interface language has changed.
+    void followLanguage();
     // "Ready" when the local network announcement can be made, else why the phone cannot
     // find this computer.
     void showDiscoverable(bool discoverable);
@@ -73,6 +76,7 @@ private:
     void closePairing(PairingGuard::Answer answer);
 
     QPointer<AppState> m_state;
+    Loc m_status; // the last status, said in the interface language
     QTcpServer m_server;
     std::unique_ptr<ServiceAdvertiser> m_advertiser;
     PhoneConnection::Timeouts m_timeouts;

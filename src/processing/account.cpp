@@ -76,13 +76,13 @@ void Account::signIn() {
     const auto state = SecureRandom::urlSafeText(32);
     m_pendingState = state;
     emit changed();
-    WebBrowser::open(signInUrl(state), this, [this, state](const WebBrowser::Failure& failure) {
+    const auto page = signInUrl(state);
+    WebBrowser::open(page, this, [this, state, page](const WebBrowser::Failure& failure) {
         // Only while this attempt still waits: not after a cancel, a callback or a new attempt.
         if (m_pendingState != state)
             return;
-        m_busy = false;
-        m_pendingState.reset();
         m_error = browserProblem(failure);
+        m_addressToOpen = page;
         emit changed();
     });
 }
@@ -92,6 +92,8 @@ void Account::cancelSignIn() {
         return;
     m_busy = false;
     m_pendingState.reset();
+    m_addressToOpen.reset();
+    m_error.reset();
     emit changed();
 }
 
@@ -108,6 +110,8 @@ bool Account::handleCallback(const QUrl& url) {
 
 void Account::finish(const QUrl& url) {
     m_busy = false;
+    m_addressToOpen.reset();
+    m_error.reset();
     if (const auto token = firstItem(url, u"token"); token && !token->isEmpty()) {
         if (!Keychain::set(*token, ServerApi::tokenAccount)) {
             m_error = L(

@@ -71,12 +71,15 @@ public:
     bool busy() const { return m_busy; }
     // The text of the last sign-in failure.
     const std::optional<QString>& error() const { return m_error; }
+    // The sign-in page the browser could not be given: the sign-in waits while the user opens it
+    // by hand.
+    const std::optional<QUrl>& addressToOpen() const { return m_addressToOpen; }
     // Present exactly while signed in.
     const std::optional<QString>& token() const { return m_token; }
 
     // Opens the server's sign-in page in the browser; the answer arrives through
-    // handleCallback(). Does nothing while a sign-in is waiting. A browser that cannot be
-    // opened ends the sign-in with its reason in error().
+    // handleCallback(). Does nothing while a sign-in is waiting. When no browser can be opened,
+    // error() says why and addressToOpen() gives the page, and the sign-in goes on waiting.
     void signIn();
     // Gives up the waiting sign-in (the browser says nothing when it is closed).
     void cancelSignIn();
@@ -118,5 +121,6 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_token;
     std::optional<QString> m_pendingState;
+    std::optional<QUrl> m_addressToOpen;
     std::function<QList<SessionItem>()> m_sessions;
 };

@@ -84,7 +84,7 @@ void askClaudeCode(
     const auto command = ClaudeCode::command({text, ClaudeCode::askOptions,
         {{QStringLiteral("TWF_DIR"), sessions}}, sessions, state.config.claudeModel});
     ClaudeCode::start(command, {ClaudeCode::Output::collect},
-        ClaudeCode::quickTimeLimit(state.config),
+        ClaudeCode::quickTimeLimit(state.config), ClaudeCode::Work::question,
         [state = QPointer<AppState>(&state), key, question](
             const std::expected<QByteArray, QString>& output) {
             if (!state)

@@ -60,10 +60,26 @@ QString cannotStart(const QString& reason) {
     return L(QStringLiteral("Nie udało się uruchomić Claude: {}"), {reason});
 }
 
-QString timedOut(int seconds) {
-    return L(QStringLiteral("Claude Code nie skończył w ciągu {} min i został zatrzymany; "
+QString timedOut(int seconds, Work work) {
+    // Whole minutes are said in minutes, any other limit in seconds.
+    const auto limit = seconds >= 60 && seconds % 60 == 0
+        ? L(QStringLiteral("{} min"), {QString::number(seconds / 60)})
+        : L(QStringLiteral("{} s"), {QString::number(seconds)});
+    switch (work) {
+    case Work::question:
+        return L(QStringLiteral("Claude Code nie skończył w ciągu {} i został zatrzymany; "
+                                "pytanie przerwane."),
+            {limit});
+    case Work::translation:
+        return L(QStringLiteral("Claude Code nie skończył w ciągu {} i został zatrzymany; "
+                                "tłumaczenie przerwane."),
+            {limit});
+    case Work::processing:
+        break;
+    }
+    return L(QStringLiteral("Claude Code nie skończył w ciągu {} i został zatrzymany; "
                             "przetwarzanie przerwane."),
-        {QString::number(std::max(1, (seconds + 59) / 60))});
+        {limit});
 }
 
 Command command(const Invocation& invocation) {
@@ -101,7 +117,7 @@ void apply(const Command& command, QProcess& process) {
     process.setWorkingDirectory(command.workingDirectory);
 }
 
-void start(const Command& command, const Output& output, int timeLimit, Finished done) {
+void start(const Command& command, const Output& output, int timeLimit, Work work, Finished done) {
     auto* child = new QProcess;
     apply(command, *child);
     switch (output.kind) {
@@ -130,10 +146,10 @@ void start(const Command& command, const Output& output, int timeLimit, Finished
     });
     // Exactly one of the two fires: a child that failed to start never finishes.
     QObject::connect(child, &QProcess::finished, child,
-        [child, done, ended, timeLimit, collect = output.kind == Output::collect] {
+        [child, done, ended, timeLimit, work, collect = output.kind == Output::collect] {
             child->deleteLater();
             if (*ended)
-                done(std::unexpected(timedOut(timeLimit)));
+                done(std::unexpected(timedOut(timeLimit, work)));
             else
                 done(collect ? child->readAllStandardOutput() : QByteArray());
         });

@@ -63,8 +63,11 @@ struct Command {
 // What the user is shown when the tool could not be started, with the reason.
 QString cannotStart(const QString& reason);
 
+// What a run was doing: the message of a run ended at its time limit says what was stopped.
+enum class Work { processing, question, translation };
+
 // What the user is shown when a run took longer than its limit and was ended.
-QString timedOut(int seconds);
+QString timedOut(int seconds, Work work);
 
 // "/bin/bash -lc '<PATH extended>; exec claude -p <options> [--model "$TWF_MODEL"]'" with the
 // application's environment plus the folders and "TWF_MODEL"; the prompt goes to standard input,
@@ -103,6 +106,6 @@ using Finished = std::function<void(const std::expected<QByteArray, QString>& ou
 // `timeLimit` seconds is ended together with every process it started (its process group).
 // `done` is called once on the GUI thread, when the child has ended, could not start or was
 // ended.
-void start(const Command& command, const Output& output, int timeLimit, Finished done);
+void start(const Command& command, const Output& output, int timeLimit, Work work, Finished done);
 
 } // namespace ClaudeCode

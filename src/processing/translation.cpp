@@ -104,7 +104,7 @@ void translateWithClaudeCode(AppState& state, const Run& run) {
     const auto command = ClaudeCode::command({claudePrompt(run), ClaudeCode::translateOptions,
         {{QStringLiteral("TWF_DIR"), run.dir}}, run.dir, state.config.claudeModel});
     ClaudeCode::start(command, {ClaudeCode::Output::discard},
-        ClaudeCode::quickTimeLimit(state.config),
+        ClaudeCode::quickTimeLimit(state.config), ClaudeCode::Work::translation,
         [state = QPointer<AppState>(&state), run](const std::expected<QByteArray, QString>& ended) {
             if (!state)
                 return;

@@ -132,7 +132,7 @@ void StateUpdateRunner::runClaudeCode(const Run& run, const QString& prompt) {
     // The child outlives this object: a run still going when the application quits is left
     // alone, and the next run of the project removes what it leaves behind.
     ClaudeCode::start(command, {ClaudeCode::Output::log, logged ? run.logFile : QString()},
-        ClaudeCode::timeLimit(m_state.config),
+        ClaudeCode::timeLimit(m_state.config), ClaudeCode::Work::processing,
         [runner = QPointer<StateUpdateRunner>(this), run](
             const std::expected<QByteArray, QString>& ended) {
             if (!runner)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,8 +11,10 @@
 #include "capture/fake_recorders.h"
 #include "capture/recording_controller.h"
 #include "capture/sounds.h"
+#include "library/localization.h"
 #include "mainwindow/main_window.h"
 #include "processing/account.h"
+#include "support/library_fixture.h"
 #include "support/snapshot.h"
 
 namespace {
@@ -53,6 +57,47 @@ TEST(AppMenus, ShortcutsWorkFromTheWindow) {
     EXPECT_TRUE(recorded.wait(10000));
 
     Sounds::setPlayer({});
+}
+
+// Titles of the menus and of their entries, with each entry's shortcut.
+QStringList menuTexts(QMainWindow& window) {
+    QStringList texts;
+    for (auto* menu : window.menuBar()->actions()) {
+        texts.append(menu->text());
+        for (auto* entry : menu->menu()->actions()) {
+            if (!entry->isSeparator())
+                texts.append(QStringLiteral("  ") + entry->text() + QStringLiteral(" | ")
+                    + entry->shortcut().toString());
+        }
+    }
+    return texts;
+}
+
+TEST(AppMenus, QuitIsInTheFirstMenuAndTheMenusFollowTheLanguage) {
+    Snapshot::useTheme();
+    LibraryFixture::writeConfig(LibraryFixture::configWith({})); // a Polish interface
+    AppState state;
+    Account account;
+    MainWindow window(state, account);
+    Updater updater(false);
+    AppMenus::install(window, state, updater, [] {});
+
+    EXPECT_EQ(menuTexts(window),
+        (QStringList{"Vessamoor", "  Sprawdź aktualizacje… | ", "  Ustawienia… | Ctrl+,",
+            "  Zakończ Vessamoor | Ctrl+Q", "Plik", "  Nowa notatka / Zakończ | Ctrl+N",
+            "  Dodaj materiał… | Ctrl+I", "  Wklej do bieżącej strony | Ctrl+Shift+V",
+            "  Zapytaj… | Ctrl+K"}));
+
+    state.updateConfig([](AppConfig& config) { config.uiLanguage = QStringLiteral("en"); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuTexts(window).contains("File"); }, 5000));
+    EXPECT_EQ(menuTexts(window),
+        (QStringList{"Vessamoor", "  Check for updates… | ", "  Settings… | Ctrl+,",
+            "  Quit Vessamoor | Ctrl+Q", "File", "  New note / Stop | Ctrl+N",
+            "  Add material… | Ctrl+I", "  Paste into the current page | Ctrl+Shift+V",
+            "  Ask… | Ctrl+K"}));
+    EXPECT_EQ(window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2)
+        << "the old menus are gone";
+    UILang::setSetting(QString());
 }
 
 } // namespace

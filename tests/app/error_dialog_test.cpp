@@ -5,10 +5,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/updater.h"
 #include "app/views/error_dialog.h"
+#include "app/views/update_prompt.h"
 #include "appstate/app_state.h"
 #include "look/ghost_button.h"
 #include "platform/system_settings.h"
+#include "support/file_manager_server.h"
 #include "support/interface_language.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
@@ -68,6 +71,48 @@ TEST(ErrorDialog, ShowsTheMessageAloneWithTheAppsLook) {
     sheet.add(QStringLiteral("plain"), Snapshot::grab(&plain));
     sheet.add(QStringLiteral("with settings"), Snapshot::grab(&withSettings));
     sheet.save(QStringLiteral("error_dialog"));
+}
+
+TEST(UpdatePrompt, SaysWhatTheCheckFoundInTheAppsMessageBox) {
+    Snapshot::useTheme();
+    const InterfaceLanguage polish("pl");
+    FileOpenerStandIn browser(QStringLiteral("https"));
+    QWidget window;
+    window.show();
+    Updater updater(false);
+    new UpdatePrompt(updater, &window);
+    const auto shownBox = [&window] { return window.findChild<ErrorDialog*>(); };
+
+    const QUrl page(QStringLiteral("https://example.com/vessamoor/2.0"));
+    emit updater.updateFound(QStringLiteral("2.0"), page);
+    auto* offer = shownBox();
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->messageLabel()->text(), u"Dostępna jest nowa wersja Vessamoor: 2.0.");
+    EXPECT_EQ(offer->okButton()->title(), u"Otwórz stronę pobierania");
+    const auto buttons = offer->findChildren<GhostButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    Snapshot::save(Snapshot::grab(offer), QStringLiteral("update_prompt"));
+    QTest::mouseClick(offer->okButton(), Qt::LeftButton);
+    EXPECT_EQ(browser.opened, QList<QUrl>{page});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownBox(); })) << "the closed box deletes itself";
+
+    // "Później" closes it without opening anything.
+    emit updater.updateFound(QStringLiteral("2.0"), page);
+    auto* later = shownBox();
+    ASSERT_TRUE(later);
+    for (auto* button : later->findChildren<GhostButton*>()) {
+        if (button->title() == u"Później")
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_FALSE(later->isVisible());
+    EXPECT_EQ(browser.opened.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownBox(); }));
+
+    emit updater.upToDate();
+    auto* upToDate = shownBox();
+    ASSERT_TRUE(upToDate);
+    EXPECT_EQ(upToDate->messageLabel()->text(), u"Masz najnowszą wersję Vessamoor.");
+    EXPECT_EQ(upToDate->findChildren<GhostButton*>().size(), 1) << "only OK";
 }
 
 } // namespace

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The published size of the default model.
+constexpr qint64 kModelSize = 1'624'555'275;
+
 class Onboarding : public ::testing::Test {
 protected:
     void SetUp() override { Snapshot::useTheme(); }
@@ -116,17 +119,20 @@ TEST_F(Onboarding, StatusLineTellsAboutTheModel) {
         bool retry;
         bool bar;
     } cases[] = {
-        {"installed", {true, false, 1.0, std::nullopt}, "Transkrypcja gotowa", false, false},
-        {"starting", {false, true, 0, std::nullopt},
+        {"installed", {true, false, 1.0, std::nullopt, kModelSize}, "Transkrypcja gotowa", false,
+            false},
+        {"starting", {false, true, 0, std::nullopt, kModelSize},
             "Pobieram model transkrypcji (1,6 GB, jednorazowo)… 0%", false, true},
-        {"almost there", {false, true, 0.999, std::nullopt},
+        {"almost there", {false, true, 0.999, std::nullopt, kModelSize},
             "Pobieram model transkrypcji (1,6 GB, jednorazowo)… 99%", false, true},
-        {"failed", {false, false, 0.4, QStringLiteral("HTTP 404")},
+        {"failed", {false, false, 0.4, QStringLiteral("HTTP 404"), kModelSize},
             "Nie udało się pobrać modelu: HTTP 404", true, false},
-        {"replacing an installed one", {true, true, 0.5, std::nullopt},
+        {"replacing an installed one", {true, true, 0.5, std::nullopt, kModelSize},
             "Pobieram model transkrypcji (1,6 GB, jednorazowo)… 50%", false, true},
-        {"finished but implausible", {false, false, 1.0, std::nullopt},
+        {"finished but implausible", {false, false, 1.0, std::nullopt, kModelSize},
             "Pobieram model transkrypcji (1,6 GB, jednorazowo)… 100%", false, true},
+        {"another model", {false, true, 0.25, std::nullopt, 574'041'195},
+            "Pobieram model transkrypcji (574,0 MB, jednorazowo)… 25%", false, true},
     };
     Snapshot::Sheet sheet;
     for (const auto& c : cases) {
@@ -151,7 +157,7 @@ TEST_F(Onboarding, EveryStepInBothLanguages) {
         for (const int step : {0, 1, 2}) {
             Recorded onboarding(step);
             onboarding.view.setMicGranted(step == 0 && QByteArray(language) == "en");
-            onboarding.view.setModelStatus({false, true, 0.42, std::nullopt});
+            onboarding.view.setModelStatus({false, true, 0.42, std::nullopt, kModelSize});
             EXPECT_EQ(onboarding.view.width(), 560);
             sheet.add(QStringLiteral("step %1").arg(step), Snapshot::grab(&onboarding.view));
         }
@@ -185,6 +191,7 @@ TEST_F(Onboarding, SheetDownloadsTheMissingModelAndMarksTheConfigurationOnboarde
     auto* view = dialog->findChild<OnboardingView*>();
     ASSERT_TRUE(view);
     EXPECT_EQ(downloader.destination(), TestHome::path() + QStringLiteral("/models/new.bin"));
+    EXPECT_EQ(downloader.modelSize(), model.size()) << "the size of the model being fetched";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !downloader.running(); }, 20000));
     EXPECT_EQ(TestHome::readFile(QStringLiteral("models/new.bin")), model);
 

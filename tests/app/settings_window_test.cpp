@@ -137,7 +137,7 @@ TEST(ProjectsSettings, AddingSelectsTheNewTopicNamedInTheInterfaceLanguage) {
 
 // ---- Topic form ----
 
-TEST(ProjectForm, EditsAreStoredAsTypedAndFollowedElsewhere) {
+TEST(ProjectForm, EditsAreStoredAtOnceAndFollowedElsewhere) {
     writeTwoTopics();
     AppState state;
     ProjectForm form(state, QStringLiteral("p2"));
@@ -148,19 +148,20 @@ TEST(ProjectForm, EditsAreStoredAsTypedAndFollowedElsewhere) {
     QTest::keyClicks(form.descriptionEditor(), QStringLiteral("Opis"));
     QTest::keyClicks(form.notesDirField(), QStringLiteral("docs/x"));
     auto stored = *state.project(QStringLiteral("p2"));
-    EXPECT_EQ(stored.name, QStringLiteral(" Gamma ")); // not trimmed
+    EXPECT_EQ(stored.name, QStringLiteral("Gamma")); // trimmed, as a rename in the sidebar
+    EXPECT_EQ(form.nameField()->text(), QStringLiteral(" Gamma ")) << "the field keeps the typing";
     EXPECT_EQ(stored.description, QStringLiteral("Opis"));
     EXPECT_EQ(stored.notesDir, QStringLiteral("docs/x"));
     EXPECT_EQ(state.project(QStringLiteral("p1"))->name, QStringLiteral("Alfa"));
 
-    // An empty notes folder is unset; an empty name is allowed.
+    // An empty notes folder is unset; an empty or blank name keeps the stored one.
     form.notesDirField()->selectAll();
     QTest::keyClick(form.notesDirField(), Qt::Key_Backspace);
     form.nameField()->selectAll();
-    QTest::keyClick(form.nameField(), Qt::Key_Backspace);
+    QTest::keyClicks(form.nameField(), QStringLiteral("  "));
     stored = *state.project(QStringLiteral("p2"));
     EXPECT_EQ(stored.notesDir, std::nullopt);
-    EXPECT_EQ(stored.name, QString());
+    EXPECT_EQ(stored.name, QStringLiteral("Gamma"));
 
     // A rename made elsewhere shows at once.
     state.renameProject(QStringLiteral("p2"), QStringLiteral("Delta"));

@@ -82,6 +82,7 @@ TEST(InterruptedRecording, RecordingsCutOffByACrashAreFinishedAtStartAndToldOnce
     writeCutOffMic(recorded, 3.0, 1.0);
     const auto imported = writeNote(QStringLiteral("2024-03-02_090700_inbox"), "file", {});
     const auto withoutMic = writeNote(QStringLiteral("2024-03-02_090800_inbox"), "note", {});
+    LibraryFixture::writeConfig(LibraryFixture::configWith({})); // a Polish interface
 
     {
         AppState state;
@@ -90,8 +91,8 @@ TEST(InterruptedRecording, RecordingsCutOffByACrashAreFinishedAtStartAndToldOnce
         state.finishInterruptedRecordings();
         ASSERT_TRUE(told.wait(10000));
         EXPECT_EQ(told[0][0].toString(),
-            L(QStringLiteral("Dokończono nagrania przerwane nagłym zamknięciem programu: {}."),
-                {QStringLiteral("1")}));
+            QStringLiteral("1 nagranie zostało przerwane, gdy program się zamknął; zapisano je i "
+                           "trwa jego przetwarzanie."));
         EXPECT_TRUE(waitForProcessing(cutOff));
 
         const auto meta = SessionMeta::load(cutOff);

@@ -5,6 +5,7 @@
 
 #include "library/english_strings.h"
 #include "library/localization.h"
+#include "library/polish_plurals.h"
 #include "support/interface_language.h"
 
 namespace {
@@ -92,6 +93,57 @@ TEST(Localization, EnglishSaysOneThingInTheSingular) {
         EXPECT_EQ(polish.count(QStringLiteral("{}")),
             QString::fromUtf8(one.english).count(QStringLiteral("{}")))
             << one.polish;
+    }
+}
+
+TEST(Localization, CountedTextsTakeTheirFormInBothLanguages) {
+    const auto key = QStringLiteral("{} nagrań zostało przerwanych, gdy program się zamknął; "
+                                    "zapisano je i trwa ich przetwarzanie.");
+    const struct {
+        const char* language;
+        qsizetype count;
+        const char* text;
+    } cases[] = {
+        {"pl", 1,
+            "1 nagranie zostało przerwane, gdy program się zamknął; zapisano je i trwa jego "
+            "przetwarzanie."},
+        {"pl", 2,
+            "2 nagrania zostały przerwane, gdy program się zamknął; zapisano je i trwa ich "
+            "przetwarzanie."},
+        {"pl", 5,
+            "5 nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich "
+            "przetwarzanie."},
+        {"pl", 12,
+            "12 nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa "
+            "ich przetwarzanie."},
+        {"pl", 22,
+            "22 nagrania zostały przerwane, gdy program się zamknął; zapisano je i trwa "
+            "ich przetwarzanie."},
+        {"en", 1,
+            "1 recording was cut off when the app closed; it was saved and is being "
+            "processed."},
+        {"en", 2,
+            "2 recordings were cut off when the app closed; they were saved and are being "
+            "processed."},
+        {"en", 5,
+            "5 recordings were cut off when the app closed; they were saved and are being "
+            "processed."},
+    };
+    for (const auto& c : cases) {
+        const InterfaceLanguage language(c.language);
+        EXPECT_EQ(L(key, c.count, {QString::number(c.count)}), QString::fromUtf8(c.text))
+            << c.language << c.count;
+    }
+
+    // Every row's forms keep the key's placeholders, and the key is in the English table.
+    for (const auto& forms : PolishPlurals::table()) {
+        const auto many = QString::fromUtf8(forms.many);
+        const InterfaceLanguage english("en");
+        EXPECT_NE(L(many), many) << "not in the table: " << forms.many;
+        for (const auto* form : {forms.one, forms.few})
+            EXPECT_EQ(QString::fromUtf8(form).count(QStringLiteral("{}")),
+                many.count(QStringLiteral("{}")))
+                << form;
     }
 }
 

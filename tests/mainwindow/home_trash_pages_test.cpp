@@ -162,9 +162,9 @@ TEST_F(Pages, TrashListsEntriesNewestFirstWithKindAndCount) {
     TrashPage translated(*state);
     EXPECT_TRUE(rows(translated)
                     .first()
-                    .startsWith(QStringLiteral("folder | Umowy | Grupa · 3 items · deleted ")))
-        << "the kind word stays Polish";
-    EXPECT_TRUE(rows(translated).at(1).contains(QStringLiteral("Notatka · 1 item · deleted ")));
+                    .startsWith(QStringLiteral("folder | Umowy | Group · 3 items · deleted ")));
+    EXPECT_TRUE(rows(translated).at(1).contains(QStringLiteral("Note · 1 item · deleted ")));
+    EXPECT_TRUE(rows(translated).at(2).contains(QStringLiteral("Topic · 0 items · deleted ")));
 }
 
 TEST_F(Pages, AnEmptyTrashHasNoEmptyButton) {

@@ -234,10 +234,11 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) 
     auto* name = sheet->form()->nameField();
     name->setFocus();
     name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Alfa 2"));
+    QTest::keyClicks(name, QStringLiteral("Alfa 2 "));
     EXPECT_EQ(window->sidebar()->model().indexOf(QStringLiteral("p:alfa")).data().toString(),
         QStringLiteral("Alfa 2"));
-    EXPECT_TRUE(FileIO::readBytes(Paths::config())->contains("\"Alfa 2\""));
+    EXPECT_TRUE(FileIO::readBytes(Paths::config())->contains("\"Alfa 2\""))
+        << "stored without the trailing space";
 
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());

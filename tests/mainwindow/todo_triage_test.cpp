@@ -29,6 +29,7 @@
 #include "mainwindow/todo_list.h"
 #include "mainwindow/triage_list.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
@@ -134,6 +135,17 @@ TEST_F(TodoTriageTest, RowsShowEveryOpenRequestWithItsSourceAndUrgency) {
         << "no project name on a project page";
     EXPECT_FALSE(home.emptyLine()->isVisibleTo(&home));
     Snapshot::save(Snapshot::grabAt(&home, 900), "todo_list");
+
+    const InterfaceLanguage english("en");
+    TodoList translated(state, Nav::project(kDom), false);
+    QStringList marks;
+    for (auto* row : translated.rows()) {
+        for (auto* label : row->findChildren<QLabel*>()) {
+            if (label->text() == "urgent" || label->text() == "pilne")
+                marks.append(label->text());
+        }
+    }
+    EXPECT_EQ(marks, QStringList{"urgent"});
 }
 
 TEST_F(TodoTriageTest, ATickIsSavedBeforeItsRowGoesAndTheLastLeavesTheEmptyLine) {

@@ -77,4 +77,16 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
     sheet.save(QStringLiteral("phone_settings"));
 }
 
+TEST_F(Settings, StatusLineFollowsALanguageSwitch) {
+    const InterfaceLanguage reset("pl"); // the state applies the configured language meanwhile
+    PhoneSettings page(*state);
+    // The tests have no system bus, so no Avahi daemon answers.
+    EXPECT_TRUE(texts(page).contains(
+        "Bez usługi Avahi (avahi-daemon) iPhone nie znajdzie tego komputera w sieci"));
+
+    state->updateConfig([](AppConfig& config) { config.uiLanguage = QStringLiteral("en"); });
+    EXPECT_TRUE(texts(page).contains("Without the Avahi service (avahi-daemon) your iPhone can't "
+                                     "find this computer on the network"));
+}
+
 } // namespace

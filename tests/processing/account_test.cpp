@@ -33,21 +33,34 @@ TEST(AccountWithoutKeyring, FailedTokenStorageIsASignInError) {
     UILang::setSetting(QString());
 }
 
-// No browser: the sign-in ends at once with the reason, and no callback is taken afterwards.
-TEST(AccountWithoutBrowser, FailedOpenEndsTheSignInWithTheReason) {
+// No browser: the reason and the page to open by hand; the sign-in waits for that page's answer
+// until it is cancelled.
+TEST(AccountWithoutBrowser, FailedOpenGivesTheReasonAndThePageToOpenByHand) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vessamoor-test-bus");
     UILang::setSetting(QStringLiteral("pl"));
     {
         BrowserStandIn browser(BrowserStandIn::Behaviour::fails);
         Account account;
         account.signIn();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !account.busy(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return account.addressToOpen().has_value(); }, 5000));
+        EXPECT_TRUE(account.busy());
         const auto expected = QStringLiteral("Nie udało się otworzyć przeglądarki: ")
             + BrowserStandIn::failureMessage;
         EXPECT_TRUE(account.error().value_or(QString()).startsWith(expected))
             << account.error().value_or(QString()).toStdString();
-        EXPECT_FALSE(account.handleCallback(QUrl(QStringLiteral("vessamoor://auth?token=t"))));
-        EXPECT_FALSE(account.token());
+        const auto page = *account.addressToOpen();
+        EXPECT_TRUE(page.path().endsWith(u"v1/auth/apple/start")) << page.toString().toStdString();
+        const auto state = QUrlQuery(page).queryItemValue(QStringLiteral("state"));
+        EXPECT_FALSE(state.isEmpty());
+        EXPECT_FALSE(account.handleCallback(
+            QUrl(QStringLiteral("vessamoor://auth?state=other&error=disabled"))));
+
+        // The page opened by hand answers: the sign-in ends with that answer.
+        EXPECT_TRUE(account.handleCallback(
+            QUrl(QStringLiteral("vessamoor://auth?state=%1&error=disabled").arg(state))));
+        EXPECT_FALSE(account.busy());
+        EXPECT_FALSE(account.addressToOpen());
+        EXPECT_EQ(account.error(), QStringLiteral("To konto jest zablokowane."));
     }
     {
         const auto path = qgetenv("PATH");
@@ -55,8 +68,14 @@ TEST(AccountWithoutBrowser, FailedOpenEndsTheSignInWithTheReason) {
         Account account;
         account.signIn();
         qputenv("PATH", path);
-        EXPECT_FALSE(account.busy());
         EXPECT_TRUE(account.error().value_or(QString()).contains(u"xdg-utils"));
+        EXPECT_TRUE(account.addressToOpen());
+        account.cancelSignIn();
+        EXPECT_FALSE(account.busy());
+        EXPECT_FALSE(account.addressToOpen());
+        EXPECT_FALSE(account.error());
+        EXPECT_FALSE(account.handleCallback(QUrl(QStringLiteral("vessamoor://auth?token=t"))));
+        EXPECT_FALSE(account.token());
     }
     UILang::setSetting(QString());
 }

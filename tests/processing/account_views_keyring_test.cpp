@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 #include <QUrlQuery>
@@ -65,19 +68,32 @@ TEST_F(AccountViewsOverAccount, SignInScreenStartsCancelsAndShowsFailures) {
     EXPECT_FALSE(view->errorLabel()->isVisible());
 }
 
-TEST_F(AccountViewsOverAccount, SignInScreenShowsWhyNoBrowserOpenedAndOffersTheButtonAgain) {
+TEST_F(AccountViewsOverAccount, SignInScreenWithoutABrowserShowsTheAddressToCopy) {
     BrowserStandIn failing(BrowserStandIn::Behaviour::fails);
     Account account;
     std::unique_ptr<LoginView> view(LoginView::over(account));
     view->show();
+    EXPECT_FALSE(view->addressRow()->isVisible());
     QTest::mouseClick(view->signInButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->signInButton()->isEnabled(); }, 5000));
-    EXPECT_FALSE(view->spinner()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addressRow()->isVisible(); }, 5000));
     EXPECT_TRUE(view->errorLabel()->isVisible());
     EXPECT_TRUE(view->errorLabel()->text().startsWith(
         QStringLiteral("Nie udało się otworzyć przeglądarki: ") + BrowserStandIn::failureMessage))
         << view->errorLabel()->text().toStdString();
+    const auto address = account.addressToOpen()->toString(QUrl::FullyEncoded);
+    EXPECT_EQ(view->addressField()->text(), address);
+    EXPECT_TRUE(view->cancelButton()->isVisible()) << "the sign-in waits for the page's answer";
     Snapshot::save(Snapshot::grab(view.get()), QStringLiteral("login_no_browser"));
+
+    EXPECT_EQ(view->copyButton()->title(), u"Kopiuj");
+    QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_EQ(view->copyButton()->title(), u"Skopiowano ✓");
+
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->addressRow()->isVisible());
+    EXPECT_FALSE(view->errorLabel()->isVisible());
+    EXPECT_TRUE(view->signInButton()->isEnabled());
 }
 
 TEST_F(AccountViewsOverAccount, AccountTabLosesItsRowsOnSignOut) {

@@ -71,6 +71,7 @@ Account::User user(std::optional<QString> email, std::optional<QString> name, QS
 }
 
 TEST_F(AccountViews, AccountTabRows) {
+    const InterfaceLanguage polish("pl");
     const struct {
         Account::User user;
         const char* who;
@@ -78,13 +79,16 @@ TEST_F(AccountViews, AccountTabRows) {
     } cases[] = {
         {user("ala@example.com", "Ala", "pro"), "ala@example.com", "Pro"},
         {user(std::nullopt, "Ala Kot", "free"), "Ala Kot", "Free (beta)"},
-        {user(std::nullopt, std::nullopt, "PRO"), "Apple ID", "Free (beta)"},
-        {user(std::nullopt, std::nullopt, "Pro"), "Apple ID", "Free (beta)"},
+        {user(std::nullopt, std::nullopt, "PRO"), "Konto Vessamoor", "Free (beta)"},
+        {user(std::nullopt, std::nullopt, "Pro"), "Konto Vessamoor", "Free (beta)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AccountSettings::signedInAs(c.user), QString::fromUtf8(c.who));
         EXPECT_EQ(AccountSettings::planText(c.user), QString::fromUtf8(c.plan));
     }
+    const InterfaceLanguage english("en");
+    EXPECT_EQ(AccountSettings::signedInAs(user(std::nullopt, std::nullopt, "free")),
+        u"Vessamoor account");
 }
 
 TEST_F(AccountViews, AccountTabSignedInAndOut) {

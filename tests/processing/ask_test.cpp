@@ -178,8 +178,8 @@ TEST_F(AskWithClaudeCode, AToolThatRunsTooLongOrCannotStartGivesItsReasonAsTheAn
 
     state.ask(QStringLiteral("Pytanie"), Nav::home());
     ASSERT_TRUE(waitForAnswer(state, Nav::home()));
-    EXPECT_EQ(
-        state.processing.asks.value(AppState::askKey(Nav::home())).answer, ClaudeCode::timedOut(1));
+    EXPECT_EQ(state.processing.asks.value(AppState::askKey(Nav::home())).answer,
+        ClaudeCode::timedOut(1, ClaudeCode::Work::question));
     EXPECT_FALSE(state.processing.asks.value(AppState::askKey(Nav::home())).running);
     QFile::remove(TestHome::path() + QStringLiteral("/claude-run/runs"));
 

@@ -8,6 +8,7 @@
 #include "pipeline_fixture.h"
 #include "processing/claude_code.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 #include "support/test_home.h"
 
 using namespace PipelineFixture;
@@ -22,7 +23,7 @@ void installStandIn() {
 std::expected<QByteArray, QString> run(const ClaudeCode::Command& command,
     ClaudeCode::Output output = {ClaudeCode::Output::collect}, int timeLimit = 60) {
     std::optional<std::expected<QByteArray, QString>> ended;
-    ClaudeCode::start(command, output, timeLimit,
+    ClaudeCode::start(command, output, timeLimit, ClaudeCode::Work::question,
         [&](const std::expected<QByteArray, QString>& result) { ended = result; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 30000));
     return ended.value_or(std::unexpected(QStringLiteral("never ended")));
@@ -107,8 +108,37 @@ TEST(ClaudeCodeCommand, ARunPastItsTimeLimitIsEndedWithEverythingItStarted) {
                                     {}, TestHome::path(), {}}),
             {kind}, 1);
         ASSERT_FALSE(output);
-        EXPECT_EQ(output.error(), ClaudeCode::timedOut(1));
+        EXPECT_EQ(output.error(), ClaudeCode::timedOut(1, ClaudeCode::Work::question));
         EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
+    }
+}
+
+TEST(ClaudeCodeCommand, ATimedOutRunSaysItsLimitAndWhatWasStopped) {
+    const struct {
+        const char* language;
+        int seconds;
+        ClaudeCode::Work work;
+        const char* text;
+    } cases[] = {
+        {"pl", 5, ClaudeCode::Work::question,
+            "Claude Code nie skończył w ciągu 5 s i został zatrzymany; pytanie przerwane."},
+        {"pl", 60, ClaudeCode::Work::translation,
+            "Claude Code nie skończył w ciągu 1 min i został zatrzymany; tłumaczenie przerwane."},
+        {"pl", 30 * 60, ClaudeCode::Work::processing,
+            "Claude Code nie skończył w ciągu 30 min i został zatrzymany; przetwarzanie "
+            "przerwane."},
+        {"pl", 90, ClaudeCode::Work::processing,
+            "Claude Code nie skończył w ciągu 90 s i został zatrzymany; przetwarzanie przerwane."},
+        {"en", 5, ClaudeCode::Work::question,
+            "Claude Code did not finish within 5 s and was stopped; the question was interrupted."},
+        {"en", 60, ClaudeCode::Work::translation,
+            "Claude Code did not finish within 1 min and was stopped; the translation was "
+            "interrupted."},
+    };
+    for (const auto& c : cases) {
+        const InterfaceLanguage language(c.language);
+        EXPECT_EQ(ClaudeCode::timedOut(c.seconds, c.work), QString::fromUtf8(c.text))
+            << c.language << " " << c.seconds;
     }
 }
 

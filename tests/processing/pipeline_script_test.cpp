@@ -293,7 +293,7 @@ TEST_F(PipelineScript, AHungClaudeCodeIsEndedAtItsTimeLimit) {
     start();
     ASSERT_TRUE(processToEnd(*state, {QStringLiteral("hung"), dir}, true));
     EXPECT_EQ(state->item(QStringLiteral("hung"))->status, SessionStatus::error);
-    EXPECT_TRUE(log(QStringLiteral("hung")).contains(u"nie skończył w ciągu 1 min"))
+    EXPECT_TRUE(log(QStringLiteral("hung")).contains(u"nie skończył w ciągu 1 s i"))
         << log(QStringLiteral("hung")).toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
     EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);

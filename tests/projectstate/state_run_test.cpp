@@ -218,7 +218,7 @@ TEST_F(StateRun, EveryFailurePutsTheIdsBack) {
                 installClaudeRunning("sleep 600\n");
                 state.updateConfig([](AppConfig& config) { config.claudeTimeLimit = 1; });
             },
-            QStringLiteral("Claude Code nie skończył w ciągu 1 min i został zatrzymany; "
+            QStringLiteral("Claude Code nie skończył w ciągu 1 s i został zatrzymany; "
                            "przetwarzanie przerwane."),
             {}},
         {"launch fails",

@@ -26,12 +26,13 @@ void FileManagerServer::ShowItems(const QStringList& uris, const QString&) {
     shown.append(uris);
 }
 
-FileOpenerStandIn::FileOpenerStandIn() {
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+FileOpenerStandIn::FileOpenerStandIn(const QString& scheme)
+    : m_scheme(scheme) {
+    QDesktopServices::setUrlHandler(m_scheme, this, "open");
 }
 
 FileOpenerStandIn::~FileOpenerStandIn() {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(m_scheme);
 }
 
 void FileOpenerStandIn::open(const QUrl& url) {

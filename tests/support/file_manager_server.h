@@ -22,16 +22,20 @@ public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString& startupId);
 };
 
-// Takes the place of the desktop's opener of local files while it lives: every file URL the code
-// opens through QDesktopServices is recorded instead of opened.
+// Takes the place of the desktop's opener of local files (or of the URLs of another scheme)
+// while it lives: every such URL the code opens through QDesktopServices is recorded instead of
+// opened.
 class FileOpenerStandIn : public QObject {
     Q_OBJECT
 public:
-    FileOpenerStandIn();
+    explicit FileOpenerStandIn(const QString& scheme = QStringLiteral("file"));
     ~FileOpenerStandIn() override;
 
     QList<QUrl> opened;
 
 public slots:
     void open(const QUrl& url);
+
+private:
+    QString m_scheme;
 };

@@ -6,8 +6,9 @@ class AppState;
 class QMainWindow;
 class Updater;
 
-// The window's menu bar: checking for updates, settings, and the commands that work on any
-// page (a new note, adding material, pasting, asking), each with its shortcut.
+// The window's menu bar: checking for updates, settings, quitting, and the commands that work
+// on any page (a new note, adding material, pasting, asking), each with its shortcut. It follows
+// the interface language.
 namespace AppMenus {
 
 void install(QMainWindow& window, AppState& state, Updater& updater,

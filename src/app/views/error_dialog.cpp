@@ -18,6 +18,24 @@
 
 ErrorDialog::ErrorDialog(const QString& message, const QString& actionTitle, QWidget* parent)
     : QDialog(parent) {
+    build(message, QStringLiteral("OK"));
+    if (!actionTitle.isEmpty()) {
+        m_action = new GhostButton(actionTitle, QString(), false, [this] {
+            m_actionChosen = true;
+            accept();
+        });
+        addSecondButton(m_action);
+    }
+}
+
+ErrorDialog::ErrorDialog(
+    const QString& message, const QString& confirm, const QString& dismiss, QWidget* parent)
+    : QDialog(parent) {
+    build(message, confirm);
+    addSecondButton(new GhostButton(dismiss, QString(), false, [this] { reject(); }));
+}
+
+void ErrorDialog::build(const QString& message, const QString& defaultTitle) {
     setWindowTitle(QStringLiteral("Vessamoor"));
     setModal(true);
     setAutoFillBackground(true);
@@ -38,21 +56,18 @@ ErrorDialog::ErrorDialog(const QString& message, const QString& actionTitle, QWi
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_message);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    if (!actionTitle.isEmpty()) {
-        m_action = new GhostButton(actionTitle, QString(), false, [this] {
-            m_actionChosen = true;
-            accept();
-        });
-        buttons->addWidget(m_action);
-    }
-    m_ok = new GhostButton(QStringLiteral("OK"), QString(), true, [this] { accept(); });
-    buttons->addWidget(m_ok);
-    column->addLayout(buttons);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
+    m_buttons->addStretch();
+    m_ok = new GhostButton(defaultTitle, QString(), true, [this] { accept(); });
+    m_buttons->addWidget(m_ok);
+    column->addLayout(m_buttons);
     row->addLayout(column);
     m_ok->setFocus();
+}
+
+void ErrorDialog::addSecondButton(GhostButton* button) {
+    m_buttons->insertWidget(m_buttons->indexOf(m_ok), button);
 }
 
 void ErrorDialog::keyPressEvent(QKeyEvent* event) {

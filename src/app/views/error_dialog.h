@@ -4,17 +4,22 @@
 
 class AppState;
 class GhostButton;
+class QHBoxLayout;
 class QLabel;
 
 // The application's message box in the Theme's look: the brand mark, the message, "OK" and,
 // when it offers one, a button for what the user can do about it ("Otwórz Ustawienia" when the
-// error points at settings). The title bar names the app.
+// error points at settings), or the two answers of a message that offers a step. The title bar
+// names the app.
 class ErrorDialog : public QDialog {
     Q_OBJECT
 public:
     // No action button when `actionTitle` is empty.
     explicit ErrorDialog(
         const QString& message, const QString& actionTitle = {}, QWidget* parent = nullptr);
+    // A message that offers a step: `confirm`, the default button, accepts; `dismiss` rejects.
+    ErrorDialog(const QString& message, const QString& confirm, const QString& dismiss,
+        QWidget* parent = nullptr);
 
     // The user closed it with the action button.
     bool actionChosen() const { return m_actionChosen; }
@@ -28,7 +33,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The look, the message and the default button; a second button goes before it.
+    void build(const QString& message, const QString& defaultTitle);
+    void addSecondButton(GhostButton* button);
+
     QLabel* m_message;
+    QHBoxLayout* m_buttons;
     GhostButton* m_ok;
     GhostButton* m_action = nullptr;
     bool m_actionChosen = false;

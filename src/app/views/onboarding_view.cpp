@@ -368,9 +368,11 @@ void OnboardingView::setModelStatus(const ModelStatus& status) {
             L(QStringLiteral("Nie udało się pobrać modelu: {}"), {*status.error}));
     } else {
         const auto percent = int(std::floor(status.progress * 100));
+        const auto size
+            = UILang::locale().formattedDataSize(status.size, 1, QLocale::DataSizeSIFormat);
         m_statusText->setText(
-            L(QStringLiteral("Pobieram model transkrypcji (1,6 GB, jednorazowo)… {}%"),
-                {QString::number(percent)}));
+            L(QStringLiteral("Pobieram model transkrypcji ({}, jednorazowo)… {}%"),
+                {size, QString::number(percent)}));
         static_cast<ProgressLine*>(m_progressLine)->setValue(status.progress);
     }
     auto palette = m_statusText->palette();
@@ -410,7 +412,7 @@ OnboardingView* OnboardingView::over(AppState& state, ModelDownloader& model, in
 
     const auto followModel = [view, &state, &model] {
         view->setModelStatus({ModelDownloader::isInstalled(state.config), model.running(),
-            model.progress(), model.error()});
+            model.progress(), model.error(), model.modelSize()});
     };
     const auto followConfig = [view, &state, followModel] {
         view->setAIMode(state.config.aiMode);

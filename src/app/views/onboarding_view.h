@@ -30,6 +30,7 @@ public:
         bool running = false;
         double progress = 0; // 0…1
         std::optional<QString> error;
+        qint64 size = 0; // bytes of the model being fetched
         bool operator==(const ModelStatus&) const = default;
     };
     struct Actions {

@@ -1,11 +1,10 @@
 #include "app/views/update_prompt.h"
 
 #include <QDesktopServices>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QUrl>
 
 #include "app/updater.h"
+#include "app/views/error_dialog.h"
 #include "library/localization.h"
 
 UpdatePrompt::UpdatePrompt(Updater& updater, QWidget* window)
@@ -23,21 +22,12 @@ UpdatePrompt::UpdatePrompt(Updater& updater, QWidget* window)
 }
 
 void UpdatePrompt::show(const QString& text, const QUrl& page) {
-    auto* box = new QMessageBox(m_window);
+    auto* box = page.isValid()
+        ? new ErrorDialog(text, L(QStringLiteral("Otwórz stronę pobierania")),
+            L(QStringLiteral("Później")), m_window)
+        : new ErrorDialog(text, false, m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Vessamoor"));
-    box->setText(text);
-    if (page.isValid()) {
-        auto* download = box->addButton(
-            L(QStringLiteral("Otwórz stronę pobierania")), QMessageBox::AcceptRole);
-        box->addButton(L(QStringLiteral("Później")), QMessageBox::RejectRole);
-        connect(box, &QMessageBox::finished, box, [box, download, page] {
-            if (box->clickedButton() == download)
-                QDesktopServices::openUrl(page);
-        });
-    } else {
-        box->addButton(QMessageBox::Ok);
-    }
+    if (page.isValid())
+        connect(box, &QDialog::accepted, box, [page] { QDesktopServices::openUrl(page); });
     box->open();
 }

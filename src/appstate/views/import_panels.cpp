@@ -1,7 +1,10 @@
 #include "appstate/views/import_panels.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSettings>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
@@ -19,6 +22,21 @@ QString imageFilter() {
     return L(QStringLiteral("Obrazy")) + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
+const QString kFolderKey = QStringLiteral("importFolder");
+
+// Where the panels open: the folder files were last taken from while it is there, else home.
+QString startFolder() {
+    const auto last = QSettings().value(kFolderKey).toString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+QStringList chooseFiles(QWidget* parent, const QString& caption, const QString& filter = {}) {
+    const auto files = QFileDialog::getOpenFileNames(parent, caption, startFolder(), filter);
+    if (!files.isEmpty())
+        QSettings().setValue(kFolderKey, QFileInfo(files.first()).absolutePath());
+    return files;
+}
+
 } // namespace
 
 namespace ImportPanels {
@@ -27,7 +45,7 @@ void importViaPanel(AppState& state, QWidget* parent) {
     const auto place = state.target(state.nav);
     if (!place)
         return;
-    const auto files = QFileDialog::getOpenFileNames(parent,
+    const auto files = chooseFiles(parent,
         L(QStringLiteral("Nagrania, maile (.eml), dokumenty, obrazy — trafią do: {}"),
             {state.pathName(place->projectId, place->groupId)}));
     if (!files.isEmpty())
@@ -35,9 +53,8 @@ void importViaPanel(AppState& state, QWidget* parent) {
 }
 
 void pickScreens(AppState& state, const SessionItem& item, QWidget* parent) {
-    const auto files = QFileDialog::getOpenFileNames(parent,
-        L(QStringLiteral("Wybierz zrzuty ekranu — Claude dopasuje je do treści")), QString(),
-        imageFilter());
+    const auto files = chooseFiles(parent,
+        L(QStringLiteral("Wybierz zrzuty ekranu — Claude dopasuje je do treści")), imageFilter());
     if (!files.isEmpty())
         state.addScreens(files, item);
 }

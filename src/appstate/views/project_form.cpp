@@ -49,8 +49,9 @@ ProjectForm::ProjectForm(
     auto* form = new FormGroup;
 
     m_name = roundedTextField(QString());
+    // Stored trimmed, as a rename in the sidebar stores it; an empty name is not stored.
     connect(m_name, &QLineEdit::textEdited, this,
-        [this](const QString& text) { change([&](Project& p) { p.name = text; }); });
+        [this](const QString& text) { m_state.renameProject(m_projectId, text); });
     form->addRow(FormGroup::controlRow(L("Nazwa"), m_name));
 
     auto* description = new QWidget;
@@ -149,7 +150,9 @@ void ProjectForm::refresh() {
     const auto project = m_state.project(m_projectId);
     if (!project)
         return; // removed elsewhere: the owner replaces the form
-    showStoredText(m_name, project->name);
+    // The field keeps what is being typed around the stored name (a space before the next word).
+    if (m_name->text().trimmed() != project->name)
+        m_name->setText(project->name);
     if (m_description->toPlainText() != project->description) {
         const QSignalBlocker quiet(m_description);
         m_description->setPlainText(project->description);

@@ -33,13 +33,12 @@ protected:
     }
 };
 
-// The kind word stays Polish in every language.
 QString kindWord(const QString& kind) {
     if (kind == QStringLiteral("project"))
-        return QStringLiteral("Temat");
+        return L(QStringLiteral("Temat"));
     if (kind == QStringLiteral("group"))
-        return QStringLiteral("Grupa");
-    return QStringLiteral("Notatka");
+        return L(QStringLiteral("Grupa"));
+    return L(QStringLiteral("Notatka"));
 }
 
 // What a row shows, hashed: a row whose key stays is kept as it is.

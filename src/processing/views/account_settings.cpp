@@ -36,7 +36,7 @@ AccountSettings::AccountSettings(
 
     auto* notice = new FormGroup;
     auto* text = plainLabel(
-        L("Na serwer Vessamoor trafia tylko: Twój e-mail z Apple, plan i dzienne liczniki "
+        L("Na serwer Vessamoor trafia tylko: e-mail Twojego konta, plan i dzienne liczniki "
           "(liczba nagrań, minuty, analizy). Nagrania, transkrypcje i notatki zostają na Twoim "
           "komputerze."),
         Theme::text(12), Theme::inkSoft(), true);
@@ -66,8 +66,7 @@ void AccountSettings::setUser(const std::optional<Account::User>& user) {
 }
 
 QString AccountSettings::signedInAs(const Account::User& user) {
-    // Fixed texts, the same in every language.
-    return user.email.value_or(user.name.value_or(QStringLiteral("Apple ID")));
+    return user.email.value_or(user.name.value_or(L(QStringLiteral("Konto Vessamoor"))));
 }
 
 QString AccountSettings::planText(const Account::User& user) {

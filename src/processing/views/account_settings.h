@@ -21,7 +21,7 @@ public:
 
     void setUser(const std::optional<Account::User>& user);
 
-    // The value of the row "Zalogowano": the e-mail, else the name, else "Apple ID".
+    // The value of the row "Zalogowano": the e-mail, else the name, else "Konto Vessamoor".
     static QString signedInAs(const Account::User& user);
     // "Pro" for exactly the plan "pro", "Free (beta)" for any other.
     static QString planText(const Account::User& user);

@@ -1,7 +1,10 @@
 #include "processing/views/login_view.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -11,6 +14,7 @@
 #include "look/plain_text.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
+#include "look/text_field.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
 #include "processing/account.h"
@@ -88,6 +92,7 @@ LoginView::LoginView(const State& state, Actions actions, QWidget* parent)
         Theme::text(15), Theme::inkSoft(), true));
     m_error = plainLabel(QString(), Theme::text(13), kErrorOrange, true);
     column->addWidget(m_error);
+    column->addWidget(buildAddressRow());
 
     auto* buttonBox = new QWidget;
     auto* buttonLayout = new QVBoxLayout(buttonBox);
@@ -125,8 +130,36 @@ LoginView::LoginView(const State& state, Actions actions, QWidget* parent)
     setState(state);
 }
 
+QWidget* LoginView::buildAddressRow() {
+    m_addressRow = new QWidget;
+    auto* layout = new QVBoxLayout(m_addressRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(
+        plainLabel(L("Otwórz ten adres w przeglądarce:"), Theme::text(13), Theme::inkSoft(), true));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    // One line that scrolls: the address is long and has nowhere to wrap.
+    m_address = roundedTextField(QString());
+    m_address->setReadOnly(true);
+    row->addWidget(m_address, 1);
+    m_copy = new GhostButton(L("Kopiuj"), QStringLiteral("doc.on.doc"), false, [this] {
+        if (!m_state.address)
+            return;
+        QGuiApplication::clipboard()->setText(*m_state.address);
+        m_copy->setTitle(L("Skopiowano ✓"));
+    });
+    row->addWidget(m_copy);
+    layout->addLayout(row);
+    return m_addressRow;
+}
+
 LoginView* LoginView::over(Account& account, QWidget* parent) {
-    const auto stateOf = [&account] { return State{account.busy(), account.error()}; };
+    const auto stateOf = [&account] {
+        const auto address = account.addressToOpen();
+        return State{account.busy(), account.error(),
+            address ? std::optional(address->toString(QUrl::FullyEncoded)) : std::nullopt};
+    };
     auto* view = new LoginView(stateOf(),
         {[&account] { account.signIn(); }, [&account] { account.cancelSignIn(); }}, parent);
     connect(&account, &Account::changed, view, [view, stateOf] { view->setState(stateOf()); });
@@ -134,9 +167,13 @@ LoginView* LoginView::over(Account& account, QWidget* parent) {
 }
 
 void LoginView::setState(const State& state) {
+    if (state.address != m_state.address)
+        m_copy->setTitle(L("Kopiuj"));
     m_state = state;
     m_error->setText(state.error.value_or(QString()));
     m_error->setVisible(state.error.has_value());
+    m_address->setText(state.address.value_or(QString()));
+    m_addressRow->setVisible(state.address.has_value());
     m_signIn->setEnabled(!state.busy);
     m_spinner->setVisible(state.busy);
     m_cancel->setVisible(state.busy);

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+
+#include "appstate/app_state.h"
+#include "appstate/views/import_panels.h"
+#include "support/library_fixture.h"
+#include "support/test_home.h"
+
+namespace {
+
+TEST(ImportPanels, OpenAtHomeThenWhereFilesWereLastTaken) {
+    LibraryFixture::writeConfig(LibraryFixture::configWith({}));
+    const auto file = TestHome::writeFile(QStringLiteral("materials/notatka.txt"), "Treść");
+    ASSERT_NE(QDir::currentPath(), TestHome::path()) << "the working folder is not the answer";
+    AppState state;
+
+    // Notes the folder each panel opens in, then takes the file or closes the panel.
+    QStringList folders;
+    bool take = true;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel || !panel->isVisible())
+            return;
+        folders.append(panel->directory().absolutePath());
+        if (take) {
+            panel->selectFile(file);
+            QMetaObject::invokeMethod(panel, "accept");
+        } else {
+            panel->reject();
+        }
+    });
+    answer.start(20);
+    ImportPanels::importViaPanel(state, nullptr);
+    take = false;
+    ImportPanels::importViaPanel(state, nullptr);
+    answer.stop();
+
+    EXPECT_EQ(
+        folders, (QStringList{QDir::homePath(), TestHome::path() + QStringLiteral("/materials")}));
+
+}
+
+} // namespace
