@@ -25,7 +25,7 @@ void UpdatePrompt::show(const QString& text, const QUrl& page) {
     auto* box = page.isValid()
         ? new ErrorDialog(text, L(QStringLiteral("Otwórz stronę pobierania")),
             L(QStringLiteral("Później")), m_window)
-        : new ErrorDialog(text, false, m_window);
+        : new ErrorDialog(text, QString(), m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (page.isValid())
         connect(box, &QDialog::accepted, box, [page] { QDesktopServices::openUrl(page); });
