@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace {
@@ -202,11 +203,21 @@ SessionCache::Listing SessionCache::list(const QString& root,
         std::ranges::stable_sort(items, [](const auto* a, const auto* b) {
             return a->item.meta.startedAt > b->item.meta.startedAt;
         });
+        // Items read before keep the status they were listed with, so that only a status
+        // that really changed is reported below.
+        QHash<const SessionItem::Stored*, SessionStatus> shown;
+        for (qsizetype i = 0; i < m_listed.sessions.size(); ++i)
+            shown.insert(m_listed.sessions.at(i), m_listed.listing.sessions.at(i).status);
+        for (qsizetype i = 0; i < m_listed.trashed.size(); ++i)
+            shown.insert(m_listed.trashed.at(i), m_listed.listing.trashed.at(i).status);
         Listed listed;
         for (const auto* stored : items) {
             const bool trashed = stored->item.meta.trashed.value_or(false);
             (trashed ? listed.trashed : listed.sessions).append(stored);
-            (trashed ? listed.listing.trashed : listed.listing.sessions).append(stored->item);
+            auto& listedItems = trashed ? listed.listing.trashed : listed.listing.sessions;
+            listedItems.append(stored->item);
+            if (const auto status = shown.constFind(stored); status != shown.cend())
+                listedItems.last().status = *status;
         }
         auto& rows = listed.listing.sessionRows;
         rows.reserve(listed.listing.sessions.size());
