@@ -125,6 +125,7 @@ protected:
         painter.setBrush(isHovering() ? Theme::hover() : Theme::selected());
         painter.setPen(QPen(m_open ? Theme::withOpacity(Theme::coral(), 0.6) : Theme::border(), 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        paintFocusRing(painter, rect(), 8);
     }
 
 private:

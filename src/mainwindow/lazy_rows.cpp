@@ -227,14 +227,20 @@ void LazyRows::place() {
 }
 
 void LazyRows::chainFocus() {
+    // A row may own a window of its own, such as a picker's popup: its widgets are in that
+    // window's Tab order, and chaining across windows would leave the row's stops out of ours.
+    const auto* ownWindow = window();
+    const auto takesTab = [ownWindow](const QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->window() == ownWindow;
+    };
     QWidgetList order;
     for (const auto& row : std::as_const(m_rows)) {
         if (!row.widget)
             continue;
-        if (row.widget->focusPolicy() & Qt::TabFocus)
+        if (takesTab(row.widget))
             order.append(row.widget);
         for (auto* child : row.widget->findChildren<QWidget*>()) {
-            if (child->focusPolicy() & Qt::TabFocus)
+            if (takesTab(child))
                 order.append(child);
         }
     }

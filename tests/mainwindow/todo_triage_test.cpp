@@ -383,8 +383,20 @@ TEST_F(TodoTriageTest, TabWalksTheTriageCardsInOrderAfterAKeptCardMovesUp) {
     const auto ids = triage.itemIds();
     ASSERT_EVENTUALLY(triage.entry(ids.last()) != nullptr, 2000);
 
-    // A place picked on the second card keeps it; filing the first moves it up.
-    triage.entry(ids[1])->findChild<AssignCard*>()->choose(Place{ogrod, std::nullopt});
+    // A place picked in the second card's picker, as a user picks it, keeps the card; filing
+    // the first moves it up. The picker is a window of its own that the card owns.
+    auto* card = triage.entry(ids[1])->findChild<AssignCard*>();
+    card->openPicker();
+    settleEvents();
+    HoverRow* ogrodRow = nullptr;
+    for (auto* row : card->pickerPopup()->findChildren<HoverRow*>()) {
+        for (auto* label : row->findChildren<QLabel*>())
+            ogrodRow = label->text() == QStringLiteral("Ogród") ? row : ogrodRow;
+    }
+    ASSERT_NE(ogrodRow, nullptr);
+    ogrodRow->click();
+    settleEvents();
+    ASSERT_EQ(card->target(), (Place{ogrod, std::nullopt}));
     triage.entry(ids[0])->findChild<BarButton*>()->click();
     settle();
     ASSERT_EQ(triage.itemIds(), ids.mid(1));
