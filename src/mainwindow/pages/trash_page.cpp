@@ -93,23 +93,23 @@ QWidget* TrashPage::entryRow(const TrashEntry& entry) {
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
 
+    const auto id = entry.id;
+    layout->addWidget(
+        new GhostButton(L(QStringLiteral("Przywróć")), QStringLiteral("arrow.uturn.backward"),
+            false, [this, id] { actOn(id, &AppState::restore); }));
+    layout->addWidget(new GhostButton(L(QStringLiteral("Usuń na zawsze")), QStringLiteral("xmark"),
+        false, [this, id] { actOn(id, &AppState::deleteForever); }));
+    return row;
+}
+
+void TrashPage::actOn(const QString& id, void (AppState::*action)(const TrashEntry&)) {
     // The entry as the library holds it when the button is pressed, copied: the action changes
     // the configuration, and with it the list that `m_entries` holds.
-    const auto act = [this, id = entry.id](void (AppState::*action)(const TrashEntry&)) {
-        return [this, id, action] {
-            const auto& entries = std::as_const(m_entries);
-            const auto found = std::ranges::find(entries, id, &TrashEntry::id);
-            if (found == entries.end())
-                return;
-            const TrashEntry pressed = *found;
-            (m_state.*action)(pressed);
-        };
-    };
-    layout->addWidget(new GhostButton(L(QStringLiteral("Przywróć")),
-        QStringLiteral("arrow.uturn.backward"), false, act(&AppState::restore)));
-    layout->addWidget(new GhostButton(L(QStringLiteral("Usuń na zawsze")), QStringLiteral("xmark"),
-        false, act(&AppState::deleteForever)));
-    return row;
+    const auto found = std::ranges::find(std::as_const(m_entries), id, &TrashEntry::id);
+    if (found == m_entries.cend())
+        return;
+    const TrashEntry pressed = *found;
+    (m_state.*action)(pressed);
 }
 
 void TrashPage::showEntries() {

@@ -20,6 +20,8 @@ public:
 private:
     void showEntries();
     QWidget* entryRow(const TrashEntry& entry);
+    // Runs `action` on the entry of this id as the page shows it now, if it is still there.
+    void actOn(const QString& id, void (AppState::*action)(const TrashEntry&));
 
     AppState& m_state;
     QWidget* m_head;
