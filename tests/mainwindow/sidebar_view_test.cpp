@@ -277,6 +277,13 @@ TEST_F(Sidebar, DropsOntoTreeRowsMoveItemsOfThisProcessAndImportTheRest) {
     EXPECT_TRUE(dropLog().at(1).contains(" target=beta/- types=[text/uri-list] "
                                          "urls=[\"umowa.txt\"] texts=0 moves=0"))
         << dropLog().at(1).toStdString();
+    // The import copies off the GUI thread; it ends before the library it writes to goes.
+    const auto imported = [&] {
+        const auto inBeta = state->items(QStringLiteral("beta"), std::nullopt);
+        return std::ranges::any_of(
+            inBeta, [](const SessionItem& item) { return item.meta.title == u"umowa.txt"; });
+    };
+    ASSERT_EVENTUALLY(imported(), 5000);
     EXPECT_EQ(state->item(QStringLiteral("i-beta"))->meta.projectId, QStringLiteral("beta"));
     EXPECT_TRUE(dropOn(QStringLiteral("p:gamma"), ItemDrag::encode({QStringLiteral("i-beta")})));
     EXPECT_EQ(state->item(QStringLiteral("i-beta"))->meta.projectId, QStringLiteral("gamma"));
