@@ -197,27 +197,33 @@ std::optional<std::chrono::milliseconds> PulseLoop::untilNextTimer(
 }
 
 int PulseLoop::wait(std::optional<std::chrono::milliseconds> timeout, bool withIo) {
-    std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}};
-    std::vector<pa_io_event*> polled;
+    m_pollFds.clear();
+    m_polled.clear();
     if (withIo) {
         for (const auto& io : m_ios) {
             if (!io->dead) {
-                fds.push_back({io->fd, toPoll(io->events), 0});
-                polled.push_back(io.get());
+                m_pollFds.push_back({io->fd, toPoll(io->events), 0});
+                m_polled.push_back(io.get());
             }
         }
     }
-    const auto ready = poll(fds.data(), fds.size(), pollTimeout(timeout));
+    // Only a wait that may block needs waking: a look without waiting leaves it out.
+    const bool mayBlock = !timeout || timeout->count() > 0;
+    if (mayBlock)
+        m_pollFds.push_back({m_wakeFd, POLLIN, 0});
+    const auto ready = poll(m_pollFds.data(), m_pollFds.size(), pollTimeout(timeout));
     auto handled = runTimers();
     if (ready > 0) {
-        if (fds[0].revents) {
+        if (mayBlock && m_pollFds.back().revents) {
             std::uint64_t count = 0;
             (void)!read(m_wakeFd, &count, sizeof count);
         }
-        for (size_t i = 1; i < fds.size(); ++i) {
-            auto* io = polled[i - 1];
-            if (fds[i].revents && !io->dead) {
-                io->callback(&m_api, io, io->fd, fromPoll(fds[i].revents), io->userdata);
+        // By index, and with the revents copied: a callback may add events.
+        for (size_t i = 0; i < m_polled.size(); ++i) {
+            const auto revents = m_pollFds[i].revents;
+            auto* io = m_polled[i];
+            if (revents && !io->dead) {
+                io->callback(&m_api, io, io->fd, fromPoll(revents), io->userdata);
                 ++handled;
             }
         }
@@ -241,10 +247,14 @@ int PulseLoop::runDeferred() {
 
 int PulseLoop::runTimers() {
     int handled = 0;
-    const auto now = Clock::now();
+    std::optional<Clock::time_point> now; // read only when a timer is set
     for (size_t i = 0, count = m_timers.size(); i < count; ++i) {
         auto* timer = m_timers[i].get();
-        if (!timer->dead && timer->due && *timer->due <= now) {
+        if (timer->dead || !timer->due)
+            continue;
+        if (!now)
+            now = Clock::now();
+        if (*timer->due <= *now) {
             timer->due.reset();
             timer->callback(&m_api, timer, &timer->time, timer->userdata);
             ++handled;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <poll.h>
+
 #include <pulse/mainloop-api.h>
 
 // The sound-server library's events (its socket, timers and deferred calls), run by a loop of
@@ -49,4 +51,7 @@ private:
     std::vector<std::unique_ptr<pa_io_event>> m_ios;
     std::vector<std::unique_ptr<pa_time_event>> m_timers;
     std::vector<std::unique_ptr<pa_defer_event>> m_deferred;
+    // Kept from pass to pass: a capture polls more than a thousand times a second.
+    std::vector<pollfd> m_pollFds;
+    std::vector<pa_io_event*> m_polled;
 };
