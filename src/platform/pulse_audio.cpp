@@ -20,10 +20,11 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 constexpr float kSilenceDb = -160.0f;
 // The server hands a stream its audio in pieces as small as its busiest client plays them: a
 // monitor behind a low-latency output gets hundreds a second, whatever fragment size the
-// stream asks for, and each costs several system calls to take. Once the capture has taken
-// all there is, it rests this long, so the next pieces gather in the socket and are taken in
-// one go. It also bounds how stale the level meter's reading can be.
-constexpr auto kGatherPause = std::chrono::milliseconds(50);
+// stream asks for (the fragment size only caps a piece), and each costs several system calls
+// to take. Once the capture has taken all there is, it rests this long, so the next pieces
+// gather in the socket and are taken in one go. The level meter, which ticks every tenth of a
+// second, so sees a fresh level about once a tick; a stop ends the rest at once.
+constexpr auto kGatherPause = std::chrono::milliseconds(100);
 
 } // namespace
 

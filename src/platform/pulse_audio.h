@@ -21,7 +21,7 @@ bool hasInputSource();
 } // namespace PulseAudio
 
 // Captures one source as 32-bit float samples. A loop of our own takes the server's pieces on
-// a thread of the capture's own, a batch every few hundredths of a second; they are only queued
+// a thread of the capture's own, a batch about every tenth of a second; they are only queued
 // there (plus a running level), and a consumer thread takes them with read(). Time is counted
 // from the frames received, never from the wall clock.
 class PulseCapture {
