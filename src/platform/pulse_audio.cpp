@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <pulse/pulseaudio.h>
 
+#include "platform/pulse_connection.h"
+
 namespace {
 
-constexpr auto kClientName = "Vessamoor";
 constexpr pa_usec_t kFragment = 50 * PA_USEC_PER_MSEC;
 // Waited-for fragments to take at stop: the first may already have been on its way.
 constexpr int kFragmentsToDrain = 2;
@@ -16,150 +18,48 @@ constexpr auto kDrainTimeout = std::chrono::milliseconds(300);
 // The longest wait for the server's answer: a hung server must not hang the caller.
 constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 constexpr float kSilenceDb = -160.0f;
-// A server may hand a stream its audio in hundreds of tiny pieces a second (a monitor behind a
-// low-latency output does), each one a wake-up of the loop thread. Once the thread has caught
-// up it rests this long, so the next pieces gather in the socket and are taken together.
-constexpr auto kGatherPause = std::chrono::milliseconds(40);
-// A piece that came later than this after the last one was waited for: the thread had taken
-// everything the server sent before it.
-constexpr auto kCaughtUpGap = std::chrono::milliseconds(1);
-// After each rest the thread stays awake at least this long, so it always keeps up.
-constexpr auto kAwakeAfterPause = std::chrono::milliseconds(5);
-
-QString serverError(pa_context* context) {
-    return QString::fromUtf8(pa_strerror(context ? pa_context_errno(context) : PA_ERR_UNKNOWN));
-}
-
-QString timeoutError() {
-    return QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT));
-}
-
-// Waits on the loop, its lock held, until `done` holds; false when the server has not answered
-// in time. A timer on the loop wakes the wait, as the loop's own wait has no timeout.
-template <typename Done> bool waitForAnswer(pa_threaded_mainloop* loop, Done done) {
-    struct Timer {
-        pa_threaded_mainloop* loop;
-        bool expired = false;
-    } timer{loop};
-    auto* api = pa_threaded_mainloop_get_api(loop);
-    timeval deadline{};
-    pa_gettimeofday(&deadline);
-    pa_timeval_add(&deadline,
-        pa_usec_t(std::chrono::duration_cast<std::chrono::microseconds>(kAnswerTimeout).count()));
-    auto* event = api->time_new(
-        api, &deadline,
-        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
-            auto* timer = static_cast<Timer*>(data);
-            timer->expired = true;
-            pa_threaded_mainloop_signal(timer->loop, 0);
-        },
-        &timer);
-    while (!done() && !timer.expired)
-        pa_threaded_mainloop_wait(loop);
-    api->time_free(event);
-    return done();
-}
-
-// One client connection, driven by the library's own thread.
-struct Connection {
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
-
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection() { close(); }
-
-    std::expected<void, QString> open() {
-        loop = pa_threaded_mainloop_new();
-        if (!loop)
-            return std::unexpected(serverError(nullptr));
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), kClientName);
-        if (!context)
-            return std::unexpected(serverError(nullptr));
-        pa_context_set_state_callback(
-            context,
-            [](pa_context*, void* loop) {
-                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-            },
-            loop);
-        pa_threaded_mainloop_lock(loop);
-        std::expected<void, QString> result;
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
-            || pa_threaded_mainloop_start(loop) < 0) {
-            result = std::unexpected(serverError(context));
-        } else if (!waitForAnswer(loop, [this] {
-                       const auto state = pa_context_get_state(context);
-                       return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-                   })) {
-            result = std::unexpected(timeoutError());
-        } else if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-            result = std::unexpected(serverError(context));
-        }
-        pa_threaded_mainloop_unlock(loop);
-        return result;
-    }
-
-    bool isGood() const { return PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
-
-    void close() {
-        if (context) {
-            pa_threaded_mainloop_lock(loop);
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-            pa_threaded_mainloop_unlock(loop);
-            context = nullptr;
-        }
-        if (loop) {
-            pa_threaded_mainloop_stop(loop);
-            pa_threaded_mainloop_free(loop);
-            loop = nullptr;
-        }
-    }
-};
+// The server hands a stream its audio in pieces as small as its busiest client plays them: a
+// monitor behind a low-latency output gets hundreds a second, whatever fragment size the
+// stream asks for (the fragment size only caps a piece), and each costs several system calls
+// to take. Once the capture has taken all there is, it rests this long, so the next pieces
+// gather in the socket and are taken in one go. The level meter, which ticks every tenth of a
+// second, so sees a fresh level about once a tick; a stop ends the rest at once.
+constexpr auto kGatherPause = std::chrono::milliseconds(100);
 
 } // namespace
 
 namespace PulseAudio {
 
 bool hasInputSource() {
-    Connection connection;
-    if (!connection.open())
+    PulseConnection connection(kAnswerTimeout);
+    if (!connection.connect())
         return false;
     struct Query {
-        pa_threaded_mainloop* loop;
         bool found = false;
         bool done = false;
-    } query{connection.loop};
-
-    pa_threaded_mainloop_lock(connection.loop);
-    auto* operation = pa_context_get_source_info_list(
-        connection.context,
-        [](pa_context*, const pa_source_info* info, int endOfList, void* data) {
-            auto* query = static_cast<Query*>(data);
-            if (endOfList) {
-                query->done = true;
-                pa_threaded_mainloop_signal(query->loop, 0);
-            } else if (info && info->monitor_of_sink == PA_INVALID_INDEX) {
-                query->found = true;
-            }
-        },
-        &query);
-    if (operation) {
-        if (!waitForAnswer(connection.loop, [&] { return query.done || !connection.isGood(); }))
-            pa_operation_cancel(operation); // its callback must never see `query` again
-        pa_operation_unref(operation);
-    }
-    pa_threaded_mainloop_unlock(connection.loop);
+    } query;
+    (void)connection.finish(
+        pa_context_get_source_info_list(
+            connection.context(),
+            [](pa_context*, const pa_source_info* info, int endOfList, void* data) {
+                auto* query = static_cast<Query*>(data);
+                if (endOfList)
+                    query->done = true;
+                else if (info && info->monitor_of_sink == PA_INVALID_INDEX)
+                    query->found = true;
+            },
+            &query),
+        query.done);
     return query.found;
 }
 
 } // namespace PulseAudio
 
 struct PulseCapture::Private {
-    Connection connection;
+    PulseConnection connection{kAnswerTimeout};
     pa_stream* stream = nullptr;
+    std::thread thread;
+    std::atomic<bool> quit{false};
 };
 
 PulseCapture::PulseCapture() = default;
@@ -179,6 +79,7 @@ std::expected<void, QString> PulseCapture::start(const Options& options) {
     m_levelDb = kSilenceDb;
     m_windowSquares = 0;
     m_windowFrames = 0;
+    m_caughtUp = false;
     {
         const std::lock_guard lock(m_queueMutex);
         m_queue.clear();
@@ -187,81 +88,95 @@ std::expected<void, QString> PulseCapture::start(const Options& options) {
     }
 
     m_d = std::make_unique<Private>();
-    if (auto opened = m_d->connection.open(); !opened) {
+    auto& connection = m_d->connection;
+    if (auto opened = connection.connect(); !opened) {
         m_d.reset();
         finish();
         return opened;
     }
-    auto* loop = m_d->connection.loop;
-    auto* context = m_d->connection.context;
 
     const pa_sample_spec spec{
         PA_SAMPLE_FLOAT32LE, uint32_t(options.sampleRate), uint8_t(options.channels)};
     pa_channel_map map;
     pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-
-    pa_threaded_mainloop_lock(loop);
-    std::expected<void, QString> result;
-    auto* stream = pa_stream_new(context, options.streamName.toUtf8().constData(), &spec, &map);
+    auto* stream
+        = pa_stream_new(connection.context(), options.streamName.toUtf8().constData(), &spec, &map);
     if (!stream) {
-        result = std::unexpected(serverError(context));
-    } else {
-        m_d->stream = stream;
-        pa_stream_set_state_callback(
-            stream,
-            [](pa_stream* stream, void* data) {
-                auto* self = static_cast<PulseCapture*>(data);
-                if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-                    self->finish();
-                pa_threaded_mainloop_signal(self->m_d->connection.loop, 0);
-            },
-            this);
-        pa_stream_set_read_callback(
-            stream,
-            [](pa_stream* stream, size_t readable, void* data) {
-                auto* self = static_cast<PulseCapture*>(data);
-                const auto arrived = std::chrono::steady_clock::now();
-                const void* samples = nullptr;
-                size_t bytes = 0;
-                // Every call into the library here costs a system call (its fork check), and
-                // pieces come hundreds of times a second: only what the callback was told is
-                // readable is taken, without asking again.
-                for (; readable > 0; readable -= std::min(readable, bytes)) {
-                    if (pa_stream_peek(stream, &samples, &bytes) < 0 || bytes == 0)
-                        return;
-                    // A hole (no data) still stands for time that passed: it becomes silence.
-                    self->deliver(static_cast<const float*>(samples), bytes / sizeof(float));
-                    pa_stream_drop(stream);
-                }
-                self->afterPieces(arrived);
-            },
-            this);
-
-        // Small fragments: with the server's default the last second would never arrive.
-        pa_buffer_attr attributes;
-        attributes.maxlength = uint32_t(-1);
-        attributes.tlength = uint32_t(-1);
-        attributes.prebuf = uint32_t(-1);
-        attributes.minreq = uint32_t(-1);
-        attributes.fragsize = uint32_t(pa_usec_to_bytes(kFragment, &spec));
-        const auto source = options.source.toUtf8();
-        if (pa_stream_connect_record(stream, source.isEmpty() ? nullptr : source.constData(),
-                &attributes, PA_STREAM_ADJUST_LATENCY)
-            < 0) {
-            result = std::unexpected(serverError(context));
-        } else if (!waitForAnswer(loop, [stream] {
-                       const auto state = pa_stream_get_state(stream);
-                       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-                   })) {
-            result = std::unexpected(timeoutError());
-        } else if (pa_stream_get_state(stream) != PA_STREAM_READY) {
-            result = std::unexpected(serverError(context));
-        }
-    }
-    pa_threaded_mainloop_unlock(loop);
-    if (!result)
+        auto error = connection.error();
         stop();
-    return result;
+        return std::unexpected(error);
+    }
+    m_d->stream = stream;
+    pa_stream_set_state_callback(
+        stream,
+        [](pa_stream* stream, void* data) {
+            if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+                static_cast<PulseCapture*>(data)->finish();
+        },
+        this);
+    pa_stream_set_read_callback(
+        stream,
+        [](pa_stream* stream, size_t readable, void* data) {
+            auto* self = static_cast<PulseCapture*>(data);
+            const void* samples = nullptr;
+            size_t bytes = 0;
+            // Every call into the library here costs a system call (its fork check), and
+            // pieces come hundreds of times a second: only what the callback was told is
+            // readable is taken, without asking again.
+            for (; readable > 0; readable -= std::min(readable, bytes)) {
+                if (pa_stream_peek(stream, &samples, &bytes) < 0 || bytes == 0)
+                    return;
+                // A hole (no data) still stands for time that passed: it becomes silence.
+                self->deliver(static_cast<const float*>(samples), bytes / sizeof(float));
+                pa_stream_drop(stream);
+            }
+            self->afterPiece();
+        },
+        this);
+
+    // Small fragments: with the server's default the last second would never arrive.
+    pa_buffer_attr attributes;
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = uint32_t(-1);
+    attributes.prebuf = uint32_t(-1);
+    attributes.minreq = uint32_t(-1);
+    attributes.fragsize = uint32_t(pa_usec_to_bytes(kFragment, &spec));
+    const auto source = options.source.toUtf8();
+    std::expected<void, QString> result;
+    if (pa_stream_connect_record(stream, source.isEmpty() ? nullptr : source.constData(),
+            &attributes, PA_STREAM_ADJUST_LATENCY)
+        < 0) {
+        result = std::unexpected(connection.error());
+    } else if (!connection.runUntil([stream] {
+                   const auto state = pa_stream_get_state(stream);
+                   return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+               })) {
+        result = std::unexpected(PulseConnection::timeoutError());
+    } else if (pa_stream_get_state(stream) != PA_STREAM_READY) {
+        result = std::unexpected(connection.error());
+    }
+    if (!result) {
+        stop();
+        return result;
+    }
+    // From here on only the capture's thread touches the connection, until stop() joins it.
+    m_d->thread = std::thread([this] { run(); });
+    return {};
+}
+
+void PulseCapture::run() {
+    auto& loop = m_d->connection.loop();
+    while (!m_d->quit) {
+        if (loop.iterate(std::chrono::milliseconds(0)) > 0)
+            continue;
+        // Everything sent so far is taken. While a stop waits for the rest there is no pause,
+        // and the next piece is known to have been sent after this moment.
+        const bool stopping = draining();
+        if (!stopping)
+            loop.rest(kGatherPause);
+        m_caughtUp = stopping;
+        loop.iterate(std::nullopt);
+    }
 }
 
 void PulseCapture::deliver(const float* samples, size_t count) {
@@ -290,22 +205,22 @@ void PulseCapture::deliver(const float* samples, size_t count) {
     m_queueChanged.notify_all();
 }
 
-void PulseCapture::afterPieces(std::chrono::steady_clock::time_point arrived) {
-    const bool waited = arrived - m_lastPiece > kCaughtUpGap;
-    std::unique_lock lock(m_queueMutex);
-    if (m_deliveriesSinceStop >= 0) {
+void PulseCapture::afterPiece() {
+    if (!m_caughtUp)
+        return;
+    m_caughtUp = false;
+    {
         // Only a piece that was waited for shows that nothing sent before the stop is left.
-        if (waited)
+        const std::lock_guard lock(m_queueMutex);
+        if (m_deliveriesSinceStop >= 0)
             ++m_deliveriesSinceStop;
-        lock.unlock();
-        m_queueChanged.notify_all();
-    } else if (waited && arrived - m_pauseEnded >= kAwakeAfterPause) {
-        // A stop ends the rest at once.
-        m_queueChanged.wait_for(
-            lock, kGatherPause, [this] { return m_ended || m_deliveriesSinceStop >= 0; });
-        m_pauseEnded = std::chrono::steady_clock::now();
     }
-    m_lastPiece = std::chrono::steady_clock::now();
+    m_queueChanged.notify_all();
+}
+
+bool PulseCapture::draining() {
+    const std::lock_guard lock(m_queueMutex);
+    return m_deliveriesSinceStop >= 0;
 }
 
 void PulseCapture::finish() {
@@ -320,23 +235,24 @@ void PulseCapture::finish() {
 void PulseCapture::stop() {
     if (!m_d)
         return;
-    if (m_d->stream) {
+    if (m_d->thread.joinable()) {
         std::unique_lock lock(m_queueMutex);
         if (!m_ended) {
             m_deliveriesSinceStop = 0;
-            m_queueChanged.notify_all(); // ends the server thread's rest
+            m_d->connection.loop().wake(); // ends the capture's rest
             m_queueChanged.wait_for(lock, kDrainTimeout,
                 [this] { return m_ended || m_deliveriesSinceStop >= kFragmentsToDrain; });
         }
+        lock.unlock();
+        m_d->quit = true;
+        m_d->connection.loop().wake();
+        m_d->thread.join();
     }
     if (auto* stream = m_d->stream) {
-        auto* loop = m_d->connection.loop;
-        pa_threaded_mainloop_lock(loop);
         pa_stream_set_state_callback(stream, nullptr, nullptr);
         pa_stream_set_read_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
-        pa_threaded_mainloop_unlock(loop);
         m_d->stream = nullptr;
     }
     m_d.reset();
@@ -356,59 +272,49 @@ bool PulseCapture::read(std::vector<float>& interleaved) {
 namespace PulseAudio {
 
 std::optional<QString> outputMonitor() {
-    Connection connection;
-    if (!connection.open())
+    PulseConnection connection(kAnswerTimeout);
+    if (!connection.connect())
         return std::nullopt;
     struct Query {
-        pa_threaded_mainloop* loop;
         QByteArray defaultSink = {};
         std::optional<QString> preferred = {}; // the default output's monitor
         std::optional<QString> playing = {};
         std::optional<QString> first = {};
         bool done = false;
-    } query{connection.loop};
-    // Runs one request to its end, or until the server stops answering.
-    const auto await = [&](pa_operation* operation) {
-        if (!operation)
-            return;
-        if (!waitForAnswer(connection.loop, [&] { return query.done || !connection.isGood(); }))
-            pa_operation_cancel(operation); // its callback must never see `query` again
-        pa_operation_unref(operation);
-    };
+    } query;
 
-    pa_threaded_mainloop_lock(connection.loop);
-    await(pa_context_get_server_info(
-        connection.context,
-        [](pa_context*, const pa_server_info* info, void* data) {
-            auto* query = static_cast<Query*>(data);
-            if (info && info->default_sink_name)
-                query->defaultSink = info->default_sink_name;
-            query->done = true;
-            pa_threaded_mainloop_signal(query->loop, 0);
-        },
-        &query));
+    (void)connection.finish(pa_context_get_server_info(
+                                connection.context(),
+                                [](pa_context*, const pa_server_info* info, void* data) {
+                                    auto* query = static_cast<Query*>(data);
+                                    if (info && info->default_sink_name)
+                                        query->defaultSink = info->default_sink_name;
+                                    query->done = true;
+                                },
+                                &query),
+        query.done);
     query.done = false;
-    await(pa_context_get_sink_info_list(
-        connection.context,
-        [](pa_context*, const pa_sink_info* info, int endOfList, void* data) {
-            auto* query = static_cast<Query*>(data);
-            if (endOfList) {
-                query->done = true;
-                pa_threaded_mainloop_signal(query->loop, 0);
-                return;
-            }
-            if (!info || !info->monitor_source_name)
-                return;
-            const auto monitor = QString::fromUtf8(info->monitor_source_name);
-            if (!query->first)
-                query->first = monitor;
-            if (!query->playing && info->state == PA_SINK_RUNNING)
-                query->playing = monitor;
-            if (info->name && query->defaultSink == info->name)
-                query->preferred = monitor;
-        },
-        &query));
-    pa_threaded_mainloop_unlock(connection.loop);
+    (void)connection.finish(
+        pa_context_get_sink_info_list(
+            connection.context(),
+            [](pa_context*, const pa_sink_info* info, int endOfList, void* data) {
+                auto* query = static_cast<Query*>(data);
+                if (endOfList) {
+                    query->done = true;
+                    return;
+                }
+                if (!info || !info->monitor_source_name)
+                    return;
+                const auto monitor = QString::fromUtf8(info->monitor_source_name);
+                if (!query->first)
+                    query->first = monitor;
+                if (!query->playing && info->state == PA_SINK_RUNNING)
+                    query->playing = monitor;
+                if (info->name && query->defaultSink == info->name)
+                    query->preferred = monitor;
+            },
+            &query),
+        query.done);
     if (query.preferred)
         return query.preferred;
     return query.playing ? query.playing : query.first;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <expected>
 #include <memory>
@@ -21,9 +20,10 @@ bool hasInputSource();
 
 } // namespace PulseAudio
 
-// Captures one source as 32-bit float samples. The server delivers small fragments on its own
-// thread; they are only queued there (plus a running level), and a consumer thread takes them
-// with read(). Time is counted from the frames received, never from the wall clock.
+// Captures one source as 32-bit float samples. A loop of our own takes the server's pieces on
+// a thread of the capture's own, a batch about every tenth of a second; they are only queued
+// there (plus a running level), and a consumer thread takes them with read(). Time is counted
+// from the frames received, never from the wall clock.
 class PulseCapture {
 public:
     // The monitor of the default output: what the computer plays.
@@ -60,10 +60,12 @@ public:
     struct Private;
 
 private:
+    // The capture's thread: takes what the server sent, then rests so the next pieces gather.
+    void run();
     void deliver(const float* samples, size_t count);
-    // On the server's thread after each piece: counts the drain at stop, else rests briefly
-    // once it has caught up with the server.
-    void afterPieces(std::chrono::steady_clock::time_point arrived);
+    // On the capture's thread after each piece: counts the drain at stop.
+    void afterPiece();
+    bool draining();
     void finish();
 
     std::unique_ptr<Private> m_d;
@@ -77,10 +79,10 @@ private:
 
     std::atomic<qint64> m_frames{0};
     std::atomic<float> m_levelDb{-160.0f};
-    double m_windowSquares = 0; // only touched on the server's thread
+    // Only touched on the capture's thread:
+    double m_windowSquares = 0;
     qint64 m_windowFrames = 0;
-    std::chrono::steady_clock::time_point m_lastPiece; // server's thread only
-    std::chrono::steady_clock::time_point m_pauseEnded; // server's thread only
+    bool m_caughtUp = false; // nothing was left to take when the loop last began to wait
 };
 
 namespace PulseAudio {

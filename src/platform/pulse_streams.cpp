@@ -1,103 +1,24 @@
 #include "platform/pulse_streams.h"
 
 #include <chrono>
-#include <functional>
 
 #include <QFile>
 #include <QSet>
 
 #include <pulse/pulseaudio.h>
 
+#include "platform/pulse_connection.h"
+
 namespace PulseStreams {
 namespace {
 
-constexpr auto kClientName = "Vessamoor";
 // A hung server must not hold the caller for long: the detector asks again soon anyway.
 constexpr auto kAnswerTimeout = std::chrono::seconds(2);
-constexpr int kSliceUsec = 50'000;
 
 QString property(const pa_proplist* list, const char* key) {
     const char* value = pa_proplist_gets(list, key);
     return value ? QString::fromUtf8(value) : QString();
 }
-
-// One short-lived connection driven on the calling thread, every wait bounded by a deadline.
-class Query {
-public:
-    Query()
-        : m_loop(pa_mainloop_new())
-        , m_deadline(std::chrono::steady_clock::now() + kAnswerTimeout) { }
-
-    ~Query() {
-        if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-        }
-        if (m_loop)
-            pa_mainloop_free(m_loop);
-    }
-
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    std::expected<void, QString> connect() {
-        if (!m_loop)
-            return std::unexpected(error());
-        m_context = pa_context_new(pa_mainloop_get_api(m_loop), kClientName);
-        if (!m_context
-            || pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return std::unexpected(error());
-        if (!runUntil([this] {
-                const auto state = pa_context_get_state(m_context);
-                return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-            }))
-            return std::unexpected(timeout());
-        if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
-            return std::unexpected(error());
-        return {};
-    }
-
-    // Runs the operation to its end; false when the server failed or did not answer in time.
-    std::expected<void, QString> finish(pa_operation* operation, const bool& done) {
-        if (!operation)
-            return std::unexpected(error());
-        const bool answered = runUntil([&] { return done || !isGood(); });
-        if (!answered)
-            pa_operation_cancel(operation); // its callback must never run on a gone query
-        pa_operation_unref(operation);
-        if (!answered)
-            return std::unexpected(timeout());
-        if (!done)
-            return std::unexpected(error());
-        return {};
-    }
-
-    pa_context* context() const { return m_context; }
-
-private:
-    bool isGood() const { return PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)); }
-
-    bool runUntil(const std::function<bool()>& done) {
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= m_deadline)
-                return false;
-            if (pa_mainloop_prepare(m_loop, kSliceUsec) < 0 || pa_mainloop_poll(m_loop) < 0
-                || pa_mainloop_dispatch(m_loop) < 0)
-                return done();
-        }
-        return true;
-    }
-
-    QString error() const {
-        return QString::fromUtf8(
-            pa_strerror(m_context ? pa_context_errno(m_context) : PA_ERR_CONNECTIONREFUSED));
-    }
-    static QString timeout() { return QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT)); }
-
-    pa_mainloop* m_loop;
-    pa_context* m_context = nullptr;
-    std::chrono::steady_clock::time_point m_deadline;
-};
 
 struct Collected {
     bool done = false;
@@ -128,7 +49,7 @@ RecordingStream streamOf(const pa_source_output_info& info) {
 } // namespace
 
 std::expected<QList<RecordingStream>, QString> recordingStreams() {
-    Query query;
+    PulseConnection query(kAnswerTimeout);
     if (auto connected = query.connect(); !connected)
         return std::unexpected(connected.error());
 

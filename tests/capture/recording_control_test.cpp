@@ -322,6 +322,8 @@ TEST(RecordingControl, HungSoundServerNeverHoldsUpTheRecording) {
 
     fixture.state.startNote(false);
     const auto dir = fixture.itemDir();
+    // The start must be under way: one stopped before it began would never reach the server.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->waiting.load(); }, 60000));
     fixture.state.stopNote();
     EXPECT_TRUE(fixture.errors.isEmpty());
     ASSERT_TRUE(fixture.waitForFinish());
