@@ -23,6 +23,7 @@
 
 #include "app/app_identity.h"
 #include "appstate/app_state.h"
+#include "itempage/playback_backend.h"
 #include "library/paths.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
@@ -130,6 +131,7 @@ QList<WalkStep> pageWalk(const AppState& state) {
 int child(int argc, char** argv, double startedMs, int items) {
     QApplication app(argc, argv);
     AppIdentity::apply();
+    chooseMediaBackend();
     BenchLook::apply(app);
 
     AppState state(AppState::FirstLoad::inBackground);

@@ -19,6 +19,7 @@
 #include "app/views/settings_window.h"
 #include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
+#include "itempage/playback_backend.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
 #include "mainwindow/main_window.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     AppIdentity::apply();
+    chooseMediaBackend();
     const auto arguments = QApplication::arguments().mid(1);
 
     SingleInstance instance;

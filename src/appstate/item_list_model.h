@@ -41,6 +41,9 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
+    // The item of a row, for proxies that test every row: no QVariant per row.
+    const SessionItem& itemAt(int row) const { return m_items.at(row); }
+
 private:
     const QList<SessionItem>& source() const;
     void sync();

@@ -4,9 +4,10 @@
 #include "appstate/item_list_model.h"
 
 ScopeItemsFilter::ScopeItemsFilter(
-    AppState& state, const Nav& scope, qsizetype limit, QAbstractItemModel* source, QObject* parent)
+    AppState& state, const Nav& scope, qsizetype limit, ItemListModel* source, QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_state(state)
+    , m_items(source)
     , m_followed(state)
     , m_scope(scope)
     , m_limit(limit) {
@@ -17,9 +18,8 @@ ScopeItemsFilter::ScopeItemsFilter(
     connect(&state, &AppState::configChanged, this, &ScopeItemsFilter::refresh);
 }
 
-bool ScopeItemsFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    const auto index = sourceModel()->index(sourceRow, 0, sourceParent);
-    return m_ids.contains(index.data(ItemListModel::IdRole).toString());
+bool ScopeItemsFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    return m_ids.contains(m_items->itemAt(sourceRow).id);
 }
 
 void ScopeItemsFilter::followItems() {

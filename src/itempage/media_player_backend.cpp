@@ -63,6 +63,15 @@ std::unique_ptr<PlaybackBackend> mediaPlayerBackend(const QString& path) {
     return std::make_unique<MediaPlayerBackend>(path);
 }
 
+void chooseMediaBackend() {
+    // FFmpeg's back end runs on the libraries the application already loads for its audio files.
+    // GStreamer's adds about 20 MB and, on a profile without its plugin registry, forks a plugin
+    // scanner from a process that may hold the whole library: every page of it written to
+    // afterwards is copied, which stops the window for a moment on each page that follows.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
 void warmUpMediaPlayback() {
     static bool started = false;
     if (std::exchange(started, true))

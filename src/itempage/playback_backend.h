@@ -34,6 +34,10 @@ using PlaybackBackendFactory = std::function<std::unique_ptr<PlaybackBackend>(co
 // QMediaPlayer with the system's audio output.
 std::unique_ptr<PlaybackBackend> mediaPlayerBackend(const QString& path);
 
+// Picks Qt Multimedia's FFmpeg back end unless QT_MEDIA_BACKEND names one; call at start, before
+// any thread or multimedia object exists.
+void chooseMediaBackend();
+
 // Loads the media back end, its plugins and the audio output on another thread, once per
 // process: the first player made on the GUI thread would otherwise stop the window for half a
 // second. A player asked for meanwhile waits until it is done.

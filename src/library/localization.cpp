@@ -81,7 +81,9 @@ bool isPolish(const QString& setting, const QStringList& preferredLanguages) {
 }
 
 bool isPolish() {
-    return isPolish(storedSetting(), QLocale::system().uiLanguages());
+    // Asked on every text shown; the system's languages are read once per run.
+    static const auto preferred = QLocale::system().uiLanguages();
+    return isPolish(storedSetting(), preferred);
 }
 
 QLocale locale() {

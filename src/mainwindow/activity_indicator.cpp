@@ -1,6 +1,7 @@
 #include "mainwindow/activity_indicator.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -193,7 +194,7 @@ void ActivityPopover::rebuild() {
     }
 
     QList<SessionItem> ready;
-    for (const auto& item : m_state.sessions) {
+    for (const auto& item : std::as_const(m_state.sessions)) {
         if (item.status == SessionStatus::ready)
             ready.append(item);
     }

@@ -1,6 +1,7 @@
 // AppState: the project states, proposals and update queues mirrored from the state folder.
 
 #include <algorithm>
+#include <utility>
 
 #include "appstate/app_state.h"
 #include "projectstate/state_store.h"
@@ -42,7 +43,7 @@ void AppState::runQueuedIfIdle(const QString& projectId) {
 
 void AppState::rebuildState(const QString& projectId) {
     QList<SessionItem> selected;
-    for (const auto& candidate : sessions) {
+    for (const auto& candidate : std::as_const(sessions)) {
         if (candidate.meta.projectId == projectId && candidate.status == SessionStatus::done
             && !(candidate.result && candidate.result->isEmpty == true)
             && usesClaude(candidate.meta))

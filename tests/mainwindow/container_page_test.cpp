@@ -156,6 +156,17 @@ TEST_F(ContainerPageTest, AReloadThatChangesItemsInPlaceUpdatesThePagesTheyBelon
     EXPECT_EQ(office.directIds(), (QSet<QString>{"kuchnia-1"}));
 }
 
+TEST_F(ContainerPageTest, PagesFollowTheLibraryWithoutCopyingIt) {
+    AppState state;
+    // The lists share AppState's items; a view that walks them for writing copies the library.
+    ContainerPage house(state, Nav::project("dom"));
+    ContainerPage office(state, Nav::project("biuro")); // no state yet: counts analysed items
+    const auto* shared = state.sessions.constData();
+    emit state.itemsChanged();
+    emit state.configChanged();
+    EXPECT_EQ(state.sessions.constData(), shared);
+}
+
 TEST_F(ContainerPageTest, InboxShowsOnlyItsTitleExplanationAndMaterial) {
     AppState state;
     markReady(state, {"inbox-1"});

@@ -37,7 +37,11 @@ namespace {
 // The library's items narrowed to the ids the page lists, in the library's order.
 class ItemIdFilter : public QSortFilterProxyModel {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    ItemIdFilter(ItemListModel* items, QObject* parent)
+        : QSortFilterProxyModel(parent)
+        , m_items(items) {
+        setSourceModel(items);
+    }
 
     void setIds(QSet<QString> ids) {
         if (ids == m_ids)
@@ -47,12 +51,12 @@ public:
     }
 
 protected:
-    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        const auto index = sourceModel()->index(row, 0, parent);
-        return m_ids.contains(index.data(ItemListModel::IdRole).toString());
+    bool filterAcceptsRow(int row, const QModelIndex&) const override {
+        return m_ids.contains(m_items->itemAt(row).id);
     }
 
 private:
+    ItemListModel* m_items;
     QSet<QString> m_ids;
 };
 
@@ -314,9 +318,8 @@ QWidget* ContainerPage::materialSection() {
         column->addWidget(m_triage);
         return section;
     }
-    auto* filter = new ItemIdFilter(section);
-    filter->setSourceModel(new ItemListModel(m_state, ItemListModel::Source::items, filter));
-    m_material = filter;
+    m_material = new ItemIdFilter(
+        new ItemListModel(m_state, ItemListModel::Source::items, section), section);
     m_list = new ItemListView(m_state, m_material, false);
     connect(m_list, &ItemListView::itemMenuRequested, this,
         [this](const SessionItem& item, const QPoint& at) {

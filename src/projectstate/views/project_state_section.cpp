@@ -1,5 +1,7 @@
 #include "projectstate/views/project_state_section.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -134,7 +136,7 @@ QString ProjectStateSection::queueSentence(int count) {
 
 int ProjectStateSection::analysedCount() const {
     int count = 0;
-    for (const auto& item : m_state.sessions) {
+    for (const auto& item : std::as_const(m_state.sessions)) {
         if (item.meta.projectId == m_projectId && item.status == SessionStatus::done)
             ++count;
     }
