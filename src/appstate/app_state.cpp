@@ -30,8 +30,8 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
     connect(m_recorder.get(), &RecordingController::metered, this, &AppState::levelChanged);
     connect(
         m_recorder.get(), &RecordingController::writeFailed, this, &AppState::stopAfterFailedWrite);
-    connect(m_pipeline.get(), &PipelineRunner::refreshDue, this,
-        &AppState::reloadSessionsInBackground);
+    connect(
+        m_pipeline.get(), &PipelineRunner::refreshDue, this, &AppState::reloadSessionsInBackground);
     connect(&m_recorder->awaitingSpace(), &RecordingsAwaitingSpace::changed, this,
         &AppState::reloadSessionsInBackground);
     // However the application ends its event loop, a running recording is finished first.
@@ -92,8 +92,13 @@ void AppState::updateConfig(const std::function<void(AppConfig&)>& change) {
 
 void AppState::setNav(const Nav& newNav) {
     nav = newNav;
-    if (const auto place = target(nav); place && place->projectId != kInboxId)
-        QSettings().setValue(QStringLiteral("lastProjectId"), place->projectId);
+    if (const auto place = target(nav); place && place->projectId != kInboxId) {
+        // Storing writes the settings file; walking within one project writes nothing.
+        QSettings settings;
+        const auto key = QStringLiteral("lastProjectId");
+        if (settings.value(key).toString() != place->projectId)
+            settings.setValue(key, place->projectId);
+    }
     emit navChanged();
 }
 

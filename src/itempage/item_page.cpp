@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "appstate/app_state.h"
 #include "capture/views/live_recording.h"
@@ -28,10 +29,12 @@
 #include "itempage/player_row.h"
 #include "itempage/screen_column.h"
 #include "itempage/scroll_offset_observer.h"
+#include "itempage/transcript_lines.h"
 #include "itempage/transcript_section.h"
 #include "itempage/zoom_sheet.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "library/when_finished.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
 #include "mainwindow/page_title.h"
@@ -223,7 +226,7 @@ void ItemPage::refresh() {
             .screens = [this] { return screenColumn(); }}));
     if (ItemPageValues::hasExtraContent(item))
         sections->addSpacing(kBelowMainContent);
-    if (auto* transcript = TranscriptSection::make(m_state, *m_audio, item, this))
+    if (auto* transcript = transcriptBlock())
         sections->addWidget(transcript);
     sections->addStretch();
     m_column->addWidget(m_sections, 1);
@@ -296,6 +299,29 @@ QWidget* ItemPage::playerBlock() {
     column->addWidget(m_playerCard);
     column->addWidget(new ActionsRow(m_state, item, this));
     return block;
+}
+
+QWidget* ItemPage::transcriptBlock() {
+    const auto& item = *m_item;
+    const auto version = TranscriptLines::version(item);
+    if (!version.exists || m_transcript) {
+        // Read again only when the file changed: a long call's transcript has thousands of lines.
+        if (!m_transcript || m_transcript->version != version)
+            m_transcript = TranscriptLines::loadWithVersion(item);
+        return TranscriptSection::make(m_state, *m_audio, item, m_transcript->lines, this);
+    }
+    // The page's first build reads the file off the GUI thread; the section follows the rest.
+    auto* slot = new QWidget;
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    whenFinished(QtConcurrent::run(TranscriptLines::loadWithVersion, item), slot,
+        [this, layout](const TranscriptLines::Loaded& loaded) {
+            m_transcript = loaded;
+            if (auto* section
+                = TranscriptSection::make(m_state, *m_audio, *m_item, loaded.lines, this))
+                layout->addWidget(section);
+        });
+    return slot;
 }
 
 QWidget* ItemPage::changesColumn() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "itempage/playback_backend.h"
+#include "itempage/transcript_lines.h"
 #include "library/session_item.h"
 #include "library/speakers.h"
 
@@ -62,6 +63,7 @@ private:
     void showStoredTitle();
     QWidget* headerRest();
     QWidget* playerBlock();
+    QWidget* transcriptBlock();
     QWidget* changesColumn();
     QWidget* screenColumn();
     void onScroll(int offset);
@@ -92,6 +94,7 @@ private:
     QPointer<ScreenColumn> m_screenColumn;
     QPointer<QWidget> m_noteSheet;
     ScrollOffsetObserver* m_scrollObserver = nullptr;
+    std::optional<TranscriptLines::Loaded> m_transcript; // the lines last read
     QSet<QString> m_expanded; // change requests folded out
     bool m_recordingShown = false;
     int m_screenIndex = 0;

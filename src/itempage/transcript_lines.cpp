@@ -1,6 +1,7 @@
 #include "itempage/transcript_lines.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -25,6 +26,22 @@ QList<NoteResult::Line> load(const SessionItem& item) {
     if (item.result && item.result->transcript)
         return *item.result->transcript;
     return {};
+}
+
+FileVersion version(const SessionItem& item) {
+    const auto srt = Paths::resolveInItem(item.dir, QStringLiteral("transcript.srt"));
+    if (!srt)
+        return {};
+    const QFileInfo file(*srt);
+    if (!file.exists())
+        return {};
+    return {true, file.lastModified(), file.size()};
+}
+
+Loaded loadWithVersion(const SessionItem& item) {
+    // Taken first: a file replaced while it is read is read again next time.
+    auto fileVersion = version(item);
+    return {load(item), std::move(fileVersion)};
 }
 
 QList<std::optional<double>> starts(const QList<NoteResult::Line>& lines) {

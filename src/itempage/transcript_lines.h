@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,23 @@ namespace TranscriptLines {
 
 // transcript.srt of the item folder, else the transcript of result.json, else nothing.
 QList<NoteResult::Line> load(const SessionItem& item);
+
+// What transcript.srt looked like when it was read: while it looks the same, lines read before
+// stand for it.
+struct FileVersion {
+    bool exists = false;
+    QDateTime modified;
+    qint64 size = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+FileVersion version(const SessionItem& item);
+
+// Lines as `load` gives them, and the version of the file they came from.
+struct Loaded {
+    QList<NoteResult::Line> lines;
+    FileVersion version;
+};
+Loaded loadWithVersion(const SessionItem& item);
 
 // Each line's start in seconds from its time text ("1:05" → 65, "1:02:03,5" → 3723.5); absent
 // where the line has no time or no number in it.

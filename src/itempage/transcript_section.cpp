@@ -46,9 +46,8 @@ std::optional<Speakers> computeSpeakers(
 
 } // namespace
 
-TranscriptSection* TranscriptSection::make(
-    AppState& state, AudioPlayerModel& audio, const SessionItem& item, QWidget* page) {
-    auto lines = TranscriptLines::load(item);
+TranscriptSection* TranscriptSection::make(AppState& state, AudioPlayerModel& audio,
+    const SessionItem& item, QList<NoteResult::Line> lines, QWidget* page) {
     if (lines.isEmpty())
         return nullptr;
     return new TranscriptSection(state, audio, item, std::move(lines), page);

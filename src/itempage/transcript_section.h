@@ -21,14 +21,14 @@ class TranscriptRows;
 
 // The item page's transcript: the header with the language menu, and the lines with their
 // times and speakers, following playback. Line edits go into transcript.srt; speaker names
-// into speakers.json. Reads the item folder's files when it is built.
+// into speakers.json. Reads the item folder's speakers and translation when it is built.
 class TranscriptSection : public QWidget {
     Q_OBJECT
 public:
-    // The section for the item, or nullptr when it has no transcript lines. `page` keeps what
-    // outlives a rebuild of the section (the translation shown).
-    static TranscriptSection* make(
-        AppState& state, AudioPlayerModel& audio, const SessionItem& item, QWidget* page);
+    // The section for the item's transcript `lines`, or nullptr when there are none. `page`
+    // keeps what outlives a rebuild of the section (the translation shown).
+    static TranscriptSection* make(AppState& state, AudioPlayerModel& audio,
+        const SessionItem& item, QList<NoteResult::Line> lines, QWidget* page);
 
     TranscriptRows* rows() const { return m_rows; }
     const QList<NoteResult::Line>& lines() const { return m_lines; }

@@ -29,8 +29,8 @@
 #include "itempage/zoom_sheet.h"
 #include "look/name_prompt.h"
 #include "mainwindow/page_title.h"
-#include "support/eventually.h"
 #include "support/audio_test_support.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -133,7 +133,7 @@ protected:
         auto* page = new ItemPage(*state, id, players.factory());
         page->resize(width, height);
         page->show();
-        settleEvents();
+        settleBackgroundWork();
         owned.reset(page);
         return page;
     }

@@ -104,11 +104,17 @@ protected:
         page = std::make_unique<ItemPage>(*state, kCall, players.factory());
         page->resize(width, height);
         page->show();
-        settleEvents();
+        settleBackgroundWork();
         return page.get();
     }
 
     TranscriptSection* section() const { return page->findChild<TranscriptSection*>(); }
+    // The section of the page as rebuilt: what the rebuild put aside is deleted, and nothing
+    // read in the background is delivered.
+    TranscriptSection* rebuiltSection() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return section();
+    }
     TranscriptRows* rows() const { return section()->rows(); }
 
     InterfaceLanguage polish{"pl"};
@@ -166,6 +172,27 @@ TEST_F(TranscriptViewTest, ShowsNamesWhereTheSpeakerChangesAndFollowsTheClock) {
         [&] { return players.last->calls.contains(QStringLiteral("seek 53")); }, 5000))
         << players.last->calls.join(", ").toStdString();
     EXPECT_TRUE(audio.playing());
+}
+
+TEST_F(TranscriptViewTest, ARebuiltPageShowsTheTranscriptAtOnceAndReadsItAgainWhenItChanged) {
+    open(1070, 800);
+    ASSERT_NE(section(), nullptr);
+
+    // The item changes, its transcript does not: the rebuilt page has it without waiting.
+    writeStatus(kCall, "analyzing");
+    state->reloadSessions();
+    ASSERT_NE(rebuiltSection(), nullptr);
+    EXPECT_EQ(rebuiltSection()->lines().size(), kLines);
+
+    // A new transcript is read for the rebuild that follows it.
+    TestHome::writeFile(callFile("transcript.srt"),
+        "1\n00:00:01,000 --> 00:00:02,000\nNowa pierwsza linijka.\n\n"
+        "2\n00:00:03,000 --> 00:00:04,000\nNowa druga.\n");
+    writeStatus(kCall, "done");
+    state->reloadSessions();
+    ASSERT_NE(rebuiltSection(), nullptr);
+    ASSERT_EQ(rebuiltSection()->lines().size(), 2);
+    EXPECT_EQ(rebuiltSection()->lines()[1].text, QStringLiteral("Nowa druga."));
 }
 
 TEST_F(TranscriptViewTest, DoubleClickEditsALineIntoTheTranscriptAndKeepsTheOriginal) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QThreadPool>
 
 // Waits, processing events, until a condition holds: QTRY_VERIFY and QTRY_COMPARE report to
 // QTest's own log and never fail a GoogleTest test. The condition is evaluated again for the
@@ -30,4 +31,11 @@ inline void settleEvents() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Lets every task of the global thread pool finish, then settles what they posted: what a page
+// reads in the background has arrived.
+inline void settleBackgroundWork() {
+    QThreadPool::globalInstance()->waitForDone();
+    settleEvents();
 }
