@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFutureWatcher>
-#include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "capture/recording_controller.h"
@@ -14,6 +13,7 @@
 #include "library/config_store.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "library/settings_in_background.h"
 #include "processing/pipeline_runner.h"
 #include "projectstate/state_update_runner.h"
 
@@ -92,12 +92,10 @@ void AppState::updateConfig(const std::function<void(AppConfig&)>& change) {
 
 void AppState::setNav(const Nav& newNav) {
     nav = newNav;
-    if (const auto place = target(nav); place && place->projectId != kInboxId) {
-        // Storing writes the settings file; walking within one project writes nothing.
-        QSettings settings;
-        const auto key = QStringLiteral("lastProjectId");
-        if (settings.value(key).toString() != place->projectId)
-            settings.setValue(key, place->projectId);
+    if (const auto place = target(nav);
+        place && place->projectId != kInboxId && place->projectId != m_lastProjectId) {
+        m_lastProjectId = place->projectId;
+        SettingsInBackground::setValue(QStringLiteral("lastProjectId"), m_lastProjectId);
     }
     emit navChanged();
 }

@@ -645,6 +645,7 @@ private:
     QCoro::Task<FigmaResult<int>> syncFigmaFile(QString fileKey, QString projectId, QString token);
     void setFigmaMessage(const QString& projectId, const QString& message);
 
+    QString m_lastProjectId; // as last stored by setNav
     QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, while it is unchanged
     std::optional<QString> recordingId() const; // the item being recorded, if any
 

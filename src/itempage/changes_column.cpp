@@ -12,6 +12,7 @@
 #include "look/link_button.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
+#include "look/selectable_label.h"
 #include "look/theme.h"
 
 namespace {
@@ -51,9 +52,7 @@ private:
 };
 
 QLabel* selectable(const QString& text, const QColor& color) {
-    auto* label = plainLabel(text, Theme::text(14), color, true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
+    return new SelectableLabel(text, Theme::text(14), color);
 }
 
 // One labelled line of the details: the label in a 100-point column, the value wrapping.

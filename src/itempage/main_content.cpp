@@ -10,6 +10,7 @@
 #include "look/card.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
+#include "look/selectable_label.h"
 #include "look/theme.h"
 
 namespace {
@@ -20,8 +21,7 @@ constexpr int kScreensBeside = 460;
 constexpr int kScreensMax = 620;
 
 QLabel* selectableText(const QString& text, const QFont& font, const QColor& color) {
-    auto* label = plainLabel(text, font, color, true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* label = new SelectableLabel(text, font, color);
     label->setCursor(Qt::IBeamCursor);
     return label;
 }

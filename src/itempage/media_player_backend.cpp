@@ -20,9 +20,11 @@ QFuture<void>& warmUp() {
 
 class MediaPlayerBackend : public PlaybackBackend {
 public:
-    explicit MediaPlayerBackend(const QString& path) {
+    explicit MediaPlayerBackend(const QString& path)
+        : m_path(path) {
         m_player.setAudioOutput(&m_output);
-        m_player.setSource(QUrl::fromLocalFile(path));
+        // Opening the file probes it on this thread: the page that plays it shows first.
+        QTimer::singleShot(0, this, &MediaPlayerBackend::open);
         connect(&m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
             if (ms > 0)
                 emit durationKnown(double(ms) / 1000.0);
@@ -44,13 +46,23 @@ public:
         m_clock.start();
     }
 
-    void play() override { m_player.play(); }
+    void play() override {
+        open();
+        m_player.play();
+    }
     void pause() override { m_player.pause(); }
     void seek(double seconds) override {
+        open();
         m_player.setPosition(qint64(std::llround(seconds * 1000.0)));
     }
 
 private:
+    void open() {
+        if (m_player.source().isEmpty())
+            m_player.setSource(QUrl::fromLocalFile(m_path));
+    }
+
+    QString m_path;
     QAudioOutput m_output;
     QMediaPlayer m_player;
     QTimer m_clock;

@@ -6,6 +6,11 @@
 
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap) {
     auto* label = new QLabel(text);
+    setPlainLook(label, font, color, wrap);
+    return label;
+}
+
+void setPlainLook(QLabel* label, const QFont& font, const QColor& color, bool wrap) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     label->setFont(font);
@@ -13,7 +18,6 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     auto palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-    return label;
 }
 
 void setPlainToolTip(QWidget* widget, const QString& text) {

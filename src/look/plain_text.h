@@ -11,6 +11,8 @@ class QWidget;
 
 // A label in the given font and colour (also inside buttons, whose text colour differs).
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap = false);
+// Gives `label` the plain text, font, colour and wrapping of `plainLabel`.
+void setPlainLook(QLabel* label, const QFont& font, const QColor& color, bool wrap);
 
 void setPlainToolTip(QWidget* widget, const QString& text);
 // The tooltip text that shows `text` as it stands.

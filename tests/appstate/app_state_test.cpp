@@ -216,7 +216,10 @@ TEST(AppStateNav, RemembersTheProjectAPagePointsInto) {
     writeItem(QStringLiteral("i1"), QStringLiteral("p"), QStringLiteral("g-1"));
     writeItem(QStringLiteral("i2"), QStringLiteral("_inbox"));
     AppState state;
-    const auto last = [] { return QSettings().value(QStringLiteral("lastProjectId")).toString(); };
+    const auto last = [] {
+        settleBackgroundWork();
+        return QSettings().value(QStringLiteral("lastProjectId")).toString();
+    };
 
     state.setNav(Nav::project(QStringLiteral("nieznany")));
     EXPECT_EQ(last(), QStringLiteral("nieznany"));

@@ -15,6 +15,7 @@
 #include "look/hover_row.h"
 #include "look/kicker.h"
 #include "look/section_title.h"
+#include "look/selectable_label.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
 #include "look/window_drag_area.h"
@@ -282,6 +283,29 @@ TEST_F(SharedControls, WindowDragAreaTakesPressesItsChildrenLeave) {
     QTest::mousePress(&area, Qt::LeftButton, {}, QPoint(150, 20)); // no crash offscreen
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SharedControls, SelectableLabelMeasuresItsTextAsItNowIs) {
+    SelectableLabel label(QStringLiteral("Krótko."), Theme::text(15), Theme::ink());
+    const int oneLine = label.heightForWidth(200);
+    EXPECT_EQ(label.heightForWidth(200), oneLine);
+
+    // Each change the height depends on is measured afresh, as a plain QLabel measures it.
+    const auto longer = QStringLiteral("Dużo dłuższy tekst, który na dwustu punktach szerokości "
+                                       "zawija się w kilka linijek.");
+    label.setText(longer);
+    EXPECT_GT(label.heightForWidth(200), oneLine);
+    const int wrapped = label.heightForWidth(200);
+    label.setFont(Theme::text(22));
+    EXPECT_GT(label.heightForWidth(200), wrapped);
+    label.setContentsMargins(0, 10, 0, 10);
+    QLabel plain(longer);
+    plain.setWordWrap(true);
+    plain.setFont(Theme::text(22));
+    plain.setContentsMargins(0, 10, 0, 10);
+    plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (const int width : {120, 200, 640})
+        EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
 }
 
 } // namespace
