@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -313,13 +315,48 @@ void writeAnalysis(const QString& dir, Speech& speech, const Plan& plan, const S
             QStringLiteral("~/projekty/%1/notatki/%2.md\n").arg(meta.projectId, meta.id).toUtf8());
 }
 
-QByteArray smallPng() {
-    QImage image(160, 100, QImage::Format_RGB32);
-    image.fill(QColor(0x2b, 0x6c, 0xb0));
+// A full-screen capture of a window full of text, as users' screenshots are: a title bar, a
+// sidebar and lines of words of every length.
+QByteArray screenshotPng() {
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(QColor(250, 249, 247));
+    std::mt19937 random(7);
+    const auto between
+        = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto fill = [&](int x, int y, int width, int height, QRgb colour) {
+        for (int row = y; row < std::min(y + height, kHeight); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(row)) + x,
+                std::max(std::min(width, kWidth - x), 0), colour);
+    };
+    fill(0, 0, kWidth, 72, qRgb(38, 40, 46));
+    fill(0, 72, 320, kHeight - 72, qRgb(232, 230, 226));
+    for (int y = 110; y < kHeight - 30; y += 26) {
+        for (int x = 380; x < kWidth - 200;) {
+            const int word = between(12, 90);
+            const int shade = between(30, 90);
+            fill(x, y + between(0, 4), word, between(9, 14), qRgb(shade, shade, shade + 10));
+            x += word + between(6, 12);
+        }
+    }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return buffer.data();
+}
+
+// Every screenshot is one picture, written once and linked into each item folder: the library
+// stays small on disk while each item holds a real file.
+void linkScreenshot(const QString& path) {
+    static const QString picture = [] {
+        const auto master = QDir::home().filePath(QStringLiteral("bench-screenshot.png"));
+        writeFile(master, screenshotPng());
+        return master;
+    }();
+    if (::link(QFile::encodeName(picture).constData(), QFile::encodeName(path).constData()) != 0
+        && !QFile::copy(picture, path))
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 // One second of a quiet tone as AAC: every recording's audio file, so that its page plays and
@@ -344,7 +381,6 @@ QByteArray shortRecording() {
 }
 
 QList<Screenshot> writeScreens(const QString& dir, Speech& speech) {
-    static const QByteArray png = smallPng();
     QDir().mkpath(dir + QStringLiteral("/screens"));
     QList<Screenshot> screens;
     for (int number = 1, count = speech.between(1, 3); number <= count; ++number) {
@@ -354,7 +390,7 @@ QList<Screenshot> writeScreens(const QString& dir, Speech& speech) {
         screen.app = QStringLiteral("Firefox");
         screen.window = speech.sentence(4);
         screen.source = QStringLiteral("live");
-        writeFile(dir + u'/' + screen.file, png);
+        linkScreenshot(dir + u'/' + screen.file);
         screens.append(screen);
     }
     return screens;

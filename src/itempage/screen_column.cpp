@@ -6,10 +6,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "itempage/image_cache.h"
 #include "itempage/item_page_values.h"
 #include "library/localization.h"
+#include "library/when_finished.h"
 #include "look/hover_icon_button.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
@@ -37,7 +39,21 @@ public:
     void show(const QString& source, const std::optional<QString>& path) {
         m_source = source;
         m_path = path;
-        m_image = path ? ImageCache::image(*path) : QImage();
+        const auto shown = ++m_shown;
+        const auto ready = path ? ImageCache::cached(*path) : QImage();
+        if (ready) {
+            setPicture(*ready);
+            return;
+        }
+        // A full-screen picture takes a while to decode: its place is kept from the file's
+        // header until it is read.
+        m_image = {};
+        m_pictureSize = ImageCache::size(*path);
+        whenFinished(QtConcurrent::run(ImageCache::image, *path), this,
+            [this, shown](const QImage& picture) {
+                if (shown == m_shown)
+                    setPicture(picture);
+            });
         updateGeometry();
         update();
     }
@@ -50,9 +66,9 @@ public:
         if (parentWidget())
             width = std::min(width, parentWidget()->maximumWidth());
         const int inner = std::max(width - 2 * kInset, 1);
-        const int picture = m_image.isNull() || m_image.width() == 0
+        const int picture = m_pictureSize.isEmpty()
             ? inner * 9 / 16
-            : int(qint64(inner) * m_image.height() / m_image.width());
+            : int(qint64(inner) * m_pictureSize.height() / m_pictureSize.width());
         return kTitleBar + 1 + 2 * kInset + std::min(picture, 900);
     }
     QSize sizeHint() const override { return {460, heightForWidth(460)}; }
@@ -98,9 +114,18 @@ protected:
     }
 
 private:
+    void setPicture(const QImage& picture) {
+        m_image = picture;
+        m_pictureSize = picture.size();
+        updateGeometry();
+        update();
+    }
+
     QString m_source;
     std::optional<QString> m_path;
     QImage m_image;
+    QSize m_pictureSize; // of the picture shown or being read
+    quint64 m_shown = 0; // pictures asked for, so that only the last one read is shown
 };
 
 ScreenColumn::ScreenColumn(const SessionItem& item, int index, QWidget* parent)

@@ -427,6 +427,34 @@ TEST(ScreenColumnTest, StepsAndWraps) {
     EXPECT_FALSE(single.hasArrows());
 }
 
+TEST(ScreenColumnTest, ThePictureIsReadInTheBackgroundIntoThePlaceKeptForIt) {
+    Snapshot::useTheme();
+    const QString id = QStringLiteral("2024-03-02_090500_p");
+    writeScreenshot(id, "001.png", QColor(232, 98, 74));
+    TestHome::writeFile(itemPath(id, "screens/002.png"), "not a picture");
+    SessionItem item;
+    item.dir = TestHome::path() + u'/' + itemPath(id, {});
+    item.meta.screens = {screen("screens/001.png", {}, {}), screen("screens/002.png", {}, {})};
+
+    ScreenColumn column(item, 0);
+    column.resize(column.sizeHint());
+    const auto kept = column.sizeHint();
+    settleBackgroundWork();
+    EXPECT_EQ(column.sizeHint(), kept) << "the header's 16:10 held the place";
+    const auto shown = column.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto accent = QColor(232, 98, 74).rgb();
+    bool painted = false;
+    for (int y = 0; y < shown.height() && !painted; ++y)
+        for (int x = 0; x < shown.width() && !painted; ++x)
+            painted = shown.pixel(x, y) == accent;
+    EXPECT_TRUE(painted) << "the picture is painted once read";
+
+    // A file that is no picture leaves a 16:9 card, empty.
+    column.showNext();
+    settleBackgroundWork();
+    EXPECT_LT(column.sizeHint().height(), kept.height());
+}
+
 TEST(ScrollOffsetObserverTest, ReportsTheOffsetOfItsScrollArea) {
     QScrollArea area;
     auto* content = new QWidget;
