@@ -47,15 +47,14 @@ public:
         }
         // A full-screen picture takes a while to decode: its place is kept from the file's
         // header until it is read.
-        m_image = {};
+        setPicture({});
         m_pictureSize = ImageCache::size(*path);
+        updateGeometry();
         whenFinished(QtConcurrent::run(ImageCache::image, *path), this,
             [this, shown](const QImage& picture) {
                 if (shown == m_shown)
                     setPicture(picture);
             });
-        updateGeometry();
-        update();
     }
 
     std::function<void(const QString&)> onClick;
@@ -103,8 +102,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(target, 6, 6);
         painter.setClipPath(clip);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_image);
+        painter.drawImage(target, scaledTo(target.size()));
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -114,7 +112,20 @@ protected:
     }
 
 private:
+    // Scaling a full-screen picture down takes long enough to be felt on every repaint: it is
+    // done again only when the size it is shown at changes.
+    const QImage& scaledTo(const QSizeF& size) {
+        const auto ratio = devicePixelRatioF();
+        const auto pixels = (size * ratio).toSize();
+        if (m_scaled.size() != pixels) {
+            m_scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaled.setDevicePixelRatio(ratio);
+        }
+        return m_scaled;
+    }
+
     void setPicture(const QImage& picture) {
+        m_scaled = {};
         m_image = picture;
         m_pictureSize = picture.size();
         updateGeometry();
@@ -124,6 +135,7 @@ private:
     QString m_source;
     std::optional<QString> m_path;
     QImage m_image;
+    QImage m_scaled; // m_image as last painted
     QSize m_pictureSize; // of the picture shown or being read
     quint64 m_shown = 0; // pictures asked for, so that only the last one read is shown
 };
