@@ -304,24 +304,26 @@ QWidget* ItemPage::playerBlock() {
 QWidget* ItemPage::transcriptBlock() {
     const auto& item = *m_item;
     const auto version = TranscriptLines::version(item);
-    if (!version.exists || m_transcript) {
-        // Read again only when the file changed: a long call's transcript has thousands of lines.
-        if (!m_transcript || m_transcript->version != version)
-            m_transcript = TranscriptLines::loadWithVersion(item);
-        return TranscriptSection::make(m_state, *m_audio, item, m_transcript->lines, this);
+    if (version.exists && !m_transcript) {
+        // The page's first build reads the file off the GUI thread; the section follows the rest.
+        auto* slot = new QWidget;
+        auto* layout = new QVBoxLayout(slot);
+        layout->setContentsMargins(0, 0, 0, 0);
+        whenFinished(QtConcurrent::run(TranscriptLines::loadWithVersion, item), slot,
+            [this, layout](const TranscriptLines::Loaded& loaded) {
+                m_transcript = loaded;
+                if (auto* section
+                    = TranscriptSection::make(m_state, *m_audio, *m_item, loaded.lines, this))
+                    layout->addWidget(section);
+            });
+        return slot;
     }
-    // The page's first build reads the file off the GUI thread; the section follows the rest.
-    auto* slot = new QWidget;
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    whenFinished(QtConcurrent::run(TranscriptLines::loadWithVersion, item), slot,
-        [this, layout](const TranscriptLines::Loaded& loaded) {
-            m_transcript = loaded;
-            if (auto* section
-                = TranscriptSection::make(m_state, *m_audio, *m_item, loaded.lines, this))
-                layout->addWidget(section);
-        });
-    return slot;
+    // A long call's transcript has thousands of lines: a rebuild reads the file again only when
+    // it has changed, and then at once, so that the transcript never leaves the page meanwhile.
+    // Lines that come from the item itself are taken afresh.
+    if (!version.exists || m_transcript->version != version)
+        m_transcript = TranscriptLines::loadWithVersion(item);
+    return TranscriptSection::make(m_state, *m_audio, item, m_transcript->lines, this);
 }
 
 QWidget* ItemPage::changesColumn() {

@@ -17,19 +17,20 @@ constexpr double kLead = 0.05; // seconds a line lights up before its start
 
 } // namespace
 
+namespace {
+
+std::optional<QString> srtPath(const SessionItem& item) {
+    return Paths::resolveInItem(item.dir, QStringLiteral("transcript.srt"));
+}
+
+} // namespace
+
 QList<NoteResult::Line> load(const SessionItem& item) {
-    if (const auto srt = Paths::resolveInItem(item.dir, QStringLiteral("transcript.srt"))) {
-        auto lines = parseSRT(*srt);
-        if (!lines.isEmpty())
-            return lines;
-    }
-    if (item.result && item.result->transcript)
-        return *item.result->transcript;
-    return {};
+    return loadWithVersion(item).lines;
 }
 
 FileVersion version(const SessionItem& item) {
-    const auto srt = Paths::resolveInItem(item.dir, QStringLiteral("transcript.srt"));
+    const auto srt = srtPath(item);
     if (!srt)
         return {};
     const QFileInfo file(*srt);
@@ -40,8 +41,13 @@ FileVersion version(const SessionItem& item) {
 
 Loaded loadWithVersion(const SessionItem& item) {
     // Taken first: a file replaced while it is read is read again next time.
-    auto fileVersion = version(item);
-    return {load(item), std::move(fileVersion)};
+    if (auto fileVersion = version(item); fileVersion.exists) {
+        if (auto lines = parseSRT(*srtPath(item)); !lines.isEmpty())
+            return {std::move(lines), std::move(fileVersion)};
+    }
+    if (item.result && item.result->transcript)
+        return {*item.result->transcript, {}};
+    return {};
 }
 
 QList<std::optional<double>> starts(const QList<NoteResult::Line>& lines) {

@@ -28,7 +28,8 @@ struct FileVersion {
 };
 FileVersion version(const SessionItem& item);
 
-// Lines as `load` gives them, and the version of the file they came from.
+// Lines as `load` gives them, and the version of the file they came from; no version when they
+// came from result.json.
 struct Loaded {
     QList<NoteResult::Line> lines;
     FileVersion version;

@@ -193,6 +193,19 @@ TEST_F(TranscriptViewTest, ARebuiltPageShowsTheTranscriptAtOnceAndReadsItAgainWh
     ASSERT_NE(rebuiltSection(), nullptr);
     ASSERT_EQ(rebuiltSection()->lines().size(), 2);
     EXPECT_EQ(rebuiltSection()->lines()[1].text, QStringLiteral("Nowa druga."));
+
+    // Without the file the lines of result.json show, as they are at each rebuild.
+    QFile::remove(TestHome::path() + u'/' + callFile("transcript.srt"));
+    for (const auto* text : {"Z wyniku.", "Z nowego wyniku."}) {
+        TestHome::writeFile(callFile("result.json"),
+            QStringLiteral(R"({"transcript": [{"time": "0:01", "text": "%1"}]})")
+                .arg(QString::fromUtf8(text))
+                .toUtf8());
+        state->reloadSessions();
+        ASSERT_NE(rebuiltSection(), nullptr);
+        ASSERT_EQ(rebuiltSection()->lines().size(), 1);
+        EXPECT_EQ(rebuiltSection()->lines()[0].text, QString::fromUtf8(text));
+    }
 }
 
 TEST_F(TranscriptViewTest, DoubleClickEditsALineIntoTheTranscriptAndKeepsTheOriginal) {
