@@ -235,3 +235,29 @@ TEST_F(SidebarRows, DropsFileOnlyItemsDraggedInsideThisProcess) {
     EXPECT_EQ(value("inbox", SidebarModel::BadgeRole), QVariant(1));
     EXPECT_TRUE(row("i:i-inbox1").isValid());
 }
+
+TEST_F(SidebarLibrary, ItemRowsOfUnopenedPlacesAreMadeFromTheItemsAsTheyAreWhenAskedFor) {
+    // No view and no tester asks for its rows: the items' rows wait while the library changes
+    // in place and by moves.
+    SidebarModel lazy(*state);
+    EXPECT_TRUE(lazy.hasChildren(lazy.indexOf(QStringLiteral("p:beta"))));
+    EXPECT_FALSE(lazy.hasChildren(lazy.indexOf(QStringLiteral("p:gamma"))));
+    LibraryFixture::writeStatus(QStringLiteral("i-ready"), "error");
+    state->reloadSessions();
+    state->assign(*state->item(QStringLiteral("i-inbox1")), QStringLiteral("beta"), std::nullopt);
+    LibraryFixture::writeStatus(QStringLiteral("i-beta"), "error");
+    state->reloadSessions();
+
+    const SidebarModel fresh(*state);
+    EXPECT_EQ(outline(lazy), outline(fresh));
+    for (const auto* id : {"i:i-ready", "i:i-beta", "i:i-inbox1", "i:i-done"}) {
+        EXPECT_EQ(lazy.indexOf(QString::fromUtf8(id)).data(SidebarModel::StatusRole),
+            fresh.indexOf(QString::fromUtf8(id)).data(SidebarModel::StatusRole))
+            << id;
+    }
+    EXPECT_EQ(lazy.indexOf(QStringLiteral("i:i-ready"))
+                  .data(SidebarModel::StatusRole)
+                  .value<SessionStatus>(),
+        SessionStatus::error);
+    QAbstractItemModelTester tester(&lazy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+}
