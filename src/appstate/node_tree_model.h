@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -139,17 +140,19 @@ template <typename Row>
 template <typename KeyOf>
 void NodeTreeModel<Row>::syncChildren(
     const QModelIndex& index, Node& current, Node& wanted, KeyOf keyOf) {
-    if (current.makeUnmade && wanted.makeUnmade) {
-        // Rows nobody has seen yet are simply the new ones; only the made rows are told.
-        current.makeUnmade = std::exchange(wanted.makeUnmade, nullptr);
-        current.unmadeCount = std::exchange(wanted.unmadeCount, 0);
-    } else {
-        make(current);
-        make(wanted);
+    const auto key = [&keyOf](const std::shared_ptr<Node>& node) { return keyOf(node->row); };
+    if (current.makeUnmade) {
+        // Nobody has seen these rows, and what they were made from may have changed: they
+        // become the wanted ones silently while the rows before them stay, else they go
+        // silently and the wanted ones are told as new.
+        const bool madeRowsStay = wanted.makeUnmade
+            && std::ranges::equal(current.children, wanted.children, {}, key, key);
+        current.makeUnmade = madeRowsStay ? std::exchange(wanted.makeUnmade, nullptr) : nullptr;
+        current.unmadeCount = madeRowsStay ? std::exchange(wanted.unmadeCount, 0) : 0;
     }
+    make(wanted);
     syncRows(
-        index, current.children, wanted.children,
-        [&keyOf](const std::shared_ptr<Node>& node) { return keyOf(node->row); },
+        index, current.children, wanted.children, key,
         [this, &keyOf](const QModelIndex& at, std::shared_ptr<Node>& node,
             const std::shared_ptr<Node>& target) {
             const bool changed = node->row != target->row;

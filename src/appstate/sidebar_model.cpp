@@ -179,8 +179,10 @@ private:
             const bool placeUsesClaude = state.aiMode(projectId, parentId) == AIMode::claude;
             QList<Row> rows;
             rows.reserve(filed.size());
-            for (const auto at : filed)
-                rows.append(itemRow(state.sessions.at(at), placeUsesClaude, level));
+            for (const auto at : filed) {
+                if (at < state.sessions.size())
+                    rows.append(itemRow(state.sessions.at(at), placeUsesClaude, level));
+            }
             return rows;
         };
     }

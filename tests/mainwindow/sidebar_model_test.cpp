@@ -5,6 +5,7 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include "appstate/item_drag.h"
 #include "appstate/sidebar_model.h"
@@ -237,9 +238,11 @@ TEST_F(SidebarRows, DropsFileOnlyItemsDraggedInsideThisProcess) {
 }
 
 TEST_F(SidebarLibrary, ItemRowsOfUnopenedPlacesAreMadeFromTheItemsAsTheyAreWhenAskedFor) {
-    // No view and no tester asks for its rows: the items' rows wait while the library changes
-    // in place and by moves.
+    // Only a view of the topics asks for rows: the items' rows wait while the library changes
+    // in place, by moves and by a new group before them.
     SidebarModel lazy(*state);
+    QTreeView view;
+    view.setModel(&lazy);
     EXPECT_TRUE(lazy.hasChildren(lazy.indexOf(QStringLiteral("p:beta"))));
     EXPECT_FALSE(lazy.hasChildren(lazy.indexOf(QStringLiteral("p:gamma"))));
     LibraryFixture::writeStatus(QStringLiteral("i-ready"), "error");
@@ -247,6 +250,7 @@ TEST_F(SidebarLibrary, ItemRowsOfUnopenedPlacesAreMadeFromTheItemsAsTheyAreWhenA
     state->assign(*state->item(QStringLiteral("i-inbox1")), QStringLiteral("beta"), std::nullopt);
     LibraryFixture::writeStatus(QStringLiteral("i-beta"), "error");
     state->reloadSessions();
+    ASSERT_TRUE(state->addGroup(QStringLiteral("beta"), std::nullopt, QStringLiteral("Nowa")));
 
     const SidebarModel fresh(*state);
     EXPECT_EQ(outline(lazy), outline(fresh));
