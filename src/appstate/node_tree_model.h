@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <QList>
@@ -12,10 +14,16 @@ template <typename Row> struct TreeNode {
     TreeNode* parent = nullptr;
     // Shared only while a sync hands new rows over from the tree it was given.
     QList<std::shared_ptr<TreeNode>> children;
+    // Rows that follow `children` but are made only once a view asks for them, so the rows
+    // under places nobody opens cost nothing: how many, and how to make them.
+    qsizetype unmadeCount = 0;
+    std::function<QList<Row>()> makeUnmade = {};
 };
 
 // A one-column tree model over rows that the subclass builds afresh from AppState; syncTree
 // applies a new tree row by row (see SyncedItemModel), matching siblings by key. `Row` needs ==.
+// A node's unmade rows are made when their number or one of them is first asked for
+// (rowCount, index); until then a sync replaces them silently, as nobody has seen them.
 // A model whose row is only declared in its header instantiates the template in its source,
 // after the row's definition, and declares that instantiation extern in the header.
 template <typename Row> class NodeTreeModel : public SyncedItemModel {
@@ -24,6 +32,7 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
 
 protected:
     using Node = TreeNode<Row>;
@@ -35,22 +44,32 @@ protected:
     // The node of `index`; the invisible root for an invalid one.
     const Node& nodeAt(const QModelIndex& index) const;
     // Makes the tree equal to `wanted`; `keyOf(row)` names a row among its siblings.
-    template <typename KeyOf> void syncTree(const Node& wanted, KeyOf keyOf);
+    template <typename KeyOf> void syncTree(Node& wanted, KeyOf keyOf);
     // Replaces the row at `index` alone, telling views when it differs.
     void setRow(const QModelIndex& index, Row row);
 
+    // Whether the rows under `index` are all made.
+    bool isMade(const QModelIndex& index) const { return !nodeAt(index).makeUnmade; }
+
 private:
+    // Makes the node's unmade rows: a view asked for them. Not a change of the model.
+    static void make(const Node& node);
     template <typename KeyOf>
-    void syncChildren(const QModelIndex& index, Node& current, const Node& wanted, KeyOf keyOf);
+    void syncChildren(const QModelIndex& index, Node& current, Node& wanted, KeyOf keyOf);
 
     std::unique_ptr<Node> m_root;
 };
 
 template <typename Row>
 QModelIndex NodeTreeModel<Row>::index(int row, int column, const QModelIndex& parent) const {
-    if (!hasIndex(row, column, parent))
+    const auto& node = nodeAt(parent);
+    // The made rows are reached without making the others (a sync refreshes them so).
+    if (row < 0 || column != 0 || parent.column() > 0
+        || row >= node.children.size() + node.unmadeCount)
         return {};
-    return createIndex(row, column, nodeAt(parent).children[row].get());
+    if (row >= node.children.size())
+        make(node);
+    return createIndex(row, column, node.children[row].get());
 }
 
 template <typename Row> QModelIndex NodeTreeModel<Row>::parent(const QModelIndex& child) const {
@@ -70,11 +89,32 @@ template <typename Row> QModelIndex NodeTreeModel<Row>::parent(const QModelIndex
 template <typename Row> int NodeTreeModel<Row>::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0)
         return 0;
-    return int(nodeAt(parent).children.size());
+    const auto& node = nodeAt(parent);
+    make(node);
+    return int(node.children.size());
 }
 
 template <typename Row> int NodeTreeModel<Row>::columnCount(const QModelIndex&) const {
     return 1;
+}
+
+template <typename Row> bool NodeTreeModel<Row>::hasChildren(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return false;
+    const auto& node = nodeAt(parent);
+    return !node.children.isEmpty() || node.unmadeCount > 0;
+}
+
+template <typename Row> void NodeTreeModel<Row>::make(const Node& node) {
+    if (!node.makeUnmade)
+        return;
+    // The rows were there all along for whoever asks: only their storage is filled in.
+    auto& filled = const_cast<Node&>(node);
+    const auto rows = std::exchange(filled.makeUnmade, nullptr)();
+    filled.unmadeCount = 0;
+    filled.children.reserve(filled.children.size() + rows.size());
+    for (const auto& row : rows)
+        filled.children.append(std::make_shared<Node>(Node{row, &filled, {}}));
 }
 
 template <typename Row>
@@ -92,17 +132,27 @@ template <typename Row> void NodeTreeModel<Row>::setRow(const QModelIndex& index
 
 template <typename Row>
 template <typename KeyOf>
-void NodeTreeModel<Row>::syncTree(const Node& wanted, KeyOf keyOf) {
+void NodeTreeModel<Row>::syncTree(Node& wanted, KeyOf keyOf) {
     syncChildren(QModelIndex(), *m_root, wanted, keyOf);
 }
 
 template <typename Row>
 template <typename KeyOf>
 void NodeTreeModel<Row>::syncChildren(
-    const QModelIndex& index, Node& current, const Node& wanted, KeyOf keyOf) {
+    const QModelIndex& index, Node& current, Node& wanted, KeyOf keyOf) {
+    const auto key = [&keyOf](const std::shared_ptr<Node>& node) { return keyOf(node->row); };
+    if (current.makeUnmade) {
+        // Nobody has seen these rows, and what they were made from may have changed: they
+        // become the wanted ones silently while the rows before them stay, else they go
+        // silently and the wanted ones are told as new.
+        const bool madeRowsStay = wanted.makeUnmade
+            && std::ranges::equal(current.children, wanted.children, {}, key, key);
+        current.makeUnmade = madeRowsStay ? std::exchange(wanted.makeUnmade, nullptr) : nullptr;
+        current.unmadeCount = madeRowsStay ? std::exchange(wanted.unmadeCount, 0) : 0;
+    }
+    make(wanted);
     syncRows(
-        index, current.children, wanted.children,
-        [&keyOf](const std::shared_ptr<Node>& node) { return keyOf(node->row); },
+        index, current.children, wanted.children, key,
         [this, &keyOf](const QModelIndex& at, std::shared_ptr<Node>& node,
             const std::shared_ptr<Node>& target) {
             const bool changed = node->row != target->row;

@@ -31,15 +31,33 @@ struct SidebarRow {
 
 template class NodeTreeModel<SidebarRow>;
 
-// Builds the wanted tree from AppState in one pass over the items.
+namespace {
+
+// Where items are filed, as a hash key.
+struct FiledPlace {
+    QString projectId;
+    std::optional<QString> groupId;
+
+    bool operator==(const FiledPlace&) const = default;
+    friend size_t qHash(const FiledPlace& place, size_t seed = 0) {
+        return qHashMulti(
+            seed, place.projectId, place.groupId.has_value(), place.groupId.value_or(QString()));
+    }
+};
+
+} // namespace
+
+// Builds the wanted tree from AppState in one pass over the items. The rows of the items under
+// a topic or group are made only when a view first asks for them (see NodeTreeModel).
 class SidebarModel::Builder {
 public:
     using Row = SidebarRow;
 
     explicit Builder(const AppState& state)
         : m_state(state) {
-        for (const auto& item : state.sessions)
-            m_filed[placeKey(item.meta.projectId, item.meta.groupId)].append(&item);
+        const auto& items = state.sessions;
+        for (qsizetype at = 0; at < items.size(); ++at)
+            m_filed[{items.at(at).meta.projectId, items.at(at).meta.groupId}].append(at);
     }
 
     std::unique_ptr<Node> build() const {
@@ -77,7 +95,7 @@ public:
             auto node = add(projectRow(project));
             QSet<QString> placed;
             addChildren(*node, project, std::nullopt, 1, placed);
-            node->row.hasChildren = !node->children.isEmpty();
+            node->row.hasChildren = hasChildren(*node);
         }
         if (const auto entries = m_state.config.trash.value_or(QList<TrashEntry>{}).size();
             entries > 0) {
@@ -90,8 +108,8 @@ public:
     }
 
 private:
-    static QString placeKey(const QString& projectId, const std::optional<QString>& groupId) {
-        return projectId + u'\n' + (groupId ? u'g' + *groupId : QString());
+    static bool hasChildren(const Node& node) {
+        return !node.children.isEmpty() || node.unmadeCount > 0;
     }
 
     static Row place(
@@ -149,15 +167,24 @@ private:
                          .dropPlace = Place{project.id, group.id}},
                     &parent, {}});
             addChildren(*node, project, group.id, level + 1, placed);
-            node->row.hasChildren = !node->children.isEmpty();
+            node->row.hasChildren = hasChildren(*node);
             parent.children.append(std::move(node));
         }
-        // Worked out once for the place: the library's items are many.
-        const bool placeUsesClaude = m_state.aiMode(project.id, parentId) == AIMode::claude;
-        for (const auto* item : m_filed.value(placeKey(project.id, parentId))) {
-            parent.children.append(
-                std::make_shared<Node>(Node{itemRow(*item, placeUsesClaude, level), &parent, {}}));
-        }
+        // Positions in the items: a change that moves none keeps them (see ItemsChange), any
+        // other builds the tree anew.
+        const auto filed = m_filed.value({project.id, parentId});
+        parent.unmadeCount = filed.size();
+        parent.makeUnmade = [&state = m_state, filed, projectId = project.id, parentId, level] {
+            // Worked out once for the place: the library's items are many.
+            const bool placeUsesClaude = state.aiMode(projectId, parentId) == AIMode::claude;
+            QList<Row> rows;
+            rows.reserve(filed.size());
+            for (const auto at : filed) {
+                if (at < state.sessions.size())
+                    rows.append(itemRow(state.sessions.at(at), placeUsesClaude, level));
+            }
+            return rows;
+        };
     }
 
 public:
@@ -179,7 +206,7 @@ public:
 
 private:
     const AppState& m_state;
-    QHash<QString, QList<const SessionItem*>> m_filed; // items by place, newest first
+    QHash<FiledPlace, QList<qsizetype>> m_filed; // positions of items by place, newest first
 };
 
 SidebarModel::SidebarModel(AppState& state, QObject* parent)
@@ -199,9 +226,11 @@ QModelIndex SidebarModel::indexOf(const QString& key) const {
 }
 
 QModelIndex SidebarModel::findKey(const QModelIndex& parent, const QString& key) const {
-    // Item rows are the many: they are looked at only for an item's key.
+    // Item rows are the many: they are looked at (and made) only for an item's key. Topics and
+    // groups come before the items of their place and are always made.
     const bool itemKey = key.startsWith(QStringLiteral("i:"));
-    for (int row = 0; row < rowCount(parent); ++row) {
+    const int rows = itemKey ? rowCount(parent) : int(nodeAt(parent).children.size());
+    for (int row = 0; row < rows; ++row) {
         const auto& candidate = nodeAt(parent).children.at(row)->row;
         if (candidate.kind == Kind::item && !itemKey)
             continue;
@@ -370,15 +399,17 @@ bool SidebarModel::refreshItemRows(const ItemsChange& change) {
         QStringList path{QStringLiteral("p:") + item.meta.projectId};
         for (const auto& group : m_state.groupPath(item.meta.groupId, item.meta.projectId))
             path.append(QStringLiteral("g:") + group.id);
-        path.append(QStringLiteral("i:") + item.id);
-        QModelIndex at;
+        QModelIndex place;
         for (const auto& key : std::as_const(path)) {
-            at = childWithKey(at, key);
-            if (!at.isValid())
-                break;
+            place = childWithKey(place, key);
+            if (!place.isValid())
+                return false; // a place the tree does not show as its path says: built anew
         }
+        if (!isMade(place))
+            continue; // its rows will be made from the items as they are then
+        const auto at = childWithKey(place, QStringLiteral("i:") + item.id);
         if (!at.isValid())
-            return false; // a place the tree does not show as its path says: built anew
+            return false;
         const bool placeUsesClaude
             = m_state.aiMode(item.meta.projectId, item.meta.groupId) == AIMode::claude;
         setRow(at, Builder::itemRow(item, placeUsesClaude, nodeAt(at).row.level));

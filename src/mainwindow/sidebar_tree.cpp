@@ -49,6 +49,7 @@ SidebarTree::SidebarTree(SidebarModel& model, QWidget* parent)
     });
 
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &SidebarTree::applyExpansion);
+    connect(this, &QTreeView::expanded, this, &SidebarTree::followExpanded);
     for (const auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(&m_model, change, this, &SidebarTree::updateSpinner);
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &SidebarTree::updateSpinner);
@@ -79,9 +80,13 @@ void SidebarTree::applyExpansion(const QModelIndex& parent, int first, int last)
         const auto index = m_model.index(row, 0, parent);
         if (m_expanded.contains(index.data(SidebarModel::KeyRole).toString()))
             expand(index);
-        if (const auto below = m_model.rowCount(index); below > 0)
-            applyExpansion(index, 0, below - 1);
     }
+}
+
+void SidebarTree::followExpanded(const QModelIndex& index) {
+    // Only now: asking for the rows under a closed row would make them.
+    if (const auto below = m_model.rowCount(index); below > 0)
+        applyExpansion(index, 0, below - 1);
 }
 
 bool SidebarTree::showsBusyItem(const QModelIndex& parent) const {

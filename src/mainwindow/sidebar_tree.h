@@ -49,8 +49,10 @@ private:
     void followPointer();
     void clearHover();
     void setDropTarget(const QModelIndex& index);
-    // Opens the inserted rows (and rows below them) whose keys are kept open.
+    // Opens the inserted rows whose keys are kept open; the rows below an open row follow as it
+    // opens (followExpanded).
     void applyExpansion(const QModelIndex& parent, int first, int last);
+    void followExpanded(const QModelIndex& index);
     // Turns the spinner while a visible item is being processed.
     void updateSpinner();
     bool showsBusyItem(const QModelIndex& parent) const;

@@ -17,11 +17,19 @@
 
 namespace {
 
-// Everything a row shows, hashed: a row whose key stays is kept as it is.
-LazyRows::Key keyOf(const NoteResult::ChangeRequest& cr, const SessionItem& item,
-    const QString& itemTitle, const QString& projectName) {
-    return qHashMulti(0, item.id, cr.id, cr.title, cr.priority.value_or(QString()), itemTitle,
-        projectName, item.meta.startedAt.toMSecsSinceEpoch());
+// Everything a row shows, hashed: a row whose key stays is kept as it is. What the rows of one
+// item share is hashed once, as `itemKey`.
+LazyRows::Key keyOf(const NoteResult::ChangeRequest& cr, size_t itemKey) {
+    return qHashMulti(itemKey, cr.id, cr.title, cr.priority.value_or(QString()));
+}
+
+// The request of that id in the item, or null.
+const NoteResult::ChangeRequest* findRequest(const SessionItem& item, const QString& crId) {
+    if (!item.result || !item.result->changeRequests)
+        return nullptr;
+    const auto& requests = *item.result->changeRequests;
+    const auto found = std::ranges::find(requests, crId, &NoteResult::ChangeRequest::id);
+    return found == requests.cend() ? nullptr : &*found;
 }
 
 } // namespace
@@ -57,6 +65,7 @@ bool TodoList::isUrgent(const std::optional<QString>& priority) {
 
 QWidget* TodoList::makeRow(const Entry& entry) {
     const auto item = m_state.item(entry.itemId);
+    const auto* cr = item ? findRequest(*item, entry.crId) : nullptr;
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -69,10 +78,10 @@ QWidget* TodoList::makeRow(const Entry& entry) {
                 m_state.toggleDone(cr, *current);
         }));
     // The title shrinks first when the row is narrow; the chip keeps its width.
-    auto* title = new OneLineLabel(entry.title, Theme::text(15), Theme::ink());
+    auto* title = new OneLineLabel(cr ? cr->title : QString(), Theme::text(15), Theme::ink());
     title->setMinimumWidth(40);
     row->addWidget(title);
-    if (isUrgent(entry.priority))
+    if (cr && isUrgent(cr->priority))
         row->addWidget(plainLabel(L(QStringLiteral("pilne")),
             Theme::text(11, Theme::Weight::medium), Theme::systemRed()));
     row->addStretch(1);
@@ -133,17 +142,16 @@ bool TodoList::followInPlace(const ItemsChange& change) {
 
 void TodoList::appendEntries(
     const SessionItem& item, QList<Entry>& entries, QList<LazyRows::Key>& keys) const {
-    QString itemTitle;
-    QString projectName;
+    std::optional<size_t> itemKey;
     AppState::visitOpenRequests(item, [&](const NoteResult::ChangeRequest& cr) {
-        if (itemTitle.isNull()) {
-            itemTitle = item.title();
+        if (!itemKey) {
             const auto project
                 = m_showProject ? m_state.project(item.meta.projectId) : std::nullopt;
-            projectName = project ? project->name : QString();
+            itemKey = qHashMulti(0, item.id, item.title(), project ? project->name : QString(),
+                item.meta.startedAt.toMSecsSinceEpoch());
         }
-        entries.append(Entry{item.id, cr.id, cr.title, cr.priority});
-        keys.append(keyOf(cr, item, itemTitle, projectName));
+        entries.append(Entry{item.id, cr.id});
+        keys.append(keyOf(cr, *itemKey));
     });
 }
 

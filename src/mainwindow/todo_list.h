@@ -34,12 +34,10 @@ signals:
 
 private:
     // What a row needs of an open request; the rest is looked up when the row is made, so a
-    // reload does not copy every item with open requests.
+    // reload does not copy every open request of the library.
     struct Entry {
         QString itemId;
         QString crId;
-        QString title;
-        std::optional<QString> priority;
     };
 
     void follow();

@@ -26,6 +26,9 @@ public:
         : m_state(state)
         , m_item(item) { }
 
+    // The item as the entry shows it.
+    const SessionItem& item() const { return m_item; }
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         // Not exec(), and not a child of the entry: a chosen entry can file the item away and
@@ -64,7 +67,7 @@ TriageList::TriageList(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_followed(state)
-    , m_rows(new LazyRows([this](int index) { return makeEntry(m_items.at(index)); })) {
+    , m_rows(new LazyRows([this](int index) { return makeEntry(index); })) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_rows);
@@ -79,22 +82,18 @@ TriageList::TriageList(AppState& state, QWidget* parent)
 }
 
 QWidget* TriageList::entry(const QString& itemId) const {
-    for (int index = 0; index < m_items.size(); ++index) {
-        if (m_items.at(index).id == itemId)
-            return m_rows->rowAt(index);
-    }
-    return nullptr;
+    const auto index = m_ids.indexOf(itemId);
+    return index >= 0 ? m_rows->rowAt(int(index)) : nullptr;
 }
 
 QStringList TriageList::itemIds() const {
-    QStringList ids;
-    ids.reserve(m_items.size());
-    for (const auto& item : m_items)
-        ids.append(item.id);
-    return ids;
+    return m_ids;
 }
 
-QWidget* TriageList::makeEntry(const SessionItem& item) {
+QWidget* TriageList::makeEntry(int index) {
+    // Made between a change of the items and this list's follow, an entry of an item gone
+    // meanwhile is empty until the follow drops it.
+    const auto item = m_state.item(m_ids.at(index)).value_or(SessionItem{});
     auto* entry = new Entry(m_state, item);
     auto* column = new QVBoxLayout(entry);
     column->setContentsMargins(0, 4, 0, 4);
@@ -114,25 +113,31 @@ void TriageList::followItems() {
 }
 
 void TriageList::follow() {
-    QHash<QString, const SessionItem*> before;
-    for (const auto& item : std::as_const(m_items))
-        before.insert(item.id, &item);
-    QList<SessionItem> items;
+    // Only made entries show their item; the others are made from the item as it is then.
+    QHash<QString, const SessionItem*> shown;
+    for (const auto* row : m_rows->madeRows()) {
+        const auto& item = static_cast<const Entry*>(row)->item();
+        shown.insert(item.id, &item);
+    }
+    QStringList ids;
     QList<LazyRows::Key> keys;
     QHash<QString, int> versions;
+    ids.reserve(m_ids.size());
+    keys.reserve(m_ids.size());
+    versions.reserve(m_ids.size());
     m_state.visitScope(Nav::inbox(), [&](const SessionItem& item) {
         // An entry whose item changed (title, status, suggestion) is drawn again.
         auto version = m_versions.value(item.id);
-        if (const auto* shown = before.value(item.id); shown && !(*shown == item))
+        if (const auto* drawn = shown.value(item.id); drawn && !(*drawn == item))
             ++version;
         versions.insert(item.id, version);
-        items.append(item);
+        ids.append(item.id);
         keys.append(qHashMulti(0, item.id, version));
         return true;
     });
     m_versions = std::move(versions);
-    const bool recount = items.size() != m_items.size();
-    m_items = std::move(items);
+    const bool recount = ids.size() != m_ids.size();
+    m_ids = std::move(ids);
     m_rows->setKeys(keys);
     if (recount)
         emit countChanged(count());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include "appstate/items_revision.h"
@@ -19,7 +19,7 @@ class TriageList : public QWidget {
 public:
     explicit TriageList(AppState& state, QWidget* parent = nullptr);
 
-    int count() const { return int(m_items.size()); }
+    int count() const { return int(m_ids.size()); }
     // The entry of an item, or null while it is not made.
     QWidget* entry(const QString& itemId) const;
     // Every item listed, in order, made or not.
@@ -33,11 +33,13 @@ private:
     void follow();
     // After itemsChanged: follows unless the change left the inbox alone.
     void followItems();
-    QWidget* makeEntry(const SessionItem& item);
+    QWidget* makeEntry(int index);
 
     AppState& m_state;
     ItemsRevision m_followed;
     LazyRows* m_rows;
-    QList<SessionItem> m_items; // as the entries show them
+    // The inbox's item ids in order: an entry reads its item only when it is made, as the
+    // inbox can hold thousands of items.
+    QStringList m_ids;
     QHash<QString, int> m_versions; // item id → how often its entry was drawn again
 };

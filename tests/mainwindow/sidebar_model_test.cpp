@@ -5,6 +5,7 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include "appstate/item_drag.h"
 #include "appstate/sidebar_model.h"
@@ -234,4 +235,33 @@ TEST_F(SidebarRows, DropsFileOnlyItemsDraggedInsideThisProcess) {
     EXPECT_EQ(moved->meta.groupId, QStringLiteral("g-mid"));
     EXPECT_EQ(value("inbox", SidebarModel::BadgeRole), QVariant(1));
     EXPECT_TRUE(row("i:i-inbox1").isValid());
+}
+
+TEST_F(SidebarLibrary, ItemRowsOfUnopenedPlacesAreMadeFromTheItemsAsTheyAreWhenAskedFor) {
+    // Only a view of the topics asks for rows: the items' rows wait while the library changes
+    // in place, by moves and by a new group before them.
+    SidebarModel lazy(*state);
+    QTreeView view;
+    view.setModel(&lazy);
+    EXPECT_TRUE(lazy.hasChildren(lazy.indexOf(QStringLiteral("p:beta"))));
+    EXPECT_FALSE(lazy.hasChildren(lazy.indexOf(QStringLiteral("p:gamma"))));
+    LibraryFixture::writeStatus(QStringLiteral("i-ready"), "error");
+    state->reloadSessions();
+    state->assign(*state->item(QStringLiteral("i-inbox1")), QStringLiteral("beta"), std::nullopt);
+    LibraryFixture::writeStatus(QStringLiteral("i-beta"), "error");
+    state->reloadSessions();
+    ASSERT_TRUE(state->addGroup(QStringLiteral("beta"), std::nullopt, QStringLiteral("Nowa")));
+
+    const SidebarModel fresh(*state);
+    EXPECT_EQ(outline(lazy), outline(fresh));
+    for (const auto* id : {"i:i-ready", "i:i-beta", "i:i-inbox1", "i:i-done"}) {
+        EXPECT_EQ(lazy.indexOf(QString::fromUtf8(id)).data(SidebarModel::StatusRole),
+            fresh.indexOf(QString::fromUtf8(id)).data(SidebarModel::StatusRole))
+            << id;
+    }
+    EXPECT_EQ(lazy.indexOf(QStringLiteral("i:i-ready"))
+                  .data(SidebarModel::StatusRole)
+                  .value<SessionStatus>(),
+        SessionStatus::error);
+    QAbstractItemModelTester tester(&lazy, QAbstractItemModelTester::FailureReportingMode::Fatal);
 }
