@@ -8,6 +8,19 @@
 
 #include "library/when_finished.h"
 
+namespace {
+
+// Off the GUI thread: the file's waveform, stored for its next page here, since a synced write
+// waits for the disk.
+QList<float> computeWaveform(const QString& audioPath, const QString& cachePath) {
+    auto samples = Waveform::compute(audioPath, AudioPlayerModel::bars);
+    if (!samples.isEmpty())
+        Waveform::writeCache(cachePath, samples);
+    return samples;
+}
+
+} // namespace
+
 AudioPlayerModel::AudioPlayerModel(PlaybackBackendFactory backends, QObject* parent)
     : QObject(parent)
     , m_backends(std::move(backends)) {
@@ -42,14 +55,12 @@ void AudioPlayerModel::load(const QString& audioPath, const QString& cachePath) 
         emit samplesChanged();
         return;
     }
-    whenFinished(QtConcurrent::run([audioPath] { return Waveform::compute(audioPath, bars); }),
-        this, [this, generation, cachePath](const QList<float>& samples) {
+    whenFinished(QtConcurrent::run(computeWaveform, audioPath, cachePath), this,
+        [this, generation](const QList<float>& samples) {
             if (generation != m_generation)
                 return; // a later load has taken over
             m_samples = samples;
             emit samplesChanged();
-            if (!samples.isEmpty())
-                Waveform::writeCache(cachePath, samples);
         });
 }
 

@@ -183,5 +183,8 @@ TEST(AudioPlayerModel, LateWaveformOfAnEarlierLoadIsDropped) {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.samples(), other);
-    EXPECT_FALSE(QFile::exists(dir.filePath("waveform.json")));
+    // Still stored beside its own file, for that file's next page.
+    const auto stored = Waveform::readCache(dir.filePath("waveform.json"), AudioPlayerModel::bars);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NE(*stored, other);
 }
