@@ -104,6 +104,7 @@ TranscriptRows::~TranscriptRows() = default;
 
 void TranscriptRows::setRows(const QList<TranscriptRow>& rows) {
     m_rows = rows;
+    m_measured.clear();
     m_hovered = -1;
     if (m_editing && *m_editing >= m_rows.size())
         cancelEditing();
@@ -123,6 +124,8 @@ void TranscriptRows::setRowText(qsizetype index, const QString& text) {
     if (index < 0 || index >= m_rows.size())
         return;
     m_rows[index].text = text;
+    if (!m_measured.isEmpty())
+        m_measured[index] = TranscriptWrap::MeasuredText(text);
     invalidateLayout();
     update();
 }
@@ -131,8 +134,15 @@ int TranscriptRows::textWidth(int width) const {
     return std::max(width - kTextLeft - kGap - kPencil - kTrailing, 40);
 }
 
-int TranscriptRows::textHeight(const QString& text, int width) const {
-    return wrappedHeight(TranscriptWrap::lines(text, width).size());
+int TranscriptRows::textHeight(qsizetype row, int width) const {
+    if (m_editing == row)
+        return wrappedHeight(TranscriptWrap::lines(m_editor->toPlainText(), width).size());
+    if (m_measured.isEmpty()) {
+        m_measured.reserve(m_rows.size());
+        for (const auto& each : m_rows)
+            m_measured.append(TranscriptWrap::MeasuredText(each.text));
+    }
+    return wrappedHeight(m_measured[row].lineCount(width));
 }
 
 const QList<int>& TranscriptRows::tops(int width) const {
@@ -149,8 +159,7 @@ const QList<int>& TranscriptRows::tops(int width) const {
         const auto& row = m_rows[i];
         if (row.speaker)
             y += speakerHeight() + kSpeakerGap;
-        const auto& text = m_editing == i ? m_editor->toPlainText() : row.text;
-        y += 2 * kLinePadding + std::max(kTimeCellHeight, textHeight(text, column));
+        y += 2 * kLinePadding + std::max(kTimeCellHeight, textHeight(i, column));
     }
     tops[m_rows.size()] = y;
     return *m_tops.insert(width, tops);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "itempage/transcript_wrap.h"
+
 class AudioPlayerModel;
 class QPlainTextEdit;
 class QTimer;
@@ -74,7 +76,8 @@ private:
     const QList<int>& tops(int width) const;
     void invalidateLayout();
     int textWidth(int width) const;
-    int textHeight(const QString& text, int width) const;
+    // The height of row `row`'s text, or of the text being typed into it.
+    int textHeight(qsizetype row, int width) const;
     QRect lineRect(qsizetype index) const;
     QRect speakerRect(qsizetype index) const;
     QRect pencilRect(qsizetype index) const;
@@ -99,4 +102,5 @@ private:
     QList<qsizetype> m_active; // rows drawn as active, to repaint only what changes
 
     mutable QHash<int, QList<int>> m_tops; // by width, until the rows or a text change
+    mutable QList<TranscriptWrap::MeasuredText> m_measured; // the rows' texts, measured once
 };

@@ -75,6 +75,23 @@ bool isSpace(QChar c) {
     return c == u' ' || c == u'\n' || c == u'\t';
 }
 
+// A word of a text and the spaces after it, from `from`.
+struct WordAt {
+    qsizetype start = 0;
+    qsizetype end = 0; // of the word
+    qsizetype next = 0; // after its spaces
+};
+
+WordAt wordAt(const QString& text, qsizetype from) {
+    auto end = from;
+    while (end < text.size() && !isSpace(text.at(end)))
+        ++end;
+    auto next = end;
+    while (next < text.size() && isSpace(text.at(next)))
+        ++next;
+    return {from, end, next};
+}
+
 } // namespace
 
 const QFont& font() {
@@ -95,12 +112,9 @@ QList<Span> lines(const QString& text, qreal width) {
     qsizetype i = 0;
     const auto n = text.size();
     while (i < n) {
-        auto j = i;
-        while (j < n && !isSpace(text.at(j)))
-            ++j;
-        auto k = j;
-        while (k < n && isSpace(text.at(k)))
-            ++k;
+        const auto found = wordAt(text, i);
+        const auto j = found.end;
+        const auto k = found.next;
         const auto word = QStringView(text).mid(i, j - i);
         QList<Cut> cuts;
         if (word.size() > kRememberedPiece)
@@ -141,6 +155,36 @@ QList<Span> lines(const QString& text, qreal width) {
     }
     lines.append({lineStart, n - lineStart});
     return lines;
+}
+
+MeasuredText::MeasuredText(const QString& text)
+    : m_text(text) {
+    const qreal space = pieceAdvance(u" ");
+    for (qsizetype i = 0; i < text.size();) {
+        const auto word = wordAt(text, i);
+        const auto piece = QStringView(text).mid(word.start, word.end - word.start);
+        const auto advance
+            = piece.size() > kRememberedPiece ? cutsOf(piece).last().advance : pieceAdvance(piece);
+        m_words.append({advance, space * (word.next - word.end)});
+        m_widest = std::max(m_widest, advance);
+        i = word.next;
+    }
+}
+
+qsizetype MeasuredText::lineCount(qreal width) const {
+    // A word wider than the line is cut into pieces: only `lines` knows where.
+    if (m_widest > width)
+        return lines(m_text, width).size();
+    qsizetype count = 1;
+    qreal lineWidth = 0;
+    for (const auto& word : m_words) {
+        if (lineWidth > 0 && lineWidth + word.advance > width) {
+            ++count;
+            lineWidth = 0;
+        }
+        lineWidth += word.advance + word.spaceAfter;
+    }
+    return count;
 }
 
 } // namespace TranscriptWrap

@@ -27,4 +27,24 @@ struct Span {
 // after a hyphen), else between graphemes. Linear in the text's length, whatever its words.
 QList<Span> lines(const QString& text, qreal width);
 
+// A text whose words are measured once, so that its lines are counted at any width without
+// measuring it again: layouts ask a long transcript's height at several widths.
+class MeasuredText {
+public:
+    explicit MeasuredText(const QString& text);
+
+    // As many as `lines` gives at that width.
+    qsizetype lineCount(qreal width) const;
+
+private:
+    struct Word {
+        qreal advance = 0;
+        qreal spaceAfter = 0;
+    };
+
+    QString m_text;
+    QList<Word> m_words;
+    qreal m_widest = 0;
+};
+
 } // namespace TranscriptWrap

@@ -83,4 +83,23 @@ TEST(TranscriptWrap, LinesFitTheColumnAndBreakWhereTheyMay) {
     }
 }
 
+TEST(TranscriptWrap, MeasuredTextCountsTheLinesThatLinesGivesAtEveryWidth) {
+    Snapshot::useTheme();
+    const QString texts[] = {
+        QStringLiteral("Dzień dobry, dzwonię w sprawie koszyka w sklepie, bo klient nie widzi "
+                       "kosztu dostawy przed płatnością."),
+        QStringLiteral("  spacje na początku,   kilka naraz i na końcu  "),
+        QStringLiteral("Zobacz ") + UnspacedText::link() + QStringLiteral(" teraz"),
+        UnspacedText::chinese().repeated(3),
+        QStringLiteral("Krótko."),
+        QString(),
+    };
+    for (const auto& text : texts) {
+        const TranscriptWrap::MeasuredText measured(text);
+        for (const qreal width : {40.0, 77.5, 150.0, 300.0, 381.0, 640.0, 5000.0})
+            EXPECT_EQ(measured.lineCount(width), TranscriptWrap::lines(text, width).size())
+                << text.left(30).toStdString() << " at " << width;
+    }
+}
+
 } // namespace
