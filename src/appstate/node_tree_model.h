@@ -18,6 +18,9 @@ template <typename Row> struct TreeNode {
     // under places nobody opens cost nothing: how many, and how to make them.
     qsizetype unmadeCount = 0;
     std::function<QList<Row>()> makeUnmade = {};
+
+    // Whether rows follow, made or not.
+    bool hasRows() const { return !children.isEmpty() || unmadeCount > 0; }
 };
 
 // A one-column tree model over rows that the subclass builds afresh from AppState; syncTree
@@ -101,8 +104,7 @@ template <typename Row> int NodeTreeModel<Row>::columnCount(const QModelIndex&) 
 template <typename Row> bool NodeTreeModel<Row>::hasChildren(const QModelIndex& parent) const {
     if (parent.column() > 0)
         return false;
-    const auto& node = nodeAt(parent);
-    return !node.children.isEmpty() || node.unmadeCount > 0;
+    return nodeAt(parent).hasRows();
 }
 
 template <typename Row> void NodeTreeModel<Row>::make(const Node& node) {

@@ -95,7 +95,7 @@ public:
             auto node = add(projectRow(project));
             QSet<QString> placed;
             addChildren(*node, project, std::nullopt, 1, placed);
-            node->row.hasChildren = hasChildren(*node);
+            node->row.hasChildren = node->hasRows();
         }
         if (const auto entries = m_state.config.trash.value_or(QList<TrashEntry>{}).size();
             entries > 0) {
@@ -108,10 +108,6 @@ public:
     }
 
 private:
-    static bool hasChildren(const Node& node) {
-        return !node.children.isEmpty() || node.unmadeCount > 0;
-    }
-
     static Row place(
         const QString& key, const QString& title, const Nav& nav, const QString& icon) {
         return Row{.kind = Kind::place, .key = key, .title = title, .nav = nav, .icon = icon};
@@ -167,7 +163,7 @@ private:
                          .dropPlace = Place{project.id, group.id}},
                     &parent, {}});
             addChildren(*node, project, group.id, level + 1, placed);
-            node->row.hasChildren = hasChildren(*node);
+            node->row.hasChildren = node->hasRows();
             parent.children.append(std::move(node));
         }
         // Positions in the items: a change that moves none keeps them (see ItemsChange), any

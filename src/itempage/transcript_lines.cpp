@@ -15,12 +15,15 @@ namespace {
 
 constexpr double kLead = 0.05; // seconds a line lights up before its start
 
-} // namespace
-
-namespace {
-
 std::optional<QString> srtPath(const SessionItem& item) {
     return Paths::resolveInItem(item.dir, QStringLiteral("transcript.srt"));
+}
+
+FileVersion versionOf(const QString& srt) {
+    const QFileInfo file(srt);
+    if (!file.exists())
+        return {};
+    return {true, file.lastModified(), file.size()};
 }
 
 } // namespace
@@ -31,19 +34,16 @@ QList<NoteResult::Line> load(const SessionItem& item) {
 
 FileVersion version(const SessionItem& item) {
     const auto srt = srtPath(item);
-    if (!srt)
-        return {};
-    const QFileInfo file(*srt);
-    if (!file.exists())
-        return {};
-    return {true, file.lastModified(), file.size()};
+    return srt ? versionOf(*srt) : FileVersion{};
 }
 
 Loaded loadWithVersion(const SessionItem& item) {
-    // Taken first: a file replaced while it is read is read again next time.
-    if (auto fileVersion = version(item); fileVersion.exists) {
-        if (auto lines = parseSRT(*srtPath(item)); !lines.isEmpty())
-            return {std::move(lines), std::move(fileVersion)};
+    if (const auto srt = srtPath(item)) {
+        // Taken first: a file replaced while it is read is read again next time.
+        if (auto fileVersion = versionOf(*srt); fileVersion.exists) {
+            if (auto lines = parseSRT(*srt); !lines.isEmpty())
+                return {std::move(lines), std::move(fileVersion)};
+        }
     }
     if (item.result && item.result->transcript)
         return {*item.result->transcript, {}};
