@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_identity.h"
+#include "itempage/playback_backend.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
                                    : QByteArrayLiteral(VESSAMOOR_TEST_PLATFORM));
     QApplication app(argc, argv);
     AppIdentity::apply();
+    // Players in tests run on the back end the application runs.
+    chooseMediaBackend();
     ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedTests);
     return RUN_ALL_TESTS();
 }
