@@ -28,6 +28,9 @@ TEST(ImportPanels, OpenAtHomeThenWhereFilesWereLastTaken) {
             return;
         folders.append(panel->directory().absolutePath());
         if (take) {
+            // The panel leaves its name field alone while that field has the keyboard focus.
+            if (auto* focused = panel->focusWidget())
+                focused->clearFocus();
             panel->selectFile(file);
             QMetaObject::invokeMethod(panel, "accept");
         } else {

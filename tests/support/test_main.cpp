@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ class IsolatedTests : public ::testing::EmptyTestEventListener {
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override {
+        // Work a test left to the thread pool (a settings write, say) ends inside its home.
+        QThreadPool::globalInstance()->waitForDone();
         restore(m_environment);
         m_home.reset();
     }
