@@ -27,7 +27,7 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
     {
         const InterfaceLanguage polish("pl");
         PhoneSettings page(*state);
-        page.resize(560, 420);
+        page.resize(760, 520); // as the settings window shows it
         EXPECT_TRUE(texts(page).contains(kCode));
         EXPECT_FALSE(texts(page).contains("Ostatnio odebrane"));
         sheet.add(QStringLiteral("before an upload"), &page);
@@ -91,7 +91,7 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         state->phone.heldBackCodes = 3;
         state->phone.lastHeldBackPeer = QStringLiteral("192.168.1.9");
         PhoneSettings page(*state);
-        page.resize(560, 420);
+        page.resize(760, 520); // as the settings window shows it
         EXPECT_TRUE(texts(page).contains("Pairing code"));
         EXPECT_TRUE(
             texts(page).contains("Wrong pairing codes refused: 12 (the last from 192.168.1.7)"));
