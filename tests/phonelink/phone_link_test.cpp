@@ -272,6 +272,46 @@ TEST_F(Link, GuessesFromManyAddressesNeitherFindTheCodeNorKeepThePhoneOut) {
         error("Code held back after too many wrong attempts — see the Phone tab on the computer"));
 }
 
+// Two phones in ordinary use: one types wrong codes, then the user makes a new code and updates
+// only one phone, while the other keeps polling with the old code through several starts of the
+// application. Nobody is locked out, and the tab names the phone that still has the old code.
+TEST_F(Link, TwoPhonesAnOldCodeAndRestartsLockNoOneOut) {
+    const auto helloWith = [](const QString& code) {
+        return QJsonObject{{"type", "hello"}, {"code", code}};
+    };
+    const auto okFrom = [&](const char* phone, const QString& code) {
+        const auto reply = sendFrom(phone, link->port(), helloWith(code)).reply;
+        return reply && reply->value("ok") == true;
+    };
+    const auto restart = [&] {
+        link = std::make_unique<PhoneLink>();
+        link->start(*state);
+    };
+    ASSERT_TRUE(okFrom("127.0.0.2", kCode));
+    ASSERT_TRUE(okFrom("127.0.0.3", kCode));
+    for (int i = 0; i < PairingGuard::kWrongCodesPerKnownPeer; ++i)
+        okFrom("127.0.0.2", QStringLiteral("1%1").arg(i, 5, 10, QLatin1Char('0')));
+    restart();
+    EXPECT_TRUE(okFrom("127.0.0.3", kCode));
+    EXPECT_TRUE(okFrom("127.0.0.4", kCode));
+    EXPECT_TRUE(okFrom("127.0.0.4", kCode));
+    EXPECT_FALSE(okFrom("127.0.0.2", kCode)); // its own allowance is spent, and stays so
+
+    const QString replacement = QStringLiteral("562011");
+    state->updateConfig([&](AppConfig& config) { config.phoneCode = replacement; });
+    EXPECT_TRUE(okFrom("127.0.0.2", replacement));
+    for (int start = 0; start < 6; ++start) {
+        restart();
+        EXPECT_FALSE(okFrom("127.0.0.3", kCode));
+        EXPECT_TRUE(okFrom("127.0.0.2", replacement));
+    }
+    EXPECT_EQ(state->phone.wrongCodes, 6);
+    EXPECT_EQ(state->phone.lastWrongCodePeer, "127.0.0.3");
+    EXPECT_EQ(state->phone.heldBackCodes, 0);
+    EXPECT_TRUE(okFrom("127.0.0.3", replacement));
+    EXPECT_TRUE(okFrom("127.0.0.4", replacement));
+}
+
 // Resident memory of this process in bytes.
 qint64 residentBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
