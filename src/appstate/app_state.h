@@ -118,6 +118,12 @@ struct PhoneStatus {
     // So many wrong codes were compared with the code that phones which have not used it yet
     // can no longer pair with it.
     bool codeRefusesNewPhones = false;
+    // Codes left unchecked since the code was made or the link started, because their address
+    // was paused after wrong codes or had spent the wrong codes allowed for it; the address the
+    // last came from, and until when it is paused (absent when its allowance is spent).
+    int heldBackCodes = 0;
+    std::optional<QString> lastHeldBackPeer;
+    std::optional<QDateTime> heldBackUntil;
     std::optional<QString> lastReceived;
     std::optional<QString> lastImportedId;
 };

@@ -1,6 +1,5 @@
 #include "phonelink/pairing_guard.h"
 
-#include <algorithm>
 #include <utility>
 
 #include <QRandomGenerator>
@@ -27,39 +26,49 @@ bool PairingGuard::sameCode(const QString& given, const QString& stored) {
     return difference == 0 && !b.isEmpty();
 }
 
-bool PairingGuard::checkCode(const QString& peer, const std::optional<QString>& given,
-    const QString& stored, Clock::time_point now) {
+PairingGuard::Verdict PairingGuard::checkCode(const QString& peer,
+    const std::optional<QString>& given, const QString& stored, Clock::time_point now) {
     forgetOld(now);
-    bool right = false;
-    if (given && mayCompare(peer, *given, stored, now)) {
-        right = sameCode(*given, stored);
-        if (!right) {
-            ++(isKnown(peer) ? m_record.wrongFromKnownPeers : m_record.wrongFromNewPeers);
-            m_knownWrong.insert(*given);
-        }
-    }
-    if (right)
-        recordRightCode(peer);
-    else
-        recordWrongCode(peer, now);
-    return right;
-}
-
-bool PairingGuard::mayCompare(
-    const QString& peer, const QString& given, const QString& stored, Clock::time_point now) const {
-    // A code of another length cannot match, and the length of the stored one is no secret.
-    if (stored.isEmpty() || given.size() != stored.size() || m_knownWrong.contains(given))
-        return false;
+    // A code of another length cannot match, and the length of the stored one is no secret; a
+    // code already found wrong tells a guesser nothing new. Neither costs anything.
+    if (!given || stored.isEmpty() || given->size() != stored.size()
+        || m_record.wrongCodes.contains(*given))
+        return Verdict::wrong;
     if (isHeldBack(peer, now))
-        return false;
-    return isKnown(peer) ? m_record.wrongFromKnownPeers < kWrongCodesFromKnownPeers
-                         : m_record.wrongFromNewPeers < kWrongCodesFromNewPeers;
+        return Verdict::heldBack;
+    const bool allowed = isKnown(peer)
+        ? m_record.wrongFromKnownPeers.value(peer) < kWrongCodesPerKnownPeer
+        : m_record.wrongFromNewPeers < kWrongCodesFromNewPeers;
+    if (!allowed)
+        return Verdict::heldBack;
+    if (sameCode(*given, stored)) {
+        recordRightCode(peer);
+        return Verdict::right;
+    }
+    recordWrongCode(peer, *given, now);
+    return Verdict::wrong;
 }
 
-void PairingGuard::codeReplaced() {
+std::optional<PairingGuard::Clock::time_point> PairingGuard::pausedUntil(
+    const QString& peer, Clock::time_point now) const {
+    if (!isHeldBack(peer, now))
+        return std::nullopt;
+    return m_failures.value(peer).blockedUntil;
+}
+
+void PairingGuard::codeReplaced(const QString& oldCode) {
     m_record.wrongFromNewPeers = 0;
-    m_record.wrongFromKnownPeers = 0;
-    m_knownWrong.clear();
+    m_record.wrongFromKnownPeers.clear();
+    m_record.wrongCodes.clear();
+    m_failures.clear();
+    if (!oldCode.isEmpty())
+        m_record.wrongCodes.append(oldCode);
+}
+
+void PairingGuard::allow(const QString& peer) {
+    m_failures.remove(peer);
+    m_record.wrongFromKnownPeers.remove(peer);
+    trust(peer);
 }
 
 void PairingGuard::trust(const QString& peer) {
@@ -68,7 +77,7 @@ void PairingGuard::trust(const QString& peer) {
         return;
     m_record.knownPeers.append(peer);
     while (m_record.knownPeers.size() > kMostKnownPeers)
-        m_record.knownPeers.removeFirst();
+        m_record.wrongFromKnownPeers.remove(m_record.knownPeers.takeFirst());
 }
 
 bool PairingGuard::refusesNewPeers() const {
@@ -89,32 +98,19 @@ void PairingGuard::recordRightCode(const QString& peer) {
     trust(peer);
 }
 
-void PairingGuard::recordWrongCode(const QString& peer, Clock::time_point now) {
-    if (!m_failures.contains(peer) && !makeRoomForAPeer(now))
-        return; // every remembered peer is held back; the bounds above still hold
+void PairingGuard::recordWrongCode(
+    const QString& peer, const QString& given, Clock::time_point now) {
+    if (isKnown(peer))
+        ++m_record.wrongFromKnownPeers[peer];
+    else
+        ++m_record.wrongFromNewPeers;
+    m_record.wrongCodes.append(given);
     auto& failures = m_failures[peer];
     ++failures.count;
     failures.last = now;
-    if (failures.count >= kFreeAttempts) {
-        // 1 s after the fifth wrong code, doubling with each further one.
-        const int doublings = std::min(failures.count - kFreeAttempts, 16);
-        const auto backOff = std::min<std::chrono::seconds>(1s * (1 << doublings), kLongestBackOff);
-        failures.blockedUntil = now + backOff;
-    }
-}
-
-bool PairingGuard::makeRoomForAPeer(Clock::time_point now) {
-    if (m_failures.size() < kMostPeers)
-        return true;
-    auto quietest = m_failures.end();
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
-        if (it->blockedUntil <= now && (quietest == m_failures.end() || it->last < quietest->last))
-            quietest = it;
-    }
-    if (quietest == m_failures.end())
-        return false;
-    m_failures.erase(quietest);
-    return true;
+    // 1 s after the fifth wrong code, doubling with each further one.
+    if (failures.count >= kFreeAttempts)
+        failures.blockedUntil = now + 1s * (1 << (failures.count - kFreeAttempts));
 }
 
 void PairingGuard::forgetOld(Clock::time_point now) {
@@ -122,21 +118,4 @@ void PairingGuard::forgetOld(Clock::time_point now) {
     m_failures.removeIf([now](const auto& entry) {
         return now - entry.value().last >= 1h && entry.value().blockedUntil <= now;
     });
-}
-
-bool PairingGuard::mayAsk(const QString& peer, Clock::time_point now) const {
-    return !m_prompting && m_refusedUntil.value(peer) <= now;
-}
-
-void PairingGuard::promptOpened() {
-    m_prompting = true;
-}
-
-void PairingGuard::promptClosed(const QString& peer, Answer answer, Clock::time_point now) {
-    m_prompting = false;
-    m_refusedUntil.removeIf([now](const auto& entry) { return entry.value() <= now; });
-    if (answer == Answer::refused)
-        m_refusedUntil.insert(peer, now + kCooldownAfterRefusal);
-    else if (answer == Answer::allowed)
-        trust(peer);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 
 // What the pairing guard keeps across runs, so that quitting and starting again never gives a
-// guesser a fresh allowance: how many wrong codes the current code has been compared with, and
-// the addresses that have used the right code.
+// guesser a fresh allowance nor costs a phone one: how many wrong codes the current code has been
+// compared with, from new addresses together and from each known address on its own, which codes
+// those were, and the addresses that have used the right code.
 struct PairingRecord {
     int wrongFromNewPeers = 0;
-    int wrongFromKnownPeers = 0;
+    QHash<QString, int> wrongFromKnownPeers; // by address; absent when none
     QStringList knownPeers; // oldest first
+    QStringList wrongCodes; // compared with the current code and found wrong
 
     bool operator==(const PairingRecord&) const = default;
 

@@ -25,13 +25,16 @@ QHostAddress plain(const QHostAddress& peer) {
     return isMapped ? QHostAddress(ipv4) : peer;
 }
 
-QString group(const QHostAddress& peer) {
+QString network(const QHostAddress& peer) {
     const auto address = plain(peer);
     if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return address.toString();
+        return QHostAddress(address.toIPv4Address() & 0xFFFFFF00u).toString()
+            + QStringLiteral("/24");
     auto bytes = address.toIPv6Address();
     std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
-    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+    QHostAddress prefix(bytes);
+    prefix.setScopeId(address.scopeId());
+    return prefix.toString() + QStringLiteral("/64");
 }
 
 bool isServed(const QHostAddress& peer, const QList<Subnet>& subnets) {

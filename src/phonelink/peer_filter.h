@@ -16,8 +16,8 @@ QList<Subnet> attachedSubnets();
 bool isServed(const QHostAddress& peer, const QList<Subnet>& subnets);
 // An IPv4 peer seen through a dual-stack socket as its IPv4 address; others as they are.
 QHostAddress plain(const QHostAddress& peer);
-// The peers one device can speak as without effort, as one text: an IPv4 address alone, an
-// IPv6 address's whole /64.
-QString group(const QHostAddress& peer);
+// The network a device can speak from many addresses of, as one text: an IPv4 address's /24, an
+// IPv6 address's /64 (with its interface when link-local).
+QString network(const QHostAddress& peer);
 
 } // namespace PeerFilter

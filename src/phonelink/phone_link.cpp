@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 
 const QString kServiceType = QStringLiteral("_vessamoor._tcp");
 constexpr int kLongestDeviceName = 64;
+constexpr int kNewConnectionsQueued = 512;
 
 QJsonObject failure(const QString& error) {
     return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
@@ -65,6 +66,9 @@ void PhoneLink::start(AppState& state) {
         state.setConfig(config);
     }
     PhoneUpload::removeLeftovers();
+    // Room in the system's queue of new connections for every device of a busy network to be
+    // reconnecting at once: the phone's own connection then waits its turn instead of being lost.
+    m_server.setListenBacklogSize(kNewConnectionsQueued);
     if (!m_server.listen(QHostAddress::Any, 0)) {
         setStatus({QStringLiteral("Nie udało się uruchomić: {}"), {m_server.errorString()}});
         return;
@@ -106,14 +110,16 @@ void PhoneLink::followLanguage() {
 void PhoneLink::accept() {
     const auto subnets = PeerFilter::attachedSubnets();
     while (auto* socket = m_server.nextPendingConnection()) {
-        const auto group = PeerFilter::group(socket->peerAddress());
-        if (!PeerFilter::isServed(socket->peerAddress(), subnets) || !m_slots.makeRoom(group)) {
+        const auto address = PeerFilter::plain(socket->peerAddress());
+        const ConnectionSlots::Peer peer{
+            address.toString(), PeerFilter::network(address), m_guard.isKnown(address.toString())};
+        if (!PeerFilter::isServed(address, subnets) || !m_slots.makeRoom(peer)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* connection = new PhoneConnection(socket, m_timeouts, this);
-        m_slots.add(connection, group);
+        m_slots.add(connection, peer);
         connect(connection, &PhoneConnection::requestArrived, this,
             [this, connection](const QJsonObject& request) { dispatch(connection, request); });
         connect(connection, &PhoneConnection::closed, this,
@@ -121,28 +127,42 @@ void PhoneLink::accept() {
     }
 }
 
-bool PhoneLink::codeAccepted(const QString& peer, const QJsonValue& code) {
+PairingGuard::Verdict PhoneLink::checkCode(const QString& peer, const QJsonValue& code) {
     const auto given = code.isString() ? std::optional(code.toString()) : std::nullopt;
     const auto stored = m_state->config.phoneCode.value_or(QString());
-    const bool right = m_guard.checkCode(peer, given, stored, PairingGuard::Clock::now());
+    const auto now = PairingGuard::Clock::now();
+    const auto verdict = m_guard.checkCode(peer, given, stored, now);
     keepRecord();
-    if (!right) {
-        ++m_state->phone.wrongCodes;
-        m_state->phone.lastWrongCodePeer = peer;
+    auto& phone = m_state->phone;
+    if (verdict == PairingGuard::Verdict::wrong) {
+        ++phone.wrongCodes;
+        phone.lastWrongCodePeer = peer;
+        showCodeChecks();
+    } else if (verdict == PairingGuard::Verdict::heldBack) {
+        ++phone.heldBackCodes;
+        phone.lastHeldBackPeer = peer;
+        phone.heldBackUntil.reset();
+        if (const auto until = m_guard.pausedUntil(peer, now)) {
+            const auto wait = std::chrono::ceil<std::chrono::seconds>(*until - now);
+            phone.heldBackUntil = QDateTime::currentDateTime().addSecs(wait.count());
+        }
         showCodeChecks();
     }
-    return right;
+    return verdict;
 }
 
 void PhoneLink::codeChanged() {
     const auto code = m_state->config.phoneCode.value_or(QString());
     if (code == m_code)
         return;
-    m_code = code;
-    m_guard.codeReplaced();
+    m_guard.codeReplaced(std::exchange(m_code, code));
     keepRecord();
-    m_state->phone.wrongCodes = 0;
-    m_state->phone.lastWrongCodePeer.reset();
+    auto& phone = m_state->phone;
+    phone.wrongCodes = 0;
+    phone.lastWrongCodePeer.reset();
+    phone.heldBackCodes = 0;
+    phone.lastHeldBackPeer.reset();
+    phone.heldBackUntil.reset();
     showCodeChecks();
 }
 
@@ -164,10 +184,18 @@ void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request
         askToPair(connection, request);
         return;
     }
-    if (!m_state || !codeAccepted(connection->peer(), request.value(QStringLiteral("code")))) {
+    const auto verdict = m_state
+        ? checkCode(connection->peer(), request.value(QStringLiteral("code")))
+        : PairingGuard::Verdict::wrong;
+    if (verdict != PairingGuard::Verdict::right) {
         const auto unread
             = type == QStringLiteral("upload") ? UploadRequest::announcedBytes(request) : 0;
-        connection->reply(failure(L(QStringLiteral("Zły kod parowania"))), unread);
+        connection->reply(
+            failure(verdict == PairingGuard::Verdict::heldBack
+                    ? L(QStringLiteral("Kod wstrzymany po zbyt wielu błędnych "
+                                       "próbach — zobacz kartę Telefon na komputerze"))
+                    : L(QStringLiteral("Zły kod parowania"))),
+            unread);
         return;
     }
     if (type == QStringLiteral("hello")) {
@@ -208,53 +236,75 @@ void PhoneLink::toggleTask(PhoneConnection* connection, const QJsonObject& reque
 }
 
 void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& request) {
-    if (!m_guard.mayAsk(connection->peer(), PairingGuard::Clock::now())) {
+    const auto peer = connection->peer();
+    const auto turn = m_pairingQueue.ask(
+        peer, PeerFilter::network(QHostAddress(peer)), PairingGuard::Clock::now());
+    if (turn == PairingQueue::Turn::refused) {
         connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
         return;
     }
-    m_guard.promptOpened();
-    m_awaitingAnswer = true;
-    m_pairing = connection;
-    m_pairingDevice = cleanDeviceName(request.value(QStringLiteral("device")));
-    m_pairingPeer = connection->peer();
+    // A phone asking again while it waits keeps its place, with the newer request.
+    const auto earlier = m_asking.value(peer).connection;
+    m_asking.insert(peer, {connection, cleanDeviceName(request.value(QStringLiteral("device")))});
+    connect(connection, &PhoneConnection::closed, this,
+        [this, peer, connection] { pairingLeft(peer, connection); });
+    if (earlier)
+        earlier->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
+    if (turn == PairingQueue::Turn::now)
+        askUser(peer);
+}
+
+void PhoneLink::askUser(const QString& peer) {
     m_pairingTimer.start();
-    connect(connection, &PhoneConnection::closed, this, [this, connection] {
-        if (m_pairing == connection)
-            withdrawPairing();
-    });
     if (m_state)
         emit m_state->activationRequested();
-    emit pairingAsked(m_pairingDevice, connection->peer());
+    emit pairingAsked(m_asking.value(peer).device, peer);
+}
+
+void PhoneLink::pairingLeft(const QString& peer, PhoneConnection* connection) {
+    if (m_asking.value(peer).connection != connection)
+        return; // a newer request from the peer took its place
+    if (m_pairingQueue.asked() == peer) {
+        withdrawPairing();
+    } else {
+        m_pairingQueue.leave(peer);
+        m_asking.remove(peer);
+    }
 }
 
 // The phone left or nobody answered: the user refused nothing, so no one is held back.
 void PhoneLink::withdrawPairing() {
-    if (!m_awaitingAnswer)
+    if (!m_pairingQueue.asked())
         return;
     emit pairingWithdrawn();
-    closePairing(PairingGuard::Answer::withdrawn);
+    closePairing(PairingQueue::Answer::withdrawn);
 }
 
 void PhoneLink::answerPairing(bool allowed) {
-    if (m_awaitingAnswer)
-        closePairing(allowed ? PairingGuard::Answer::allowed : PairingGuard::Answer::refused);
+    if (m_pairingQueue.asked())
+        closePairing(allowed ? PairingQueue::Answer::allowed : PairingQueue::Answer::refused);
 }
 
-void PhoneLink::closePairing(PairingGuard::Answer answer) {
-    m_awaitingAnswer = false;
+void PhoneLink::closePairing(PairingQueue::Answer answer) {
     m_pairingTimer.stop();
-    m_guard.promptClosed(m_pairingPeer, answer, PairingGuard::Clock::now());
-    keepRecord();
-    const auto connection = std::exchange(m_pairing, nullptr);
-    if (answer == PairingGuard::Answer::allowed && m_state) {
-        setStatus({QStringLiteral("Połączono: {}"), {m_pairingDevice}});
+    const auto peer = m_pairingQueue.asked().value_or(QString());
+    const auto asking = m_asking.take(peer);
+    const auto next = m_pairingQueue.close(answer, PairingGuard::Clock::now());
+    if (answer == PairingQueue::Answer::allowed) {
+        m_guard.allow(peer);
+        keepRecord();
+    }
+    if (answer == PairingQueue::Answer::allowed && m_state) {
+        setStatus({QStringLiteral("Połączono: {}"), {asking.device}});
         auto reply = welcome();
         reply.insert(QStringLiteral("code"), m_state->config.phoneCode.value_or(QString()));
-        if (connection)
-            connection->reply(reply);
-    } else if (connection) {
-        connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
+        if (asking.connection)
+            asking.connection->reply(reply);
+    } else if (asking.connection) {
+        asking.connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
     }
+    if (next)
+        askUser(*next);
 }
 
 QCoro::Task<> PhoneLink::upload(QPointer<PhoneConnection> connection, QJsonObject request) {

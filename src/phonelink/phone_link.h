@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "library/localization.h"
 #include "phonelink/connection_slots.h"
 #include "phonelink/pairing_guard.h"
+#include "phonelink/pairing_queue.h"
 #include "phonelink/phone_connection.h"
 
 class AppState;
@@ -35,7 +37,7 @@ public:
     int openConnections() const { return m_slots.size(); }
 
     // The user's answer to the pairing prompt that pairingAsked opened. A refusal keeps that
-    // peer from asking again for a while.
+    // peer from asking again for a while. The next phone waiting is asked about at once.
     void answerPairing(bool allowed);
 
     void setTimeouts(const PhoneConnection::Timeouts& timeouts) { m_timeouts = timeouts; }
@@ -55,7 +57,7 @@ signals:
 private:
     void accept();
     void dispatch(PhoneConnection* connection, const QJsonObject& request);
-    bool codeAccepted(const QString& peer, const QJsonValue& code);
+    PairingGuard::Verdict checkCode(const QString& peer, const QJsonValue& code);
     // The pairing code in the configuration was made or replaced.
     void codeChanged();
     // Saves what the guard has to remember across runs, when it changed.
@@ -63,6 +65,10 @@ private:
     // Tells the settings page about the wrong codes and whether the code still pairs new phones.
     void showCodeChecks();
     void askToPair(PhoneConnection* connection, const QJsonObject& request);
+    // Opens the prompt about the peer the queue has come to.
+    void askUser(const QString& peer);
+    // A pairing request's connection closed before the user answered.
+    void pairingLeft(const QString& peer, PhoneConnection* connection);
     void toggleTask(PhoneConnection* connection, const QJsonObject& request);
     QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
     QJsonObject welcome() const;
@@ -73,7 +79,7 @@ private:
     // find this computer.
     void showDiscoverable(bool discoverable);
     void withdrawPairing();
-    void closePairing(PairingGuard::Answer answer);
+    void closePairing(PairingQueue::Answer answer);
 
     QPointer<AppState> m_state;
     Loc m_status; // the last status, said in the interface language
@@ -84,9 +90,11 @@ private:
     PairingGuard m_guard;
     PairingRecord m_savedRecord;
     QString m_code; // the code the guard's counts are about
-    bool m_awaitingAnswer = false;
-    QPointer<PhoneConnection> m_pairing;
-    QString m_pairingDevice;
-    QString m_pairingPeer;
-    QTimer m_pairingTimer;
+    struct Asking {
+        QPointer<PhoneConnection> connection;
+        QString device;
+    };
+    PairingQueue m_pairingQueue;
+    QHash<QString, Asking> m_asking; // the pairing requests in the queue, by peer
+    QTimer m_pairingTimer; // while the user is asked
 };

@@ -30,21 +30,21 @@ TEST(PeerFilter, ServesOnlyThisMachineLinkLocalAndAttachedSubnets) {
     EXPECT_FALSE(PeerFilter::isServed(QHostAddress(), subnets));
 }
 
-TEST(PeerFilter, AnIPv6DevicesAddressesAreOneGroupPerSlash64) {
+TEST(PeerFilter, ADevicesNetworkIsItsIPv4Slash24OrIPv6Slash64) {
     struct Case {
         const char* address;
-        const char* group;
+        const char* network;
     };
     const QList<Case> cases{
-        {"192.168.1.77", "192.168.1.77"},
-        {"::ffff:192.168.1.77", "192.168.1.77"},
+        {"192.168.1.77", "192.168.1.0/24"},
+        {"::ffff:192.168.1.77", "192.168.1.0/24"},
         {"fd00::1", "fd00::/64"},
         {"fd00::ffff:ffff:ffff:ffff", "fd00::/64"},
         {"fd00:0:0:1::1", "fd00:0:0:1::/64"},
-        {"fe80::1234:5678", "fe80::/64"},
+        {"fe80::1234:5678%lo", "fe80::%lo/64"},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(PeerFilter::group(QHostAddress(test.address)), test.group) << test.address;
+        EXPECT_EQ(PeerFilter::network(QHostAddress(test.address)), test.network) << test.address;
 }
 
 } // namespace

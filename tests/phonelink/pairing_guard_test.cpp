@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 #include "phonelink/pairing_guard.h"
+#include "phonelink/pairing_queue.h"
+#include "phonelink/peer_filter.h"
 #include "phonelink/phone_frame.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = PairingGuard::Clock;
-using Answer = PairingGuard::Answer;
+using Verdict = PairingGuard::Verdict;
+using Turn = PairingQueue::Turn;
+using Answer = PairingQueue::Answer;
 
 const QString kCode = QStringLiteral("031337");
 const QString kPhone = QStringLiteral("192.168.1.20");
@@ -36,26 +42,41 @@ TEST(PairingGuard, CodesAreSixDigitsAndCompareExactly) {
     EXPECT_FALSE(PairingGuard::sameCode("", ""));
 }
 
-TEST(PairingGuard, BackOffGrowsAfterFiveWrongCodes) {
+TEST(PairingGuard, APauseAfterFiveWrongCodesHoldsBackWithoutGrowing) {
     PairingGuard guard;
     const auto start = Clock::now();
     for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
-        EXPECT_FALSE(guard.checkCode("10.0.0.5", QStringLiteral("111111"), kCode, start));
-    // Held back for a second: even the right code is refused, and that counts as a sixth wrong
-    // one, two seconds.
-    EXPECT_FALSE(guard.checkCode("10.0.0.5", kCode, kCode, start + 500ms));
-    EXPECT_FALSE(guard.checkCode("10.0.0.5", kCode, kCode, start + 2499ms));
+        EXPECT_EQ(guard.checkCode("10.0.0.5", sixDigits(i), kCode, start), Verdict::wrong);
+    EXPECT_EQ(guard.pausedUntil("10.0.0.5", start), start + 1s);
+    // Paused for a second: even the right code is held back, and that neither counts nor
+    // lengthens the pause.
+    EXPECT_EQ(guard.checkCode("10.0.0.5", kCode, kCode, start + 500ms), Verdict::heldBack);
+    EXPECT_EQ(guard.checkCode("10.0.0.5", sixDigits(9), kCode, start + 999ms), Verdict::heldBack);
+    EXPECT_EQ(guard.record().wrongFromNewPeers, PairingGuard::kFreeAttempts);
     // Another peer is not held back by this one.
-    EXPECT_TRUE(guard.checkCode("10.0.0.6", kCode, kCode, start + 1s));
+    EXPECT_EQ(guard.checkCode("10.0.0.6", kCode, kCode, start + 1ms), Verdict::right);
+    EXPECT_EQ(guard.checkCode("10.0.0.5", kCode, kCode, start + 1s), Verdict::right);
+    EXPECT_FALSE(guard.pausedUntil("10.0.0.5", start + 1s));
 
-    // The back-off stops growing at ten minutes.
-    for (const auto* peer : {"10.0.0.7", "10.0.0.8"}) {
-        for (int i = 0; i < 30; ++i)
-            guard.checkCode(peer, QStringLiteral("111111"), kCode, start + i * 11min);
+    // The sixth wrong code pauses for two seconds, and a flood of new addresses frees nobody.
+    PairingGuard fresh;
+    for (int i = 0; i <= PairingGuard::kFreeAttempts; ++i)
+        fresh.checkCode("10.0.0.7", sixDigits(i), kCode, start + 1s * i);
+    EXPECT_EQ(fresh.pausedUntil("10.0.0.7", start + 5s), start + 7s);
+    for (int i = 0; i < 5000; ++i)
+        fresh.checkCode(
+            QStringLiteral("fd00::%1").arg(i, 0, 16), sixDigits(10 + i), kCode, start + 5s);
+    EXPECT_EQ(fresh.checkCode("10.0.0.7", kCode, kCode, start + 6999ms), Verdict::heldBack);
+
+    // A code that was already found wrong, or that has another length, is wrong without costing
+    // anything: a phone repeating it is never paused.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(guard.checkCode("10.0.0.8", sixDigits(0), kCode, start + 2s), Verdict::wrong);
+        EXPECT_EQ(guard.checkCode("10.0.0.8", QStringLiteral("12345"), kCode, start + 2s),
+            Verdict::wrong);
+        EXPECT_EQ(guard.checkCode("10.0.0.8", std::nullopt, kCode, start + 2s), Verdict::wrong);
     }
-    const auto last = start + 29 * 11min;
-    EXPECT_FALSE(guard.checkCode("10.0.0.7", kCode, kCode, last + 599s));
-    EXPECT_TRUE(guard.checkCode("10.0.0.8", kCode, kCode, last + 600s));
+    EXPECT_EQ(guard.checkCode("10.0.0.8", kCode, kCode, start + 2s), Verdict::right);
 }
 
 // Guess after guess through the code space, from the addresses an attack uses, until past the
@@ -64,102 +85,251 @@ TEST(PairingGuard, NoNumberOfAddressesFindsTheCode) {
     struct Attack {
         const char* name;
         std::function<QString(int guess)> address;
-        int compared; // wrong codes the stored one is compared with
     };
     const QList<Attack> attacks{
-        {"one address", [](int) { return QStringLiteral("192.168.1.66"); },
-            PairingGuard::kFreeAttempts},
-        {"an address per guess, past the table of peers",
+        {"one address", [](int) { return QStringLiteral("192.168.1.66"); }},
+        {"an address per guess",
             [](int guess) {
                 return QStringLiteral("10.%1.%2.7").arg(guess / 256).arg(guess % 256);
-            },
-            PairingGuard::kWrongCodesFromNewPeers},
-        {"four guesses per address, under the per-peer limit",
-            [](int guess) { return QStringLiteral("fd00::%1").arg(guess / 4, 0, 16); },
-            PairingGuard::kWrongCodesFromNewPeers},
+            }},
+        {"four guesses per address, under the pause",
+            [](int guess) { return QStringLiteral("fd00::%1").arg(guess / 4, 0, 16); }},
     };
     const int lastGuess = kCode.toInt() + 100;
     for (const auto& attack : attacks) {
         SCOPED_TRACE(attack.name);
         PairingGuard guard;
         auto now = Clock::now();
-        ASSERT_TRUE(guard.checkCode(kPhone, kCode, kCode, now));
+        ASSERT_EQ(guard.checkCode(kPhone, kCode, kCode, now), Verdict::right);
         int found = 0;
         for (int guess = 0; guess <= lastGuess; ++guess) {
             now += 1ms;
-            found += guard.checkCode(attack.address(guess), sixDigits(guess), kCode, now);
+            found += guard.checkCode(attack.address(guess), sixDigits(guess), kCode, now)
+                == Verdict::right;
             if (guess % 5000 == 0) {
-                EXPECT_TRUE(guard.checkCode(kPhone, kCode, kCode, now)) << "at guess " << guess;
+                EXPECT_EQ(guard.checkCode(kPhone, kCode, kCode, now), Verdict::right)
+                    << "at guess " << guess;
             }
         }
         EXPECT_EQ(found, 0);
-        EXPECT_EQ(guard.record().wrongFromNewPeers, attack.compared);
-        EXPECT_TRUE(guard.checkCode(kPhone, kCode, kCode, now));
+        EXPECT_EQ(guard.record().wrongFromNewPeers, PairingGuard::kWrongCodesFromNewPeers);
+        EXPECT_EQ(guard.record().wrongCodes.size(), PairingGuard::kWrongCodesFromNewPeers);
+        EXPECT_EQ(guard.checkCode(kPhone, kCode, kCode, now), Verdict::right);
     }
 }
 
-TEST(PairingGuard, AHeldPeerIsNotForgottenWhenThePeerTableIsFull) {
+// The link's side of pairing, step by step: a guard over the stored code, the queue of phones
+// asking, the clock, and what a restart keeps.
+struct Link {
+    QString code = kCode;
+    Clock::time_point now = Clock::now();
     PairingGuard guard;
-    const auto start = Clock::now();
-    ASSERT_TRUE(guard.checkCode(kPhone, kCode, kCode, start));
-    for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
-        guard.checkCode("10.9.9.9", QStringLiteral("111111"), kCode, start);
-    for (int i = 0; i < PairingGuard::kMostPeers + 200; ++i)
-        guard.checkCode(
-            QStringLiteral("fd00::%1").arg(i, 0, 16), QStringLiteral("222222"), kCode, start + 1ms);
-    EXPECT_FALSE(guard.checkCode("10.9.9.9", kCode, kCode, start + 2ms));
-    EXPECT_TRUE(guard.checkCode(kPhone, kCode, kCode, start + 2ms));
-    // The same wrong codes again and again cost nothing of the allowance.
-    EXPECT_EQ(guard.record().wrongFromNewPeers, 2);
+    PairingQueue queue;
+
+    Verdict send(const QString& peer, const QString& given) {
+        now += 1ms;
+        return guard.checkCode(peer, given, code, now);
+    }
+    void restart() {
+        guard = PairingGuard(guard.record());
+        queue = {};
+    }
+    // "Wygeneruj nowy kod"
+    void newCode(const QString& replacement) {
+        guard.codeReplaced(std::exchange(code, replacement));
+    }
+    Turn ask(const QString& peer) {
+        return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
+    }
+    std::optional<QString> answer(Answer answer) {
+        if (answer == Answer::allowed)
+            guard.allow(queue.asked().value_or(QString()));
+        return queue.close(answer, now);
+    }
+    // New addresses guess until their allowance for this code is spent.
+    void attack(int from) {
+        for (int i = 0; i < 2 * PairingGuard::kWrongCodesFromNewPeers; ++i)
+            send(QStringLiteral("127.0.66.%1").arg(1 + (from + i) % 250), sixDigits(from + i));
+    }
+};
+
+TEST(PairingGuard, OrdinaryUseLocksNoPhoneOutAndAttacksKeepNoPhoneOut) {
+    const QString first = QStringLiteral("127.0.0.2");
+    const QString second = QStringLiteral("127.0.0.3");
+    const QString newPhone = QStringLiteral("127.0.0.9");
+    const QString replacement = QStringLiteral("562011");
+    struct Scenario {
+        const char* goal;
+        std::function<void(Link&)> play;
+    };
+    const QList<Scenario> scenarios{
+        {"a phone still sending the old code after a new one, across restarts, costs nothing and "
+         "keeps out neither itself once updated nor the other phone",
+            [&](Link& link) {
+                ASSERT_EQ(link.send(first, kCode), Verdict::right);
+                ASSERT_EQ(link.send(second, kCode), Verdict::right);
+                link.newCode(replacement);
+                EXPECT_EQ(link.send(first, replacement), Verdict::right);
+                for (int start = 0; start < 8; ++start) {
+                    link.restart();
+                    for (int poll = 0; poll < 3; ++poll)
+                        EXPECT_EQ(link.send(second, kCode), Verdict::wrong);
+                    EXPECT_EQ(link.send(newPhone, kCode), Verdict::wrong);
+                }
+                EXPECT_TRUE(link.guard.record().wrongFromKnownPeers.isEmpty());
+                EXPECT_EQ(link.guard.record().wrongFromNewPeers, 0);
+                EXPECT_EQ(link.send(second, replacement), Verdict::right);
+                EXPECT_EQ(link.send(first, replacement), Verdict::right);
+                EXPECT_EQ(link.send(newPhone, replacement), Verdict::right);
+            }},
+        {"one known phone's wrong codes keep out no other phone, before or after a restart",
+            [&](Link& link) {
+                ASSERT_EQ(link.send(first, kCode), Verdict::right);
+                ASSERT_EQ(link.send(second, kCode), Verdict::right);
+                for (int i = 0; i < PairingGuard::kWrongCodesPerKnownPeer; ++i)
+                    EXPECT_EQ(link.send(first, sixDigits(100000 + i)), Verdict::wrong);
+                for (int round = 0; round < 2; ++round) {
+                    EXPECT_EQ(link.send(second, kCode), Verdict::right);
+                    EXPECT_EQ(link.send("127.0.0.4", kCode), Verdict::right);
+                    EXPECT_EQ(link.send("127.0.0.4", kCode), Verdict::right);
+                    link.restart();
+                }
+                // The address that sent them has spent its own allowance for this code; the user
+                // lets it in by allowing its request, and a new code starts it afresh.
+                link.now += 1h;
+                EXPECT_EQ(link.send(first, kCode), Verdict::heldBack);
+                ASSERT_EQ(link.ask(first), Turn::now);
+                link.answer(Answer::allowed);
+                EXPECT_EQ(link.send(first, kCode), Verdict::right);
+            }},
+        {"a right code that is not compared is held back, not counted as wrong, and lengthens "
+         "no pause",
+            [&](Link& link) {
+                for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
+                    link.send(newPhone, sixDigits(i));
+                const auto until = link.guard.pausedUntil(newPhone, link.now);
+                ASSERT_TRUE(until);
+                while (link.now + 1ms < *until)
+                    EXPECT_EQ(link.send(newPhone, kCode), Verdict::heldBack);
+                EXPECT_EQ(link.guard.record().wrongFromNewPeers, PairingGuard::kFreeAttempts);
+                EXPECT_EQ(link.guard.pausedUntil(newPhone, link.now), until);
+                link.now = *until;
+                EXPECT_EQ(link.send(newPhone, kCode), Verdict::right);
+                // Also when the allowance of new addresses is spent.
+                link.attack(0);
+                EXPECT_EQ(link.send("127.0.0.4", kCode), Verdict::heldBack);
+                EXPECT_EQ(
+                    link.guard.record().wrongFromNewPeers, PairingGuard::kWrongCodesFromNewPeers);
+            }},
+        {"while an attack spends each new code at once, a new phone pairs by asking, and then "
+         "connects with the code like any known phone",
+            [&](Link& link) {
+                ASSERT_EQ(link.send(first, kCode), Verdict::right);
+                link.attack(0);
+                link.newCode(replacement);
+                link.attack(100);
+                EXPECT_TRUE(link.guard.refusesNewPeers());
+                EXPECT_EQ(link.send(newPhone, replacement), Verdict::heldBack);
+                EXPECT_EQ(link.send(first, replacement), Verdict::right);
+                ASSERT_EQ(link.ask(newPhone), Turn::now);
+                link.answer(Answer::allowed);
+                link.attack(200);
+                EXPECT_EQ(link.send(newPhone, replacement), Verdict::right);
+                link.restart();
+                EXPECT_EQ(link.send(newPhone, replacement), Verdict::right);
+            }},
+        {"a device holding a prompt open and asking again from new addresses takes a few places "
+         "at most, and every other phone is asked after at most one of its prompts",
+            [&](Link& link) {
+                ASSERT_EQ(link.ask("127.0.66.1"), Turn::now);
+                EXPECT_EQ(link.ask(newPhone), Turn::later);
+                int attackerPlaces = 1;
+                for (int i = 2; i < 60; ++i)
+                    attackerPlaces += link.ask(QStringLiteral("127.0.66.%1").arg(i)) == Turn::later;
+                EXPECT_EQ(attackerPlaces, PairingQueue::kMostPlacesPerNetwork);
+                EXPECT_EQ(link.ask("127.0.0.10"), Turn::later); // a second phone of the user's
+                EXPECT_EQ(link.answer(Answer::withdrawn), newPhone);
+                // The attacker asks again meanwhile, from yet another address.
+                link.ask("127.0.66.99");
+                EXPECT_NE(link.answer(Answer::refused), "127.0.0.10");
+                EXPECT_EQ(link.answer(Answer::withdrawn), "127.0.0.10");
+            }},
+    };
+    for (const auto& scenario : scenarios) {
+        SCOPED_TRACE(scenario.goal);
+        Link link;
+        scenario.play(link);
+    }
 }
 
-TEST(PairingGuard, KnownPhonesHaveTheirOwnAllowanceAndANewCodeStartsAfresh) {
+TEST(PairingGuard, KnownPhonesHaveAllowancesOfTheirOwnAndANewCodeStartsAfresh) {
     PairingGuard guard;
     const auto now = Clock::now();
-    ASSERT_TRUE(guard.checkCode(kPhone, kCode, kCode, now));
+    ASSERT_EQ(guard.checkCode(kPhone, kCode, kCode, now), Verdict::right);
     for (int i = 0; i < PairingGuard::kWrongCodesFromNewPeers; ++i)
         guard.checkCode(QStringLiteral("10.0.1.%1").arg(i), sixDigits(i), kCode, now);
     EXPECT_TRUE(guard.refusesNewPeers());
-    EXPECT_FALSE(guard.checkCode("10.0.2.1", kCode, kCode, now));
-    EXPECT_TRUE(guard.checkCode(kPhone, kCode, kCode, now));
+    EXPECT_EQ(guard.checkCode("10.0.2.1", kCode, kCode, now), Verdict::heldBack);
+    EXPECT_EQ(guard.checkCode(kPhone, kCode, kCode, now), Verdict::right);
     // Quitting and starting again gives a guesser no fresh allowance.
     PairingGuard restarted(guard.record());
-    EXPECT_FALSE(restarted.checkCode("10.0.2.1", kCode, kCode, now));
-    EXPECT_TRUE(restarted.checkCode(kPhone, kCode, kCode, now));
+    EXPECT_EQ(restarted.checkCode("10.0.2.1", kCode, kCode, now), Verdict::heldBack);
+    EXPECT_EQ(restarted.checkCode(kPhone, kCode, kCode, now), Verdict::right);
 
     // A phone the user let pair counts as known.
-    guard.promptOpened();
-    guard.promptClosed("10.0.2.2", Answer::allowed, now);
-    EXPECT_TRUE(guard.checkCode("10.0.2.2", kCode, kCode, now));
+    guard.allow("10.0.2.2");
+    EXPECT_EQ(guard.checkCode("10.0.2.2", kCode, kCode, now), Verdict::right);
 
-    // Known addresses are bounded as well, should another device take one over.
-    for (int i = 0; i < PairingGuard::kWrongCodesFromKnownPeers; ++i)
+    // Each known address is bounded, should another device take one over.
+    for (int i = 0; i < PairingGuard::kWrongCodesPerKnownPeer + 3; ++i)
         guard.checkCode(kPhone, sixDigits(100 + i), kCode, now + 1h * i);
-    EXPECT_EQ(guard.record().wrongFromKnownPeers, PairingGuard::kWrongCodesFromKnownPeers);
-    EXPECT_FALSE(guard.checkCode(kPhone, kCode, kCode, now + 10h));
+    EXPECT_EQ(
+        guard.record().wrongFromKnownPeers.value(kPhone), PairingGuard::kWrongCodesPerKnownPeer);
+    EXPECT_EQ(guard.checkCode(kPhone, kCode, kCode, now + 10h), Verdict::heldBack);
+    EXPECT_EQ(guard.checkCode("10.0.2.2", kCode, kCode, now + 10h), Verdict::right);
 
     const QString newCode = QStringLiteral("562011");
-    guard.codeReplaced();
+    guard.codeReplaced(kCode);
     EXPECT_FALSE(guard.refusesNewPeers());
-    EXPECT_TRUE(guard.checkCode("10.0.2.1", newCode, newCode, now + 10h));
-    EXPECT_TRUE(guard.checkCode(kPhone, newCode, newCode, now + 10h));
+    EXPECT_EQ(guard.checkCode("10.0.2.1", newCode, newCode, now + 10h), Verdict::right);
+    EXPECT_EQ(guard.checkCode(kPhone, newCode, newCode, now + 10h), Verdict::right);
+    EXPECT_EQ(guard.checkCode(kPhone, kCode, newCode, now + 10h), Verdict::wrong);
+    EXPECT_EQ(guard.record().wrongCodes, QStringList{kCode});
+
+    // Known addresses are bounded in number; one pushed out takes its count along.
+    for (int i = 0; i < PairingGuard::kMostKnownPeers; ++i)
+        guard.allow(QStringLiteral("10.0.3.%1").arg(i));
+    EXPECT_FALSE(guard.isKnown(kPhone));
+    EXPECT_EQ(guard.record().knownPeers.size(), PairingGuard::kMostKnownPeers);
 }
 
-TEST(PairingGuard, OnlyTheUsersRefusalHoldsBackThatPeer) {
-    PairingGuard guard;
+TEST(PairingQueue, OnlyTheUsersRefusalHoldsBackThatPeer) {
+    PairingQueue queue;
     const auto start = Clock::now();
-    EXPECT_TRUE(guard.mayAsk("10.0.0.1", start));
-    guard.promptOpened();
-    EXPECT_FALSE(guard.mayAsk("10.0.0.2", start));
+    const auto ask = [&](const char* peer, Clock::time_point at) {
+        return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), at);
+    };
+    EXPECT_EQ(ask("10.0.0.1", start), Turn::now);
+    EXPECT_EQ(ask("10.0.0.1", start), Turn::later); // keeps its place
     // The phone left, or nobody answered: anyone may ask at once.
-    guard.promptClosed("10.0.0.1", Answer::withdrawn, start);
-    EXPECT_TRUE(guard.mayAsk("10.0.0.1", start));
+    EXPECT_FALSE(queue.close(Answer::withdrawn, start));
+    EXPECT_EQ(ask("10.0.0.1", start), Turn::now);
+    EXPECT_FALSE(queue.close(Answer::refused, start));
+    EXPECT_EQ(ask("10.0.0.1", start + 29s), Turn::refused);
+    EXPECT_EQ(ask("10.0.0.2", start), Turn::now);
+    EXPECT_EQ(ask("10.0.0.1", start + 30s), Turn::later);
+    // A waiting peer that leaves is not asked about.
+    EXPECT_EQ(ask("10.0.0.3", start + 30s), Turn::later);
+    queue.leave("10.0.0.1");
+    EXPECT_EQ(queue.close(Answer::allowed, start + 30s), "10.0.0.3");
 
-    guard.promptOpened();
-    guard.promptClosed("10.0.0.1", Answer::refused, start);
-    EXPECT_FALSE(guard.mayAsk("10.0.0.1", start + 29s));
-    EXPECT_TRUE(guard.mayAsk("10.0.0.2", start));
-    EXPECT_TRUE(guard.mayAsk("10.0.0.1", start + 30s));
+    // Networks with few requests each still fill the line at most.
+    PairingQueue full;
+    for (int i = 0; i < PairingQueue::kMostPlaces; ++i) {
+        const auto peer = QStringLiteral("10.0.%1.1").arg(i);
+        EXPECT_NE(full.ask(peer, PeerFilter::network(QHostAddress(peer)), start), Turn::refused);
+    }
+    EXPECT_EQ(full.ask("10.0.99.1", "10.0.99.0/24", start), Turn::refused);
 }
 
 TEST(PhoneFrame, RequestLengthsFromOneTo999999) {

@@ -18,11 +18,16 @@ QByteArray frame(const QJsonObject& request) {
     return rawFrame(quint32(json.size()), json);
 }
 
+QHostAddress linkAddressFrom(const QHostAddress& from) {
+    return from.protocol() == QAbstractSocket::IPv6Protocol ? from
+                                                            : QHostAddress(QHostAddress::LocalHost);
+}
+
 std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress& from, quint16 port) {
     auto socket = std::make_unique<QTcpSocket>();
     if (!socket->bind(from))
         return nullptr;
-    socket->connectToHost(QHostAddress::LocalHost, port);
+    socket->connectToHost(linkAddressFrom(from), port);
     if (!QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000))
         return nullptr;
     return socket;
@@ -46,6 +51,19 @@ Exchange send(quint16 port, const QByteArray& bytes, int waitMs, const QHostAddr
             exchange.reply = document.object();
     }
     return exchange;
+}
+
+Waiting::Waiting(const QString& from, quint16 port, const QJsonObject& request)
+    : socket(connectFrom(QHostAddress(from), port)) {
+    if (!socket)
+        return;
+    QObject::connect(
+        socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
+    socket->write(frame(request));
+}
+
+QJsonObject Waiting::reply() const {
+    return QJsonDocument::fromJson(received.mid(4)).object();
 }
 
 } // namespace PhoneClient

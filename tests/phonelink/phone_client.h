@@ -9,9 +9,9 @@
 
 class QTcpSocket;
 
-// The phone's side of the wire, for tests: sends bytes to the link on 127.0.0.1 and collects
-// what comes back until the link closes the connection. Any address of 127/8 can stand for
-// another device.
+// The phone's side of the wire, for tests: sends bytes to the link on this machine and collects
+// what comes back until the link closes the connection. Any address of 127/8, or an IPv6
+// address given to loopback, can stand for another device.
 namespace PhoneClient {
 
 struct Exchange {
@@ -24,6 +24,9 @@ QByteArray frame(const QJsonObject& request);
 // A frame announcing `length` bytes, followed by `body`.
 QByteArray rawFrame(quint32 length, const QByteArray& body);
 
+// Where the link listens, as seen from the given address of this machine: 127.0.0.1 from any
+// IPv4 address, the address itself from an IPv6 one (a link-local one with its interface).
+QHostAddress linkAddressFrom(const QHostAddress& from);
 // A connection to the link from the given address of this machine; null if it cannot connect.
 std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress& from, quint16 port);
 
@@ -36,5 +39,15 @@ inline Exchange send(quint16 port, const QJsonObject& request) {
 inline Exchange sendFrom(const QString& from, quint16 port, const QJsonObject& request) {
     return send(port, frame(request), 10000, QHostAddress(from));
 }
+
+// A request whose reply comes later (a pairing request), sent while the test goes on.
+struct Waiting {
+    Waiting(const QString& from, quint16 port, const QJsonObject& request);
+    bool answered() const { return received.size() > 4; }
+    QJsonObject reply() const;
+
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray received;
+};
 
 } // namespace PhoneClient

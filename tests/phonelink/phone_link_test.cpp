@@ -9,6 +9,7 @@
 #include "phone_client.h"
 #include "phone_library.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 
@@ -17,6 +18,7 @@ namespace {
 using Link = PhoneLibrary;
 using PhoneClient::send;
 using PhoneClient::sendFrom;
+using PhoneClient::Waiting;
 
 QJsonObject ok(QJsonObject rest = {}) {
     rest.insert(QStringLiteral("ok"), true);
@@ -109,31 +111,62 @@ TEST_F(Link, HelloAndFeedCarryTheLibrary) {
     EXPECT_EQ(items[0].toObject().value("topic"), "");
 }
 
-TEST_F(Link, PairingAsksTheUserOnceAtATime) {
+TEST_F(Link, PairingAsksAboutOnePhoneAtATimeWhileTheOthersWait) {
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
-    // The first request waits for the answer; a second one meanwhile is refused at once.
-    QTcpSocket waiting;
-    QByteArray waitingReply;
-    QObject::connect(&waiting, &QTcpSocket::readyRead, [&] { waitingReply += waiting.readAll(); });
-    waiting.connectToHost(QHostAddress::LocalHost, link->port());
-    ASSERT_TRUE(waiting.waitForConnected(3000));
-    waiting.write(PhoneClient::frame(
-        {{"type", "pairRequest"}, {"device", "Ala\n\u0007's phone"}, {"code", "wrong"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 5000));
+    Waiting first("127.0.0.1", link->port(),
+        {{"type", "pairRequest"}, {"device", "Ala\n\u0007's phone"}, {"code", "wrong"}});
+    ASSERT_EVENTUALLY(asked.size() == 1, 5000);
     EXPECT_EQ(asked[0][0].toString(), "Ala's phone");
     EXPECT_EQ(asked[0][1].toString(), "127.0.0.1");
-
-    const auto second = send(link->port(), {{"type", "pairRequest"}});
-    EXPECT_EQ(second.reply, error("Komputer odrzucił połączenie"));
+    Waiting second("127.0.0.2", link->port(), {{"type", "pairRequest"}, {"device", "Ola"}});
+    ASSERT_EVENTUALLY(link->openConnections() == 2, 5000);
+    settleEvents();
     EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(second.answered());
 
     link->answerPairing(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waitingReply.size() > 4; }, 5000));
-    const auto reply = QJsonDocument::fromJson(waitingReply.mid(4)).object();
-    EXPECT_EQ(reply.value("ok"), true);
-    EXPECT_EQ(reply.value("code"), kCode);
-    EXPECT_TRUE(reply.contains("topics"));
+    ASSERT_EVENTUALLY(first.answered(), 5000);
+    EXPECT_EQ(first.reply().value("ok"), true);
+    EXPECT_EQ(first.reply().value("code"), kCode);
+    EXPECT_TRUE(first.reply().contains("topics"));
     EXPECT_EQ(state->phone.status, "Połączono: Ala's phone");
+    // Then the one that waited, with its own name and address.
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1][0].toString(), "Ola");
+    EXPECT_EQ(asked[1][1].toString(), "127.0.0.2");
+    link->answerPairing(false);
+    ASSERT_EVENTUALLY(second.answered(), 5000);
+    EXPECT_EQ(second.reply(), error("Komputer odrzucił połączenie"));
+}
+
+// A device keeps a pairing prompt open and, each time it ends, asks again from a new address
+// of its network; meanwhile it sends more requests from others. The user's phone is asked about
+// next all the same.
+TEST_F(Link, APromptHeldOpenFromRotatingAddressesDoesNotKeepThePhoneFromBeingAsked) {
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    auto holding = std::make_unique<Waiting>(
+        "127.0.66.1", link->port(), QJsonObject{{"type", "pairRequest"}, {"device", "X"}});
+    ASSERT_EVENTUALLY(asked.size() == 1, 5000);
+    Waiting phone("127.0.0.9", link->port(), {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+    std::vector<std::unique_ptr<Waiting>> more;
+    for (int i = 2; i < 12; ++i) {
+        more.push_back(std::make_unique<Waiting>(QStringLiteral("127.0.66.%1").arg(i), link->port(),
+            QJsonObject{{"type", "pairRequest"}, {"device", "X"}}));
+    }
+    // All but a few of those are refused at once.
+    ASSERT_EVENTUALLY(std::count_if(more.begin(), more.end(),
+                          [](const auto& request) { return request->answered(); })
+            == 10 - (PairingQueue::kMostPlacesPerNetwork - 1),
+        5000);
+    EXPECT_FALSE(phone.answered());
+
+    holding.reset(); // the prompt is withdrawn
+    ASSERT_EVENTUALLY(asked.size() == 2, 5000);
+    EXPECT_EQ(asked[1][0].toString(), "Telefon Ali");
+    EXPECT_EQ(asked[1][1].toString(), "127.0.0.9");
+    link->answerPairing(true);
+    ASSERT_EVENTUALLY(phone.answered(), 5000);
+    EXPECT_EQ(phone.reply().value("code"), kCode);
 }
 
 TEST_F(Link, OnlyTheUsersRefusalCoolsDownAndOnlyForThatPhone) {
@@ -170,42 +203,113 @@ TEST_F(Link, OnlyTheUsersRefusalCoolsDownAndOnlyForThatPhone) {
     EXPECT_EQ(asked[2][1].toString(), "127.0.0.2");
 }
 
-TEST_F(Link, GuessesFromManyAddressesNeitherFindTheCodeNorKeepThePhoneOut) {
-    const auto hello = withCode({{"type", "hello"}});
-    ASSERT_EQ(send(link->port(), hello).reply->value("ok"), true); // the user's phone
-    // Four guesses per address stay under the limit of each; together they use up what new
-    // phones may try with this code.
-    int guess = 0;
+// Four guesses per address from three addresses, under the pause of each: together more than
+// new phones may try with the code.
+void guessFromThreeAddresses(quint16 port, int firstGuess) {
+    int guess = firstGuess;
     for (int address = 2; address <= 4; ++address) {
         for (int i = 0; i < PairingGuard::kFreeAttempts - 1; ++i) {
-            const auto code = QStringLiteral("%1").arg(++guess, 6, 10, QLatin1Char('0'));
-            EXPECT_EQ(sendFrom(QStringLiteral("127.0.0.%1").arg(address), link->port(),
-                          {{"type", "hello"}, {"code", code}})
-                          .reply,
-                error("Zły kod parowania"));
+            const auto code = QStringLiteral("%1").arg(guess++, 6, 10, QLatin1Char('0'));
+            sendFrom(QStringLiteral("127.0.0.%1").arg(address), port,
+                {{"type", "hello"}, {"code", code}});
         }
     }
-    EXPECT_EQ(state->phone.wrongCodes, 12);
+}
+
+TEST_F(Link, GuessesFromManyAddressesNeitherFindTheCodeNorKeepThePhoneOut) {
+    const auto hello = withCode({{"type", "hello"}});
+    const auto heldBack = error(
+        "Kod wstrzymany po zbyt wielu błędnych próbach — zobacz kartę Telefon na komputerze");
+    ASSERT_EQ(send(link->port(), hello).reply->value("ok"), true); // the user's phone
+    guessFromThreeAddresses(link->port(), 1);
+    // The last two were not compared: they count as held back, not as wrong.
+    EXPECT_EQ(state->phone.wrongCodes, PairingGuard::kWrongCodesFromNewPeers);
     EXPECT_EQ(state->phone.lastWrongCodePeer, "127.0.0.4");
+    EXPECT_EQ(state->phone.heldBackCodes, 2);
     EXPECT_TRUE(state->phone.codeRefusesNewPhones);
-    EXPECT_EQ(sendFrom("127.0.0.9", link->port(), hello).reply, error("Zły kod parowania"));
+    // A new phone's right code is not compared either, and is told so.
+    EXPECT_EQ(sendFrom("127.0.0.9", link->port(), hello).reply, heldBack);
+    EXPECT_EQ(state->phone.heldBackCodes, 3);
+    EXPECT_EQ(state->phone.lastHeldBackPeer, "127.0.0.9");
+    EXPECT_FALSE(state->phone.heldBackUntil);
     EXPECT_EQ(send(link->port(), hello).reply->value("ok"), true);
 
     // Starting again changes nothing of that.
     link = std::make_unique<PhoneLink>();
     link->start(*state);
     EXPECT_TRUE(state->phone.codeRefusesNewPhones);
-    EXPECT_EQ(sendFrom("127.0.0.9", link->port(), hello).reply, error("Zły kod parowania"));
+    EXPECT_EQ(sendFrom("127.0.0.9", link->port(), hello).reply, heldBack);
     EXPECT_EQ(send(link->port(), hello).reply->value("ok"), true);
 
-    // A new code from the settings page lets new phones pair again.
-    state->updateConfig([](AppConfig& config) { config.phoneCode = QStringLiteral("562011"); });
+    // A new code from the settings page lets new phones pair again, until the guessing spends
+    // it too; then a new phone pairs by asking, and connects with the code from then on.
+    const QString replacement = QStringLiteral("562011");
+    state->updateConfig([&](AppConfig& config) { config.phoneCode = replacement; });
     EXPECT_FALSE(state->phone.codeRefusesNewPhones);
     EXPECT_EQ(state->phone.wrongCodes, 0);
+    EXPECT_EQ(state->phone.heldBackCodes, 0);
     const auto reply
-        = sendFrom("127.0.0.9", link->port(), {{"type", "hello"}, {"code", "562011"}}).reply;
+        = sendFrom("127.0.0.9", link->port(), {{"type", "hello"}, {"code", replacement}}).reply;
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->value("ok"), true);
+
+    guessFromThreeAddresses(link->port(), 100);
+    EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+    const QJsonObject newHello{{"type", "hello"}, {"code", replacement}};
+    EXPECT_EQ(sendFrom("127.0.0.10", link->port(), newHello).reply, heldBack);
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    Waiting asking("127.0.0.10", link->port(), {{"type", "pairRequest"}});
+    ASSERT_EVENTUALLY(asked.size() == 1, 5000);
+    link->answerPairing(true);
+    ASSERT_EVENTUALLY(asking.answered(), 5000);
+    EXPECT_EQ(asking.reply().value("code"), replacement);
+    guessFromThreeAddresses(link->port(), 200);
+    EXPECT_EQ(sendFrom("127.0.0.10", link->port(), newHello).reply->value("ok"), true);
+    EXPECT_EQ(sendFrom("127.0.0.9", link->port(), newHello).reply->value("ok"), true);
+
+    const InterfaceLanguage english("en");
+    EXPECT_EQ(sendFrom("127.0.0.11", link->port(), newHello).reply,
+        error("Code held back after too many wrong attempts — see the Phone tab on the computer"));
+}
+
+// Two phones in ordinary use: one types wrong codes, then the user makes a new code and updates
+// only one phone, while the other keeps polling with the old code through several starts of the
+// application. Nobody is locked out, and the tab names the phone that still has the old code.
+TEST_F(Link, TwoPhonesAnOldCodeAndRestartsLockNoOneOut) {
+    const auto helloWith = [](const QString& code) {
+        return QJsonObject{{"type", "hello"}, {"code", code}};
+    };
+    const auto okFrom = [&](const char* phone, const QString& code) {
+        const auto reply = sendFrom(phone, link->port(), helloWith(code)).reply;
+        return reply && reply->value("ok") == true;
+    };
+    const auto restart = [&] {
+        link = std::make_unique<PhoneLink>();
+        link->start(*state);
+    };
+    ASSERT_TRUE(okFrom("127.0.0.2", kCode));
+    ASSERT_TRUE(okFrom("127.0.0.3", kCode));
+    for (int i = 0; i < PairingGuard::kWrongCodesPerKnownPeer; ++i)
+        okFrom("127.0.0.2", QStringLiteral("1%1").arg(i, 5, 10, QLatin1Char('0')));
+    restart();
+    EXPECT_TRUE(okFrom("127.0.0.3", kCode));
+    EXPECT_TRUE(okFrom("127.0.0.4", kCode));
+    EXPECT_TRUE(okFrom("127.0.0.4", kCode));
+    EXPECT_FALSE(okFrom("127.0.0.2", kCode)); // its own allowance is spent, and stays so
+
+    const QString replacement = QStringLiteral("562011");
+    state->updateConfig([&](AppConfig& config) { config.phoneCode = replacement; });
+    EXPECT_TRUE(okFrom("127.0.0.2", replacement));
+    for (int start = 0; start < 6; ++start) {
+        restart();
+        EXPECT_FALSE(okFrom("127.0.0.3", kCode));
+        EXPECT_TRUE(okFrom("127.0.0.2", replacement));
+    }
+    EXPECT_EQ(state->phone.wrongCodes, 6);
+    EXPECT_EQ(state->phone.lastWrongCodePeer, "127.0.0.3");
+    EXPECT_EQ(state->phone.heldBackCodes, 0);
+    EXPECT_TRUE(okFrom("127.0.0.3", replacement));
+    EXPECT_TRUE(okFrom("127.0.0.4", replacement));
 }
 
 // Resident memory of this process in bytes.
@@ -282,20 +386,21 @@ TEST_F(Link, IdleConnectionsFromAFewAddressesDoNotKeepAPhoneOut) {
     link->setTimeouts({std::chrono::minutes(5), std::chrono::minutes(5), std::chrono::minutes(5)});
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
     // The oldest connection is busy with a request: a pairing prompt waiting for the user.
-    const auto pairing = PhoneClient::connectFrom(QHostAddress("127.0.0.2"), link->port());
+    const auto pairing = PhoneClient::connectFrom(QHostAddress("127.0.2.2"), link->port());
     ASSERT_TRUE(pairing);
     QByteArray pairingReply;
     QObject::connect(
         pairing.get(), &QTcpSocket::readyRead, [&] { pairingReply += pairing->readAll(); });
     pairing->write(PhoneClient::frame({{"type", "pairRequest"}}));
     ASSERT_EVENTUALLY(asked.size() == 1, 5000);
-    // Then every place taken by four addresses: connections that stay silent, stop inside the
-    // length prefix, or had their upload refused and never send the bytes it announced.
+    // Then every place taken by four addresses, each of a network of its own: connections that
+    // stay silent, stop inside the length prefix, or had their upload refused and never send the
+    // bytes it announced.
     const auto refusedUpload = PhoneClient::frame(
         {{"type", "upload"}, {"code", "999999"}, {"size", 1'000'000}, {"name", "a.m4a"}});
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < ConnectionSlots::kMost - 1; ++i) {
-        const auto address = QStringLiteral("127.0.0.%1").arg(2 + (i + 1) / 8);
+        const auto address = QStringLiteral("127.0.%1.2").arg(2 + (i + 1) / 8);
         auto socket = PhoneClient::connectFrom(QHostAddress(address), link->port());
         ASSERT_TRUE(socket);
         if (i % 3 == 1)
@@ -313,7 +418,7 @@ TEST_F(Link, IdleConnectionsFromAFewAddressesDoNotKeepAPhoneOut) {
         EXPECT_EQ(hello.reply->value("ok"), true);
     }
     // An address past its share pushes out its own oldest waiting connection.
-    const auto more = PhoneClient::connectFrom(QHostAddress("127.0.0.5"), link->port());
+    const auto more = PhoneClient::connectFrom(QHostAddress("127.0.5.2"), link->port());
     ASSERT_TRUE(more);
     EXPECT_EVENTUALLY(idle[23]->state() == QAbstractSocket::UnconnectedState, 5000);
 

@@ -27,7 +27,7 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
     {
         const InterfaceLanguage polish("pl");
         PhoneSettings page(*state);
-        page.resize(560, 420);
+        page.resize(760, 520); // as the settings window shows it
         EXPECT_TRUE(texts(page).contains(kCode));
         EXPECT_FALSE(texts(page).contains("Ostatnio odebrane"));
         sheet.add(QStringLiteral("before an upload"), &page);
@@ -47,8 +47,29 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         EXPECT_TRUE(texts(page).filter("Przyszło za dużo").isEmpty());
         state->phone.codeRefusesNewPhones = true;
         emit state->phoneChanged();
-        EXPECT_EQ(texts(page).filter("Przyszło za dużo błędnych kodów").size(), 1);
+        // Asking from the phone is the way in that codes cannot take away.
+        const auto refusing = texts(page).filter("Przyszło za dużo błędnych kodów");
+        ASSERT_EQ(refusing.size(), 1);
+        EXPECT_TRUE(refusing[0].contains("poprosić o połączenie w aplikacji Vessamoor"));
+        EXPECT_TRUE(texts(page).filter("Wstrzymane").isEmpty());
         sheet.add(QStringLiteral("wrong codes arriving"), &page);
+
+        // What is held back says until when, or how to get going again.
+        state->phone.heldBackCodes = 3;
+        state->phone.lastHeldBackPeer = QStringLiteral("192.168.1.9");
+        state->phone.heldBackUntil = QDateTime(QDate(2025, 3, 4), QTime(14, 32, 10));
+        emit state->phoneChanged();
+        EXPECT_TRUE(
+            texts(page).contains("Wstrzymane kody parowania: 3 (ostatni z 192.168.1.9) — po "
+                                 "zbyt wielu błędnych kodach ten adres może spróbować "
+                                 "znowu o 14:32:10."));
+        state->phone.heldBackUntil.reset();
+        emit state->phoneChanged();
+        const auto spent
+            = texts(page).filter("Wstrzymane kody parowania: 3 (ostatni z 192.168.1.9)");
+        ASSERT_EQ(spent.size(), 1);
+        EXPECT_TRUE(spent[0].contains("Poproś o połączenie w aplikacji Vessamoor na telefonie"));
+        sheet.add(QStringLiteral("codes held back"), &page);
 
         auto* renew = page.findChild<GhostButton*>();
         ASSERT_TRUE(renew);
@@ -60,18 +81,32 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         EXPECT_TRUE(texts(page).contains(*state->config.phoneCode));
         // A new code starts without wrong codes.
         EXPECT_TRUE(texts(page).filter("błędn").isEmpty());
+        EXPECT_TRUE(texts(page).filter("Wstrzymane").isEmpty());
     }
     {
         const InterfaceLanguage english("en");
         state->phone.wrongCodes = 12;
         state->phone.lastWrongCodePeer = QStringLiteral("192.168.1.7");
         state->phone.codeRefusesNewPhones = true;
+        state->phone.heldBackCodes = 3;
+        state->phone.lastHeldBackPeer = QStringLiteral("192.168.1.9");
         PhoneSettings page(*state);
-        page.resize(560, 420);
+        page.resize(760, 520); // as the settings window shows it
         EXPECT_TRUE(texts(page).contains("Pairing code"));
         EXPECT_TRUE(
             texts(page).contains("Wrong pairing codes refused: 12 (the last from 192.168.1.7)"));
         EXPECT_EQ(texts(page).filter("Too many wrong codes arrived").size(), 1);
+        EXPECT_EQ(texts(page).filter("ask to connect in the Vessamoor app").size(), 1);
+        EXPECT_EQ(texts(page)
+                      .filter("Pairing codes held back: 3 (the last from 192.168.1.9) — too many "
+                              "wrong codes came from that address")
+                      .size(),
+            1);
+        state->phone.heldBackUntil = QDateTime(QDate(2025, 3, 4), QTime(14, 32, 10));
+        emit state->phoneChanged();
+        EXPECT_TRUE(texts(page).contains("Pairing codes held back: 3 (the last from 192.168.1.9) — "
+                                         "after too many wrong codes, that address may try again "
+                                         "at 14:32:10."));
         sheet.add(QStringLiteral("English"), &page);
     }
     sheet.save(QStringLiteral("phone_settings"));

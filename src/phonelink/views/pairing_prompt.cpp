@@ -28,8 +28,11 @@ void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     auto* allow = box->addButton(L(QStringLiteral("Zezwól")), QMessageBox::AcceptRole);
     box->addButton(L(QStringLiteral("Odrzuć")), QMessageBox::RejectRole);
     box->setDefaultButton(allow);
-    connect(box, &QMessageBox::finished, this,
-        [this, box, allow] { m_link.answerPairing(box->clickedButton() == allow); });
+    // The answer may open the prompt about the next phone waiting at once.
+    connect(box, &QMessageBox::finished, this, [this, box, allow] {
+        m_box = nullptr;
+        m_link.answerPairing(box->clickedButton() == allow);
+    });
     m_box = box;
     box->open();
 }

@@ -42,9 +42,14 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
     status->addRow(m_status);
     m_wrongCodes = plainLabel(QString(), Theme::text(14), Theme::systemOrange(), true);
     m_wrongCodesRow = status->addRow(m_wrongCodes);
+    m_heldBack = plainLabel(QString(), Theme::text(14), Theme::systemOrange(), true);
+    m_heldBackRow = status->addRow(m_heldBack);
+    // Asking to connect always works: the user allows it here, whatever happens to codes.
     m_codeRefusesNewPhones = plainLabel(
         L("Przyszło za dużo błędnych kodów, więc nowe telefony nie sparują się już tym kodem. "
-          "Wygeneruj nowy kod albo stuknij na iPhonie „Połącz z Makiem”."),
+          "Nowy telefon może poprosić o połączenie w aplikacji Vessamoor — zezwolisz na to "
+          "tutaj, także gdy błędne kody wciąż przychodzą. Nowy kod też pomoże, gdy przestaną "
+          "przychodzić."),
         Theme::text(14), Theme::systemOrange(), true);
     m_codeRefusesNewPhonesRow = status->addRow(m_codeRefusesNewPhones);
     m_lastReceived = plainLabel(QString(), Theme::text(14), Theme::ink());
@@ -67,6 +72,21 @@ void PhoneSettings::refresh() {
                 {QString::number(phone.wrongCodes), *phone.lastWrongCodePeer})
             : QString());
     m_wrongCodesRow->setVisible(phone.lastWrongCodePeer.has_value());
+    if (phone.lastHeldBackPeer && phone.heldBackUntil) {
+        m_heldBack->setText(L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — po "
+                                             "zbyt wielu błędnych kodach ten adres może spróbować "
+                                             "znowu o {}."),
+            {QString::number(phone.heldBackCodes), *phone.lastHeldBackPeer,
+                phone.heldBackUntil->toString(QStringLiteral("HH:mm:ss"))}));
+    } else if (phone.lastHeldBackPeer) {
+        m_heldBack->setText(L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z "
+                                             "tego adresu przyszło za dużo błędnych kodów, by "
+                                             "dalej sprawdzać ten kod. Poproś o połączenie w "
+                                             "aplikacji Vessamoor na telefonie i zezwól na nie "
+                                             "tutaj albo wygeneruj nowy kod."),
+            {QString::number(phone.heldBackCodes), *phone.lastHeldBackPeer}));
+    }
+    m_heldBackRow->setVisible(phone.lastHeldBackPeer.has_value());
     m_codeRefusesNewPhonesRow->setVisible(phone.codeRefusesNewPhones);
     m_lastReceived->setText(m_state.phone.lastReceived.value_or(QString()));
     m_lastReceivedRow->setVisible(m_state.phone.lastReceived.has_value());

@@ -7,7 +7,8 @@ class QLabel;
 class QWidget;
 
 // The "Telefon" tab: the pairing code with a way to make a new one, the link's status (with the
-// wrong codes that arrive) and the last upload received.
+// wrong codes that arrive, what is held back and how to get going again) and the last upload
+// received.
 class PhoneSettings : public SettingsPage {
     Q_OBJECT
 public:
@@ -21,6 +22,8 @@ private:
     QLabel* m_status;
     QWidget* m_wrongCodesRow;
     QLabel* m_wrongCodes;
+    QWidget* m_heldBackRow;
+    QLabel* m_heldBack;
     QWidget* m_codeRefusesNewPhonesRow;
     QLabel* m_codeRefusesNewPhones;
     QWidget* m_lastReceivedRow;
