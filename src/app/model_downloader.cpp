@@ -25,7 +25,7 @@ constexpr qint64 kReadBuffer = 1 << 20;
 constexpr int kMaximumRedirects = 10;
 
 QString sizeMismatch(qint64 actual, qint64 expected) {
-    return L(QStringLiteral("Plik ma {} bajtów zamiast {}."),
+    return L(QStringLiteral("Plik ma {} bajtów zamiast {}."), actual,
         {QString::number(actual), QString::number(expected)});
 }
 
@@ -151,7 +151,7 @@ void ModelDownloader::onReadyRead() {
     const auto bytes = m_reply->readAll();
     m_received += bytes.size();
     if (m_received > m_source.size) {
-        stopTransfer(L(QStringLiteral("Plik jest większy niż oczekiwane {} bajtów."),
+        stopTransfer(L(QStringLiteral("Plik jest większy niż oczekiwane {} bajtów."), m_source.size,
             {QString::number(m_source.size)}));
         return;
     }

@@ -195,7 +195,7 @@ QCoro::Task<> AppState::runFigmaSync(QString projectId, QList<FigmaLink> files, 
     reloadSessions();
     auto message = L(QStringLiteral("Pobrano {} ekranów z {} {}."), total,
         {QString::number(total), QString::number(files.size()),
-            files.size() == 1 ? L(QStringLiteral("pliku")) : L(QStringLiteral("plików"))});
+            L(QStringLiteral("plików"), files.size(), {})});
     if (!errors.isEmpty())
         message += L(QStringLiteral(" Błędy: ")) + errors.join(QStringLiteral("; "));
     integrations.figmaMessage.insert(projectId, message);

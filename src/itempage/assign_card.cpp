@@ -13,6 +13,8 @@
 #include "look/hover_icon_button.h"
 #include "look/hover_row.h"
 #include "look/name_prompt.h"
+#include "look/one_line.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/popover_placement.h"
 #include "look/spinner.h"
@@ -156,9 +158,9 @@ HoverRow* placeRow(const Entry& entry, std::function<void()> action) {
     row->addWidget(icon);
     const auto weight
         = entry.level == 0 && !faint ? Theme::Weight::semibold : Theme::Weight::regular;
-    auto* title
-        = plainLabel(entry.title, Theme::text(14, weight), faint ? Theme::inkSoft() : Theme::ink());
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* title = new OneLineLabel(
+        entry.title, Theme::text(14, weight), faint ? Theme::inkSoft() : Theme::ink());
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(title, 1);
     if (entry.selected)
         row->addWidget(checkmark());
@@ -191,8 +193,9 @@ QWidget* suggestionRow(const Entry& entry, const QString& reason, std::function<
     row->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(
-        plainLabel(entry.title, Theme::text(15, Theme::Weight::semibold), Theme::ink(), true));
+    // A long path wraps; a line feed in a name does not break it.
+    texts->addWidget(plainLabel(OneLine::flattened(entry.title),
+        Theme::text(15, Theme::Weight::semibold), Theme::ink(), true));
     if (!reason.isEmpty())
         texts->addWidget(plainLabel(reason, Theme::text(13), Theme::inkSoft(), true));
     row->addLayout(texts, 1);
@@ -438,9 +441,9 @@ void AssignCard::rebuild() {
     });
     if (!m_target && busy())
         picker->row()->addWidget(new Spinner(Theme::inkSoft(), 14));
-    auto* label
-        = plainLabel(pickerText(), Theme::text(15), m_target ? Theme::ink() : Theme::inkSoft());
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* label = new OneLineLabel(
+        pickerText(), Theme::text(15), m_target ? Theme::ink() : Theme::inkSoft());
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     picker->row()->addWidget(label, 1);
     picker->row()->addWidget(new SymbolView(QStringLiteral("chevron.down"), 11, Theme::inkFaint()));
     picker->setOpen(m_showPicker);

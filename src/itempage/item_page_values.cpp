@@ -31,29 +31,13 @@ QString kicker(const SessionItem& item) {
     return L(captions.value(item.meta.kind, QStringLiteral("Materiał")));
 }
 
-namespace {
-
-QString secondsUnit(long long n, bool polish) {
-    if (!polish)
-        return n == 1 ? QStringLiteral("second") : QStringLiteral("seconds");
-    if (n == 1)
-        return QStringLiteral("sekunda");
-    const auto last = n % 10;
-    const auto lastTwo = n % 100;
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        return QStringLiteral("sekundy");
-    return QStringLiteral("sekund");
-}
-
-} // namespace
-
 QString durationText(double seconds, bool polish) {
     const auto n = std::llround(seconds);
     if (n >= 3600)
         return QStringLiteral("%1 h %2 min").arg(n / 3600).arg((n % 3600) / 60);
     if (n >= 60)
         return QStringLiteral("%1 min").arg(n / 60);
-    return QStringLiteral("%1 %2").arg(n).arg(secondsUnit(n, polish));
+    return Localization::counted(QStringLiteral("{} sekund"), n, {QString::number(n)}, polish);
 }
 
 QString longDate(const SessionItem& item, bool polish) {

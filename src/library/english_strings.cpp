@@ -501,9 +501,8 @@ constexpr Pair kPairs[] = {
     {"{} {} na analizę AI.", "{} {} awaiting AI analysis."},
     {"{} · {} materiałów · usunięto {}", "{} · {} items · deleted {}"},
     // The words that follow a count inside a longer sentence.
-    {"materiał czeka", "item"},
     {"materiały czekają", "items"},
-    {"pliku", "file"},
+    {"{} sekund", "{} seconds"},
     {"plików", "files"},
     {"· dziedziczone", "· inherited"},
     {"· już dopięty", "· already attached"},
@@ -534,7 +533,7 @@ constexpr Pair kPairs[] = {
     // Linux only: the sign-in button that opens the web sign-in.
     {"Zaloguj się w przeglądarce", "Sign in in the browser"},
     {"Nie udało się otworzyć przeglądarki.", "Couldn't open the web browser."},
-    {"Nie udało się otworzyć przeglądarki: {}", "Couldn't open the web browser: {}"},
+    {"Nie udało się otworzyć przeglądarki: w systemie nie ustawiono przeglądarki internetowej.", "Couldn't open the web browser: no web browser is set up on this system."},
     {"Nie udało się otworzyć przeglądarki: brak programu xdg-open (zainstaluj pakiet „xdg-utils”).", "Couldn't open the web browser: the xdg-open program is missing (install the “xdg-utils” package)."},
     {"Nie udało się zapisać tokenu logowania w pęku kluczy systemu.", "Couldn't save the sign-in token in the system keyring."},
     // A recording stopped because its files could not be written any further.
@@ -578,7 +577,7 @@ constexpr Pair kPairs[] = {
     {"Otwórz ten adres w przeglądarce:", "Open this address in your browser:"},
     {"Kopiuj", "Copy"},
 };
-// English for exactly one of what the count counts; Polish keeps one text for every count.
+// English for exactly one of what the count counts.
 constexpr Pair kSingulars[] = {
     {"{} materiałów", "{} item"},
     {"{} · {} materiałów · usunięto {}", "{} · {} item · deleted {}"},
@@ -586,6 +585,11 @@ constexpr Pair kSingulars[] = {
     {"„{}”: renderuję {} ekranów…", "“{}”: rendering {} screen…"},
     {"Masz {} przeanalizowanych materiałów. Złóż z nich jeden stan tematu: obszary, decyzje, zobowiązania, koszty i sprzeczności.", "You have {} analyzed item. Assemble the topic state from it: areas, decisions, commitments, costs and contradictions."},
     {"{} nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich przetwarzanie.", "{} recording was cut off when the app closed; it was saved and is being processed."},
+    {"materiały czekają", "item"},
+    {"plików", "file"},
+    {"{} sekund", "{} second"},
+    {"Plik ma {} bajtów zamiast {}.", "The file has {} byte instead of {}."},
+    {"Plik jest większy niż oczekiwane {} bajtów.", "The file is larger than the expected {} byte."},
 };
 // clang-format on
 } // namespace

@@ -31,13 +31,21 @@ const QHash<QString, QString>& englishSingulars() {
     return table;
 }
 
-// Each key with its Polish forms for one and for a few.
-const QHash<QString, std::pair<QString, QString>>& polishForms() {
+struct PolishForms {
+    QString one;
+    QString few;
+    QString many;
+};
+
+const QHash<QString, PolishForms>& polishForms() {
     static const auto table = [] {
-        QHash<QString, std::pair<QString, QString>> built;
-        for (const auto& forms : PolishPlurals::table())
-            built.insert(QString::fromUtf8(forms.many),
-                {QString::fromUtf8(forms.one), QString::fromUtf8(forms.few)});
+        QHash<QString, PolishForms> built;
+        for (const auto& forms : PolishPlurals::table()) {
+            const auto key = QString::fromUtf8(forms.key);
+            built.insert(key,
+                {QString::fromUtf8(forms.one), QString::fromUtf8(forms.few),
+                    forms.many ? QString::fromUtf8(forms.many) : key});
+        }
         return built;
     }();
     return table;
@@ -49,13 +57,13 @@ QString polishText(const QString& key, qsizetype count) {
         return key;
     switch (PolishPlurals::formOf(count)) {
     case PolishPlurals::Form::one:
-        return forms->first;
+        return forms->one;
     case PolishPlurals::Form::few:
-        return forms->second;
+        return forms->few;
     case PolishPlurals::Form::many:
         break;
     }
-    return key;
+    return forms->many;
 }
 
 } // namespace
@@ -119,6 +127,20 @@ QString fill(const QString& text, const QStringList& args) {
     return result;
 }
 
+// English says one thing in the singular; Polish takes its form for one, a few or many where the
+// plural table has the key. A text with no English shows its Polish form.
+QString counted(const QString& key, qsizetype count, const QStringList& args, bool polish) {
+    if (!polish) {
+        if (count == 1) {
+            if (const auto one = englishSingulars().find(key); one != englishSingulars().end())
+                return fill(*one, args);
+        }
+        if (const auto english = englishTable().find(key); english != englishTable().end())
+            return fill(*english, args);
+    }
+    return fill(polishText(key, count), args);
+}
+
 } // namespace Localization
 
 QString L(const Loc& loc) {
@@ -132,14 +154,6 @@ QString L(const QString& key, const QStringList& args) {
     return L(Loc{key, args});
 }
 
-// English says one thing in the singular; Polish takes its form for one, a few or many where the
-// plural table has the key.
 QString L(const QString& key, qsizetype count, const QStringList& args) {
-    if (UILang::isPolish())
-        return Localization::fill(polishText(key, count), args);
-    if (count == 1) {
-        if (const auto one = englishSingulars().find(key); one != englishSingulars().end())
-            return Localization::fill(*one, args);
-    }
-    return L(key, args);
+    return Localization::counted(key, count, args, UILang::isPolish());
 }

@@ -13,7 +13,8 @@ struct Loc {
 // The text for the current interface language with its "{}" placeholders filled in order.
 QString L(const Loc& loc);
 QString L(const QString& key, const QStringList& args = {});
-// The same for a text that counts something: English says one thing in the singular.
+// The same for a text that counts something: English says one thing in the singular, Polish takes
+// its form for one, a few or many. Every text that counts goes through here.
 QString L(const QString& key, qsizetype count, const QStringList& args);
 
 namespace UILang {
@@ -33,4 +34,6 @@ QLocale locale(bool polish);
 namespace Localization {
 // Fills "{}" left to right; surplus placeholders vanish and arguments are never rescanned.
 QString fill(const QString& text, const QStringList& args);
+// L() for a counted text in the language given rather than the interface's.
+QString counted(const QString& key, qsizetype count, const QStringList& args, bool polish);
 } // namespace Localization

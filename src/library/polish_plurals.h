@@ -13,12 +13,13 @@ enum class Form { one, few, many };
 Form formOf(qsizetype count);
 
 struct Forms {
-    const char* many; // UTF-8, the key passed to L()
+    const char* key; // UTF-8, the key passed to L()
     const char* one;
     const char* few;
+    const char* many = nullptr; // null: the key itself says many
 };
 
-// The texts that count something and have all three forms; a key without a row keeps its one
+// The texts that count something, with their three forms; a key without a row keeps its one
 // text for every count.
 std::span<const Forms> table();
 

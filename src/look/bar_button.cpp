@@ -56,11 +56,14 @@ void BarButton::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(
             Theme::withOpacity(Theme::coral(), isEnabled() ? (isHovering() ? 0.85 : 1.0) : 0.5));
+        const qreal gap = focusGap();
+        painter.drawRoundedRect(
+            bounds.adjusted(gap, gap, -gap, -gap), kRadius - gap, kRadius - gap);
     } else {
         painter.setPen(QPen(Theme::border(), 1));
         painter.setBrush(isHovering() ? Theme::selected() : Theme::card());
+        painter.drawRoundedRect(bounds, kRadius, kRadius);
     }
-    painter.drawRoundedRect(bounds, kRadius, kRadius);
 
     painter.setOpacity(labelOpacity());
     const QColor ink = m_prominent ? QColor(Qt::white) : Theme::ink();

@@ -52,7 +52,8 @@ void GhostButton::paintEvent(QPaintEvent*) {
         fill = Theme::withOpacity(fill, 0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(bounds, kRadius, kRadius);
+    const qreal gap = m_prominent ? focusGap() : 0;
+    painter.drawRoundedRect(bounds.adjusted(gap, gap, -gap, -gap), kRadius - gap, kRadius - gap);
 
     painter.setOpacity(labelOpacity());
     const QColor color = m_prominent ? QColor(Qt::white) : Theme::inkSoft();

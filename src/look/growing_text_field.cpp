@@ -26,8 +26,17 @@ GrowingTextField::GrowingTextField(Shape shape, QWidget* parent)
 }
 
 void GrowingTextField::fitHeight() {
-    document()->setTextWidth(std::max(viewport()->width(), 1));
+    const int width = std::max(viewport()->width(), 1);
+    document()->setTextWidth(width);
     qreal content = document()->size().height();
+    // Never lower than the placeholder, which wraps as the text does: an empty field shows it
+    // whole, and the first letter typed does not shrink the field.
+    if (!placeholderText().isEmpty())
+        content = std::max<qreal>(content,
+            fontMetrics()
+                .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::AlignTop | Qt::TextWordWrap,
+                    placeholderText())
+                .height());
     if (m_shape.maxLines > 0) {
         const qreal line = fontMetrics().lineSpacing();
         content = std::clamp(content, line, m_shape.maxLines * line);

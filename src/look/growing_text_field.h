@@ -5,8 +5,9 @@
 #include <QTextEdit>
 
 // A borderless plain-text field that wraps and grows downward with its text, up to a number of
-// lines (then it scrolls). Return submits. A single-paragraph field takes no line breaks at
-// all (pasted ones become spaces); otherwise Shift+Return breaks the line.
+// lines (then it scrolls), and is never lower than its wrapped placeholder. Return submits. A
+// single-paragraph field takes no line breaks at all (pasted ones become spaces); otherwise
+// Shift+Return breaks the line.
 class GrowingTextField : public QTextEdit {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
 
     std::function<void()> onSubmit;
 
-    // Sets the height to the text's, within the line limit.
+    // Sets the height to the text's (or the placeholder's), within the line limit.
     void fitHeight();
 
 protected:

@@ -22,8 +22,16 @@ void HoverButton::hoverChanged() {
     update();
 }
 
+bool HoverButton::showsFocusRing() const {
+    return hasFocus() && m_keyboardFocus;
+}
+
+qreal HoverButton::focusGap() const {
+    return showsFocusRing() ? 3 : 0;
+}
+
 void HoverButton::paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const {
-    if (!hasFocus() || !m_keyboardFocus)
+    if (!showsFocusRing())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

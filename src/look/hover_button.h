@@ -22,6 +22,9 @@ protected:
     virtual void hoverChanged();
     // A thin coral outline while the button has focus that the keyboard moved to it.
     void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const;
+    // How far a button filled in the ring's own colour draws its fill in from its edge: a gap
+    // while the focus ring shows, so the ring stands apart; else nothing.
+    qreal focusGap() const;
 
     void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -29,6 +32,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    bool showsFocusRing() const;
 
     bool m_hovering = false;
     // Focus came with Tab or Backtab; a window's first focus or a click shows no ring.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextDocument>
 
+#include "look/one_line.h"
+
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap) {
     auto* label = new QLabel(text);
     setPlainLook(label, font, color, wrap);
@@ -31,6 +33,6 @@ QString plainToolTip(const QString& text) {
 }
 
 QString plainMenuText(const QString& text) {
-    auto escaped = text;
-    return escaped.replace(u'&', QStringLiteral("&&"));
+    // A tab would start the entry's shortcut column, a line feed a second line.
+    return OneLine::flattened(text).replace(u'&', QStringLiteral("&&"));
 }

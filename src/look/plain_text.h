@@ -17,5 +17,6 @@ void setPlainLook(QLabel* label, const QFont& font, const QColor& color, bool wr
 void setPlainToolTip(QWidget* widget, const QString& text);
 // The tooltip text that shows `text` as it stands.
 QString plainToolTip(const QString& text);
-// A menu entry's text that shows `text` as it stands: "&" would otherwise mark a shortcut.
+// A menu entry's text that shows `text` as it stands, on one line (OneLine): "&" would otherwise
+// mark a shortcut and a tab start the shortcut column.
 QString plainMenuText(const QString& text);

@@ -8,6 +8,7 @@
 
 #include "appstate/app_state.h"
 #include "appstate/item_list_model.h"
+#include "library/localization.h"
 #include "library/short_date_formatter.h"
 #include "look/icons.h"
 #include "look/one_line.h"
@@ -74,7 +75,7 @@ ItemRowDelegate::Texts ItemRowDelegate::texts(const SessionItem& item) const {
     texts.title = item.title();
     texts.note = item.meta.userNote.value_or(QString());
     if (const auto open = item.openCRs().size(); open > 0)
-        texts.badge = QString::number(open) + QStringLiteral(" zmian");
+        texts.badge = L(QStringLiteral("{} zmian"), open, {QString::number(open)});
     if (m_showPath)
         texts.path = m_state.pathName(item.meta.projectId, item.meta.groupId);
     texts.status = item.status;

@@ -5,7 +5,7 @@ class QMenu;
 class QString;
 
 // The destinations of "Przenieś do": every topic, then each of its groups as its path
-// ("    Topic / Group / Subgroup"), in stored order. Names are shown as they stand.
+// ("    Topic / Group / Subgroup"), in stored order. Names are shown as they stand, on one line.
 namespace MoveMenu {
 
 // Choosing a destination files the item there, its current place included.

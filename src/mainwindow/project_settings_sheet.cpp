@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -10,6 +11,15 @@
 #include "library/localization.h"
 #include "look/sheet_frame.h"
 
+namespace {
+
+constexpr int kWidth = 560;
+constexpr int kMinimumHeight = 200;
+// Kept free above and below the sheet inside the window.
+constexpr int kRoomMargin = 20;
+
+} // namespace
+
 ProjectSettingsSheet::ProjectSettingsSheet(
     AppState& state, const QString& projectId, QWidget* parent)
     : QDialog(parent)
@@ -17,7 +27,6 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     , m_projectId(projectId) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(L(QStringLiteral("Ustawienia tematu")));
-    setFixedSize(560, 420);
     SheetFrame::prepare(*this);
 
     auto* layout = new QVBoxLayout(this);
@@ -26,6 +35,7 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     layout->setSpacing(0);
     // The editor may be taller than the sheet.
     auto* scroll = new QScrollArea;
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     if (m_state.project(projectId)) {
@@ -45,6 +55,24 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     layout->addLayout(buttons);
 
     connect(&m_state, &AppState::configChanged, this, &ProjectSettingsSheet::followConfig);
+    fitHeight();
+}
+
+void ProjectSettingsSheet::fitHeight() {
+    auto* column = layout();
+    const auto margins = column->contentsMargins();
+    const int inner = kWidth - margins.left() - margins.right();
+    int wanted = margins.top() + margins.bottom() + column->itemAt(1)->sizeHint().height();
+    if (m_form)
+        wanted += m_form->hasHeightForWidth() ? m_form->heightForWidth(inner)
+                                              : m_form->sizeHint().height();
+    // As tall as the editor where the window (else the screen) has room; beyond that it scrolls.
+    int room = wanted;
+    if (const auto* over = parentWidget() ? parentWidget()->window() : nullptr)
+        room = over->height() - 2 * kRoomMargin;
+    else if (const auto* shown = screen())
+        room = shown->availableGeometry().height() - 2 * kRoomMargin;
+    setFixedSize(kWidth, std::clamp(wanted, kMinimumHeight, std::max(room, kMinimumHeight)));
 }
 
 ProjectForm* ProjectSettingsSheet::form() const {
@@ -58,6 +86,8 @@ void ProjectSettingsSheet::paintEvent(QPaintEvent*) {
 void ProjectSettingsSheet::followConfig() {
     if (m_form && !m_state.project(m_projectId))
         delete m_form;
+    // The AI mode's explanation may take another line.
+    fitHeight();
 }
 
 void ProjectSettingsSheet::done(int result) {

@@ -8,7 +8,8 @@ class ProjectForm;
 
 // The settings of one topic in front of the main window: the topic editor and "Gotowe". Every
 // edit is stored at once, so closing (Done, Return, Escape) only ends the editing; nothing is
-// reverted. Once the topic is gone, only "Gotowe" remains.
+// reverted. Once the topic is gone, only "Gotowe" remains. The sheet is as tall as the editor
+// while the window has room; a lower window scrolls the editor.
 class ProjectSettingsSheet : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ protected:
 
 private:
     void followConfig();
+    // The editor's height without scrolling, as far as the window has room.
+    void fitHeight();
 
     AppState& m_state;
     QString m_projectId;

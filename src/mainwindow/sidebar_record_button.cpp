@@ -73,10 +73,12 @@ SidebarRecordButton::Texts SidebarRecordButton::shownTexts() const {
     const QFontMetricsF captionMetrics(captionFont());
     const auto fullCaption = caption();
     if (m_state.recording.isRecording) {
-        // The running time always shows; the caption gives way.
-        const auto left = room - trailingWidth(kTrailingSize);
-        return {captionMetrics.elidedText(fullCaption, Qt::ElideRight, std::max(left, 0.0)),
-            trailing, kTrailingSize};
+        // The running time always shows; the caption gives way to its first word, whole.
+        const auto left = std::max(room - trailingWidth(kTrailingSize), 0.0);
+        const auto shortCaption = L(QStringLiteral("Zakończ"));
+        const auto fitting
+            = captionMetrics.horizontalAdvance(fullCaption) <= left ? fullCaption : shortCaption;
+        return {captionMetrics.elidedText(fitting, Qt::ElideRight, left), trailing, kTrailingSize};
     }
     const qreal captionWidth = captionMetrics.horizontalAdvance(fullCaption);
     for (const int size : {kTrailingSize, kSmallTrailingSize}) {

@@ -18,9 +18,9 @@ public:
     QString trailingText() const;
     QString caption() const;
 
-    // What the button shows at its width: the caption, elided only while recording, and the
-    // trailing text. The shortcut gives way to the caption: it shrinks, and when even then
-    // there is no room it is left out.
+    // What the button shows at its width: the caption and the trailing text. The shortcut gives
+    // way to the caption: it shrinks, and when even then there is no room it is left out. While
+    // recording, the running time stays and the caption shortens to "Zakończ" when it must.
     struct Texts {
         QString caption;
         QString trailing; // empty when left out

@@ -10,6 +10,8 @@ namespace {
 
 // A browser started in the foreground may talk for as long as it runs: only the end is kept.
 constexpr qsizetype kKeptBytes = 4096;
+// xdg-open's exit status when no program can open the address.
+constexpr int kNoMethod = 3;
 
 QString lastLine(const QByteArray& said) {
     const auto lines = QString::fromLocal8Bit(said).split(u'\n', Qt::SkipEmptyParts);
@@ -28,7 +30,7 @@ namespace WebBrowser {
 void open(const QUrl& url, QObject* context, std::function<void(const Failure&)> failed) {
     const auto program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (program.isEmpty()) {
-        failed({Failure::Kind::noOpener, {}});
+        failed({Failure::Kind::noOpener});
         return;
     }
     const auto address = url.toString(QUrl::FullyEncoded);
@@ -45,17 +47,23 @@ void open(const QUrl& url, QObject* context, std::function<void(const Failure&)>
         [process, said, failed, address](int exitCode, QProcess::ExitStatus status) {
             said->append(process->readAllStandardError());
             process->deleteLater();
-            // The address it repeats is long and tells the user nothing.
-            if (status != QProcess::NormalExit || exitCode != 0)
-                failed(
-                    {Failure::Kind::failed, lastLine(*said).replace(address, QStringLiteral("…"))});
+            if (status == QProcess::NormalExit && exitCode == 0)
+                return;
+            // The address it repeats is long and may carry a sign-in's secret state.
+            qWarning("xdg-open failed (%s %d): %s",
+                status == QProcess::NormalExit ? "exit status" : "crashed with", exitCode,
+                qUtf8Printable(lastLine(*said).replace(address, QStringLiteral("…"))));
+            failed(
+                {status == QProcess::NormalExit && exitCode == kNoMethod ? Failure::Kind::noBrowser
+                                                                         : Failure::Kind::failed});
         });
     QObject::connect(process, &QProcess::errorOccurred, process,
         [process, failed](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;
             process->deleteLater();
-            failed({Failure::Kind::noOpener, process->errorString()});
+            qWarning("xdg-open did not start: %s", qUtf8Printable(process->errorString()));
+            failed({Failure::Kind::noOpener});
         });
     process->start(program, {address});
 }

@@ -13,17 +13,16 @@ namespace WebBrowser {
 struct Failure {
     enum class Kind {
         noOpener, // xdg-open is not installed or cannot start
-        failed, // xdg-open ended with an error: no browser, no handler
+        noBrowser, // xdg-open found no program that opens the address
+        failed, // xdg-open or the browser ended with another error
     };
     Kind kind = Kind::failed;
-    // What xdg-open said last (its last line on standard error, the address shortened to "…");
-    // may be empty.
-    QString detail;
 };
 
 // Opens the URL. When it cannot be opened, `failed` runs once on the GUI thread (at once when
-// xdg-open is missing). While a browser that xdg-open waits for is running, nothing is called;
-// the watch ends with `context`.
+// xdg-open is missing), and what xdg-open said goes to the log (standard error), not to the
+// user: it speaks English only. While a browser that xdg-open waits for is running, nothing is
+// called; the watch ends with `context`.
 void open(const QUrl& url, QObject* context, std::function<void(const Failure&)> failed);
 
 } // namespace WebBrowser

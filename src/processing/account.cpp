@@ -23,12 +23,17 @@ std::optional<QString> firstItem(const QUrl& url, QStringView name) {
 }
 
 QString browserProblem(const WebBrowser::Failure& failure) {
-    if (failure.kind == WebBrowser::Failure::Kind::noOpener)
+    switch (failure.kind) {
+    case WebBrowser::Failure::Kind::noOpener:
         return L(QStringLiteral("Nie udało się otworzyć przeglądarki: brak programu xdg-open "
                                 "(zainstaluj pakiet „xdg-utils”)."));
-    if (failure.detail.isEmpty())
-        return L(QStringLiteral("Nie udało się otworzyć przeglądarki."));
-    return L(QStringLiteral("Nie udało się otworzyć przeglądarki: {}"), {failure.detail});
+    case WebBrowser::Failure::Kind::noBrowser:
+        return L(QStringLiteral("Nie udało się otworzyć przeglądarki: w systemie nie ustawiono "
+                                "przeglądarki internetowej."));
+    case WebBrowser::Failure::Kind::failed:
+        break;
+    }
+    return L(QStringLiteral("Nie udało się otworzyć przeglądarki."));
 }
 
 // Sent from signOut(), which does not wait for it.

@@ -135,6 +135,25 @@ TEST(ProjectsSettings, AddingSelectsTheNewTopicNamedInTheInterfaceLanguage) {
     }
 }
 
+TEST(ProjectsSettings, NamesWithControlCharactersAreListedOnOneLine) {
+    const auto stored = QStringLiteral("Alfa\nz ogrodem\tna działce");
+    writeTwoTopics([&](AppConfig& c) { c.projects[0].name = stored; });
+    AppState state;
+    ProjectsSettings page(state);
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* list = page.list();
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Alfa z ogrodem na działce"));
+    EXPECT_EQ(
+        list->visualItemRect(list->item(0)).height(), list->visualItemRect(list->item(1)).height());
+    // Rows built again after another rename show it so too; the stored name stays as it was.
+    state.renameProject(QStringLiteral("p2"), QStringLiteral("Beta 2"));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Alfa z ogrodem na działce"));
+    EXPECT_EQ(state.project(QStringLiteral("p1"))->name, stored);
+    Snapshot::save(Snapshot::grab(&page), QStringLiteral("topics_control_characters"));
+}
+
 // ---- Topic form ----
 
 TEST(ProjectForm, EditsAreStoredAtOnceAndFollowedElsewhere) {

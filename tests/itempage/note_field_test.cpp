@@ -148,3 +148,34 @@ TEST_F(NoteFieldTest, Looks) {
     sheet.add("sheet field, empty", &boxed);
     sheet.save("note_fields");
 }
+
+// The sheet's field is as wide as the description sheet makes it; its long placeholder wraps
+// and shows whole in both languages.
+TEST_F(NoteFieldTest, PlaceholderShowsWholeAtTheSheetsWidth) {
+    state->setUserNote(QString(), item());
+    ASSERT_FALSE(item().meta.userNote);
+    Snapshot::Sheet sheet;
+    for (const char* language : {"pl", "en"}) {
+        const InterfaceLanguage shown(language);
+        NoteField field(*state, item());
+        field.resize(480, field.sizeHint().height());
+        field.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* edit = field.field();
+        const auto placeholder = edit->placeholderText();
+        const auto wanted
+            = edit->fontMetrics().boundingRect(QRect(0, 0, edit->viewport()->width(), 10000),
+                Qt::AlignTop | Qt::TextWordWrap, placeholder);
+        EXPECT_GE(edit->viewport()->height(), wanted.height()) << language;
+        EXPECT_LE(wanted.width(), edit->viewport()->width()) << language;
+        sheet.add(QStringLiteral("empty (%1)").arg(language), &field);
+
+        // Typing does not make the field lower than its placeholder: it does not jump.
+        const int empty = edit->height();
+        QTest::keyClicks(edit, QStringLiteral("A"));
+        EXPECT_EQ(edit->height(), empty) << language;
+        edit->clear();
+    }
+    sheet.save(QStringLiteral("note_field_placeholder"));
+}

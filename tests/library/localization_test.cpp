@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -65,85 +68,128 @@ TEST(Localization, TableKeysUniqueAndPlaceholdersMatch) {
     }
 }
 
-TEST(Localization, EnglishSaysOneThingInTheSingular) {
-    const auto count = QStringLiteral("{} materiałów");
-    const auto trashRow = QStringLiteral("{} · {} materiałów · usunięto {}");
-    const struct {
-        const char* language;
-        qsizetype count;
-        QString text;
-    } cases[] = {
-        {"en", 1, QStringLiteral("1 item")},
-        {"en", 0, QStringLiteral("0 items")},
-        {"en", 2, QStringLiteral("2 items")},
-        {"pl", 1, QStringLiteral("1 materiałów")},
-    };
-    for (const auto& c : cases) {
-        const InterfaceLanguage language(c.language);
-        EXPECT_EQ(L(count, c.count, {QString::number(c.count)}), c.text) << c.language << c.count;
-    }
-    const InterfaceLanguage english("en");
-    EXPECT_EQ(
-        L(trashRow, 1, {"Grupa", "1", "today"}), QStringLiteral("Grupa · 1 item · deleted today"));
+// Every text that counts, with "#" standing for the count: its Polish forms for one, a few and
+// many, and its English for one and for any other count (none: English shows the Polish forms).
+struct CountedText {
+    const char* key;
+    QStringList args;
+    const char* polish[3];
+    std::optional<std::array<const char*, 2>> english;
+};
 
-    // Every singular stands for a text of the table, with the same placeholders.
+const CountedText kCountedTexts[] = {
+    {"{} materiałów", {"#"}, {"# materiał", "# materiały", "# materiałów"},
+        {{"# item", "# items"}}},
+    {"{} · {} materiałów · usunięto {}", {"Notatka", "#", "13 sty"},
+        {"Notatka · # materiał · usunięto 13 sty", "Notatka · # materiały · usunięto 13 sty",
+            "Notatka · # materiałów · usunięto 13 sty"},
+        {{"Notatka · # item · deleted 13 sty", "Notatka · # items · deleted 13 sty"}}},
+    {"Masz {} przeanalizowanych materiałów. Złóż z nich jeden stan tematu: obszary, decyzje, "
+     "zobowiązania, koszty i sprzeczności.",
+        {"#"},
+        {"Masz # przeanalizowany materiał. Złóż z niego jeden stan tematu: obszary, decyzje, "
+         "zobowiązania, koszty i sprzeczności.",
+            "Masz # przeanalizowane materiały. Złóż z nich jeden stan tematu: obszary, decyzje, "
+            "zobowiązania, koszty i sprzeczności.",
+            "Masz # przeanalizowanych materiałów. Złóż z nich jeden stan tematu: obszary, "
+            "decyzje, zobowiązania, koszty i sprzeczności."},
+        {{"You have # analyzed item. Assemble the topic state from it: areas, decisions, "
+          "commitments, costs and contradictions.",
+            "You have # analyzed items. Assemble one topic state from them: areas, decisions, "
+            "commitments, costs and contradictions."}}},
+    {"{} nowych materiałów od ostatniej aktualizacji stanu.", {"#"},
+        {"# nowy materiał od ostatniej aktualizacji stanu.",
+            "# nowe materiały od ostatniej aktualizacji stanu.",
+            "# nowych materiałów od ostatniej aktualizacji stanu."},
+        std::nullopt},
+    {"materiały czekają", {}, {"materiał czeka", "materiały czekają", "materiałów czeka"},
+        {{"item", "items"}}},
+    {"Pobrano {} ekranów z {} {}.", {"#", "3", "plików"},
+        {"Pobrano # ekran z 3 plików.", "Pobrano # ekrany z 3 plików.",
+            "Pobrano # ekranów z 3 plików."},
+        {{"Fetched # screen from 3 plików.", "Fetched # screens from 3 plików."}}},
+    {"plików", {}, {"pliku", "plików", "plików"}, {{"file", "files"}}},
+    {"„{}”: renderuję {} ekranów…", {"Makieta", "#"},
+        {"„Makieta”: renderuję # ekran…", "„Makieta”: renderuję # ekrany…",
+            "„Makieta”: renderuję # ekranów…"},
+        {{"“Makieta”: rendering # screen…", "“Makieta”: rendering # screens…"}}},
+    {"{} zmian", {"#"}, {"# zmiana", "# zmiany", "# zmian"}, std::nullopt},
+    {"{} zrzutów", {"#"}, {"# zrzut", "# zrzuty", "# zrzutów"}, std::nullopt},
+    {"{} sekund", {"#"}, {"# sekunda", "# sekundy", "# sekund"}, {{"# second", "# seconds"}}},
+    {"Plik ma {} bajtów zamiast {}.", {"#", "1500"},
+        {"Plik ma # bajt zamiast 1500.", "Plik ma # bajty zamiast 1500.",
+            "Plik ma # bajtów zamiast 1500."},
+        {{"The file has # byte instead of 1500.", "The file has # bytes instead of 1500."}}},
+    {"Plik jest większy niż oczekiwane {} bajtów.", {"#"},
+        {"Plik jest większy niż oczekiwany # bajt.", "Plik jest większy niż oczekiwane # bajty.",
+            "Plik jest większy niż oczekiwane # bajtów."},
+        {{"The file is larger than the expected # byte.",
+            "The file is larger than the expected # bytes."}}},
+    {"{} nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich "
+     "przetwarzanie.",
+        {"#"},
+        {"# nagranie zostało przerwane, gdy program się zamknął; zapisano je i trwa jego "
+         "przetwarzanie.",
+            "# nagrania zostały przerwane, gdy program się zamknął; zapisano je i trwa ich "
+            "przetwarzanie.",
+            "# nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich "
+            "przetwarzanie."},
+        {{"# recording was cut off when the app closed; it was saved and is being processed.",
+            "# recordings were cut off when the app closed; they were saved and are being "
+            "processed."}}},
+};
+
+TEST(Localization, EveryCountedTextTakesItsFormInBothLanguages) {
+    // The count, its Polish form (one, a few, many) and whether English says one.
+    const struct {
+        qsizetype count;
+        int polishForm;
+        bool englishOne;
+    } counts[] = {{0, 2, false}, {1, 0, true}, {2, 1, false}, {5, 2, false}, {12, 2, false},
+        {22, 1, false}, {112, 2, false}, {104, 1, false}};
+    for (const auto& text : kCountedTexts) {
+        const auto key = QString::fromUtf8(text.key);
+        for (const auto& c : counts) {
+            const auto number = QString::number(c.count);
+            QStringList args = text.args;
+            args.replaceInStrings(QStringLiteral("#"), number);
+            const auto polish = QString::fromUtf8(text.polish[c.polishForm]).replace(u'#', number);
+            const auto english = text.english
+                ? QString::fromUtf8((*text.english)[c.englishOne ? 0 : 1]).replace(u'#', number)
+                : polish;
+            {
+                const InterfaceLanguage shown("pl");
+                EXPECT_EQ(L(key, c.count, args), polish) << text.key << " " << c.count;
+            }
+            const InterfaceLanguage shown("en");
+            EXPECT_EQ(L(key, c.count, args), english) << text.key << " " << c.count;
+        }
+    }
+}
+
+TEST(Localization, EveryCountedTextHasItsPolishFormsAndEnglishSingular) {
+    QSet<QString> tested;
+    for (const auto& text : kCountedTexts)
+        tested.insert(QString::fromUtf8(text.key));
+    QSet<QString> withForms;
+    for (const auto& forms : PolishPlurals::table()) {
+        const auto key = QString::fromUtf8(forms.key);
+        withForms.insert(key);
+        EXPECT_TRUE(tested.contains(key)) << "counted text without a test row: " << forms.key;
+        for (const auto* form : {forms.one, forms.few, forms.many})
+            EXPECT_EQ(QString::fromUtf8(form ? form : forms.key).count(QStringLiteral("{}")),
+                key.count(QStringLiteral("{}")))
+                << form;
+    }
+    // A text English counts in the singular counts in Polish too, and stands in the table.
     for (const auto& one : EnglishStrings::singulars()) {
         const auto polish = QString::fromUtf8(one.polish);
+        EXPECT_TRUE(withForms.contains(polish)) << "no Polish forms: " << one.polish;
+        const InterfaceLanguage english("en");
         EXPECT_NE(L(polish), polish) << "not in the table: " << one.polish;
         EXPECT_EQ(polish.count(QStringLiteral("{}")),
             QString::fromUtf8(one.english).count(QStringLiteral("{}")))
             << one.polish;
-    }
-}
-
-TEST(Localization, CountedTextsTakeTheirFormInBothLanguages) {
-    const auto key = QStringLiteral("{} nagrań zostało przerwanych, gdy program się zamknął; "
-                                    "zapisano je i trwa ich przetwarzanie.");
-    const struct {
-        const char* language;
-        qsizetype count;
-        const char* text;
-    } cases[] = {
-        {"pl", 1,
-            "1 nagranie zostało przerwane, gdy program się zamknął; zapisano je i trwa jego "
-            "przetwarzanie."},
-        {"pl", 2,
-            "2 nagrania zostały przerwane, gdy program się zamknął; zapisano je i trwa ich "
-            "przetwarzanie."},
-        {"pl", 5,
-            "5 nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa ich "
-            "przetwarzanie."},
-        {"pl", 12,
-            "12 nagrań zostało przerwanych, gdy program się zamknął; zapisano je i trwa "
-            "ich przetwarzanie."},
-        {"pl", 22,
-            "22 nagrania zostały przerwane, gdy program się zamknął; zapisano je i trwa "
-            "ich przetwarzanie."},
-        {"en", 1,
-            "1 recording was cut off when the app closed; it was saved and is being "
-            "processed."},
-        {"en", 2,
-            "2 recordings were cut off when the app closed; they were saved and are being "
-            "processed."},
-        {"en", 5,
-            "5 recordings were cut off when the app closed; they were saved and are being "
-            "processed."},
-    };
-    for (const auto& c : cases) {
-        const InterfaceLanguage language(c.language);
-        EXPECT_EQ(L(key, c.count, {QString::number(c.count)}), QString::fromUtf8(c.text))
-            << c.language << c.count;
-    }
-
-    // Every row's forms keep the key's placeholders, and the key is in the English table.
-    for (const auto& forms : PolishPlurals::table()) {
-        const auto many = QString::fromUtf8(forms.many);
-        const InterfaceLanguage english("en");
-        EXPECT_NE(L(many), many) << "not in the table: " << forms.many;
-        for (const auto* form : {forms.one, forms.few})
-            EXPECT_EQ(QString::fromUtf8(form).count(QStringLiteral("{}")),
-                many.count(QStringLiteral("{}")))
-                << form;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -225,6 +226,40 @@ TEST_F(SharedControls, BarButtonCardOrCoralWithItsHint) {
     BarButton withoutHint("Zrzut ekranu", "camera.viewfinder", std::nullopt, false, [] {});
     EXPECT_GT(plain.sizeHint().width(), withoutHint.sizeHint().width()) << "room for the hint";
     EXPECT_EQ(plain.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+// On a coral fill a coral ring at the edge would not show: the fill draws in, leaving a gap.
+TEST_F(SharedControls, CoralButtonsShowTheirFocusRingApartFromTheFill) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* bar = new BarButton("Przypisz", "arrow.right", std::nullopt, true, [] {});
+    auto* ghost = new GhostButton("Nagraj tutaj", "mic", true, [] {});
+    row->addWidget(new QPushButton("Przed"));
+    row->addWidget(bar);
+    row->addWidget(ghost);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Snapshot::Sheet sheet;
+    for (auto* button : std::initializer_list<QAbstractButton*>{bar, ghost}) {
+        const auto unfocused = Snapshot::grab(button);
+        const int y = unfocused.height() / 2;
+        EXPECT_TRUE(isCoral(unfocused.pixelColor(2, y)));
+
+        button->setFocus(Qt::TabFocusReason);
+        const auto focused = Snapshot::grab(button);
+        const auto ring = focused.pixelColor(0, y);
+        EXPECT_GT(ring.red(), ring.green() + 40) << "the coral ring at the edge";
+        EXPECT_FALSE(isCoral(focused.pixelColor(2, y))) << "the gap inside the ring";
+        EXPECT_TRUE(isCoral(focused.pixelColor(6, y))) << "the fill within";
+        sheet.add(button->accessibleName() + " focused", focused);
+
+        // Focus from a click shows no ring.
+        button->clearFocus();
+        button->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(Snapshot::grab(button), unfocused);
+    }
+    sheet.save("coral_focus_ring");
 }
 
 TEST_F(SharedControls, DestructiveIconButtonShowsCoralOnlyUnderThePointer) {

@@ -268,7 +268,9 @@ TEST(ContainerPageBanner, WaitingTextAgreesWithTheCount) {
     InterfaceLanguage polish("pl");
     EXPECT_EQ(ContainerPage::waitingText(1), "1 materiał czeka na analizę AI.");
     EXPECT_EQ(ContainerPage::waitingText(2), "2 materiały czekają na analizę AI.");
-    EXPECT_EQ(ContainerPage::waitingText(5), "5 materiały czekają na analizę AI.");
+    EXPECT_EQ(ContainerPage::waitingText(5), "5 materiałów czeka na analizę AI.");
+    EXPECT_EQ(ContainerPage::waitingText(12), "12 materiałów czeka na analizę AI.");
+    EXPECT_EQ(ContainerPage::waitingText(22), "22 materiały czekają na analizę AI.");
     InterfaceLanguage english("en");
     EXPECT_EQ(ContainerPage::waitingText(1), "1 item awaiting AI analysis.");
     EXPECT_EQ(ContainerPage::waitingText(2), "2 items awaiting AI analysis.");

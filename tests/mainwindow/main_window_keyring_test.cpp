@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 
@@ -226,7 +228,7 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) 
     const QPointer<ProjectSettingsSheet> sheet = window->projectSheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
-    EXPECT_EQ(sheet->size(), QSize(560, 420));
+    EXPECT_EQ(sheet->width(), 560);
     ASSERT_TRUE(sheet->form());
     Snapshot::save(sheet->grab().toImage(), QStringLiteral("project_settings_sheet"));
 
@@ -244,6 +246,40 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) 
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
     EXPECT_FALSE(state->editing.projectId);
     EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa 2"));
+}
+
+// The editor is shown whole, without a scroll bar, while the window has room for it.
+TEST_F(MainWindowLayout, ProjectSettingsSheetFitsItsEditorWhereTheWindowHasRoom) {
+    const auto scrolls = [](ProjectSettingsSheet& sheet) {
+        const auto* scroll = sheet.findChild<QScrollArea*>();
+        return scroll->verticalScrollBar()->maximum() > 0;
+    };
+    Snapshot::Sheet pictures;
+    for (const char* language : {"pl", "en"}) {
+        const InterfaceLanguage shown(language);
+        for (const auto size : {MainWindow::defaultWindowSize, MainWindow::minimumWindowSize}) {
+            window->resize(size);
+            for (const auto mode : {AIMode::claude, AIMode::off}) {
+                state->setAIMode(mode, QStringLiteral("alfa"));
+                ProjectSettingsSheet sheet(*state, QStringLiteral("alfa"), window.get());
+                sheet.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+                EXPECT_FALSE(scrolls(sheet)) << language << " " << size.height();
+                EXPECT_LE(sheet.height(), window->height()) << language;
+                if (mode == AIMode::claude && size == MainWindow::minimumWindowSize)
+                    pictures.add(QStringLiteral("topic settings (%1)").arg(language), &sheet);
+            }
+        }
+    }
+    // A window too low for it keeps the sheet inside and scrolls the editor.
+    QWidget low;
+    low.resize(600, 300);
+    ProjectSettingsSheet sheet(*state, QStringLiteral("alfa"), &low);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_LE(sheet.height(), low.height());
+    EXPECT_TRUE(scrolls(sheet));
+    pictures.save(QStringLiteral("project_settings_sheet_fit"));
 }
 
 TEST_F(MainWindowLayout, ProjectSettingsSheetOfAMissingTopicOnlyCloses) {

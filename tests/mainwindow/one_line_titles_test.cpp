@@ -1,17 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
+#include "itempage/assign_card.h"
 #include "look/one_line_label.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/move_menu.h"
 #include "mainwindow/pages/trash_page.h"
 #include "mainwindow/sidebar_divider.h"
+#include "processing/views/ai_mode_picker.h"
 #include "sidebar_library.h"
 #include "support/interface_language.h"
 #include "support/snapshot.h"
 
 namespace {
+
+// A control character, a line or paragraph separator: what would break a line or a menu entry.
+bool breaksALine(const QString& text) {
+    static const QRegularExpression breaking(
+        QStringLiteral("[\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]"));
+    return breaking.match(text).hasMatch();
+}
 
 class OneLineTitles : public SidebarLibrary {
 protected:
@@ -61,4 +73,70 @@ TEST_F(OneLineTitles, TrashRowsAtTheWindowsMinimumWidthEndInAnEllipsis) {
         sheet.add(QStringLiteral("trash, narrowest (%1)").arg(language), Snapshot::grab(&page));
     }
     sheet.save(QStringLiteral("trash_page_narrowest"));
+}
+
+// Names from a hand-edited config.json may hold a line feed or a tab: every place that offers
+// topics and groups shows them on one line and leaves the stored name as it is.
+TEST_F(OneLineTitles, NamesWithControlCharactersShowOnOneLineWherePlacesAreChosen) {
+    const InterfaceLanguage polish("pl");
+    const auto topic = QStringLiteral("Alfa\n& Co");
+    const auto group = QStringLiteral("Klienci\tVIP\r\nstali");
+    state->updateConfig([&](AppConfig& config) {
+        config.projects[0].name = topic;
+        (*config.projects[0].groups)[0].name = group;
+    });
+
+    // "Przenieś do": one entry per line, with no second column.
+    QMenu menu;
+    MoveMenu::addItemTargets(menu, *state, QStringLiteral("i-inbox1"));
+    QStringList entries;
+    for (const auto* action : menu.actions()) {
+        EXPECT_FALSE(breaksALine(action->text())) << action->text().toStdString();
+        entries.append(action->text());
+    }
+    EXPECT_TRUE(entries.contains(QStringLiteral("    Alfa && Co / Klienci VIP  stali")))
+        << entries.join(u'|').toStdString();
+
+    // The triage card: its button stays one line high, its picker's rows are one line each.
+    const auto cardHeight = [&](const Place& place) {
+        AssignCard card(*state, *state->item(QStringLiteral("i-inbox1")), true);
+        card.choose(place);
+        card.resize(560, card.sizeHint().height());
+        card.show();
+        return card.sizeHint().height();
+    };
+    EXPECT_EQ(cardHeight({QStringLiteral("alfa"), QStringLiteral("g-top")}),
+        cardHeight({QStringLiteral("beta"), std::nullopt}));
+    AssignCard card(*state, *state->item(QStringLiteral("i-inbox1")), true);
+    card.choose({QStringLiteral("alfa"), QStringLiteral("g-top")});
+    card.resize(560, card.sizeHint().height());
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    card.openPicker();
+    ASSERT_TRUE(card.pickerPopup());
+    QStringList rows;
+    for (auto* label : card.pickerPopup()->findChildren<OneLineLabel*>()) {
+        EXPECT_FALSE(breaksALine(label->shownText())) << label->shownText().toStdString();
+        EXPECT_LE(label->height(), QFontMetrics(label->font()).height() + 1)
+            << label->shownText().toStdString();
+        rows.append(label->shownText());
+    }
+    EXPECT_TRUE(rows.contains(QStringLiteral("Alfa & Co"))) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Klienci VIP  stali")))
+        << rows.join(u'|').toStdString();
+    Snapshot::Sheet sheet;
+    sheet.add(QStringLiteral("triage card"), &card);
+    sheet.add(QStringLiteral("its picker"), card.pickerPopup());
+    card.closePicker();
+    sheet.save(QStringLiteral("control_character_names"));
+
+    // A group inherits its AI mode from a topic named so.
+    AIModePicker::Values inherited;
+    inherited.scope = AIModePicker::Scope::group;
+    inherited.inheritFrom = topic;
+    EXPECT_EQ(
+        AIModePicker::rows(inherited).first().title, QStringLiteral("Dziedzicz z „Alfa & Co”"));
+
+    EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, topic) << "stored as it was";
+    EXPECT_EQ(state->group(QStringLiteral("g-top"))->group.name, group);
 }

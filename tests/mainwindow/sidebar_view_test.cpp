@@ -351,6 +351,19 @@ TEST_F(Sidebar, AtTheNarrowestWidthTheRecordCaptionFitsWhole) {
         EXPECT_EQ(button.shownTexts().trailing, QStringLiteral("Ctrl+Alt+N")) << language;
         EXPECT_EQ(button.shownTexts().trailingSize, 12) << language;
         sheet.add(QStringLiteral("narrowest (%1)").arg(language), image);
+
+        // While recording, the caption is whole or its first word, never cut, beside the time.
+        button.click();
+        ASSERT_TRUE(state->recording.isRecording);
+        narrow.resize(200, 700);
+        const auto recording = Snapshot::grab(&narrow);
+        const auto shown = button.shownTexts();
+        EXPECT_TRUE(shown.caption == button.caption() || shown.caption == L("Zakończ"))
+            << language << ": " << shown.caption.toStdString();
+        EXPECT_FALSE(shown.caption.contains(u'…')) << language;
+        EXPECT_EQ(shown.trailing, button.trailingText()) << language;
+        sheet.add(QStringLiteral("narrowest, recording (%1)").arg(language), recording);
+        state->stopNote();
     }
     view->recordButton().click();
     ASSERT_TRUE(state->recording.isRecording);

@@ -44,10 +44,10 @@ TEST(AccountWithoutBrowser, FailedOpenGivesTheReasonAndThePageToOpenByHand) {
         account.signIn();
         ASSERT_TRUE(QTest::qWaitFor([&] { return account.addressToOpen().has_value(); }, 5000));
         EXPECT_TRUE(account.busy());
-        const auto expected = QStringLiteral("Nie udało się otworzyć przeglądarki: ")
-            + BrowserStandIn::failureMessage;
-        EXPECT_TRUE(account.error().value_or(QString()).startsWith(expected))
-            << account.error().value_or(QString()).toStdString();
+        // The reason in the interface's language; xdg-open's English words stay in the log.
+        EXPECT_EQ(account.error(),
+            QStringLiteral("Nie udało się otworzyć przeglądarki: w systemie nie ustawiono "
+                           "przeglądarki internetowej."));
         const auto page = *account.addressToOpen();
         EXPECT_TRUE(page.path().endsWith(u"v1/auth/apple/start")) << page.toString().toStdString();
         const auto state = QUrlQuery(page).queryItemValue(QStringLiteral("state"));

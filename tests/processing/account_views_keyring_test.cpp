@@ -77,11 +77,14 @@ TEST_F(AccountViewsOverAccount, SignInScreenWithoutABrowserShowsTheAddressToCopy
     QTest::mouseClick(view->signInButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->addressRow()->isVisible(); }, 5000));
     EXPECT_TRUE(view->errorLabel()->isVisible());
-    EXPECT_TRUE(view->errorLabel()->text().startsWith(
-        QStringLiteral("Nie udało się otworzyć przeglądarki: ") + BrowserStandIn::failureMessage))
-        << view->errorLabel()->text().toStdString();
+    EXPECT_EQ(view->errorLabel()->text(),
+        QStringLiteral("Nie udało się otworzyć przeglądarki: w systemie nie ustawiono "
+                       "przeglądarki internetowej."));
     const auto address = account.addressToOpen()->toString(QUrl::FullyEncoded);
     EXPECT_EQ(view->addressField()->text(), address);
+    // The field shows the address from its start, where the page's host is.
+    EXPECT_EQ(view->addressField()->cursorPosition(), 0);
+    EXPECT_TRUE(view->addressField()->cursorRect().left() < view->addressField()->width() / 2);
     EXPECT_TRUE(view->cancelButton()->isVisible()) << "the sign-in waits for the page's answer";
     Snapshot::save(Snapshot::grab(view.get()), QStringLiteral("login_no_browser"));
 

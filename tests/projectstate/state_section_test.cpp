@@ -12,6 +12,7 @@
 #include "projectstate/views/project_state_section.h"
 #include "projectstate/views/proposal_review.h"
 #include "state_fixture.h"
+#include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 
@@ -82,15 +83,19 @@ TEST(ProposalMarks, EachTypeHasItsMarkAndEverythingElseABullet) {
         EXPECT_EQ(ProposalReview::mark(type), mark) << type.value_or("(absent)").toStdString();
 }
 
-TEST(QueueBanner, OneMaterialIsSingularEveryOtherCountPlural) {
+TEST(QueueBanner, CountTakesItsPolishFormInBothLanguages) {
     const std::pair<int, QString> cases[] = {
         {1, QStringLiteral("1 nowy materiał od ostatniej aktualizacji stanu.")},
         {2, QStringLiteral("2 nowe materiały od ostatniej aktualizacji stanu.")},
-        {5, QStringLiteral("5 nowe materiały od ostatniej aktualizacji stanu.")},
+        {5, QStringLiteral("5 nowych materiałów od ostatniej aktualizacji stanu.")},
+        {12, QStringLiteral("12 nowych materiałów od ostatniej aktualizacji stanu.")},
         {22, QStringLiteral("22 nowe materiały od ostatniej aktualizacji stanu.")},
     };
-    for (const auto& [count, sentence] : cases)
-        EXPECT_EQ(ProjectStateSection::queueSentence(count), sentence) << count;
+    for (const char* language : {"pl", "en"}) {
+        const InterfaceLanguage shown(language);
+        for (const auto& [count, sentence] : cases)
+            EXPECT_EQ(ProjectStateSection::queueSentence(count), sentence) << count;
+    }
 }
 
 TEST_F(StateSectionTest, BasedOnNamesFourLoadedTitlesAndCountsTheRestById) {

@@ -11,6 +11,7 @@
 #include "integrations/views/figma_project_section.h"
 #include "library/localization.h"
 #include "look/hover_icon_button.h"
+#include "look/one_line.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
 
@@ -109,12 +110,12 @@ void ProjectsSettings::refresh() {
         for (int i = 0; same && i < projects.size(); ++i) {
             const auto* row = m_list->item(i);
             same = row->data(Qt::UserRole).toString() == projects[i].id
-                && row->text() == projects[i].name;
+                && row->text() == OneLine::flattened(projects[i].name);
         }
         if (!same) {
             m_list->clear();
             for (const auto& project : projects) {
-                auto* row = new QListWidgetItem(project.name, m_list);
+                auto* row = new QListWidgetItem(OneLine::flattened(project.name), m_list);
                 row->setData(Qt::UserRole, project.id);
             }
         }

@@ -8,6 +8,7 @@
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "look/one_line.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ QString imageFilter() {
 
 const QString kFolderKey = QStringLiteral("importFolder");
 
-// Where the panels open: the folder files were last taken from while it is there, else home.
+// Where the panels open: the folder the last files or folder were taken from while it is there,
+// else home.
 QString startFolder() {
     const auto last = QSettings().value(kFolderKey).toString();
     return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
@@ -47,7 +49,7 @@ void importViaPanel(AppState& state, QWidget* parent) {
         return;
     const auto files = chooseFiles(parent,
         L(QStringLiteral("Nagrania, maile (.eml), dokumenty, obrazy — trafią do: {}"),
-            {state.pathName(place->projectId, place->groupId)}));
+            {OneLine::flattened(state.pathName(place->projectId, place->groupId))}));
     if (!files.isEmpty())
         state.importFiles(files, place->projectId, place->groupId);
 }
@@ -57,6 +59,14 @@ void pickScreens(AppState& state, const SessionItem& item, QWidget* parent) {
         L(QStringLiteral("Wybierz zrzuty ekranu — Claude dopasuje je do treści")), imageFilter());
     if (!files.isEmpty())
         state.addScreens(files, item);
+}
+
+QString chooseFolder(QWidget* parent, const QString& caption) {
+    const auto folder = QFileDialog::getExistingDirectory(parent, caption, startFolder());
+    // Its parent, where its neighbours are: the next topic's repository is likely among them.
+    if (!folder.isEmpty())
+        QSettings().setValue(kFolderKey, QFileInfo(folder).absolutePath());
+    return folder;
 }
 
 } // namespace ImportPanels

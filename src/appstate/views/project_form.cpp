@@ -1,7 +1,6 @@
 #include "appstate/views/project_form.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,11 +9,13 @@
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
+#include "appstate/views/import_panels.h"
 #include "library/localization.h"
 #include "library/paths.h"
 #include "look/form_group.h"
 #include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
+#include "look/one_line.h"
 #include "look/path_label.h"
 #include "look/plain_text.h"
 #include "look/text_field.h"
@@ -186,8 +187,8 @@ void ProjectForm::storeRepo(const QString& pickedFolder) {
 
 void ProjectForm::pickRepo() {
     const auto name = m_state.project(m_projectId).value_or(Project{}).name;
-    const auto folder = QFileDialog::getExistingDirectory(
-        this, L("Wybierz folder repozytorium tematu {}", {name}));
+    const auto folder = ImportPanels::chooseFolder(
+        this, L("Wybierz folder repozytorium tematu {}", {OneLine::flattened(name)}));
     if (!folder.isEmpty())
         storeRepo(folder);
 }

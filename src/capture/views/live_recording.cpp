@@ -138,12 +138,8 @@ LiveScreens::LiveScreens(AppState& state, QWidget* parent)
 }
 
 QString LiveScreens::countText(qsizetype count) {
-    const auto last = count % 10;
-    const auto lastTwo = count % 100;
-    const auto noun = count == 1                                     ? QStringLiteral("zrzut")
-        : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? QStringLiteral("zrzuty")
-                                                                     : QStringLiteral("zrzutów");
-    return QStringLiteral("%1 %2").arg(count).arg(noun);
+    // Polish in both languages: the count has no English of its own.
+    return L(QStringLiteral("{} zrzutów"), count, {QString::number(count)});
 }
 
 void LiveScreens::paintEvent(QPaintEvent*) {

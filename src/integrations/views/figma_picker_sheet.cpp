@@ -15,6 +15,7 @@
 #include "look/ghost_button.h"
 #include "look/icons.h"
 #include "look/link_button.h"
+#include "look/one_line.h"
 #include "look/plain_text.h"
 #include "look/text_field.h"
 #include "look/theme.h"
@@ -140,7 +141,8 @@ FigmaPickerFace::FigmaPickerFace(AppState& state, std::shared_ptr<FigmaPicker> p
 
 void FigmaPickerFace::refresh() {
     const auto project = m_state.project(m_picker->projectId());
-    m_title->setText(QStringLiteral("Figma → ") + (project ? project->name : QString()));
+    m_title->setText(
+        QStringLiteral("Figma → ") + OneLine::flattened(project ? project->name : QString()));
     m_account->setText(m_state.integrations.figmaAccount.value_or(QString()));
 
     const bool busy = m_picker->busy();

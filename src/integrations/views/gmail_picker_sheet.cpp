@@ -18,6 +18,7 @@
 #include "look/ghost_button.h"
 #include "look/hover_row.h"
 #include "look/menu_button.h"
+#include "look/one_line.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
 #include "look/text_field.h"
@@ -142,7 +143,8 @@ GmailPickerFace::GmailPickerFace(AppState& state, std::shared_ptr<GmailPicker> p
 
 void GmailPickerFace::refresh() {
     const auto project = m_state.project(m_picker->projectId());
-    m_title->setText(QStringLiteral("Gmail → ") + (project ? project->name : QString()));
+    m_title->setText(
+        QStringLiteral("Gmail → ") + OneLine::flattened(project ? project->name : QString()));
     m_account->setText(plainMenuText(m_state.integrations.gmailAccount.value_or(QString())));
     m_account->adjustSize();
 
@@ -215,7 +217,8 @@ void GmailPickerFace::fillTargets() {
     const QSignalBlocker quiet(m_target);
     m_target->clear();
     for (const auto& target : targets) {
-        m_target->addItem(target.title, target.groupId ? QVariant(*target.groupId) : QVariant());
+        m_target->addItem(OneLine::flattened(target.title),
+            target.groupId ? QVariant(*target.groupId) : QVariant());
         if (target.groupId == m_picker->groupId())
             m_target->setCurrentIndex(m_target->count() - 1);
     }

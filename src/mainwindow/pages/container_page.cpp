@@ -157,9 +157,8 @@ QList<SessionItem> ContainerPage::waitingItems() const {
 }
 
 QString ContainerPage::waitingText(qsizetype count) {
-    const auto phrase
-        = count == 1 ? L(QStringLiteral("materiał czeka")) : L(QStringLiteral("materiały czekają"));
-    return L("{} {} na analizę AI.", {QString::number(count), phrase});
+    return L("{} {} na analizę AI.",
+        {QString::number(count), L(QStringLiteral("materiały czekają"), count, {})});
 }
 
 void ContainerPage::addGroup() {

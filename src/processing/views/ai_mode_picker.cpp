@@ -13,6 +13,7 @@
 #include "library/localization.h"
 #include "look/ai_icon.h"
 #include "look/icons.h"
+#include "look/one_line.h"
 #include "look/plain_text.h"
 #include "look/popover_placement.h"
 #include "look/symbol_view.h"
@@ -130,10 +131,11 @@ QList<AIModePicker::Row> AIModePicker::rows(const Values& values) {
     const bool orphan = !values.inheritFrom.has_value();
     QList<Row> result;
     if (values.inheritFrom) {
-        result.append({RowKind::inherit, L("Dziedzicz z „{}”", {*values.inheritFrom}),
-            values.parentOn ? L("Tam analiza AI jest włączona.")
-                            : L("Tam analiza AI jest wyłączona."),
-            !values.current.has_value(), std::nullopt});
+        result.append(
+            {RowKind::inherit, L("Dziedzicz z „{}”", {OneLine::flattened(*values.inheritFrom)}),
+                values.parentOn ? L("Tam analiza AI jest włączona.")
+                                : L("Tam analiza AI jest wyłączona."),
+                !values.current.has_value(), std::nullopt});
     }
     const bool offSelected = values.current == AIMode::off
         || (orphan && values.current != AIMode::off && !values.effectiveOn);

@@ -167,12 +167,15 @@ LoginView* LoginView::over(Account& account, QWidget* parent) {
 }
 
 void LoginView::setState(const State& state) {
-    if (state.address != m_state.address)
+    if (state.address != m_state.address) {
         m_copy->setTitle(L("Kopiuj"));
+        m_address->setText(state.address.value_or(QString()));
+        // From its start: the host and path say what the page is.
+        m_address->setCursorPosition(0);
+    }
     m_state = state;
     m_error->setText(state.error.value_or(QString()));
     m_error->setVisible(state.error.has_value());
-    m_address->setText(state.address.value_or(QString()));
     m_addressRow->setVisible(state.address.has_value());
     m_signIn->setEnabled(!state.busy);
     m_spinner->setVisible(state.busy);

@@ -127,11 +127,9 @@ ProjectStateSection::ProjectStateSection(AppState& state, const QString& project
 }
 
 QString ProjectStateSection::queueSentence(int count) {
-    // Assembled from fixed Polish pieces: the sentence has no entry of its own.
-    const auto noun
-        = count == 1 ? QStringLiteral("nowy materiał") : QStringLiteral("nowe materiały");
-    return QString::number(count) + u' ' + noun
-        + QStringLiteral(" od ostatniej aktualizacji stanu.");
+    // Polish in both languages: the sentence has no English of its own.
+    return L(QStringLiteral("{} nowych materiałów od ostatniej aktualizacji stanu."), count,
+        {QString::number(count)});
 }
 
 int ProjectStateSection::analysedCount() const {
