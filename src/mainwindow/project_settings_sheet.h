@@ -20,9 +20,6 @@ public:
 
     void done(int result) override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void followConfig();
 
