@@ -36,6 +36,7 @@
 #include "library/paths.h"
 #include "library/when_finished.h"
 #include "look/plain_text.h"
+#include "look/sheet_frame.h"
 #include "look/theme.h"
 #include "mainwindow/page_title.h"
 
@@ -432,7 +433,7 @@ void ItemPage::openNoteSheet() {
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(L("Opis"));
     sheet->setFixedWidth(520);
-    fillWithPage(sheet);
+    SheetFrame::apply(*sheet);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);

@@ -7,6 +7,7 @@
 
 #include "itempage/image_cache.h"
 #include "library/localization.h"
+#include "look/sheet_frame.h"
 #include "look/theme.h"
 
 namespace {
@@ -57,8 +58,10 @@ private:
 ZoomSheet::ZoomSheet(const QString& path, QWidget* parent)
     : QDialog(parent) {
     setMinimumSize(820, 560);
+    SheetFrame::apply(*this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(
+        SheetFrame::edge, SheetFrame::edge, SheetFrame::edge, SheetFrame::edge);
     column->setSpacing(0);
     const auto image = ImageCache::image(path);
     if (!image.isNull()) {

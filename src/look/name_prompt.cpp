@@ -20,7 +20,7 @@ NamePrompt::NamePrompt(const Options& options, const QString& initial,
     setWindowModality(Qt::WindowModal);
     setWindowTitle(options.title);
     setFixedWidth(options.width);
-    SheetFrame::prepare(*this);
+    SheetFrame::apply(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -45,10 +45,6 @@ NamePrompt::NamePrompt(const Options& options, const QString& initial,
     buttons->addWidget(confirmButton);
     layout->addLayout(buttons);
     m_field->setFocus();
-}
-
-void NamePrompt::paintEvent(QPaintEvent*) {
-    SheetFrame::paint(*this);
 }
 
 void NamePrompt::accept() {

@@ -30,9 +30,6 @@ public:
     void accept() override;
     void reject() override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QLineEdit* m_field;
     std::function<void(const QString&)> m_confirm;

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "look/sheet_frame.h"
+
 void SheetDialog::present(QPointer<SheetDialog>& shown, QWidget* over, const Content& content) {
     if (!shown) {
         shown = new SheetDialog(over, content);
@@ -16,6 +18,7 @@ SheetDialog::SheetDialog(QWidget* over, const Content& content)
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Vessamoor"));
+    SheetFrame::apply(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

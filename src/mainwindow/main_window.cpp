@@ -20,6 +20,7 @@
 #include "mainwindow/project_settings_sheet.h"
 #include "mainwindow/sidebar_divider.h"
 #include "mainwindow/sidebar_view.h"
+#include "platform/x11_windows.h"
 #include "processing/account.h"
 #include "processing/views/login_view.h"
 
@@ -80,27 +81,31 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     followEditing();
 }
 
-QRect MainWindow::firstGeometry(const QRect& available, const std::optional<QSize>& saved) {
-    const bool savedFits = saved && saved->isValid() && saved->width() <= available.width()
-        && saved->height() <= available.height();
+QRect MainWindow::firstGeometry(
+    const QRect& available, const std::optional<QSize>& saved, const QMargins& frame) {
+    const auto room = available.marginsRemoved(frame).size();
+    const bool savedFits = saved && saved->isValid() && saved->width() <= room.width()
+        && saved->height() <= room.height();
     const auto size = (savedFits ? *saved : defaultWindowSize)
-                          .boundedTo(available.size())
-                          .expandedTo(minimumWindowSize.boundedTo(available.size()));
-    QRect frame(QPoint(), size);
-    frame.moveCenter(available.center());
-    return frame;
+                          .boundedTo(room)
+                          .expandedTo(minimumWindowSize.boundedTo(room));
+    QRect framed(QPoint(), size.grownBy(frame));
+    framed.moveCenter(available.center());
+    return framed.marginsRemoved(frame);
 }
 
 void MainWindow::placeOnScreen() {
     const auto* shown = screen();
     const auto available = shown ? shown->availableGeometry() : QRect(QPoint(), defaultWindowSize);
+    // The window manager's frame goes round the window and must fit on the screen as well.
+    const auto frame = X11Windows::frameExtents(quint32(winId())).value_or(QMargins());
     // A screen smaller than the minimum lowers the minimum: the window must fit on it.
-    setMinimumSize(minimumWindowSize.boundedTo(available.size()));
+    setMinimumSize(minimumWindowSize.boundedTo(available.marginsRemoved(frame).size()));
     const auto stored = QSettings().value(kSizeKey).toSize();
-    const auto frame
-        = firstGeometry(available, stored.isValid() ? std::optional(stored) : std::nullopt);
-    resize(frame.size());
-    move(frame.topLeft());
+    const auto inside
+        = firstGeometry(available, stored.isValid() ? std::optional(stored) : std::nullopt, frame);
+    // The window itself goes there; the manager puts its frame round it.
+    setGeometry(inside);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

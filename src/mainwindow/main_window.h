@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -36,10 +37,12 @@ public:
     static constexpr QSize defaultWindowSize{1360, 860};
     static constexpr QSize minimumWindowSize{1100, 680};
 
-    // The window's first frame on a screen whose free area is `available`: the saved size when
-    // it fits there, else the default size made to fit; never below the minimum where the
-    // area allows it; centred in the area.
-    static QRect firstGeometry(const QRect& available, const std::optional<QSize>& saved);
+    // The window's first place, without the window manager's `frame`, on a screen whose free
+    // area is `available`: the saved size when it fits there with its frame, else the default
+    // size made to fit; never below the minimum where the area allows it; the frame centred in
+    // the area.
+    static QRect firstGeometry(
+        const QRect& available, const std::optional<QSize>& saved, const QMargins& frame = {});
 
     MainWindow(AppState& state, Account& account, QWidget* parent = nullptr);
 

@@ -27,11 +27,12 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     , m_projectId(projectId) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(L(QStringLiteral("Ustawienia tematu")));
-    SheetFrame::prepare(*this);
+    SheetFrame::apply(*this);
 
     auto* layout = new QVBoxLayout(this);
     // The border stays clear of the scrolling editor.
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(
+        SheetFrame::edge, SheetFrame::edge, SheetFrame::edge, SheetFrame::edge);
     layout->setSpacing(0);
     // The editor may be taller than the sheet.
     auto* scroll = new QScrollArea;
@@ -77,10 +78,6 @@ void ProjectSettingsSheet::fitHeight() {
 
 ProjectForm* ProjectSettingsSheet::form() const {
     return m_form;
-}
-
-void ProjectSettingsSheet::paintEvent(QPaintEvent*) {
-    SheetFrame::paint(*this);
 }
 
 void ProjectSettingsSheet::followConfig() {

@@ -21,9 +21,6 @@ public:
 
     void done(int result) override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void followConfig();
     // The editor's height without scrolling, as far as the window has room.

@@ -1,8 +1,10 @@
 #include "platform/x11_windows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include <xcb/xcb.h>
 
@@ -74,6 +76,25 @@ std::optional<QString> programClass(xcb_connection_t* c, xcb_window_t window) {
     return parts.size() >= 2 ? std::optional(parts[1]) : std::nullopt;
 }
 
+// A running manager's check window names itself; a property left on the root by a manager that
+// has ended names a window that is gone.
+bool managerRunning(xcb_connection_t* c) {
+    const auto checkAtom = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto check = values(c, rootOf(c), checkAtom, XCB_ATOM_WINDOW);
+    if (check.isEmpty())
+        return false;
+    const auto self = values(c, check.first(), checkAtom, XCB_ATOM_WINDOW);
+    return !self.isEmpty() && self.first() == check.first();
+}
+
+std::optional<QMargins> extentsOf(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
+    const auto extents = values(c, window, name, XCB_ATOM_CARDINAL);
+    if (extents.size() != 4)
+        return std::nullopt;
+    // Stored as left, right, top, bottom.
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 } // namespace
 
 namespace X11Windows {
@@ -143,6 +164,37 @@ std::optional<QPoint> pointer() {
     if (!answer)
         return std::nullopt;
     return QPoint(answer->root_x, answer->root_y);
+}
+
+std::optional<QMargins> frameExtents(quint32 id) {
+    auto* c = connection();
+    if (!c)
+        return std::nullopt;
+    if (!managerRunning(c))
+        return QMargins();
+    const auto name = atom(c, "_NET_FRAME_EXTENTS");
+    if (const auto known = extentsOf(c, id, name))
+        return known;
+    const auto root = rootOf(c);
+    const auto request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!values(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM).contains(request))
+        return std::nullopt;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = request;
+    xcb_send_event(c, 0, root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    // An idle manager answers at once; a busy one is not waited for long.
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        if (const auto answer = extentsOf(c, id, name))
+            return answer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    return std::nullopt;
 }
 
 QImage grab(quint32 id) {

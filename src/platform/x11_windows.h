@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -31,6 +32,11 @@ QList<Window> frontToBack();
 std::optional<quint32> activeWindow();
 // The mouse position in root pixels; absent without a display.
 std::optional<QPoint> pointer();
+// The room the window manager's frame takes round the window (_NET_FRAME_EXTENTS). A window not
+// shown yet has the manager asked first (_NET_REQUEST_FRAME_EXTENTS), and its answer is awaited
+// for a moment. No room without a window manager; absent without an X display or when the
+// manager does not say.
+std::optional<QMargins> frameExtents(quint32 id);
 // What the screen shows inside the window (id 0: the whole screen); a null image when it
 // cannot be read.
 QImage grab(quint32 id);

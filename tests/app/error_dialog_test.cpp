@@ -68,8 +68,12 @@ TEST(ErrorDialog, ShowsTheMessageAloneWithTheAppsLook) {
         EXPECT_EQ(texts.size(), 1) << "the message is the only text: no repeated app name";
     }
     Snapshot::Sheet sheet;
-    sheet.add(QStringLiteral("plain"), Snapshot::grab(&plain));
-    sheet.add(QStringLiteral("with settings"), Snapshot::grab(&withSettings));
+    for (auto* dialog : {&plain, &withSettings}) {
+        const auto image = Snapshot::grab(dialog);
+        EXPECT_TRUE(Snapshot::showsSheetFrame(image)) << "raised, inside a border";
+        sheet.add(
+            dialog == &plain ? QStringLiteral("plain") : QStringLiteral("with settings"), image);
+    }
     sheet.save(QStringLiteral("error_dialog"));
 }
 

@@ -14,6 +14,7 @@
 #include "library/paths.h"
 #include "platform/x11_windows.h"
 #include "processing/pipeline_runner.h"
+#include "support/test_desktop.h"
 #include "support/test_home.h"
 #include "support/xdotool.h"
 
@@ -24,30 +25,7 @@ namespace {
 class Desktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Its output goes to a file: a full pipe nobody reads would stop it.
-        m_manager.setStandardOutputFile(QProcess::nullDevice());
-        m_manager.setStandardErrorFile(TestHome::path() + QStringLiteral("/openbox.log"));
-        m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(m_manager.waitForStarted(5000)) << "openbox is installed by scripts/setup";
-        // Running once its check window names it: one left by an earlier manager is gone.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                const auto xprop = [](const QStringList& arguments) {
-                    QProcess process;
-                    process.start(QStringLiteral("xprop"), arguments);
-                    process.waitForFinished(5000);
-                    return QString::fromUtf8(process.readAllStandardOutput());
-                };
-                const auto check
-                    = xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                          .section(u'#', 1)
-                          .trimmed();
-                return !check.isEmpty()
-                    && xprop({QStringLiteral("-id"), check, QStringLiteral("_NET_WM_NAME")})
-                           .contains(QStringLiteral("Openbox"));
-            },
-            10000))
-            << "openbox manages the display";
+        ASSERT_TRUE(m_manager.running()) << "openbox is installed by scripts/setup";
         // Managed by the window manager, then given the focus. The manager names itself before
         // it takes over new windows, so a window that slipped past it is shown again.
         const auto managed = [&] {
@@ -84,11 +62,9 @@ protected:
     }
 
     void TearDown() override {
-        for (auto* process : {&m_window, &m_manager}) {
-            process->terminate();
-            if (!process->waitForFinished(3000))
-                process->kill();
-        }
+        m_window.terminate();
+        if (!m_window.waitForFinished(3000))
+            m_window.kill();
     }
 
     // The item's only picture, checked against the window and the mouse in its middle.
@@ -119,7 +95,7 @@ protected:
     X11Windows::Window front;
 
 private:
-    QProcess m_manager;
+    TestDesktop::WindowManager m_manager;
     QProcess m_window;
 };
 

@@ -28,6 +28,7 @@
 #include "itempage/speaker_name.h"
 #include "itempage/zoom_sheet.h"
 #include "look/name_prompt.h"
+#include "look/sheet_frame.h"
 #include "mainwindow/page_title.h"
 #include "support/audio_test_support.h"
 #include "support/eventually.h"
@@ -321,12 +322,17 @@ TEST_F(ItemPageTest, TheZoomSheetShowsTheWholeScreenshotAtItsSize) {
         SCOPED_TRACE(std::to_string(size.width()) + "×" + std::to_string(size.height()));
         EXPECT_TRUE(sheet->rect().contains(picture));
         EXPECT_NEAR(double(picture.width()) / picture.height(), 1280.0 / 800, 0.01);
-        EXPECT_TRUE(picture.width() == sheet->width() || picture.top() == 0) << "as large as fits";
+        const auto inside = sheet->rect().marginsRemoved(
+            QMargins(SheetFrame::edge, SheetFrame::edge, SheetFrame::edge, SheetFrame::edge));
+        EXPECT_TRUE(picture.width() == inside.width() || picture.top() == inside.top())
+            << "as large as fits inside the border";
         EXPECT_LE(std::abs(picture.center().x() - sheet->width() / 2), 1);
     }
     sheet->resize(820, 560);
     settleEvents();
-    Snapshot::save(sheet->grab().toImage(), "item_page_zoom_sheet");
+    const auto image = sheet->grab().toImage();
+    EXPECT_TRUE(Snapshot::showsSheetFrame(image)) << "raised, inside a border";
+    Snapshot::save(image, "item_page_zoom_sheet");
 
     // A file that is no picture leaves only the button.
     TestHome::writeFile(itemPath(kNote, "screens/002.png"), "not a picture");
@@ -345,7 +351,9 @@ TEST_F(ItemPageTest, DescriptionRequestsOpenTheSheetOnce) {
     state->editNote(kText);
     ASSERT_NE(page->noteSheet(), nullptr);
     EXPECT_FALSE(state->editing.noteFor.has_value());
-    Snapshot::save(page->noteSheet()->grab().toImage(), "item_page_description_sheet");
+    const auto image = page->noteSheet()->grab().toImage();
+    EXPECT_TRUE(Snapshot::showsSheetFrame(image)) << "raised, inside a border";
+    Snapshot::save(image, "item_page_description_sheet");
 
     // Typed in the sheet and closed at once: kept, and shown under the title.
     auto* sheetField = page->noteSheet()->findChild<NoteField*>();

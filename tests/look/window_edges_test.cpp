@@ -117,11 +117,7 @@ TEST(SheetFrame, SheetsDrawARaisedBackgroundInsideABorder) {
                               L(QStringLiteral("Zapisz"))},
             QStringLiteral("Alfa"), {});
         const auto image = Snapshot::grab(&prompt);
-        const auto last = QPoint(image.width() - 1, image.height() - 1);
-        for (const auto& corner : {QPoint(0, 0), last, QPoint(0, last.y()), QPoint(last.x(), 0)})
-            EXPECT_TRUE(near(image.pixelColor(corner), Theme::border()))
-                << corner.x() << ',' << corner.y();
-        EXPECT_TRUE(near(image.pixelColor(4, image.height() / 2), Theme::card()));
+        EXPECT_TRUE(Snapshot::showsSheetFrame(image)) << language;
         sheet.add(QStringLiteral("name prompt (%1)").arg(language), image);
     }
     EXPECT_FALSE(QImage(sheet.save(QStringLiteral("sheet_frames"))).isNull());

@@ -82,25 +82,39 @@ TEST_F(MainWindowSignIn, ARecordingStartedWhileSignedOutIsShownAndCanBeStopped) 
     EXPECT_TRUE(shownBars().isEmpty());
 }
 
-TEST(MainWindowGeometry, TheFirstFrameFitsTheScreen) {
+TEST(MainWindowGeometry, TheWholeFrameFitsTheScreen) {
     using Size = std::optional<QSize>;
+    const QMargins none;
+    const QMargins titled(1, 20, 1, 5); // a title bar above, thin edges
     struct Case {
         const char* what;
         QRect available;
         Size saved;
-        QSize expected;
+        QMargins frame;
+        QSize expected; // without the frame
     };
-    for (const auto& c : {
-             Case{"large screen", {0, 0, 1920, 1080}, {}, {1360, 860}},
-             Case{"1280 x 720 with a panel", {0, 27, 1280, 693}, {}, {1280, 693}},
-             Case{"saved size that fits", {0, 0, 1920, 1080}, QSize(1500, 900), {1500, 900}},
-             Case{"saved size too tall", {0, 27, 1280, 693}, QSize(1200, 900), {1280, 693}},
-             Case{"saved size below the minimum", {0, 0, 1920, 1080}, QSize(800, 500), {1100, 680}},
-             Case{"screen below the minimum", {0, 0, 1024, 600}, {}, {1024, 600}},
-         }) {
-        const auto frame = MainWindow::firstGeometry(c.available, c.saved);
-        EXPECT_EQ(frame.size(), c.expected) << c.what;
-        EXPECT_TRUE(c.available.contains(frame)) << c.what;
+    for (const auto& c :
+        {
+            Case{"large screen", {0, 0, 1920, 1080}, {}, titled, {1360, 860}},
+            Case{"1280 x 720, no window manager", {0, 0, 1280, 720}, {}, none, {1280, 720}},
+            Case{"1280 x 720 with a frame", {0, 0, 1280, 720}, {}, titled, {1278, 695}},
+            Case{"1280 x 720 with a panel", {0, 27, 1280, 693}, {}, titled, {1278, 668}},
+            Case{"saved size that fits", {0, 0, 1920, 1080}, QSize(1500, 900), titled, {1500, 900}},
+            Case{"saved size that fits with its frame", {0, 0, 1280, 720}, QSize(1200, 690), titled,
+                {1200, 690}},
+            Case{"saved size that fits only without its frame", {0, 0, 1280, 720}, QSize(1280, 700),
+                titled, {1278, 695}},
+            Case{"saved size too tall", {0, 27, 1280, 693}, QSize(1200, 900), none, {1280, 693}},
+            Case{"saved size below the minimum", {0, 0, 1920, 1080}, QSize(800, 500), titled,
+                {1100, 680}},
+            Case{"screen below the minimum", {0, 0, 1024, 600}, {}, titled, {1022, 575}},
+        }) {
+        const auto inside = MainWindow::firstGeometry(c.available, c.saved, c.frame);
+        EXPECT_EQ(inside.size(), c.expected) << c.what;
+        const auto framed = inside.marginsAdded(c.frame);
+        EXPECT_TRUE(c.available.contains(framed)) << c.what;
+        EXPECT_LE((framed.center() - c.available.center()).manhattanLength(), 2)
+            << c.what << ": the frame is centred";
     }
 }
 

@@ -10,6 +10,7 @@
 #include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
 #include "sidebar_library.h"
+#include "support/test_desktop.h"
 #include "support/xdotool.h"
 
 namespace {
@@ -64,6 +65,64 @@ TEST_F(MainWindowOnScreen, ClickAProjectToggleTheSidebarAndDragTheDivider) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 3000));
     ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sidebarHidden(); }, 3000));
+}
+
+// The main window's first place on a 1280 x 720 free area, under openbox (whose frame adds 20
+// pixels of title bar above and 5 below) and with no window manager.
+class FirstPlacement : public SidebarLibrary {
+protected:
+    Account account;
+};
+
+TEST_F(FirstPlacement, TheWholeWindowWithItsFrameFitsTheFreeArea) {
+    const QRect free(0, 0, 1280, 720);
+    struct Case {
+        const char* what;
+        std::optional<QSize> saved;
+        bool manager;
+    };
+    for (const auto& c : {
+             Case{"default size under a window manager", {}, true},
+             Case{"saved 1200 x 690 under a window manager", QSize(1200, 690), true},
+             Case{"default size without a window manager", {}, false},
+             Case{"saved 1200 x 690 without a window manager", QSize(1200, 690), false},
+         }) {
+        std::optional<TestDesktop::WindowManager> manager;
+        std::optional<TestDesktop::FreeArea> panel;
+        if (c.manager) {
+            manager.emplace(free);
+            ASSERT_TRUE(manager->running()) << c.what;
+        } else {
+            panel.emplace(free);
+            ASSERT_TRUE(panel->applied()) << c.what;
+        }
+        if (c.saved)
+            QSettings().setValue(QStringLiteral("windowSize"), *c.saved);
+        else
+            QSettings().remove(QStringLiteral("windowSize"));
+
+        MainWindow window(*state, account);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+        if (c.manager) {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return window.frameGeometry() != window.geometry();
+            })) << c.what
+                << ": framed";
+        }
+        const auto frame = window.frameGeometry();
+        EXPECT_TRUE(free.contains(frame)) << c.what << ": frame " << frame.x() << ',' << frame.y()
+                                          << ' ' << frame.width() << 'x' << frame.height();
+        EXPECT_LE((frame.center() - free.center()).manhattanLength(), 2) << c.what;
+        if (c.saved) {
+            EXPECT_EQ(window.size(), *c.saved) << c.what;
+        } else {
+            EXPECT_EQ(frame.size(), free.size()) << c.what << ": as large as the area allows";
+        }
+        if (c.manager) {
+            EXPECT_GE(window.geometry().y() - frame.y(), 20) << c.what << ": a title bar above";
+        }
+    }
 }
 
 } // namespace

@@ -51,6 +51,23 @@ void setHovered(QWidget* widget, bool hovered) {
     }
 }
 
+bool showsSheetFrame(const QImage& image) {
+    if (image.width() < 10 || image.height() < 10)
+        return false;
+    const auto near = [&image](const QPoint& at, const QColor& wanted) {
+        const auto colour = image.pixelColor(at);
+        return std::abs(colour.red() - wanted.red()) <= 8
+            && std::abs(colour.green() - wanted.green()) <= 8
+            && std::abs(colour.blue() - wanted.blue()) <= 8;
+    };
+    const QPoint last(image.width() - 1, image.height() - 1);
+    for (const auto& corner : {QPoint(0, 0), last, QPoint(0, last.y()), QPoint(last.x(), 0)}) {
+        if (!near(corner, Theme::border()))
+            return false;
+    }
+    return near(QPoint(4, last.y() - 4), Theme::card());
+}
+
 QString folder() {
     const auto path = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
     QDir().mkpath(path);

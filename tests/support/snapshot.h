@@ -23,6 +23,10 @@ QImage grabAt(QWidget* widget, int width);
 // Moves the pointer onto (or off) the widget as far as the widget can tell.
 void setHovered(QWidget* widget, bool hovered);
 
+// Whether the picture shows a sheet's edge: the border's colour at every corner and the raised
+// colour just inside the border near the bottom left, where every sheet keeps a margin.
+bool showsSheetFrame(const QImage& image);
+
 QString folder();
 // Saves the image and returns the file's path.
 QString save(const QImage& image, const QString& name);

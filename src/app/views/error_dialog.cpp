@@ -12,6 +12,7 @@
 #include "library/localization.h"
 #include "look/ghost_button.h"
 #include "look/plain_text.h"
+#include "look/sheet_frame.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
 #include "platform/system_settings.h"
@@ -38,10 +39,7 @@ ErrorDialog::ErrorDialog(
 void ErrorDialog::build(const QString& message, const QString& defaultTitle) {
     setWindowTitle(QStringLiteral("Vessamoor"));
     setModal(true);
-    setAutoFillBackground(true);
-    auto palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::page());
-    setPalette(palette);
+    SheetFrame::apply(*this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 24, 24, 20);
@@ -100,8 +98,8 @@ void openSettings(const QString& link) {
 }
 
 void presentError(const QString& message, const std::optional<QString>& settingsURL) {
-    auto* window = QApplication::activeWindow() ? QApplication::activeWindow()
-                                                : QApplication::topLevelWidgets().value(0);
+    auto* window
+        = QApplication::activeWindow() ? QApplication::activeWindow() : SheetFrame::mainWindow();
     if (window) {
         window->show();
         window->raise();

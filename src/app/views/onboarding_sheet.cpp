@@ -6,6 +6,7 @@
 
 #include "app/views/onboarding_view.h"
 #include "appstate/app_state.h"
+#include "look/sheet_frame.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ public:
         setWindowTitle(QStringLiteral("Vessamoor"));
         setWindowModality(Qt::WindowModal);
         setAttribute(Qt::WA_DeleteOnClose);
+        SheetFrame::apply(*this);
     }
 
     void reject() override { }
@@ -44,7 +46,8 @@ void attach(QWidget* window, AppState& state, ModelDownloader& model) {
             return;
         auto* dialog = new SheetDialog(window);
         auto* layout = new QVBoxLayout(dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(
+            SheetFrame::edge, SheetFrame::edge, SheetFrame::edge, SheetFrame::edge);
         layout->addWidget(OnboardingView::over(state, model, OnboardingView::welcome,
             [&state] { state.updateConfig([](AppConfig& config) { config.onboarded = true; }); }));
         layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -173,10 +173,8 @@ OnboardingView::OnboardingView(int step, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_step(step)
     , m_actions(std::move(actions)) {
+    // The page's colour on its own, the sheet's raised one inside a sheet.
     setAutoFillBackground(true);
-    auto palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::page());
-    setPalette(palette);
     setFixedWidth(560);
 
     auto* column = new QVBoxLayout(this);

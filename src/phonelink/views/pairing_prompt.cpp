@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "library/localization.h"
+#include "look/sheet_frame.h"
 #include "phonelink/phone_link.h"
 
 PairingPrompt::PairingPrompt(PhoneLink& link, QWidget* window)
@@ -18,6 +19,7 @@ void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     withdraw();
     auto* box = new QMessageBox(m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    SheetFrame::apply(*box);
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(QStringLiteral("Vessamoor"));
     // The name comes from the phone: plain text, next to the address it came from.

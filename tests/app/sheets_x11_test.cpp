@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app_quit.h"
+#include "app/model_downloader.h"
+#include "app/views/broken_config_notice.h"
+#include "app/views/error_dialog.h"
+#include "app/views/onboarding_sheet.h"
+#include "app/views/onboarding_view.h"
+#include "appstate/app_state.h"
+#include "look/ghost_button.h"
+#include "support/snapshot.h"
+#include "support/test_home.h"
+#include "support/xdotool.h"
+
+namespace {
+
+// The main window on a display with no window manager, where nothing but the application places
+// its sheets or hands the keyboard on.
+class SheetsOnABareDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Snapshot::useTheme();
+        // The welcome sheet starts the model's download: from an address it refuses at once.
+        QSettings().setValue(
+            ModelDownloader::urlKey, QStringLiteral("http://127.0.0.1:9/none.bin"));
+        window.setGeometry(300, 180, 1000, 640);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Centred over the main window.
+    void expectOverTheWindow(const QWidget& sheet, const char* what) const {
+        EXPECT_LE((sheet.geometry().center() - window.geometry().center()).manhattanLength(), 1)
+            << what;
+    }
+
+    QDialog* welcomeSheet() const {
+        for (auto* dialog : window.findChildren<QDialog*>()) {
+            if (dialog->findChild<OnboardingView*>() && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    QMainWindow window;
+};
+
+TEST_F(SheetsOnABareDisplay, TheMessageOverTheWelcomeSheetGivesTheKeyboardBackWhenClosed) {
+    TestHome::writeFile(QStringLiteral("Vessamoor/config.json"), "{ \"projects\": [ broken");
+    AppState state;
+    ASSERT_TRUE(state.brokenConfigKept);
+    ModelDownloader model;
+    OnboardingSheet::attach(&window, state, model);
+    auto* sheet = welcomeSheet();
+    ASSERT_TRUE(sheet);
+    QPointer<ErrorDialog> box = BrokenConfigNotice::show(state, &window);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+
+    expectOverTheWindow(*sheet, "the welcome sheet");
+    expectOverTheWindow(*box, "the message");
+    Snapshot::Sheet pictures;
+    for (auto* shown : {static_cast<QWidget*>(sheet), static_cast<QWidget*>(box.data())}) {
+        const auto image = shown->grab().toImage();
+        EXPECT_TRUE(Snapshot::showsSheetFrame(image)) << "raised, inside a border";
+        pictures.add(shown == sheet ? QStringLiteral("welcome") : QStringLiteral("message"), image);
+    }
+    pictures.add(QStringLiteral("screen"),
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(
+            window.geometry().adjusted(-40, -40, 40, 40)));
+    pictures.save(QStringLiteral("sheets_on_a_bare_display"));
+
+    const auto ok = box->okButton()->mapToGlobal(box->okButton()->rect().center());
+    ASSERT_TRUE(Xdotool::click(ok));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }))
+        << "the keyboard goes back to the welcome sheet";
+
+    const auto quit = std::make_unique<QuitKey>(*qApp);
+    QSignalSpy pressed(quit.get(), &QuitKey::pressed);
+    ASSERT_TRUE(Xdotool::key("ctrl+q"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; })) << "Ctrl+Q arrives";
+}
+
+TEST_F(SheetsOnABareDisplay, AMessageWithNoWindowActiveOpensOverTheMainWindow) {
+    // Other top-level widgets of the application, never shown.
+    QWidget hidden;
+    const QDialog unshown;
+    AppState state;
+    installErrorDialog(state);
+    QApplication::setActiveWindow(nullptr);
+
+    std::optional<QRect> shownAt;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || shownAt)
+            return;
+        shownAt = box->geometry();
+        EXPECT_TRUE(Snapshot::showsSheetFrame(box->grab().toImage()));
+        box->okButton()->click();
+    });
+    answer.start(20);
+    state.showError(QStringLiteral("Vessamoor został nieoczekiwanie zamknięty."), std::nullopt);
+    answer.stop();
+    ASSERT_TRUE(shownAt);
+    EXPECT_LE((shownAt->center() - window.geometry().center()).manhattanLength(), 1);
+
+    // Over a window that is not shown: over the main window as well.
+    ErrorDialog overHidden(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), {}, &hidden);
+    overHidden.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overHidden));
+    expectOverTheWindow(overHidden, "over a hidden window");
+}
+
+} // namespace
