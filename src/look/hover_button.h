@@ -23,6 +23,7 @@ protected:
     // A thin coral outline while the button has focus that the keyboard moved to it.
     void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const;
 
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
