@@ -1,5 +1,6 @@
 #include "look/hover_button.h"
 
+#include <QCursor>
 #include <QFocusEvent>
 #include <QPainter>
 
@@ -39,6 +40,14 @@ void HoverButton::paintFocusRing(QPainter& painter, const QRectF& rect, qreal ra
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.restore();
+}
+
+bool HoverButton::event(QEvent* event) {
+    // A sheet that closed with the pointer elsewhere left no leave event behind: the pointer is
+    // asked where it is.
+    if (event->type() == QEvent::WindowUnblocked)
+        setHovering(isVisible() && rect().contains(mapFromGlobal(QCursor::pos())));
+    return QAbstractButton::event(event);
 }
 
 void HoverButton::focusInEvent(QFocusEvent* event) {

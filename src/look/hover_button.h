@@ -26,6 +26,7 @@ protected:
     // while the focus ring shows, so the ring stands apart; else nothing.
     qreal focusGap() const;
 
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

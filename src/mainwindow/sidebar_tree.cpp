@@ -182,7 +182,9 @@ void SidebarTree::clearHover() {
 }
 
 bool SidebarTree::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
+    // Once a sheet or a menu let go of the window (the window need not become active again
+    // without a window manager).
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowUnblocked)
         followPointer();
     return QTreeView::event(event);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -179,6 +180,28 @@ TEST_F(SharedControls, HoverRowClicksAndHoverFill) {
     EXPECT_TRUE(quiet.isHovering());
     const auto hovered = Snapshot::grab(&quiet);
     EXPECT_NE(pixel(hovered, {100, 2}), Theme::page());
+}
+
+TEST_F(SharedControls, AHoverFollowsThePointerOnceASheetLetsGoOfTheWindow) {
+    QWidget window;
+    window.resize(300, 200);
+    HoverRow row(new QLabel(QStringLiteral("Notatka")), {}, &window);
+    row.setGeometry(0, 0, 300, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto sheetClosesWithThePointerAt = [&](const QPoint& inWindow) {
+        QDialog sheet(&window);
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.show();
+        QCursor::setPos(window.mapToGlobal(inWindow));
+        sheet.hide();
+    };
+
+    Snapshot::setHovered(&row, true);
+    sheetClosesWithThePointerAt({150, 150});
+    EXPECT_FALSE(row.isHovering()) << "the pointer is below the row";
+    sheetClosesWithThePointerAt({150, 20});
+    EXPECT_TRUE(row.isHovering()) << "the pointer is over the row";
 }
 
 TEST_F(SharedControls, GhostButtonFillsAndActs) {

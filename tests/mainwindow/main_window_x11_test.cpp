@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
 #include "look/hover_icon_button.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/pages/page_stack.h"
 #include "mainwindow/sidebar_divider.h"
+#include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
 #include "sidebar_library.h"
@@ -65,6 +72,58 @@ TEST_F(MainWindowOnScreen, ClickAProjectToggleTheSidebarAndDragTheDivider) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 3000));
     ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sidebarHidden(); }, 3000));
+}
+
+TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointerElsewhere) {
+    const auto& delegate = window->sidebar()->tree().delegate();
+    const auto rowCentre = rowCenter(*window->sidebar(), QStringLiteral("p:beta"));
+    const auto pressCancel = [](QDialog& sheet) {
+        for (auto* button : sheet.findChildren<QPushButton*>()) {
+            if (button->text() == u"Anuluj")
+                return Xdotool::click(button->mapToGlobal(button->rect().center()));
+        }
+        return false;
+    };
+    const auto pressEscape = [](QDialog&) { return Xdotool::key("Escape"); };
+    struct Case {
+        const char* entry;
+        std::function<bool(QDialog&)> close;
+    };
+    for (const auto& c :
+        {Case{"Ustawienia tematu…", pressEscape}, Case{"Zmień nazwę…", pressCancel}}) {
+        ASSERT_TRUE(Xdotool::click(rowCentre, "3"));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto* menu = window->sidebar()->shownMenu();
+            return menu && menu->isVisible();
+        }));
+        EXPECT_TRUE(delegate.hoverIndex().isValid()) << c.entry << ": the row under the pointer";
+        auto* menu = window->sidebar()->shownMenu();
+        QAction* chosen = nullptr;
+        for (auto* action : menu->actions()) {
+            if (action->text() == QString::fromUtf8(c.entry))
+                chosen = action;
+        }
+        ASSERT_TRUE(chosen) << c.entry;
+        ASSERT_TRUE(Xdotool::click(menu->mapToGlobal(menu->actionGeometry(chosen).center())));
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return sheet && sheet->isVisible();
+        })) << c.entry;
+
+        // Over the page, away from the sheet, then closed.
+        const auto* page = window->pageStack();
+        ASSERT_TRUE(
+            Xdotool::moveTo(page->mapToGlobal(QPoint(page->width() - 20, page->height() - 20))));
+        ASSERT_TRUE(c.close(*sheet)) << c.entry;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); })) << c.entry;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.hoverIndex().isValid(); }))
+            << c.entry << ": no row keeps its hover";
+
+        // Back over the row, it lights up again.
+        ASSERT_TRUE(Xdotool::moveTo(rowCentre + QPoint(0, 1)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoverIndex().isValid(); })) << c.entry;
+    }
 }
 
 // The main window's first place on a 1280 x 720 free area, under openbox (whose frame adds 20
