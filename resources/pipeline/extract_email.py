@@ -18,9 +18,10 @@ import email.policy
 import email.utils
 import json
 import os
-import sys
+import secrets
+import string
 import struct
-import tempfile
+import sys
 from datetime import datetime, timedelta, timezone
 
 OLE_MAGIC = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"
@@ -173,6 +174,22 @@ def msg_fields(path):
         return MsgFile(ole).fields()
 
 
+def create_temporary(folder, name):
+    """Creates ".<name>.XXXXXX" in the folder, XXXXXX being six letters or digits: the name the
+    application gives its own temporary files, so that one a kill left behind is known for what it
+    is and removed at its next start. Returns the open descriptor and the path."""
+    characters = string.ascii_letters + string.digits
+    for _ in range(100):
+        suffix = "".join(secrets.choice(characters) for _ in range(6))
+        path = os.path.join(folder, "." + name + "." + suffix)
+        try:
+            flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC
+            return os.open(path, flags, 0o600), path
+        except FileExistsError:
+            continue
+    raise FileExistsError("no free temporary name for " + name)
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: extract_email.py <item folder>", file=sys.stderr)
@@ -188,7 +205,7 @@ def main():
         fields["date"] = iso_date(fields["date"])
     fields = {key: value for key, value in fields.items() if value}
 
-    handle, temporary = tempfile.mkstemp(prefix=".email.json.", dir=folder)
+    handle, temporary = create_temporary(folder, "email.json")
     try:
         with os.fdopen(handle, "w", encoding="utf-8") as target:
             json.dump(fields, target, ensure_ascii=False, indent=2)

@@ -50,23 +50,32 @@ config="$library/config.json"
 current=""
 work=""
 
+# The mode a plain redirection would give a new file; mktemp makes its files private.
+file_mode=$(printf '%o' $((0666 & ~$(umask))))
+
+# Replaces a file of the item folder atomically with standard input. The temporary file is
+# named as the application names its own (".<name>.XXXXXX"), so that one a kill left behind is
+# known for what it is and removed at the application's next start.
+put_file() {
+    local temporary
+    temporary=$(mktemp "$dir/.$1.XXXXXX") || return 1
+    if cat >"$temporary" && chmod "$file_mode" "$temporary" && mv -f "$temporary" "$dir/$1"; then
+        return 0
+    fi
+    rm -f "$temporary"
+    return 1
+}
+
 # Writes the one-word status atomically. Without it the application cannot tell what happened,
 # so a status that cannot be written ends the run with an error of its own.
 set_status() {
     current=$1
-    if ! { printf '%s' "$1" >"$dir/.status.$$" && mv -f "$dir/.status.$$" "$dir/status"; } \
-        2>/dev/null; then
-        rm -f "$dir/.status.$$" 2>/dev/null
+    if ! printf '%s' "$1" | put_file status 2>/dev/null; then
         current=""
         say "Nie można zapisać pliku „status” w folderze elementu: $dir" \
             "Cannot write the “status” file in the item folder: $dir" >&2
         exit 1
     fi
-}
-
-# Replaces a file of the item folder atomically with standard input.
-put_file() {
-    cat >"$dir/.$1.$$" && mv -f "$dir/.$1.$$" "$dir/$1"
 }
 
 fail() {

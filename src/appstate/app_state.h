@@ -303,8 +303,9 @@ public:
     // --- Leftovers of an interrupted run (appstate/leftovers.cpp) ---
     // Called once at start. Off the GUI thread, removes this app's temporary files that a crash
     // left in the library and finishes as items the item folders whose import was cut off before
-    // session.json (filed in the project their id names, else the inbox); folders it left empty
-    // go. Only what is older than a minute is touched. The finished items then go to processing.
+    // session.json (filed in the project their id names, else the inbox; a mail gets the headers
+    // its import did not read); folders it left empty go. Only what is older than a minute is
+    // touched. The finished items then go to processing.
     QFuture<QList<ItemFolder>> tidyLeftovers();
 
     // --- E-mail headers (appstate/extract_email.cpp) ---

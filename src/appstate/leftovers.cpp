@@ -1,9 +1,14 @@
 #include "appstate/app_state.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroTask>
+
+#include "library/iso_date.h"
 #include "library/leftover_files.h"
 
 namespace {
@@ -26,6 +31,28 @@ std::optional<Project> namedProject(const QString& itemId, const QList<Project>&
     return std::nullopt;
 }
 
+// A mail whose import was cut off while its headers were read: email.eml without email.json.
+bool lacksHeaders(const ItemFolder& folder) {
+    return QFileInfo::exists(folder.dir + QStringLiteral("/email.eml"))
+        && !QFileInfo::exists(folder.dir + QStringLiteral("/email.json"));
+}
+
+// Reads the mail's headers as its import would have, then hands the item to processing.
+QCoro::Task<> finishMail(QPointer<AppState> state, ItemFolder folder, bool analyze) {
+    const auto email = co_await state->extractEmail(folder.dir);
+    if (!state)
+        co_return;
+    auto meta = SessionMeta::load(folder.dir);
+    if (meta && email) {
+        meta->email = email;
+        meta->title = email->subject;
+        if (email->date)
+            meta->startedAt = IsoDate::parse(*email->date).value_or(meta->startedAt);
+        (void)meta->save(folder.dir);
+    }
+    state->process(folder, analyze);
+}
+
 } // namespace
 
 QFuture<QList<ItemFolder>> AppState::tidyLeftovers() {
@@ -33,7 +60,10 @@ QFuture<QList<ItemFolder>> AppState::tidyLeftovers() {
     auto work = QtConcurrent::run([cutoff, projects = config.projects] {
         // Folders first: removing their temporary files would make them look new.
         const auto unfinished = Leftovers::unfinishedImports(cutoff);
-        Leftovers::removeTemporaries(cutoff);
+        QStringList projectIds;
+        for (const auto& project : projects)
+            projectIds.append(project.id);
+        Leftovers::removeTemporaries(cutoff, projectIds);
         QList<ItemFolder> finished;
         for (auto [folder, meta] : unfinished) {
             const auto owner = namedProject(folder.id, projects);
@@ -48,8 +78,12 @@ QFuture<QList<ItemFolder>> AppState::tidyLeftovers() {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
         const bool analyze = config.autoAnalyze.value_or(true);
-        for (const auto& folder : watcher->result())
-            process(folder, analyze);
+        for (const auto& folder : watcher->result()) {
+            if (lacksHeaders(folder))
+                finishMail(this, folder, analyze);
+            else
+                process(folder, analyze);
+        }
     });
     watcher->setFuture(work);
     return work;

@@ -1,9 +1,9 @@
 #include "library/leftover_files.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -25,40 +25,106 @@ bool matches(const QRegularExpression& pattern, const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
+// What an atomic write of a file named by `names` (a pattern) leaves while it writes: "." + the
+// name + "." + the six letters or digits that mkstemp(), mktemp and QTemporaryFile put in place
+// of "XXXXXX". FileIO, the processing script and the e-mail script all name them so.
+QRegularExpression atomicTemporaryOf(const QString& names) {
+    return wholeName(QStringLiteral(R"(\.(?:%1)\.[A-Za-z0-9]{6})").arg(names));
+}
+
+// An item id: "yyyy-MM-dd_HHmmss_<project>", perhaps with "-<n>".
+const QString kItemId = QStringLiteral(R"(\d{4}-\d{2}-\d{2}_\d{6}_[^/]*)");
+
+bool isItemId(const QString& name) {
+    static const auto pattern = wholeName(kItemId);
+    return matches(pattern, name);
+}
+
+// QFile::copy() fills "qt_temp.XXXXXX" beside its destination.
 bool isCopyTemporary(const QString& fileName) {
-    static const QRegularExpression pattern
-        = wholeName(QStringLiteral(R"(qt_temp\.[A-Za-z0-9]{6})"));
+    static const auto pattern = wholeName(QStringLiteral(R"(qt_temp\.[A-Za-z0-9]{6})"));
     return matches(pattern, fileName);
 }
 
-// The folder's regular files, hidden ones included; symbolic links are never followed.
-QFileInfoList filesIn(const QString& folder) {
-    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+bool isConfigTemporary(const QString& fileName) {
+    static const auto pattern = atomicTemporaryOf(QStringLiteral(R"(config\.json)"));
+    return matches(pattern, fileName);
 }
 
-QFileInfoList foldersIn(const QString& folder) {
+// In an item folder: the files written whole (the app's, the processing script's and the
+// e-mail script's) and the copies of imported material and recordings.
+bool isItemTemporary(const QString& fileName) {
+    static const auto written = atomicTemporaryOf(QStringLiteral(
+        R"(session\.json|status|context\.md|output\.txt|note\.md|result\.json|state\.json|)"
+        R"(speakers\.json|waveform\.json|text\.txt|email\.eml|email\.json|wdroz\.command|)"
+        R"(transcript\.(?:srt|orig\.srt|lang|speakers\.txt)|)"
+        R"(transcript\.(?:lines\.)?[A-Za-z0-9-]+\.json)"));
+    // Earlier versions of the scripts named theirs ".<name>.<process id>" and ".email.json."
+    // with eight characters.
+    static const auto earlierScripts = wholeName(QStringLiteral(
+        R"(\.(?:status|transcript\.lang|transcript\.srt|result\.json|note\.md)\.\d{1,7}|)"
+        R"(\.email\.json\.[a-z0-9_]{8})"));
+    return matches(written, fileName) || isCopyTemporary(fileName)
+        || matches(earlierScripts, fileName);
+}
+
+// In "screens": a screenshot being added, and a frame image written whole.
+bool isScreenTemporary(const QString& fileName) {
+    static const auto incoming = wholeName(QStringLiteral(R"(\.incoming-[A-Za-z0-9]{6})"));
+    static const auto written = atomicTemporaryOf(QStringLiteral(R"(\d{3,}\.png)"));
+    return matches(incoming, fileName) || matches(written, fileName);
+}
+
+using NameTest = std::function<bool(const QString&)>;
+
+// The files of "state" that belong to these projects: "<id>.json", "<id>.proposal.json",
+// "<id>.queue.json" and "<id>.proposal.tmp.json".
+NameTest stateTemporaries(const QStringList& projectIds) {
+    QStringList ids;
+    for (const auto& id : projectIds) {
+        if (Paths::isPathComponent(id))
+            ids.append(QRegularExpression::escape(id));
+    }
+    if (ids.isEmpty())
+        return [](const QString&) { return false; };
+    const auto pattern
+        = atomicTemporaryOf(QStringLiteral(R"((?:%1)\.(?:proposal\.|queue\.|proposal\.tmp\.)?json)")
+                                .arg(ids.join(u'|')));
+    return [pattern](const QString& fileName) { return matches(pattern, fileName); };
+}
+
+// An item's note copied into "notes/<project id>": "<item id>.md".
+bool isNoteTemporary(const QString& fileName) {
+    static const auto pattern = atomicTemporaryOf(kItemId + QStringLiteral(R"(\.md)"));
+    return matches(pattern, fileName);
+}
+
+// A folder itself, not a symbolic link to one: a link may lead to any of the user's folders.
+bool isRealFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// The folder's subfolders, never a link; none when the folder itself is a link.
+QFileInfoList realFoldersIn(const QString& folder) {
+    if (!isRealFolder(folder))
+        return {};
     return QDir(folder).entryInfoList(
         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
 }
 
-void removeFrom(const QFileInfoList& files, const QDateTime& cutoff, bool (*isOwn)(const QString&),
-    QStringList& removed) {
+// Removes the regular files of `folder` (not below it) that `isOwn` names and that are older
+// than `cutoff`; nothing when the folder is a link.
+void removeIn(
+    const QString& folder, const NameTest& isOwn, const QDateTime& cutoff, QStringList& removed) {
+    if (!isRealFolder(folder))
+        return;
+    const auto files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const auto& file : files) {
         if (isOwn(file.fileName()) && file.lastModified() < cutoff
             && QFile::remove(file.absoluteFilePath()))
             removed.append(file.absoluteFilePath());
     }
-}
-
-void removeBelow(const QString& folder, const QDateTime& cutoff, QStringList& removed) {
-    QDirIterator walk(
-        folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    QFileInfoList files;
-    while (walk.hasNext()) {
-        walk.next();
-        files.append(walk.fileInfo());
-    }
-    removeFrom(files, cutoff, isTemporaryName, removed);
 }
 
 // --- item folders an import left unfinished ---
@@ -82,6 +148,16 @@ bool changedSince(const QString& folder, const QDateTime& cutoff, int depth = 2)
     });
 }
 
+// The app's temporaries in an item folder (""), its "screens" or its "files", which holds copies
+// under the user's own names: there only the copy's name is ours.
+bool isTemporaryIn(const QString& folder, const QString& fileName) {
+    if (folder == u"files")
+        return isCopyTemporary(fileName);
+    if (folder == u"screens")
+        return isScreenTemporary(fileName);
+    return isItemTemporary(fileName);
+}
+
 // What an import put into an item folder, when that is all the folder holds.
 struct ImportShape {
     QStringList primary; // the copied material: "audio.<ext>", "email.eml", "text.txt", "files/…"
@@ -101,8 +177,7 @@ bool addEntry(ImportShape& shape, const QString& folder, const QFileInfo& entry)
     const auto name = entry.fileName();
     if (entry.isSymLink())
         return false;
-    // An item's "files" holds copies under the user's own names: only Qt's copy name is ours.
-    if (entry.isFile() && (folder == u"files" ? isCopyTemporary(name) : isTemporaryName(name))) {
+    if (entry.isFile() && isTemporaryIn(folder, name)) {
         shape.temporaries.append(entry.absoluteFilePath());
         return true;
     }
@@ -198,32 +273,41 @@ void removeEmpty(const QString& dir, const QStringList& temporaries) {
 
 } // namespace
 
-bool isTemporaryName(const QString& fileName) {
-    static const QRegularExpression atomicWrite
-        = wholeName(QStringLiteral(R"(\..+\.[A-Za-z0-9]{6})"));
-    static const QRegularExpression incomingScreen
-        = wholeName(QStringLiteral(R"(\.incoming-[A-Za-z0-9]{6})"));
-    return matches(atomicWrite, fileName) || isCopyTemporary(fileName)
-        || matches(incomingScreen, fileName);
-}
-
-QStringList removeTemporaries(const QDateTime& cutoff) {
+QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projectIds) {
     QStringList removed;
-    removeFrom(filesIn(Paths::root()), cutoff, isTemporaryName, removed);
-    for (const auto* tree : {"state", "notes"})
-        removeBelow(Paths::root() + u'/' + QLatin1String(tree), cutoff, removed);
-    for (const auto& item : foldersIn(Paths::sessions())) {
+    // The library folder itself may be a link (a library kept on another disk): it is the
+    // library wherever it lies. Below it, each folder is checked before it is entered, so that
+    // no path taken here passes through a link.
+    const auto root = Paths::root();
+    removeIn(root, isConfigTemporary, cutoff, removed);
+    removeIn(root + QStringLiteral("/state"), stateTemporaries(projectIds), cutoff, removed);
+    const auto notes = root + QStringLiteral("/notes");
+    if (isRealFolder(notes)) {
+        for (const auto& id : projectIds) {
+            if (!Paths::isPathComponent(id))
+                continue;
+            const auto folder = notes + u'/' + id;
+            if (!isRealFolder(folder))
+                continue;
+            removeIn(folder, isNoteTemporary, cutoff, removed);
+            for (const auto& assets : realFoldersIn(folder + QStringLiteral("/assets"))) {
+                if (isItemId(assets.fileName()))
+                    removeIn(assets.absoluteFilePath(), isCopyTemporary, cutoff, removed);
+            }
+        }
+    }
+    for (const auto& item : realFoldersIn(Paths::sessions())) {
         const auto dir = item.absoluteFilePath();
-        removeFrom(filesIn(dir), cutoff, isTemporaryName, removed);
-        removeFrom(filesIn(dir + QStringLiteral("/screens")), cutoff, isTemporaryName, removed);
-        removeFrom(filesIn(dir + QStringLiteral("/files")), cutoff, isCopyTemporary, removed);
+        removeIn(dir, isItemTemporary, cutoff, removed);
+        removeIn(dir + QStringLiteral("/screens"), isScreenTemporary, cutoff, removed);
+        removeIn(dir + QStringLiteral("/files"), isCopyTemporary, cutoff, removed);
     }
     return removed;
 }
 
 QList<UnfinishedImport> unfinishedImports(const QDateTime& cutoff) {
     QList<UnfinishedImport> found;
-    for (const auto& item : foldersIn(Paths::sessions())) {
+    for (const auto& item : realFoldersIn(Paths::sessions())) {
         const auto dir = item.absoluteFilePath();
         const auto id = item.fileName();
         const QFileInfo record(dir + QStringLiteral("/session.json"));
@@ -232,10 +316,13 @@ QList<UnfinishedImport> unfinishedImports(const QDateTime& cutoff) {
         const auto shape = importShape(dir);
         if (!shape)
             continue;
-        if (shape->primary.isEmpty() && shape->screens.isEmpty())
-            removeEmpty(dir, shape->temporaries);
-        else
+        // An empty folder goes only when an import made it: one the user named stays.
+        if (shape->primary.isEmpty() && shape->screens.isEmpty()) {
+            if (isItemId(id))
+                removeEmpty(dir, shape->temporaries);
+        } else {
             found.append({{id, dir}, recordFor(dir, id, *shape)});
+        }
     }
     return found;
 }

@@ -11,18 +11,18 @@
 // What a crash or a kill leaves in the library: this application's own temporary files, and item
 // folders whose import was cut off before session.json was written. Plain file work, safe off
 // the GUI thread; only files unchanged since `cutoff` are looked at, so work in progress is never
-// touched.
+// touched. A symbolic link below the library folder is never followed: it may lead to any of the
+// user's folders.
 namespace Leftovers {
 
-// True for the name of a temporary file that this application makes while it writes one:
-// ".<name>.XXXXXX" (atomic writes), "qt_temp.XXXXXX" (file copies) and ".incoming-XXXXXX"
-// (screenshots being added), XXXXXX being six letters or digits.
-bool isTemporaryName(const QString& fileName);
-
-// Removes such files from the library: in its folder itself, under "state" and "notes", and in
-// each item folder with its "screens" folder; in an item's "files" folder, which holds copies
-// under the user's own names, only "qt_temp.XXXXXX". Returns the removed paths.
-QStringList removeTemporaries(const QDateTime& cutoff);
+// Removes the temporary files that this application's writers leave beside the file they
+// replace, under the exact names they give them and only in the folders they write: an atomic
+// write of one of its own files, "<name>", leaves ".<name>.XXXXXX" (XXXXXX being six letters or
+// digits), a file copy "qt_temp.XXXXXX", an added screenshot "screens/.incoming-XXXXXX".
+// The folders are the library folder, "state" (the files of the projects `projectIds`),
+// "notes/<project id>" with its "assets", and each item folder with its "screens" and "files".
+// Every other file stays, whatever it is called. Returns the removed paths.
+QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projectIds);
 
 // An item folder cut off before its session.json, with the record it gets: every field but the
 // project, which the caller chooses.
@@ -33,8 +33,9 @@ struct UnfinishedImport {
 
 // Item folders without session.json that hold only what an import puts there.
 // One with a copied file (a recording "audio.<ext>", "email.eml", "text.txt", one file under
-// "files", or screenshots) is returned to be finished. One holding nothing but empty folders is
-// removed. Any other folder is left as it is.
+// "files", or screenshots) is returned to be finished. One named as an import names its folders
+// and holding nothing but empty folders and the app's temporaries is removed. Any other folder
+// is left as it is.
 QList<UnfinishedImport> unfinishedImports(const QDateTime& cutoff);
 
 } // namespace Leftovers

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QUuid>
@@ -54,7 +55,10 @@ QString uploadsFolder() {
 }
 
 void removeLeftovers() {
-    QDir(uploadsFolder()).removeRecursively();
+    // Never through a link: it would empty whatever folder the link leads to.
+    const QFileInfo folder(uploadsFolder());
+    if (folder.isDir() && !folder.isSymLink())
+        QDir(folder.filePath()).removeRecursively();
 }
 
 QCoro::Task<Outcome> receiveAndImport(

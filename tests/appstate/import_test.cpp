@@ -233,7 +233,10 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
         QDir().mkpath(dir + QStringLiteral("/screens"));
         for (const auto& file : files)
             TestHome::writeFile(QStringLiteral("Vessamoor/sessions/") + id + u'/' + file,
-                file == u"email.json" ? R"({"subject": "Faktura"})" : "x");
+                file == u"email.json"             ? QByteArray(R"({"subject": "Faktura"})")
+                    : file == u"email.eml"        ? kMail
+                    : file.startsWith(u".email.") ? QByteArray("{")
+                                                  : QByteArray("x"));
         if (fresh)
             return dir;
         QDirIterator walk(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -252,11 +255,16 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
     const auto recording = leave(QStringLiteral("2024-05-01_093005_alfa"), {"mic.m4a"});
     const auto mixed
         = leave(QStringLiteral("2024-05-01_093006_alfa"), {"audio.m4a", "notatki.txt"});
+    // Cut off while the e-mail script wrote its headers (as it names its temporary now, and as
+    // it did before).
+    const QStringList cutMails{
+        leave(QStringLiteral("2024-05-01_093007_alfa"), {"email.eml", ".email.json.Ab12Cd"}),
+        leave(QStringLiteral("2024-05-01_093008_alfa"), {"email.eml", ".email.json.ab_12cd3"})};
 
     auto finished = state->tidyLeftovers();
     finished.waitForFinished();
     const auto folders = finished.result();
-    EXPECT_EQ(folders.size(), 4);
+    EXPECT_EQ(folders.size(), 6);
     EXPECT_FALSE(QFileInfo::exists(empty)) << "nothing but empty folders: removed";
     for (const auto& kept : {inProgress, recording, mixed}) {
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
@@ -267,7 +275,7 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
     QHash<QString, SessionMeta> made;
     for (const auto& meta : madeItems())
         made.insert(meta.id, meta);
-    ASSERT_EQ(made.size(), 4);
+    ASSERT_EQ(made.size(), 6);
     const auto call = made.value(QStringLiteral("2024-05-01_093000_alfa"));
     EXPECT_EQ(call.kind, u"import");
     EXPECT_EQ(call.projectId, u"alfa");
@@ -288,9 +296,30 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
     EXPECT_EQ(images.kind, u"image");
     EXPECT_EQ(screenFiles(images), (QStringList{"screens/001.png", "screens/002.png"}));
 
+    // A mail gets the headers its import did not read, as its import would have given them.
+    for (const auto& dir : cutMails) {
+        SCOPED_TRACE(dir.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto meta = SessionMeta::load(dir);
+                return meta && meta->title;
+            },
+            15000));
+        const auto meta = SessionMeta::load(dir);
+        EXPECT_EQ(meta->kind, u"email");
+        EXPECT_EQ(meta->projectId, u"alfa");
+        EXPECT_EQ(meta->title, u"Oferta na łódź");
+        ASSERT_TRUE(meta->email);
+        EXPECT_EQ(meta->email->to, u"Bob <bob@example.com>");
+        EXPECT_EQ(meta->startedAt, QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+        EXPECT_EQ(
+            QDir(dir).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList())
+            << "the script's unfinished output is gone";
+    }
+
     // They go to processing and show in the lists like any import.
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->sessions.size() == 4; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->sessions.size() == 6; }, 15000));
 }
 
 } // namespace

@@ -2,77 +2,244 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include "library/file_io.h"
 #include "library/leftover_files.h"
 #include "library/paths.h"
 #include "support/test_home.h"
 
 namespace {
 
+// A project id with a dot: it must be taken as it is, not as a pattern.
+const QStringList kProjects{QStringLiteral("alfa"), QStringLiteral("be.ta")};
+
 QDateTime aMinuteAgo() {
     return QDateTime::currentDateTimeUtc().addSecs(-60);
 }
 
-// Writes a file under the home folder, an hour old unless `fresh`.
-QString put(const QString& relativePath, bool fresh = false) {
-    const auto path = TestHome::writeFile(relativePath, "x");
-    if (!fresh)
-        TestHome::makeOld(path);
-    return path;
+// A folder the clean-up looks in (relative to the library folder) and the temporaries that the
+// application's writers leave there.
+struct Place {
+    QString folder;
+    QStringList own;
+};
+
+// Any folder under "sessions" is an item folder.
+const QStringList kItemTemporaries{".session.json.x9Y8z7", ".status.Ab12Cd", ".context.md.QWErty",
+    ".output.txt.aaaaaa", ".note.md.Ab12Cd", ".result.json.Ab12Cd", ".state.json.Ab12Cd",
+    ".speakers.json.Ab12Cd", ".waveform.json.Ab12Cd", ".text.txt.Ab12Cd", ".email.eml.Ab12Cd",
+    ".email.json.Ab12Cd", ".wdroz.command.Ab12Cd", ".transcript.srt.Ab12Cd",
+    ".transcript.orig.srt.Ab12Cd", ".transcript.lang.Ab12Cd", ".transcript.speakers.txt.Ab12Cd",
+    ".transcript.en.json.Ab12Cd", ".transcript.lines.pt-BR.json.Ab12Cd", "qt_temp.Kk1Jj2",
+    // What earlier versions of the processing and e-mail scripts left.
+    ".status.12345", ".result.json.4194304", ".note.md.7", ".transcript.srt.300",
+    ".transcript.lang.99", ".email.json.ab_12cd3"};
+const QStringList kScreenTemporaries{".incoming-Zz9Yy8", ".001.png.Pq7Rs6", ".1000.png.Ab12Cd"};
+
+const QList<Place>& ownTemporaries() {
+    static const QList<Place> places{
+        {QString(), {".config.json.Ab12Cd"}},
+        {"state",
+            {".alfa.json.Mm3Nn4", ".alfa.proposal.json.a1B2c3", ".alfa.queue.json.ZZ99zz",
+                ".alfa.proposal.tmp.json.q1w2e3", ".be.ta.json.Ab12Cd"}},
+        {"notes/alfa",
+            {".2024-05-01_093000_alfa.md.Tt5Uu6", ".2024-05-01_093000_alfa-2.md.000000"}},
+        {"notes/alfa/assets/2024-05-01_093000_alfa", {"qt_temp.Kk1Jj2"}},
+        {"sessions/2024-05-01_093000_alfa", kItemTemporaries},
+        {"sessions/2024-05-01_093000_alfa/screens", kScreenTemporaries},
+        {"sessions/2024-05-01_093000_alfa/files", {"qt_temp.Kk1Jj2"}},
+        {"sessions/figma-AbCd1234-1-2", kItemTemporaries},
+        {"sessions/figma-AbCd1234-1-2/screens", kScreenTemporaries},
+        {"sessions/my-folder3", kItemTemporaries},
+    };
+    return places;
 }
 
-TEST(Leftovers, StartUpRemovesItsOwnOldTemporaryFilesAndNothingElse) {
-    const QStringList own = {
-        put(QStringLiteral("Vessamoor/.config.json.Ab12Cd")),
-        put(QStringLiteral("Vessamoor/sessions/i1/.session.json.x9Y8z7")),
-        put(QStringLiteral("Vessamoor/sessions/i1/.context.md.QWErty")),
-        put(QStringLiteral("Vessamoor/sessions/i1/qt_temp.a1B2c3")),
-        put(QStringLiteral("Vessamoor/sessions/i1/screens/.incoming-Zz9Yy8")),
-        put(QStringLiteral("Vessamoor/sessions/i1/screens/.001.png.Pq7Rs6")),
-        put(QStringLiteral("Vessamoor/sessions/i1/files/qt_temp.Kk1Jj2")),
-        put(QStringLiteral("Vessamoor/state/alfa/.state.json.Mm3Nn4")),
-        put(QStringLiteral("Vessamoor/notes/alfa/.i1.md.Tt5Uu6")),
-    };
-    const QStringList others = {
-        put(QStringLiteral("Vessamoor/sessions/i1/.session.json.Fresh1"), true), // being written
-        put(QStringLiteral("Vessamoor/sessions/i1/session.json")),
-        put(QStringLiteral("Vessamoor/sessions/i1/session.json.Ab12Cd")), // not hidden
-        put(QStringLiteral("Vessamoor/sessions/i1/.session.json.Ab12C")), // five characters
-        put(QStringLiteral("Vessamoor/sessions/i1/.session.json.Ab-12C")),
-        put(QStringLiteral("Vessamoor/sessions/i1/files/.notes.txt.Ab12Cd")), // the user's own
-        put(QStringLiteral("Vessamoor/sessions/i1/sub/.session.json.Ab12Cd")), // not the app's
-        put(QStringLiteral("Vessamoor/models/.ggml-base.bin.Ab12Cd")),
-        put(QStringLiteral(".context.md.Ab12Cd")), // outside the library
-        put(QStringLiteral("elsewhere/.session.json.Ab12Cd")),
-        put(QStringLiteral("Vessamoor/config.json.broken-20240501-093000")),
-    };
-    // A link to a folder outside the library is never followed.
-    QFile::link(TestHome::path() + QStringLiteral("/elsewhere"),
-        Paths::sessions() + QStringLiteral("/linked"));
-    QFile::link(TestHome::path() + QStringLiteral("/elsewhere"),
-        Paths::root() + QStringLiteral("/state/linked"));
+// Hidden names a user may keep anywhere, and the app's own names gone slightly wrong.
+const QStringList kUsersNames{".env.backup", ".x.sample", ".notes.md.backup", ".hidden.draft1",
+    ".plan.md.backup", ".draft.md.Qw12er", ".my-annotations.backup", ".thumb.backup",
+    ".todo.backup", ".notes.backup", ".shot.png.Ab12Cd", ".pic.backup", "notes.Ab12Cd",
+    "session.json.Ab12Cd", ".session.json", ".session.json.Ab12C", ".session.json.Ab-12C",
+    ".session.json.Ab12Cde", ".session.json.Ab12Cd~", ".session.json.Ab12Cd\n", "..Ab12Cd",
+    ".config.json.Ab12Cd.x", "qt_temp.Xy12Z", "qt_temp.Xy12Z_", ".incoming-a1b2c",
+    ".status.12345678", ".status.12a45", ".email.json.abcdefghi", ".email.json.ABCD1234",
+    ".gamma.json.Ab12Cd", ".2024-05-01_093000_alfa.txt.Ab12Cd"};
 
-    auto removed = Leftovers::removeTemporaries(aMinuteAgo());
+// Every folder the clean-up visits, and folders below them that it must leave alone.
+const QStringList kFolders{QString(), "state", "state/mynotes", "notes", "notes/alfa",
+    "notes/alfa/sub", "notes/alfa/assets", "notes/alfa/assets/2024-05-01_093000_alfa",
+    "notes/alfa/assets/mine", "notes/gamma", "notes/mine", "sessions",
+    "sessions/2024-05-01_093000_alfa", "sessions/2024-05-01_093000_alfa/screens",
+    "sessions/2024-05-01_093000_alfa/files", "sessions/2024-05-01_093000_alfa/sub",
+    "sessions/my-folder3", "sessions/my-folder3/sub", "sessions/figma-AbCd1234-1-2",
+    "sessions/figma-AbCd1234-1-2/screens", "models"};
+
+QStringList allOwnNames() {
+    QStringList names;
+    for (const auto& place : ownTemporaries())
+        names.append(place.own);
+    names.removeDuplicates();
+    return names;
+}
+
+QString join(const QString& folder, const QString& name) {
+    return folder.isEmpty() ? name : folder + u'/' + name;
+}
+
+// Sets everything in the folder, and the folder itself, an hour back; links are not followed.
+void makeAllOld(const QString& folder) {
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        TestHome::makeOld(walk.next());
+    TestHome::makeOld(folder);
+}
+
+// Files planted under the home with their own path as contents, so any change shows.
+class Planted {
+public:
+    QString put(const QString& base, const QString& relative) {
+        const auto path = QDir::cleanPath(base + u'/' + relative);
+        m_files.insert(path, path.toUtf8());
+        TestHome::writeFile(QDir(TestHome::path()).relativeFilePath(path), path.toUtf8());
+        return path;
+    }
+
+    // Every planted file but `except` is there byte for byte.
+    void expectKept(const QStringList& except = {}) const {
+        for (auto file = m_files.cbegin(); file != m_files.cend(); ++file) {
+            if (!except.contains(file.key())) {
+                EXPECT_EQ(FileIO::readBytes(file.key()), file.value()) << file.key().toStdString();
+            }
+        }
+    }
+
+    // No file under the folder but the planted ones.
+    void expectNothingElseIn(const QString& folder) const {
+        QDirIterator walk(
+            folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const auto path = walk.next();
+            EXPECT_TRUE(m_files.contains(path)) << path.toStdString();
+        }
+    }
+
+private:
+    QHash<QString, QByteArray> m_files;
+};
+
+TEST(Leftovers, OnlyTheAppsOwnTemporariesGoAndOnlyWhenOld) {
+    // In every folder: the user's names, and the app's names of every folder.
+    Planted planted;
+    for (const auto& folder : kFolders) {
+        for (const auto& name : kUsersNames + allOwnNames())
+            planted.put(Paths::root(), join(folder, name));
+    }
+    QStringList own;
+    for (const auto& place : ownTemporaries()) {
+        for (const auto& name : place.own)
+            own.append(Paths::root() + u'/' + join(place.folder, name));
+    }
+    own.sort();
+
+    EXPECT_TRUE(Leftovers::removeTemporaries(aMinuteAgo(), kProjects).isEmpty())
+        << "a write may still be going on";
+    planted.expectKept();
+
+    makeAllOld(Paths::root());
+    auto removed = Leftovers::removeTemporaries(aMinuteAgo(), kProjects);
     removed.sort();
-    auto expected = own;
-    expected.sort();
-    EXPECT_EQ(removed, expected);
+    EXPECT_EQ(removed, own);
     for (const auto& path : own)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-    for (const auto& path : others)
-        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    planted.expectKept(own);
 }
 
-TEST(Leftovers, TemporaryNamesAreTheAppsOwnPatternsOnly) {
-    for (const auto* name : {".session.json.Ab12Cd", ".context.md.000000", ".x.AbCdEf",
-             "qt_temp.Xy12Zz", ".incoming-a1b2c3"})
-        EXPECT_TRUE(Leftovers::isTemporaryName(QString::fromUtf8(name))) << name;
-    for (const auto* name :
-        {"session.json", ".session.json", ".session.json.Ab12Cde", "..Ab12Cd", "qt_temp.Xy12Z",
-            "qt_temp.Xy12Z_", ".incoming-a1b2c", "notes.Ab12Cd", ".session.json.Ab12Cd~"})
-        EXPECT_FALSE(Leftovers::isTemporaryName(QString::fromUtf8(name))) << name;
+// A link in the library to a folder outside it. Behind it: the user's names, the names the
+// clean-up would take if it were the folder it stands for, and `extra` files.
+struct LinkCase {
+    QString link;
+    QString standsFor;
+    QStringList extra;
+};
+
+TEST(Leftovers, NothingIsTouchedBehindALink) {
+    const QList<LinkCase> cases{
+        {"notes", "notes", {}},
+        {"state", "state", {}},
+        {"sessions", "sessions",
+            // An import cut off with nothing copied yet, and one with its copied file.
+            {"2024-05-01_093001_alfa/screens/.incoming-Ab12Cd",
+                "2024-05-01_093002_alfa/audio.m4a"}},
+        {"sessions/2024-05-01_093000_alfa", "sessions/2024-05-01_093000_alfa", {}},
+        {"sessions/2024-05-01_093001_alfa", {}, {"screens/.incoming-Ab12Cd"}},
+        {"sessions/2024-05-01_093002_alfa", {}, {"audio.m4a", "screens/001.png"}},
+        {"sessions/2024-05-01_093000_alfa/screens", "sessions/2024-05-01_093000_alfa/screens", {}},
+        {"sessions/2024-05-01_093000_alfa/files", "sessions/2024-05-01_093000_alfa/files", {}},
+        {"notes/alfa", "notes/alfa", {}},
+        {"notes/alfa/assets", "notes/alfa/assets", {}},
+        {"notes/alfa/assets/2024-05-01_093000_alfa", "notes/alfa/assets/2024-05-01_093000_alfa",
+            {}},
+    };
+    const auto outside = TestHome::path() + QStringLiteral("/elsewhere");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        ASSERT_TRUE(QDir(Paths::root()).removeRecursively());
+        ASSERT_TRUE(QDir(outside).removeRecursively());
+        const auto target = outside + u'/' + c.link;
+        Planted planted;
+        for (const auto& place : ownTemporaries()) {
+            if (c.standsFor.isEmpty()
+                || (place.folder != c.standsFor && !place.folder.startsWith(c.standsFor + u'/')))
+                continue;
+            const auto below = place.folder.mid(c.standsFor.size() + 1);
+            for (const auto& name : place.own + kUsersNames)
+                planted.put(target, join(below, name));
+        }
+        for (const auto& file : c.extra)
+            planted.put(target, file);
+        const auto link = Paths::root() + u'/' + c.link;
+        QDir().mkpath(QFileInfo(link).path());
+        ASSERT_TRUE(QFile::link(target, link));
+        // The walk does run: the library's own leftover goes.
+        const auto config = Paths::root() + QStringLiteral("/.config.json.Ab12Cd");
+        TestHome::writeFile(QStringLiteral("Vessamoor/.config.json.Ab12Cd"), "x");
+        makeAllOld(Paths::root());
+        makeAllOld(outside);
+
+        EXPECT_TRUE(Leftovers::unfinishedImports(aMinuteAgo()).isEmpty());
+        EXPECT_EQ(Leftovers::removeTemporaries(aMinuteAgo(), kProjects), QStringList{config});
+        planted.expectKept();
+        planted.expectNothingElseIn(outside);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    }
+}
+
+TEST(Leftovers, AFolderThatHoldsAnythingElseIsNeverRemoved) {
+    Planted planted;
+    for (const auto* name : {"my-folder3/.notes.backup", "2024-05-01_093000_alfa/.notes.backup",
+             "2024-05-01_093000_alfa-2/screens/.thumb.backup",
+             "2024-05-01_093000_alfa-3/files/.x.sample"})
+        planted.put(Paths::sessions(), QString::fromUtf8(name));
+    // A folder the user made and left empty is theirs too.
+    const auto usersEmpty = Paths::sessions() + QStringLiteral("/mine/screens");
+    QDir().mkpath(usersEmpty);
+    // What an import leaves when it is cut off before copying: the folder goes.
+    const auto cutOff = Paths::sessions() + QStringLiteral("/2024-05-01_093000_alfa-4");
+    TestHome::writeFile(
+        QStringLiteral("Vessamoor/sessions/2024-05-01_093000_alfa-4/screens/.incoming-Ab12Cd"), "");
+    makeAllOld(Paths::root());
+
+    // An item's "files" holds any name, so "-3" may be finished as an item: it is not removed.
+    Leftovers::unfinishedImports(aMinuteAgo());
+    planted.expectKept();
+    EXPECT_TRUE(QFileInfo(usersEmpty).isDir());
+    EXPECT_FALSE(QFileInfo::exists(cutOff));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "phone_library.h"
 #include "phonelink/phone_upload.h"
 #include "phonelink/upload_request.h"
+#include "support/test_home.h"
 
 namespace {
 
@@ -177,6 +178,15 @@ TEST_F(Upload, EmptyRecordingWithUnnamedPhotos) {
     ASSERT_EQ(meta->screens.size(), 3);
     EXPECT_EQ(meta->screens[2].file, "screens/003.png");
     EXPECT_EQ(meta->screens[2].window, "Zdjęcie 3");
+}
+
+TEST(PhoneUploads, LeftoversAreNeverRemovedThroughALink) {
+    const auto outside = TestHome::writeFile(QStringLiteral("mine/list.txt"), "mine");
+    QDir().mkpath(Paths::root());
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), PhoneUpload::uploadsFolder()));
+    PhoneUpload::removeLeftovers();
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("mine/list.txt")), "mine");
+    EXPECT_TRUE(QFileInfo(PhoneUpload::uploadsFolder()).isSymLink());
 }
 
 } // namespace

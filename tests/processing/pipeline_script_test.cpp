@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "appstate/app_state.h"
+#include "library/leftover_files.h"
 #include "library/paths.h"
 #include "library/speakers.h"
 #include "library/srt_reader.h"
@@ -126,6 +127,11 @@ TEST_F(PipelineScript, InboxItemIsAskedForASuggestionInEnglish) {
 }
 
 TEST_F(PipelineScript, VoiceNoteIsTranscribedThenAnalysed) {
+    // A stand-in mv notes the temporary file each write renames into place.
+    TestHome::writeExecutable(QStringLiteral("bin/mv"), R"sh(#!/bin/bash
+printf '%s\n' "${@: -2:1}" >>"$HOME/mv-run"
+exec /bin/mv "$@"
+)sh");
     const auto dir = writeItem(
         QStringLiteral("note"), QStringLiteral("web"), std::nullopt, kStart, [](SessionMeta& meta) {
             meta.kind = QStringLiteral("note");
@@ -159,6 +165,34 @@ TEST_F(PipelineScript, VoiceNoteIsTranscribedThenAnalysed) {
         << "every core, not whisper.cpp's own four";
     EXPECT_TRUE(
         claudeRecord(QStringLiteral("prompt")).contains(dir + QStringLiteral("/transcript.srt")));
+
+    // Each file was written through a temporary that the start-up clean-up knows.
+    QStringList written;
+    QStringList leftovers;
+    for (const auto& line : QString::fromUtf8(TestHome::readFile(QStringLiteral("mv-run")))
+                                .split(u'\n', Qt::SkipEmptyParts)) {
+        const QFileInfo temporary(line);
+        EXPECT_EQ(temporary.path(), dir);
+        EXPECT_FALSE(temporary.exists()) << line.toStdString();
+        written.append(temporary.fileName().section(u'.', 1, -2));
+        leftovers.append(line);
+    }
+    written.removeDuplicates();
+    written.sort();
+    EXPECT_EQ(written,
+        (QStringList{"note.md", "result.json", "status", "transcript.lang", "transcript.srt"}));
+    leftovers.removeDuplicates();
+    leftovers.sort();
+    // What a kill between a write and its rename would leave, as the next start finds it.
+    for (const auto& path : leftovers)
+        TestHome::makeOld(TestHome::writeFile(QDir(TestHome::path()).relativeFilePath(path), "x"));
+    auto removed = Leftovers::removeTemporaries(
+        QDateTime::currentDateTimeUtc().addSecs(-60), {QStringLiteral("web")});
+    removed.sort();
+    EXPECT_EQ(removed, leftovers);
+    // The files keep the mode a plain redirection gives, as before.
+    EXPECT_EQ(QFileInfo(dir + QStringLiteral("/status")).permissions(),
+        QFileInfo(dir + QStringLiteral("/process.log")).permissions());
 }
 
 TEST_F(PipelineScript, CallWithBothTracksIsAnalysedWithSpeakerNames) {
