@@ -25,9 +25,13 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
 #include "platform/termination_signals.h"
+#include "platform/xdg_base_dirs.h"
 #include "processing/account.h"
 
 int main(int argc, char* argv[]) {
+    // Before Qt or any child reads them: a relative base folder would be taken from the working
+    // folder.
+    XdgBaseDirs::dropRelative();
     // Batch modes run before any window and without a display.
     if (const auto status = BatchModes::run(argc, argv))
         return *status;
