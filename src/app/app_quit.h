@@ -7,7 +7,9 @@ class QCoreApplication;
 // How the application ends when the user quits (Ctrl+Q) or the session ends it (a termination
 // signal): its event loop ends at once, also from inside a dialog's own loop, so no open window,
 // sheet or message can hold it back by refusing to close. A running recording is finished as
-// the loop ends (AppState follows QCoreApplication::aboutToQuit).
+// the loop ends (AppState follows QCoreApplication::aboutToQuit); once the windows are gone,
+// Claude Code answers and translations still running are ended with all they started, and
+// imports still copying get their records (main, and AppState as it goes).
 namespace AppQuit {
 
 void now();

@@ -25,9 +25,14 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
 #include "platform/termination_signals.h"
+#include "platform/xdg_base_dirs.h"
 #include "processing/account.h"
+#include "processing/claude_code.h"
 
 int main(int argc, char* argv[]) {
+    // Before Qt or any child reads them: a relative base folder would be taken from the working
+    // folder.
+    XdgBaseDirs::dropRelative();
     // Batch modes run before any window and without a display.
     if (const auto status = BatchModes::run(argc, argv))
         return *status;
@@ -65,6 +70,10 @@ int main(int argc, char* argv[]) {
     // Usage reports count the loaded items, and only while the state object exists.
     Account::shared().setSessionsSource([&state] { return state.sessions; });
     const auto unhook = qScopeGuard([] { Account::shared().setSessionsSource({}); });
+
+    // Once the windows are gone, answers and translations of Claude Code still running end with
+    // everything they started.
+    const auto endRuns = qScopeGuard(&ClaudeCode::endRunsForQuit);
 
     MainWindow window(state, Account::shared());
     window.setTopBar([](AppState& shown) {

@@ -317,7 +317,9 @@ public:
     // Imports files and folders (local paths) into a project (or "_inbox") and group: every
     // file becomes an item that goes to processing, every folder a group of its contents. True
     // when an item was made, or, given no files, when a folder was given. Files that could not
-    // be taken are named in one message.
+    // be taken are named in one message. An import that the state outlives no longer (the
+    // application quits) still gets its records: the state waits for the copies in progress as
+    // it goes, and their processing waits for the next start.
     QCoro::Task<bool> importFiles(
         QStringList paths, QString projectId, std::optional<QString> groupId);
     // Stores the images as screenshots "screens/NNN.png" of the item folder `dir`, numbered
@@ -617,6 +619,13 @@ private:
     // never have come to be.
     void awaitRoom(const ItemFolder& folder, const std::optional<SessionMeta>& started);
 
+    // Writes the record of each item whose import is still in progress, once the copy running
+    // for it has ended; a folder whose material did not arrive goes.
+    void finishImportsCutShort();
+    // Item folders made as the application quit (a recording's audio, an import's copy): they
+    // are processed at the next start.
+    static void processAtNextStart(const QStringList& dirs);
+
     // Imports, drops and pastes (appstate/): one level of an import, with the files not taken.
     struct ImportOutcome {
         bool imported = false;
@@ -652,6 +661,9 @@ private:
     QCoro::Task<FigmaResult<int>> syncFigmaFile(QString fileKey, QString projectId, QString token);
     void setFigmaMessage(const QString& projectId, const QString& message);
 
+    // Item folder → its record should the state go before the import has stored it (an empty
+    // one when the material did not arrive); waits for the step running for it.
+    QHash<QString, std::function<std::optional<SessionMeta>()>> m_importsInFlight;
     QString m_lastProjectId; // as last stored by setNav
     QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, while it is unchanged
     std::optional<QString> recordingId() const; // the item being recorded, if any

@@ -31,13 +31,35 @@ QStringList folderContents(const QString& folder) {
 
 // Copies off the GUI thread: recordings can be large. Only regular files are copied, so a pipe
 // never blocks the copy.
-QCoro::Task<bool> copyFile(QString source, QString destination) {
+QFuture<bool> copyFile(const QString& source, const QString& destination) {
     if (!QFileInfo(source).isFile())
-        co_return false;
-    auto copying
-        = QtConcurrent::run([source, destination] { return QFile::copy(source, destination); });
-    const bool copied = co_await copying;
-    co_return copied;
+        return QtFuture::makeReadyFuture(false);
+    return QtConcurrent::run([source, destination] { return QFile::copy(source, destination); });
+}
+
+// The record an item gets should the state go while `step` brings in its material: `record`
+// makes it from the step's result once the step has ended.
+template <typename T, typename Record>
+std::function<std::optional<SessionMeta>()> recordAfter(QFuture<T> step, Record record) {
+    return [step, record] { return record(step.result()); };
+}
+
+// The record, once the copy of its material has succeeded.
+std::function<std::optional<SessionMeta>()> recordAfterCopy(
+    const QFuture<bool>& copying, const SessionMeta& meta) {
+    return recordAfter(
+        copying, [meta](bool copied) { return copied ? std::optional(meta) : std::nullopt; });
+}
+
+// The record with the screenshots stored; for an image item they are its material, so it needs
+// one.
+std::function<std::optional<SessionMeta>()> recordWithScreens(
+    const QFuture<QList<Screenshot>>& storing, const SessionMeta& meta, bool areMaterial) {
+    return recordAfter(storing, [meta, areMaterial](const QList<Screenshot>& screens) {
+        auto withScreens = meta;
+        withScreens.screens = screens;
+        return areMaterial && screens.isEmpty() ? std::nullopt : std::optional(withScreens);
+    });
 }
 
 QDateTime recordingDate(const QString& path) {
@@ -115,22 +137,32 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
     const auto projectName = project(projectId) ? project(projectId)->name : QString();
     const bool analyze = config.autoAnalyze.value_or(true);
     std::optional<QString> lastCreated;
+    const auto newRecord
+        = [&](const ItemFolder& folder, const QString& kind, const QDateTime& startedAt) {
+              SessionMeta meta;
+              meta.id = folder.id;
+              meta.projectId = projectId;
+              meta.projectName = projectName;
+              meta.groupId = groupId;
+              meta.kind = kind;
+              meta.startedAt = startedAt;
+              return meta;
+          };
     // Each item is handed on only once its record is stored; a folder that would show as nothing
     // goes again, and its file is reported.
-    const auto finish = [&](const ItemFolder& folder, SessionMeta meta, const QString& source) {
-        meta.id = folder.id;
-        meta.projectId = projectId;
-        meta.projectName = projectName;
-        meta.groupId = groupId;
-        if (!meta.save(folder.dir)) {
-            QDir(folder.dir).removeRecursively();
-            outcome.failed.append(QFileInfo(source).fileName());
-            return;
-        }
-        process(folder, analyze);
-        lastCreated = folder.id;
-    };
+    const auto finish
+        = [&](const ItemFolder& folder, const SessionMeta& meta, const QString& source) {
+              m_importsInFlight.remove(folder.dir);
+              if (!meta.save(folder.dir)) {
+                  QDir(folder.dir).removeRecursively();
+                  outcome.failed.append(QFileInfo(source).fileName());
+                  return;
+              }
+              process(folder, analyze);
+              lastCreated = folder.id;
+          };
     const auto fail = [&](const ItemFolder& folder, const QString& source) {
+        m_importsInFlight.remove(folder.dir);
         QDir(folder.dir).removeRecursively();
         outcome.failed.append(QFileInfo(source).fileName());
     };
@@ -140,33 +172,45 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
     for (const auto& file : classes.recordings) {
         const auto startedAt = recordingDate(file);
         const auto folder = newItemDir(projectId, startedAt);
-        const auto audioFile = QStringLiteral("audio.") + QFileInfo(file).suffix().toLower();
-        const auto destination = folder.dir + u'/' + audioFile;
-        const bool copied = co_await copyFile(file, destination);
+        auto meta = newRecord(folder, QStringLiteral("import"), startedAt);
+        meta.audioFile = QStringLiteral("audio.") + QFileInfo(file).suffix().toLower();
+        const auto copying = copyFile(file, folder.dir + u'/' + meta.audioFile);
+        // Cut short during the copy, the call's images are stored as its record is written.
+        const auto images = imagesAreScreens ? classes.images : QStringList();
+        m_importsInFlight.insert(
+            folder.dir, recordAfter(copying, [meta, images, dir = folder.dir](bool copied) {
+                auto record = copied ? std::optional(meta) : std::nullopt;
+                if (record && !images.isEmpty())
+                    record->screens = copyScreens(images, dir, 0);
+                return record;
+            }));
+        const bool copied = co_await copying;
         if (!copied) {
             fail(folder, file);
             continue;
         }
-        SessionMeta meta;
-        meta.kind = QStringLiteral("import");
-        meta.startedAt = startedAt;
-        meta.audioFile = audioFile;
-        if (imagesAreScreens)
-            meta.screens = co_await copyScreensInBackground(classes.images, folder.dir, 0);
+        if (imagesAreScreens) {
+            const auto copyingScreens
+                = QtConcurrent::run(copyScreens, classes.images, folder.dir, 0);
+            m_importsInFlight.insert(folder.dir, recordWithScreens(copyingScreens, meta, false));
+            const auto screens = co_await copyingScreens;
+            meta.screens = screens;
+        }
         finish(folder, meta, file);
     }
 
     for (const auto& file : classes.emails) {
         const auto now = QDateTime::currentDateTime();
         const auto folder = newItemDir(projectId, now);
-        const auto destination = folder.dir + QStringLiteral("/email.eml");
-        const bool copied = co_await copyFile(file, destination);
+        auto meta = newRecord(folder, QStringLiteral("email"), now);
+        const auto copying = copyFile(file, folder.dir + QStringLiteral("/email.eml"));
+        m_importsInFlight.insert(folder.dir, recordAfterCopy(copying, meta));
+        const bool copied = co_await copying;
         if (!copied) {
             fail(folder, file);
             continue;
         }
-        SessionMeta meta;
-        meta.kind = QStringLiteral("email");
+        // Cut short while the headers are read, the record goes without them.
         meta.email = co_await extractEmail(folder.dir);
         const auto date = meta.email ? meta.email->date : std::nullopt;
         meta.startedAt = date ? IsoDate::parse(*date).value_or(now) : now;
@@ -179,17 +223,16 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
         for (const auto& file : classes.images) {
             const auto now = QDateTime::currentDateTime();
             const auto folder = newItemDir(projectId, now);
-            const QStringList image{file};
-            const auto screens = co_await copyScreensInBackground(image, folder.dir, 0);
+            auto meta = newRecord(folder, QStringLiteral("image"), now);
+            meta.title = QFileInfo(file).completeBaseName();
+            const auto copying = QtConcurrent::run(copyScreens, QStringList{file}, folder.dir, 0);
+            m_importsInFlight.insert(folder.dir, recordWithScreens(copying, meta, true));
+            const auto screens = co_await copying;
+            meta.screens = screens;
             if (screens.isEmpty()) {
                 fail(folder, file);
                 continue;
             }
-            SessionMeta meta;
-            meta.kind = QStringLiteral("image");
-            meta.startedAt = now;
-            meta.screens = screens;
-            meta.title = QFileInfo(file).completeBaseName();
             finish(folder, meta, file);
         }
     }
@@ -198,18 +241,17 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
         const auto now = QDateTime::currentDateTime();
         const auto folder = newItemDir(projectId, now);
         const auto name = QFileInfo(file).fileName();
+        auto meta = newRecord(folder, QStringLiteral("file"), now);
+        meta.title = name;
+        meta.files = QStringList{QStringLiteral("files/") + name};
         QDir(folder.dir).mkpath(QStringLiteral("files"));
-        const auto destination = folder.dir + QStringLiteral("/files/") + name;
-        const bool copied = co_await copyFile(file, destination);
+        const auto copying = copyFile(file, folder.dir + u'/' + meta.files->first());
+        m_importsInFlight.insert(folder.dir, recordAfterCopy(copying, meta));
+        const bool copied = co_await copying;
         if (!copied) {
             fail(folder, file);
             continue;
         }
-        SessionMeta meta;
-        meta.kind = QStringLiteral("file");
-        meta.startedAt = now;
-        meta.title = name;
-        meta.files = QStringList{QStringLiteral("files/") + name};
         finish(folder, meta, file);
     }
 
@@ -220,4 +262,17 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
     }
     outcome.imported = lastCreated.has_value();
     co_return outcome;
+}
+
+void AppState::finishImportsCutShort() {
+    QStringList finished;
+    for (auto it = m_importsInFlight.cbegin(); it != m_importsInFlight.cend(); ++it) {
+        const auto record = it.value()();
+        if (record && record->save(it.key()))
+            finished.append(it.key());
+        else
+            QDir(it.key()).removeRecursively();
+    }
+    m_importsInFlight.clear();
+    processAtNextStart(finished);
 }

@@ -13,8 +13,8 @@
 
 namespace {
 
-// Item folders whose audio was still being made when the application quit; their processing
-// waits for the next start.
+// Item folders finished as the application quit (a recording whose audio was still being made,
+// an import whose copy was); their processing waits for the next start.
 const QString kUnprocessedKey = QStringLiteral("unprocessedRecordings");
 // Making "audio.m4a" of a note without system audio is a copy; a mix takes a few seconds.
 constexpr int kQuitWaitMs = 20000;
@@ -30,14 +30,19 @@ bool wasCutOff(const SessionItem& item) {
 void AppState::finishRecordingsForQuit() {
     if (recording.isRecording)
         stopNote();
+    processAtNextStart(m_recorder->finishForQuit(kQuitWaitMs));
+}
+
+void AppState::processAtNextStart(const QStringList& dirs) {
+    if (dirs.isEmpty())
+        return;
     QSettings settings;
     auto unprocessed = settings.value(kUnprocessedKey).toStringList();
-    for (const auto& dir : m_recorder->finishForQuit(kQuitWaitMs)) {
+    for (const auto& dir : dirs) {
         if (!unprocessed.contains(dir))
             unprocessed.append(dir);
     }
-    if (!unprocessed.isEmpty())
-        settings.setValue(kUnprocessedKey, unprocessed);
+    settings.setValue(kUnprocessedKey, unprocessed);
 }
 
 void AppState::finishInterruptedRecordings() {

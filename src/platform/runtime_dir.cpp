@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/xdg_base_dirs.h"
+
 namespace {
 
 bool makePrivateFolder(const QString& folder) {
@@ -22,7 +24,7 @@ bool makePrivateFolder(const QString& folder) {
 namespace RuntimeDir {
 
 QString path() {
-    const auto runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const auto runtime = XdgBaseDirs::folder("XDG_RUNTIME_DIR");
     const auto folder = !runtime.isEmpty() && QFileInfo(runtime).isDir()
         ? runtime + QStringLiteral("/vessamoor")
         : QDir::homePath() + QStringLiteral("/.cache/vessamoor/tmp");
@@ -30,9 +32,8 @@ QString path() {
 }
 
 QString cachePath() {
-    const auto cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    const auto folder
-        = (QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + QStringLiteral("/.cache"))
+    const auto cache = XdgBaseDirs::folder("XDG_CACHE_HOME");
+    const auto folder = (cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : cache)
         + QStringLiteral("/vessamoor");
     return makePrivateFolder(folder) ? folder : QString();
 }

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include "platform/xdg_base_dirs.h"
 
 namespace SystemTrash {
 
@@ -48,7 +49,8 @@ bool landedInTrash(const QString& pathInTrash) {
 } // namespace
 
 QString homeTrash() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    const auto data = XdgBaseDirs::folder("XDG_DATA_HOME");
+    return (data.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : data)
         + QStringLiteral("/Trash");
 }
 

@@ -85,6 +85,7 @@ void askClaudeCode(
         {{QStringLiteral("TWF_DIR"), sessions}}, sessions, state.config.claudeModel});
     ClaudeCode::start(command, {ClaudeCode::Output::collect},
         ClaudeCode::quickTimeLimit(state.config), ClaudeCode::Work::question,
+        ClaudeCode::AtQuit::end,
         [state = QPointer<AppState>(&state), key, question](
             const std::expected<QByteArray, QString>& output) {
             if (!state)

@@ -8,30 +8,78 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QHash>
+#include <QPointer>
 #include <QProcess>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include "library/app_config.h"
 #include "library/localization.h"
+#include "platform/process_group.h"
 
 namespace {
 
 const QString modelVariable = QStringLiteral("TWF_MODEL");
 // How long an ended tool may take to go before it is killed.
 constexpr int kTerminationGraceMs = 5000;
+// How long killed processes may take to go as the application quits: one in uninterruptible
+// sleep goes only when its device answers.
+constexpr int kKillWaitMs = 2000;
 
 int configured(const std::optional<int>& seconds, int fallback) {
     return seconds && *seconds > 0 ? *seconds : fallback;
 }
 
+// The process groups of the runs, each numbered by its tool's process id: those whose tool runs,
+// and those ended at their limit until their SIGKILL. A group's number stays taken while any of
+// its processes lives, so a signal to it reaches only them.
+struct Run {
+    QPointer<QProcess> tool;
+    ClaudeCode::AtQuit atQuit;
+};
+struct Groups {
+    QHash<pid_t, Run> running;
+    QSet<pid_t> ending;
+};
+
+Groups& groups() {
+    static Groups shared;
+    return shared;
+}
+
 // SIGTERM to the whole group now and SIGKILL after the grace period, also when the tool itself
-// has already gone (with its child object): what it started may ignore SIGTERM. The group's
-// number stays taken while any of its processes lives, so the late SIGKILL reaches only them.
+// has already gone (with its child object): what it started may ignore SIGTERM.
 void endGroup(pid_t group) {
     ::kill(-group, SIGTERM);
-    QTimer::singleShot(
-        kTerminationGraceMs, QCoreApplication::instance(), [group] { ::kill(-group, SIGKILL); });
+    groups().ending.insert(group);
+    QTimer::singleShot(kTerminationGraceMs, QCoreApplication::instance(), [group] {
+        // Quitting may have finished it off already.
+        if (groups().ending.remove(group))
+            ::kill(-group, SIGKILL);
+    });
+}
+
+// Waits until nothing of the groups runs, reaping the tools (an ended child not yet reaped is
+// still its group's), or until the deadline. Returns what still runs.
+QHash<pid_t, QPointer<QProcess>> waitUntilGone(
+    QHash<pid_t, QPointer<QProcess>> left, const QDeadlineTimer& deadline) {
+    for (;;) {
+        for (auto it = left.begin(); it != left.end();) {
+            const auto& tool = it.value();
+            if (tool)
+                tool->waitForFinished(0);
+            const bool gone = (!tool || tool->state() == QProcess::NotRunning)
+                && !ProcessGroup::isRunning(it.key());
+            it = gone ? left.erase(it) : std::next(it);
+        }
+        if (left.isEmpty() || deadline.hasExpired())
+            return left;
+        QThread::msleep(20);
+    }
 }
 
 } // namespace
@@ -117,7 +165,8 @@ void apply(const Command& command, QProcess& process) {
     process.setWorkingDirectory(command.workingDirectory);
 }
 
-void start(const Command& command, const Output& output, int timeLimit, Work work, Finished done) {
+void start(const Command& command, const Output& output, int timeLimit, Work work, AtQuit atQuit,
+    Finished done) {
     auto* child = new QProcess;
     apply(command, *child);
     switch (output.kind) {
@@ -139,14 +188,21 @@ void start(const Command& command, const Output& output, int timeLimit, Work wor
     child->setChildProcessModifier([] { ::setpgid(0, 0); });
     auto* limit = new QTimer(child);
     limit->setSingleShot(true);
+    auto group = std::make_shared<pid_t>(0);
     auto ended = std::make_shared<bool>(false);
-    QObject::connect(limit, &QTimer::timeout, child, [child, ended] {
+    QObject::connect(limit, &QTimer::timeout, child, [group, ended] {
+        // A run that quitting has ended is no longer listed.
+        if (!groups().running.contains(*group))
+            return;
         *ended = true;
-        endGroup(pid_t(child->processId()));
+        endGroup(*group);
     });
     // Exactly one of the two fires: a child that failed to start never finishes.
     QObject::connect(child, &QProcess::finished, child,
-        [child, done, ended, timeLimit, work, collect = output.kind == Output::collect] {
+        [child, limit, group, done, ended, timeLimit, work,
+            collect = output.kind == Output::collect] {
+            limit->stop();
+            groups().running.remove(*group);
             child->deleteLater();
             if (*ended)
                 done(std::unexpected(timedOut(timeLimit, work)));
@@ -154,9 +210,10 @@ void start(const Command& command, const Output& output, int timeLimit, Work wor
                 done(collect ? child->readAllStandardOutput() : QByteArray());
         });
     QObject::connect(
-        child, &QProcess::errorOccurred, child, [child, done](QProcess::ProcessError error) {
+        child, &QProcess::errorOccurred, child, [child, group, done](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;
+            groups().running.remove(*group);
             child->deleteLater();
             done(std::unexpected(cannotStart(child->errorString())));
         });
@@ -169,6 +226,46 @@ void start(const Command& command, const Output& output, int timeLimit, Work wor
             child->closeWriteChannel();
         });
     child->start();
+    // Known as soon as the child is forked, before it has started the tool.
+    *group = pid_t(child->processId());
+    if (*group > 0)
+        groups().running.insert(*group, {child, atQuit});
+}
+
+void endRunsForQuit() {
+    auto& [running, ending] = groups();
+    QHash<pid_t, QPointer<QProcess>> left;
+    QList<QPointer<QProcess>> tools;
+    for (auto it = running.begin(); it != running.end();) {
+        if (it->atQuit != AtQuit::end) {
+            ++it;
+            continue;
+        }
+        // Its caller hears nothing more.
+        if (it->tool)
+            it->tool->disconnect();
+        ::kill(-it.key(), SIGTERM);
+        left.insert(it.key(), it->tool);
+        tools.append(it->tool);
+        it = running.erase(it);
+    }
+    for (const auto group : std::as_const(ending))
+        left.insert(group, nullptr);
+    ending.clear();
+
+    left = waitUntilGone(left, QDeadlineTimer(kTerminationGraceMs));
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        ::kill(-it.key(), SIGKILL);
+        // Forked but not yet in its own group, it would have escaped the group's signal.
+        if (it.value())
+            it.value()->kill();
+    }
+    waitUntilGone(left, QDeadlineTimer(kKillWaitMs));
+    // One that is still there would make its object wait on in its destructor.
+    for (const auto& tool : std::as_const(tools)) {
+        if (tool && tool->state() == QProcess::NotRunning)
+            delete tool;
+    }
 }
 
 } // namespace ClaudeCode

@@ -100,12 +100,24 @@ struct Output {
 // looked at), or the text to show the user when the child could not start or ran too long.
 using Finished = std::function<void(const std::expected<QByteArray, QString>& output)>;
 
+// Whether a run still going when the application quits ends with it or is left to finish on
+// its own. Either way, one that was ended at its time limit is finished off.
+enum class AtQuit { end, runOn };
+
 // Starts the command as an asynchronous child that belongs to no object, so it runs on when
 // whoever started it is gone, and writes the prompt to its standard input. Collected output is
 // read while the tool runs (a large answer never fills the pipe). A child still running after
-// `timeLimit` seconds is ended together with every process it started (its process group).
-// `done` is called once on the GUI thread, when the child has ended, could not start or was
-// ended.
-void start(const Command& command, const Output& output, int timeLimit, Work work, Finished done);
+// `timeLimit` seconds is ended together with every process it started (its process group):
+// SIGTERM, then SIGKILL to what is left after a grace period. `done` is called once on the GUI
+// thread, when the child has ended, could not start or was ended, but never after
+// endRunsForQuit().
+void start(const Command& command, const Output& output, int timeLimit, Work work, AtQuit atQuit,
+    Finished done);
+
+// For the application's last moments, when its event loop has ended: ends every run that ends
+// with it, and finishes off those ended at their time limit, each with its whole process group
+// (SIGTERM, and SIGKILL to what is left after the grace period). Returns once none of their
+// processes runs any more, or after a bounded wait.
+void endRunsForQuit();
 
 } // namespace ClaudeCode

@@ -105,6 +105,7 @@ void translateWithClaudeCode(AppState& state, const Run& run) {
         {{QStringLiteral("TWF_DIR"), run.dir}}, run.dir, state.config.claudeModel});
     ClaudeCode::start(command, {ClaudeCode::Output::discard},
         ClaudeCode::quickTimeLimit(state.config), ClaudeCode::Work::translation,
+        ClaudeCode::AtQuit::end,
         [state = QPointer<AppState>(&state), run](const std::expected<QByteArray, QString>& ended) {
             if (!state)
                 return;

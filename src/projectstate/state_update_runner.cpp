@@ -133,6 +133,7 @@ void StateUpdateRunner::runClaudeCode(const Run& run, const QString& prompt) {
     // alone, and the next run of the project removes what it leaves behind.
     ClaudeCode::start(command, {ClaudeCode::Output::log, logged ? run.logFile : QString()},
         ClaudeCode::timeLimit(m_state.config), ClaudeCode::Work::processing,
+        ClaudeCode::AtQuit::runOn,
         [runner = QPointer<StateUpdateRunner>(this), run](
             const std::expected<QByteArray, QString>& ended) {
             if (!runner)

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
 #include "library/paths.h"
+#include "platform/system_trash.h"
+#include "platform/xdg_base_dirs.h"
 #include "support/library_fixture.h"
 #include "support/test_home.h"
 #include "tree_library.h"
@@ -284,35 +287,44 @@ TEST_F(Trash, FailedMoveToTheSystemTrashKeepsTheEntry) {
     EXPECT_EQ(tree("alfa"), (QStringList{"g-top", "g-side", "g-mid<g-top", "g-low<g-mid"}));
 }
 
+// Started from a launcher, the working folder is the home folder. A relative XDG_DATA_HOME
+// counts as unset, also where a folder of that name exists there; the application drops it as it
+// starts.
 TEST_F(Trash, WithoutALocalShareFolderTheHomeTrashIsMadeFirst) {
-    // Started from a launcher, the working folder is the home folder.
     const QString home = TestHome::path();
     const auto before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
     QDir::setCurrent(home);
     struct Case {
         const char* name;
-        bool xdgDataHomeSet;
+        std::optional<QString> xdgDataHome;
         const char* itemId;
+        bool relativeFolderExists = false;
     };
-    for (const auto& [name, xdgDataHomeSet, itemId] :
-        {Case{"default", false, "i-top"}, Case{"XDG_DATA_HOME", true, "i-mid"}}) {
+    for (const auto& c : {Case{"default", std::nullopt, "i-top"},
+             Case{"XDG_DATA_HOME", home + "/.local/share", "i-mid"},
+             Case{"relative", "reldata", "i-low"},
+             Case{"relative, existing", "reldata", "i-loose", true}}) {
+        SCOPED_TRACE(c.name);
         QDir(home + QStringLiteral("/.local")).removeRecursively();
-        if (xdgDataHomeSet)
-            qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+        if (c.relativeFolderExists)
+            QDir(home).mkdir("reldata");
+        if (c.xdgDataHome)
+            qputenv("XDG_DATA_HOME", c.xdgDataHome->toUtf8());
         else
             qunsetenv("XDG_DATA_HOME");
-        state->trashItem(item(QString::fromUtf8(itemId)));
+        XdgBaseDirs::dropRelative();
+        state->trashItem(item(QString::fromUtf8(c.itemId)));
         state->deleteForever(lastEntry());
 
-        EXPECT_TRUE(inSystemTrash(QString::fromUtf8(itemId))) << name;
+        EXPECT_EQ(SystemTrash::homeTrash(), home + QStringLiteral("/.local/share/Trash"));
+        EXPECT_TRUE(inSystemTrash(QString::fromUtf8(c.itemId)));
         EXPECT_TRUE(QFileInfo::exists(
-            systemTrash() + QStringLiteral("/info/") + itemId + QStringLiteral(".trashinfo")))
-            << name;
-        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/files"))) << name;
-        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/info"))) << name;
-        EXPECT_EQ(systemTrash(), home + QStringLiteral("/.local/share/Trash")) << name;
+            systemTrash() + QStringLiteral("/info/") + c.itemId + QStringLiteral(".trashinfo")));
+        EXPECT_EQ(systemTrash(), home + QStringLiteral("/.local/share/Trash"));
+        for (const auto* stray : {"files", "info", "Trash", "reldata/Trash"})
+            EXPECT_FALSE(QFileInfo::exists(home + u'/' + stray)) << stray;
     }
-    QDir::setCurrent(before);
 }
 
 TEST_F(Trash, HandEditedEntriesLoseNothingElse) {

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include "library/app_config.h"
 #include "pipeline_fixture.h"
+#include "platform/process_group.h"
 #include "processing/claude_code.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/test_home.h"
 
 using namespace PipelineFixture;
+using StandInPrograms::stubbornGroup;
 
 namespace {
 
@@ -24,6 +28,7 @@ std::expected<QByteArray, QString> run(const ClaudeCode::Command& command,
     ClaudeCode::Output output = {ClaudeCode::Output::collect}, int timeLimit = 60) {
     std::optional<std::expected<QByteArray, QString>> ended;
     ClaudeCode::start(command, output, timeLimit, ClaudeCode::Work::question,
+        ClaudeCode::AtQuit::end,
         [&](const std::expected<QByteArray, QString>& result) { ended = result; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 30000));
     return ended.value_or(std::unexpected(QStringLiteral("never ended")));
@@ -111,6 +116,42 @@ TEST(ClaudeCodeCommand, ARunPastItsTimeLimitIsEndedWithEverythingItStarted) {
         EXPECT_EQ(output.error(), ClaudeCode::timedOut(1, ClaudeCode::Work::question));
         EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
     }
+}
+
+// As the application quits, runs that end with it go with everything they started, and so do
+// runs already ended at their limit, whose helper still waits for its SIGKILL; a run left to run
+// on (a state update) goes on. Nothing more is reported.
+TEST(ClaudeCodeCommand, QuittingEndsTheRunsThatEndWithTheApplication) {
+    installClaudeWithStubbornHelper();
+    const auto command = ClaudeCode::command(
+        {QStringLiteral("P"), ClaudeCode::askOptions, {}, TestHome::path(), {}});
+    // Started one after another, so that each one's group is known.
+    const auto startRun = [&](ClaudeCode::AtQuit atQuit, int timeLimit, int& reports) {
+        const auto before = stubbornGroup();
+        ClaudeCode::start(command, {ClaudeCode::Output::collect}, timeLimit,
+            ClaudeCode::Work::question, atQuit,
+            [&reports](const std::expected<QByteArray, QString>&) { ++reports; });
+        EXPECT_EVENTUALLY(
+            stubbornGroup() != before && ProcessGroup::isRunning(stubbornGroup()), 30000);
+        return stubbornGroup();
+    };
+    int endsReports = 0, runsOnReports = 0, timedOutReports = 0;
+    const auto ends = startRun(ClaudeCode::AtQuit::end, 600, endsReports);
+    const auto runsOn = startRun(ClaudeCode::AtQuit::runOn, 600, runsOnReports);
+    const auto timedOut = startRun(ClaudeCode::AtQuit::runOn, 1, timedOutReports);
+    ASSERT_EVENTUALLY(timedOutReports == 1, 30000);
+    ASSERT_TRUE(ProcessGroup::isRunning(timedOut)) << "its helper ignores SIGTERM";
+
+    ClaudeCode::endRunsForQuit();
+    EXPECT_FALSE(ProcessGroup::isRunning(ends));
+    EXPECT_FALSE(ProcessGroup::isRunning(timedOut));
+    EXPECT_TRUE(ProcessGroup::isRunning(runsOn));
+    settleEvents();
+    EXPECT_EQ(endsReports, 0);
+    EXPECT_EQ(timedOutReports, 1);
+
+    ::kill(-runsOn, SIGKILL);
+    EXPECT_EVENTUALLY(runsOnReports == 1, 30000);
 }
 
 TEST(ClaudeCodeCommand, ATimedOutRunSaysItsLimitAndWhatWasStopped) {

@@ -71,9 +71,11 @@ void installClaude(const QByteArray& answer, int exitCode) {
 
 void installClaudeWithStubbornHelper() {
     QFile::remove(TestHome::path() + QStringLiteral("/stubborn.pid"));
+    QFile::remove(TestHome::path() + QStringLiteral("/stubborn.group"));
     TestHome::writeExecutable(QStringLiteral(".local/bin/claude"), R"sh(#!/bin/bash
 trap '' TERM
 sleep 600 &
+echo $$ >"$HOME/stubborn.group"
 echo $! >"$HOME/stubborn.pid"
 trap - TERM
 wait
@@ -91,6 +93,10 @@ bool stubbornHelperEnded() {
     const auto line = stat.readAll();
     const auto state = line.mid(line.lastIndexOf(')') + 2, 1);
     return state == "Z" || state == "X";
+}
+
+pid_t stubbornGroup() {
+    return pid_t(TestHome::readFile(QStringLiteral("stubborn.group")).trimmed().toInt());
 }
 
 QStringList claudeArguments() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,9 @@ void installClaude(const QByteArray& answer, int exitCode = 0);
 void installClaudeWithStubbornHelper();
 // Whether that helper has ended (a zombie that no one reaps has ended too).
 bool stubbornHelperEnded();
+// The process group of the last such stand-in to have started its helper (the stand-in leads
+// it); 0 before one has.
+pid_t stubbornGroup();
 QStringList claudeArguments();
 QString claudeRecord(const QString& name);
 // How many times the stand-in has started.

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include "library/file_io.h"
+#include "library/paths.h"
+#include "library/session_meta.h"
+#include "platform/process_group.h"
+#include "support/app_process.h"
+#include "support/eventually.h"
+#include "support/library_fixture.h"
+#include "support/stand_in_programs.h"
+#include "support/test_home.h"
+
+using namespace LibraryFixture;
+
+namespace {
+
+// The application as the user starts it, with the test's environment and these variables.
+struct RunningApp {
+    explicit RunningApp(const QList<std::pair<QString, QString>>& variables) {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : variables)
+            environment.insert(name, value);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VESSAMOOR_APP_BINARY), {});
+    }
+
+    // A logout or shutdown quits it as Ctrl+Q does.
+    void terminate() { ::kill(pid_t(process.processId()), SIGTERM); }
+
+    bool ended() {
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    }
+
+    QProcess process;
+};
+
+// Claude Code, asked or translating, has started a helper that ignores SIGTERM. Once the
+// application has quit, nothing of it runs: quit while the tool runs, or just after the tool was
+// ended at its time limit, while its helper waits for the SIGKILL (the hook ends the application
+// as soon as the run has ended).
+TEST(Quitting, EndsClaudeCodeWithEverythingItStarted) {
+    const QString itemId = "2024-03-02_090500_alfa";
+    writeItem(itemId, "alfa");
+    TestHome::writeFile("Vessamoor/sessions/" + itemId + "/transcript.srt",
+        "1\n00:00:01,000 --> 00:00:02,000\nDzień dobry.\n");
+    const struct {
+        const char* name;
+        std::pair<QString, QString> hook;
+        std::optional<int> timeLimit;
+    } cases[] = {
+        {"quit while asking", {"TWF_ASK", "project:alfa|Co ustalono?"}, std::nullopt},
+        {"asked past the limit", {"TWF_ASK", "project:alfa|Co ustalono?"}, 1},
+        {"translated past the limit", {"TWF_TRANSLATE", itemId + "|en"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = configWith({project("alfa", "Alfa")});
+        config.onboarded = true;
+        config.claudeAskTimeLimit = c.timeLimit;
+        writeConfig(config);
+        StandInPrograms::installClaudeWithStubbornHelper();
+
+        RunningApp app({c.hook});
+        ASSERT_EVENTUALLY(StandInPrograms::stubbornGroup() > 0, 30000);
+        const auto group = StandInPrograms::stubbornGroup();
+        ASSERT_TRUE(ProcessGroup::isRunning(group));
+        if (!c.timeLimit)
+            app.terminate();
+        ASSERT_TRUE(app.ended()) << app.process.readAllStandardError().toStdString();
+
+        EXPECT_FALSE(ProcessGroup::isRunning(group));
+        EXPECT_TRUE(StandInPrograms::stubbornHelperEnded());
+        ::kill(-group, SIGKILL); // whatever a failure left behind
+    }
+}
+
+// Quit while an import copies a large file: the item's record is written once the copy has
+// ended, with all it would have had, before the application goes; the next start lists the item
+// and processes it.
+TEST(Quitting, AnImportCutShortIsListedAtTheNextStart) {
+    auto alfa = project("alfa", "Alfa");
+    alfa.aiMode = AIMode::off; // processing marks a file done at once
+    auto config = configWith({alfa});
+    config.onboarded = true;
+    writeConfig(config);
+    // Written out, not sparse: a copy of holes would be over at once.
+    const auto recording = TestHome::path() + "/in/nagranie.m4a";
+    const qint64 size = 512LL * 1024 * 1024;
+    {
+        QDir().mkpath(TestHome::path() + "/in");
+        QFile file(recording);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, 'x');
+        for (qint64 written = 0; written < size; written += block.size())
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const auto document = TestHome::path() + "/in/nagranie.bin";
+    ASSERT_TRUE(QFile::link(recording, document) || QFile::copy(recording, document));
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(TestHome::path() + "/in/tablica.png"));
+
+    // The item folder while the copy goes on: a copy takes its name only once complete.
+    const auto copying = [] {
+        const auto items = QDir(Paths::sessions()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (items.size() != 1)
+            return QString();
+        const auto dir = Paths::sessions() + '/' + items[0];
+        return QDirIterator(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext()
+            ? QString()
+            : dir;
+    };
+    const struct {
+        const char* name;
+        QString imported; // "|"-separated
+        QString kind;
+        QString stored; // the copy
+        QStringList screens;
+        bool startedAgain; // a call's processing would run the real processing script
+    } cases[] = {
+        {"a file", document, "file", "files/nagranie.bin", {}, true},
+        {"a call with its picture", recording + "|" + TestHome::path() + "/in/tablica.png",
+            "import", "audio.m4a", {"screens/001.png"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Paths::sessions()).removeRecursively();
+        RunningApp app({{"TWF_IMPORT", c.imported + "|alfa"}});
+        ASSERT_EVENTUALLY(!copying().isEmpty(), 60000);
+        const auto dir = copying();
+        app.terminate();
+        ASSERT_TRUE(app.ended());
+
+        const auto meta = SessionMeta::load(dir);
+        ASSERT_TRUE(meta);
+        EXPECT_EQ(meta->kind, c.kind);
+        EXPECT_EQ(meta->projectId, "alfa");
+        EXPECT_EQ(QFileInfo(dir + '/' + c.stored).size(), size);
+        EXPECT_EQ(
+            meta->kind == "file" ? meta->files.value_or(QStringList()).value(0) : meta->audioFile,
+            c.stored);
+        QStringList screens;
+        for (const auto& screen : meta->screens)
+            screens.append(screen.file);
+        EXPECT_EQ(screens, c.screens);
+        for (const auto& screen : c.screens)
+            EXPECT_TRUE(QFileInfo(dir + '/' + screen).isFile()) << screen.toStdString();
+
+        if (!c.startedAgain)
+            continue;
+        qputenv("TWF_SNAPSHOT", (TestHome::path() + "/shot.png").toUtf8());
+        qputenv("TWF_SNAPDELAY", "0.5");
+        const auto listed = runApp({});
+        qunsetenv("TWF_SNAPSHOT");
+        EXPECT_EQ(listed.standardOutput, "sessions=1 nav=home\n");
+        EXPECT_EQ(FileIO::readBytes(dir + "/status"), "done");
+    }
+}
+
+} // namespace
