@@ -5,11 +5,13 @@
 // - first window: from starting the process until the main window is painted;
 // - lists filled: until the first load's items are painted;
 // - the longest stall of the GUI thread while the library loads; while the user walks from
-//   Home to the inbox, through every topic and group, to the pages of the first item with a
-//   recording, the longest call and an item with screenshots, and back Home, each page shown
-//   and painted (and which page stalled longest); and while processing reloads the library
-//   (one item's status replaced, then a reload, four times a second for three seconds);
+//   Home to the inbox, through every topic and group, to the pages of six items (see pageWalk)
+//   and back Home, each page shown and painted (and which page stalled longest); and while
+//   processing reloads the library (one item's status replaced, then a reload, four times a
+//   second for three seconds);
 // - the process's peak memory, and between sizes how much it grows per 1,000 items.
+// Run under scripts/ci-services, the window shows on its X display (Xvfb, 1600×1000) at the size
+// users get; without a display it draws offscreen on a smaller screen.
 // Usage: bench_startup [runs per size, default 3] [item counts, default 500,2000,5000,20000]
 #include <algorithm>
 #include <cstdio>
@@ -96,9 +98,9 @@ const SessionItem& firstItem(
     return *found;
 }
 
-// What users open: the inbox, every topic with its groups in the sidebar's order, the first
-// item with a recording (the first recording page of the process), the longest call and an
-// item with screenshots, then Home again.
+// What users open: the inbox, every topic with its groups in the sidebar's order, six items
+// (the first with a recording, so the first recording page of the process; the longest call; one
+// with screenshots; a mail; a text; the one with the most change requests), then Home again.
 QList<WalkStep> pageWalk(const AppState& state) {
     QList<WalkStep> walk{{Nav::inbox(), QStringLiteral("inbox")}};
     std::function<void(const QString&, const std::optional<QString>&)> addGroups
@@ -120,9 +122,21 @@ QList<WalkStep> pageWalk(const AppState& state) {
     const auto& withScreens = firstItem(items, [](const SessionItem& item) {
         return !item.meta.screens.isEmpty() && item.meta.audioFile.isEmpty();
     });
+    const auto& mail = firstItem(items, [](const SessionItem& item) {
+        return item.meta.email.has_value() && item.result.has_value();
+    });
+    const auto& text = firstItem(
+        items, [](const SessionItem& item) { return item.meta.kind == QLatin1String("text"); });
+    const auto requests = [](const SessionItem& item) {
+        return item.result && item.result->changeRequests ? item.result->changeRequests->size() : 0;
+    };
+    const auto& mostRequests = *std::ranges::max_element(items, {}, requests);
     walk.append({Nav::item(recorded.id), QStringLiteral("first item with a recording")});
     walk.append({Nav::item(longest.id), QStringLiteral("longest call")});
     walk.append({Nav::item(withScreens.id), QStringLiteral("item with screenshots")});
+    walk.append({Nav::item(mail.id), QStringLiteral("mail")});
+    walk.append({Nav::item(text.id), QStringLiteral("text")});
+    walk.append({Nav::item(mostRequests.id), QStringLiteral("item with the most change requests")});
     walk.append({Nav::home(), QStringLiteral("home")});
     return walk;
 }

@@ -21,5 +21,8 @@ BenchHome::BenchHome()
     QFile::setPermissions(root + QStringLiteral("/run"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vessamoor-bench");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a display when there is one (Xvfb under scripts/ci-services): the window then has its
+    // real size, and X's round trips are paid as users pay them.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 
 #include <nlohmann/json.hpp>
@@ -21,21 +22,17 @@
 #include "library/paths.h"
 #include "library/session_meta.h"
 #include "library/speakers.h"
+#include "projectstate/state_store.h"
+#include "support/generated_states.h"
+#include "support/speech.h"
 
 namespace {
 
-const QStringList kWords{"budżet", "ściana", "łazienka", "kuchnia", "płytki", "wycena", "termin",
-    "umowa", "żółty", "ogrzewanie", "okna", "dach", "elewacja", "instalacja", "projekt",
-    "spotkanie", "decyzja", "koszt", "zmiana", "wykonawca", "materiał", "dostawa", "gwarancja",
-    "faktura", "zaliczka", "tak", "nie", "to", "jest", "będzie", "może", "trzeba", "jeszcze", "już",
-    "potem", "więc", "że", "się", "na", "do", "w", "z", "od", "przy", "który", "który", "dobrze",
-    "świetnie", "poniedziałek", "piątek", "tydzień", "miesiąc", "złotych", "tysięcy", "metrów",
-    "ekipa"};
-
 const QString kRarePhrase = QStringLiteral(" Dzwonił pan Żurawiński.");
 
-// Projects with their share of the filed items (in percent) and their groups; each project's
-// second group sits inside its first.
+// Projects with their share of the filed items (in percent) and their groups, the user's main
+// project holding almost half of them; each project's second group sits inside its first, and in
+// a project of five groups or more its third inside its second.
 struct ProjectPlan {
     const char* id;
     const char* name;
@@ -44,19 +41,23 @@ struct ProjectPlan {
 };
 
 const QList<ProjectPlan> kProjects{
-    {"dom-wilanow", "Dom w Wilanowie", 30, {"Parter", "Kuchnia", "Piętro", "Ogród"}},
-    {"biuro-mokotow", "Biuro Mokotów", 14, {"Open space", "Sale", "Recepcja"}},
-    {"kamienica", "Kamienica na Pradze", 10, {"Elewacja", "Klatka", "Dach"}},
-    {"pellix", "Pellix", 8, {"Zgłoszenia", "Android", "iOS"}},
-    {"sklep", "Sklep internetowy", 7, {"Koszyk", "Płatności"}},
-    {"mieszkanie", "Mieszkanie Ochota", 6, {"Łazienka", "Salon"}},
-    {"hala", "Hala magazynowa", 6, {"Posadzka", "Instalacje", "Biura"}},
-    {"szkola", "Szkoła w Markach", 5, {"Sala gimnastyczna", "Boisko"}},
-    {"varda", "Varda", 5, {"Spotkania", "Koncept"}},
-    {"klinika", "Klinika weterynaryjna", 4, {"Gabinety", "Poczekalnia"}},
+    {"dom-wilanow", "Dom w Wilanowie", 45,
+        {"Parter", "Kuchnia", "Zabudowa", "Piętro", "Ogród", "Łazienki", "Instalacje", "Garaż"}},
+    {"biuro-mokotow", "Biuro Mokotów", 11, {"Open space", "Sale", "Recepcja", "Serwerownia"}},
+    {"kamienica", "Kamienica na Pradze", 8, {"Elewacja", "Klatka", "Dach"}},
+    {"pellix", "Pellix", 6, {"Zgłoszenia", "Android", "iOS"}},
+    {"sklep", "Sklep internetowy", 5, {"Koszyk", "Płatności"}},
+    {"mieszkanie", "Mieszkanie Ochota", 5, {"Łazienka", "Salon"}},
+    {"hala", "Hala magazynowa", 4, {"Posadzka", "Instalacje", "Biura"}},
+    {"szkola", "Szkoła w Markach", 4, {"Sala gimnastyczna", "Boisko"}},
+    {"varda", "Varda", 4, {"Spotkania", "Koncept"}},
+    {"klinika", "Klinika weterynaryjna", 3, {"Gabinety", "Poczekalnia"}},
     {"domek", "Domek letniskowy", 3, {"Taras", "Pomost"}},
     {"osiedle", "Osiedle Zielone", 2, {"Budynek A", "Budynek B", "Parking"}},
 };
+
+// Projects of at least this share have a state the AI keeps; the smaller ones have none yet.
+constexpr int kStateShare = 4;
 
 QString groupId(const ProjectPlan& project, int index) {
     return QStringLiteral("%1-g%2").arg(QLatin1String(project.id)).arg(index + 1);
@@ -75,55 +76,18 @@ AppConfig configuration() {
         QList<ItemGroup> groups;
         for (int i = 0; i < plan.groups.size(); ++i) {
             ItemGroup group{groupId(plan, i), plan.groups[i], {}, {}};
-            if (i == 1)
-                group.parentId = groupId(plan, 0);
+            if (i == 1 || (i == 2 && plan.groups.size() >= 5))
+                group.parentId = groupId(plan, i - 1);
             groups.append(group);
         }
         project.groups = groups;
+        if (project.id == QLatin1String("pellix"))
+            project.figmaFiles = QList<FigmaLink>{{"Pq7Xc1LmN0aB", "Pellix — aplikacja"}};
         config.projects.append(project);
     }
+    config.favorites = QStringList{"p:dom-wilanow", "g:dom-wilanow-g2", "p:pellix"};
     return config;
 }
-
-class Speech {
-public:
-    explicit Speech(unsigned seed)
-        : m_random(seed) { }
-
-    QString sentence(int words) {
-        auto text = phrase(words, u' ');
-        text[0] = text.at(0).toUpper();
-        return text + u'.';
-    }
-    // Words run together without a space, as in a pasted link or a misrecognised passage.
-    QString unspaced(int words) { return phrase(words, QChar()); }
-    QString paragraph(int words) {
-        QStringList sentences;
-        while (words > 0) {
-            const int length = std::min(words, between(6, 16));
-            sentences.append(sentence(length));
-            words -= length;
-        }
-        return sentences.join(u' ');
-    }
-
-    int pick(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(m_random); }
-    int between(int low, int high) { return low + pick(high - low + 1); }
-    bool chance(double probability) { return std::bernoulli_distribution(probability)(m_random); }
-
-private:
-    QString phrase(int words, QChar separator) {
-        QString text;
-        for (int i = 0; i < words; ++i) {
-            if (i > 0 && !separator.isNull())
-                text += separator;
-            text += kWords.at(pick(kWords.size()));
-        }
-        return text;
-    }
-
-    std::mt19937 m_random;
-};
 
 // Plain writes: the library is thrown away after the run, so nothing is flushed to disk.
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -474,7 +438,8 @@ QByteArray statusWord(Stage stage) {
     return {};
 }
 
-// Where a filed item goes: a project by its share, then a group of it for most items.
+// Where a filed item goes: a project by its share, then a group of it for most items, the
+// project's first group most often.
 void place(Speech& speech, SessionMeta& meta) {
     int roll = speech.pick(100);
     auto project = kProjects.cbegin();
@@ -484,11 +449,14 @@ void place(Speech& speech, SessionMeta& meta) {
     }
     meta.projectId = QLatin1String(project->id);
     meta.projectName = QString::fromUtf8(project->name);
-    if (speech.chance(0.6))
-        meta.groupId = groupId(*project, speech.pick(project->groups.size()));
+    if (speech.chance(0.6)) {
+        const int group = speech.chance(0.3) ? 0 : speech.pick(project->groups.size());
+        meta.groupId = groupId(*project, group);
+    }
 }
 
-QString writeItem(const QString& sessions, Speech& speech, int index, const QDateTime& startedAt) {
+SessionMeta writeItem(
+    const QString& sessions, Speech& speech, int index, const QDateTime& startedAt) {
     const auto item = plan(speech, index);
     SessionMeta meta;
     meta.startedAt = startedAt;
@@ -517,7 +485,7 @@ QString writeItem(const QString& sessions, Speech& speech, int index, const QDat
     if (const auto word = statusWord(item.stage); !word.isEmpty())
         writeFile(dir + QStringLiteral("/status"), word);
     writeFile(dir + QStringLiteral("/session.json"), meta.encode());
-    return dir;
+    return meta;
 }
 
 } // namespace
@@ -526,6 +494,7 @@ namespace GeneratedLibrary {
 
 QStringList write(int count) {
     QDir(Paths::sessions()).removeRecursively();
+    QDir(StateStore::folder()).removeRecursively();
     QDir().mkpath(Paths::sessions());
     if (!ConfigStore::save(configuration()))
         qFatal("cannot write the configuration");
@@ -533,8 +502,22 @@ QStringList write(int count) {
     Speech speech(42);
     const QDateTime start(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
     QStringList folders;
-    for (int i = 0; i < count; ++i)
-        folders.append(writeItem(Paths::sessions(), speech, i, start.addSecs(i * 3600LL)));
+    QHash<QString, QList<SessionMeta>> filed;
+    for (int i = 0; i < count; ++i) {
+        const auto meta = writeItem(Paths::sessions(), speech, i, start.addSecs(i * 3600LL));
+        folders.append(QDir(Paths::sessions()).filePath(meta.id));
+        if (!meta.trashed.value_or(false))
+            filed[meta.projectId].prepend(meta);
+    }
+    const int largest = kProjects.first().share;
+    for (const auto& plan : kProjects) {
+        const auto items = filed.value(QLatin1String(plan.id));
+        if (plan.share >= kStateShare)
+            GeneratedStates::write(
+                QLatin1String(plan.id), double(plan.share) / largest, items, speech);
+        if (&plan == &kProjects.at(1))
+            GeneratedStates::propose(QLatin1String(plan.id), items, speech);
+    }
     return folders;
 }
 

@@ -4,12 +4,15 @@
 #include <QStringList>
 
 // A library like a busy user's, the same every run: a dozen projects of very different sizes
-// with nested groups in config.json; about one item in ten still in the inbox, most of those
-// with the analysis's suggestion where to file it; voice notes, calls, imported recordings,
+// (the main one holds almost half the items) with groups nested up to three deep in config.json,
+// three favourites and a linked design file; about one item in ten still in the inbox, most of
+// those with the analysis's suggestion where to file it; voice notes, calls, imported recordings,
 // mails, texts and files; most analysed items with change requests, some of them ticked; items
 // done, failed, waiting for analysis, never processed and a few left transcribing or analysing;
 // some with screenshots, a few trashed; transcripts of a few thousand characters of Polish
-// speech, a few calls of 3,000 lines and a few with long runs of text without a space.
+// speech, a few calls of 3,000 lines and a few with long runs of text without a space; and the
+// AI's state of each larger project, the largest states the longest, with items queued for its
+// next update and one proposal waiting for review.
 namespace GeneratedLibrary {
 
 // A word that occurs in about one item in 500 ("Żurawiński"), written plainly for the query;

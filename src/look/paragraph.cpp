@@ -7,6 +7,12 @@
 #include <QPainter>
 #include <QTextOption>
 
+namespace {
+
+constexpr qsizetype kKeptHeights = 16;
+
+} // namespace
+
 Paragraph::Paragraph(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
@@ -19,12 +25,14 @@ Paragraph::Paragraph(const QString& text, const QFont& font, const QColor& color
 
 void Paragraph::setLineSpacing(qreal extra) {
     m_lineSpacing = extra;
+    forget();
     updateGeometry();
     update();
 }
 
 void Paragraph::setFormats(const QList<QTextLayout::FormatRange>& formats) {
     m_formats = formats;
+    forget();
     updateGeometry();
     update();
 }
@@ -33,20 +41,30 @@ qreal Paragraph::firstBaseline() const {
     return QFontMetricsF(font()).ascent();
 }
 
-qreal Paragraph::layOut(QTextLayout& layout, qreal width) const {
-    // Line feeds in stored texts break lines as they do in a label.
-    auto text = m_text;
-    text.replace(u'\n', QChar::LineSeparator);
-    layout.setText(text);
-    layout.setFont(font());
-    layout.setFormats(m_formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+void Paragraph::forget() {
+    m_layout.reset();
+    m_heights.clear();
+    m_sizeHint.reset();
+}
+
+qreal Paragraph::layOut(qreal width) const {
+    if (!m_layout) {
+        // Line feeds in stored texts break lines as they do in a label.
+        auto text = m_text;
+        text.replace(u'\n', QChar::LineSeparator);
+        m_layout = std::make_unique<QTextLayout>(text, font());
+        m_layout->setFormats(m_formats);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_layout->setTextOption(option);
+    } else if (width == m_laidOutWidth) {
+        return m_laidOutHeight;
+    }
+    // The glyphs shaped by an earlier layout stay: only the lines are made again.
+    m_layout->beginLayout();
     qreal y = 0;
     bool first = true;
-    for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    for (auto line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
         line.setLineWidth(width);
         if (!first)
             y += m_lineSpacing;
@@ -54,14 +72,18 @@ qreal Paragraph::layOut(QTextLayout& layout, qreal width) const {
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
-    layout.endLayout();
-    return first ? QFontMetricsF(font()).height() : y;
+    m_layout->endLayout();
+    m_laidOutWidth = width;
+    m_laidOutHeight = first ? QFontMetricsF(font()).height() : y;
+    return m_laidOutHeight;
 }
 
 QSize Paragraph::sizeHint() const {
-    QTextLayout layout;
-    const auto height = layOut(layout, 1e6);
-    return {int(std::ceil(layout.maximumWidth())), int(std::ceil(height))};
+    if (!m_sizeHint) {
+        const auto height = layOut(1e6);
+        m_sizeHint = QSize(int(std::ceil(m_layout->maximumWidth())), int(std::ceil(height)));
+    }
+    return *m_sizeHint;
 }
 
 QSize Paragraph::minimumSizeHint() const {
@@ -69,20 +91,28 @@ QSize Paragraph::minimumSizeHint() const {
 }
 
 int Paragraph::heightForWidth(int width) const {
-    QTextLayout layout;
-    return int(std::ceil(layOut(layout, std::max(width, 1))));
+    width = std::max(width, 1);
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    const int height = int(std::ceil(layOut(width)));
+    // Dragging the window's edge asks about every width on the way.
+    if (m_heights.size() >= kKeptHeights)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
 }
 
 void Paragraph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(m_color);
-    QTextLayout layout;
-    layOut(layout, width());
-    layout.draw(&painter, QPointF(0, 0));
+    layOut(width());
+    m_layout->draw(&painter, QPointF(0, 0));
 }
 
 void Paragraph::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        forget();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }

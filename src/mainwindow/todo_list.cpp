@@ -8,11 +8,11 @@
 
 #include "library/localization.h"
 #include "look/hover_row.h"
+#include "look/lazy_rows.h"
 #include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/theme.h"
 #include "mainwindow/field_box.h"
-#include "mainwindow/lazy_rows.h"
 #include "mainwindow/source_chip.h"
 
 namespace {

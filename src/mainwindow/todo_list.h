@@ -6,7 +6,7 @@
 
 #include "appstate/app_state.h"
 #include "appstate/items_revision.h"
-#include "mainwindow/lazy_rows.h"
+#include "look/lazy_rows.h"
 
 class QLabel;
 

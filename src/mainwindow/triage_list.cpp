@@ -10,12 +10,12 @@
 #include "itempage/assign_card.h"
 #include "library/short_date_formatter.h"
 #include "look/hover_row.h"
+#include "look/lazy_rows.h"
 #include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
 #include "mainwindow/item_menu.h"
-#include "mainwindow/lazy_rows.h"
 
 namespace {
 

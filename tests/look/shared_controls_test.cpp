@@ -16,6 +16,7 @@
 #include "look/hover_icon_button.h"
 #include "look/hover_row.h"
 #include "look/kicker.h"
+#include "look/paragraph.h"
 #include "look/section_title.h"
 #include "look/selectable_label.h"
 #include "look/theme.h"
@@ -364,6 +365,45 @@ TEST_F(SharedControls, SelectableLabelMeasuresItsTextAsItNowIs) {
     plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
     for (const int width : {120, 200, 640})
         EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
+}
+
+TEST_F(SharedControls, ParagraphMeasuresAndDrawsItsTextAsItNowIs) {
+    const auto text = QStringLiteral("Marek — przyśle wycenę okien i drzwi balkonowych do piątku, "
+                                     "razem z terminem montażu.");
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Black);
+    const std::pair<const char*, std::function<void(Paragraph&)>> changes[] = {
+        {"nothing", [](Paragraph&) {}},
+        {"font", [](Paragraph& p) { p.setFont(Theme::text(22)); }},
+        {"line spacing", [](Paragraph& p) { p.setLineSpacing(6); }},
+        {"formats",
+            [&bold](Paragraph& p) {
+                p.setFormats({{0, 40, bold}});
+            }},
+    };
+    // A paragraph measured at other widths, then changed, measures and draws as one made with
+    // every change so far.
+    Paragraph kept(text, Theme::text(15), Theme::ink());
+    for (qsizetype step = 0; step < std::size(changes); ++step) {
+        const auto& [change, apply] = changes[step];
+        for (const int width : {90, 200, 640})
+            (void)kept.heightForWidth(width);
+        (void)kept.sizeHint();
+        apply(kept);
+        Paragraph fresh(text, Theme::text(15), Theme::ink());
+        for (qsizetype made = 0; made <= step; ++made)
+            changes[made].second(fresh);
+        EXPECT_EQ(kept.sizeHint(), fresh.sizeHint()) << change;
+        for (const int width : {120, 200, 640, 200}) {
+            EXPECT_EQ(kept.heightForWidth(width), fresh.heightForWidth(width))
+                << change << " at " << width;
+        }
+        for (const int width : {150, 400}) {
+            kept.resize(width, kept.heightForWidth(width));
+            fresh.resize(width, fresh.heightForWidth(width));
+            EXPECT_EQ(kept.grab().toImage(), fresh.grab().toImage()) << change << " at " << width;
+        }
+    }
 }
 
 } // namespace

@@ -1,17 +1,23 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "look/flow_row.h"
+#include "look/lazy_rows.h"
 #include "look/paragraph.h"
 #include "look/theme.h"
 #include "projectstate/state_store.h"
-#include "look/flow_row.h"
 #include "projectstate/views/project_state_content.h"
 #include "projectstate/views/state_content_parts.h"
 #include "projectstate/views/status_pill.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -74,10 +80,22 @@ ProjectState fullState() {
     return s;
 }
 
+// The widgets of that type under `root`, top to bottom and left to right: blocks made anew
+// when the state changes come last among the children.
+template <typename T> QList<T*> inOrder(const QWidget& root) {
+    auto widgets = root.findChildren<T*>();
+    const auto place = [&root](const QWidget* widget) {
+        const auto at = widget->mapTo(&root, QPoint(0, 0));
+        return std::pair(at.y(), at.x());
+    };
+    std::ranges::stable_sort(widgets, {}, place);
+    return widgets;
+}
+
 // Every text the content shows, top to bottom.
 QStringList shownTexts(const QWidget& root) {
     QStringList texts;
-    for (const auto* widget : root.findChildren<QWidget*>()) {
+    for (const auto* widget : inOrder<QWidget>(root)) {
         if (!widget->isVisibleTo(&root))
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(widget))
@@ -103,16 +121,44 @@ protected:
         StateStore::save(state, *StateStore::stateURL(kDom));
     }
 
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void settle() { settleEvents(); }
+};
+
+// The content as a page shows it, `width` wide, in a view tall enough for every block to be made:
+// a block is made only near the visible part of its page.
+class ShownContent {
+public:
+    ShownContent(AppState& state, int width)
+        : m_content(new ProjectStateContent(state, kDom)) {
+        m_page.setFrameShape(QFrame::NoFrame);
+        m_page.setWidgetResizable(true);
+        m_page.setWidget(m_content);
+        m_page.resize(width, kTall);
+        m_page.show();
+        settleEvents();
+    }
+
+    ProjectStateContent& operator*() const { return *m_content; }
+    ProjectStateContent* operator->() const { return m_content; }
+    // The content at the height its blocks take.
+    QImage picture() const {
+        return m_content->grab(QRect(0, 0, m_content->width(), m_content->blocks()->height()))
+            .toImage();
+    }
+
+private:
+    static constexpr int kTall = 4000;
+    QScrollArea m_page;
+    ProjectStateContent* m_content;
 };
 
 TEST_F(StateContentTest, DrawsEverySectionInOrderAndNeverTheHiddenFields) {
     writeState(fullState());
     AppState state;
-    ProjectStateContent content(state, kDom);
-    Snapshot::save(Snapshot::grabAt(&content, 900), "state_content_full");
+    const ShownContent content(state, 900);
+    Snapshot::save(content.picture(), "state_content_full");
 
-    const auto texts = shownTexts(content);
+    const auto texts = shownTexts(*content);
     const auto at = [&](const QString& text) { return texts.indexOf(text); };
     const QStringList order = {"Remont domu", "Elektryk podał", "OBSZARY", "KTO CO OBIECAŁ",
         "DECYZJE", "KOSZTY", "DO USTALENIA", "OSOBY", "Stan z 2024-05-02T10:00:00Z"};
@@ -146,11 +192,9 @@ TEST_F(StateContentTest, DrawsEverySectionInOrderAndNeverTheHiddenFields) {
 TEST_F(StateContentTest, TickingACommitmentSavesItAndRedrawsTheList) {
     writeState(fullState());
     AppState state;
-    ProjectStateContent content(state, kDom);
-    content.resize(800, 2000);
-    content.show();
+    const ShownContent content(state, 800);
 
-    auto ticks = content.findChildren<CommitmentTick*>();
+    auto ticks = inOrder<CommitmentTick>(*content);
     ASSERT_EQ(ticks.size(), 3);
     QTest::mouseClick(ticks[0], Qt::LeftButton); // Marek's, the first open one
     settle();
@@ -161,7 +205,7 @@ TEST_F(StateContentTest, TickingACommitmentSavesItAndRedrawsTheList) {
     EXPECT_EQ((*saved->commitments)[2].done, false);
     EXPECT_EQ(saved->updatedAt, fullState().updatedAt) << "nothing else changes";
 
-    const auto texts = shownTexts(content);
+    const auto texts = shownTexts(*content);
     const auto at = [&](const QString& text) { return texts.indexOf(text); };
     EXPECT_EQ(texts.value(at("KTO CO OBIECAŁ") + 1), "1");
     EXPECT_LT(at("Ania — sprawdzi termin tynków"), at("Marek — przyśle wycenę okien"));
@@ -169,7 +213,7 @@ TEST_F(StateContentTest, TickingACommitmentSavesItAndRedrawsTheList) {
         << "ticked ones keep their list order";
 
     // Ticking the ticked one opens it again; an absent "done" counted as open.
-    ticks = content.findChildren<CommitmentTick*>();
+    ticks = inOrder<CommitmentTick>(*content);
     ASSERT_EQ(ticks.size(), 3);
     QTest::mouseClick(ticks[2], Qt::LeftButton); // k2, ticked in the file, shown last
     settle();
@@ -183,10 +227,8 @@ TEST_F(StateContentTest, ASourceLinkOpensTheCitedItemOnly) {
     state.openSource({std::nullopt, QStringLiteral("bez elementu")});
     EXPECT_EQ(state.nav, Nav::home());
 
-    ProjectStateContent content(state, kDom);
-    content.resize(800, 2000);
-    content.show();
-    const auto links = content.findChildren<SourceLink*>();
+    const ShownContent content(state, 800);
+    const auto links = inOrder<SourceLink>(*content);
     ASSERT_FALSE(links.isEmpty());
     QTest::mouseClick(links[0], Qt::LeftButton); // the conflict's, citing i1
     EXPECT_EQ(state.nav, Nav::item("i1"));
@@ -217,13 +259,57 @@ TEST_F(StateContentTest, EnglishInterfaceTranslatesHeadingsAndFormatsNumbers) {
     writeState(fullState());
     AppState state;
     state.updateConfig([](AppConfig& c) { c.uiLanguage = QStringLiteral("en"); });
-    ProjectStateContent content(state, kDom);
-    Snapshot::save(Snapshot::grabAt(&content, 620), "state_content_english_narrow");
-    const auto texts = shownTexts(content);
+    const ShownContent content(state, 620);
+    Snapshot::save(content.picture(), "state_content_english_narrow");
+    const auto texts = shownTexts(*content);
     // The joining " z " is not an interface text.
     EXPECT_TRUE(texts.contains("38,500 zł z 60,000 zł + 1,200 EUR"));
     EXPECT_TRUE(texts.contains("WHO PROMISED WHAT"));
     EXPECT_TRUE(texts.contains("Total (quoted, accepted, paid)"));
+}
+
+TEST_F(StateContentTest, ALongStateMakesBlocksNearTheVisiblePartAndKeepsThoseThatStay) {
+    auto s = fullState();
+    QList<ProjectState::Decision> decisions;
+    for (int i = 0; i < 300; ++i)
+        decisions.append({QString("d%1").arg(i), QString("Decyzja numer %1.").arg(i), std::nullopt,
+            std::nullopt, QList{source("i1", "Mail")}});
+    s.decisions = decisions;
+    writeState(s);
+    AppState state;
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* content = new ProjectStateContent(state, kDom);
+    page.setWidget(content);
+    page.resize(800, 900);
+    page.show();
+    settleEvents();
+    auto& blocks = *content->blocks();
+    ASSERT_GT(blocks.count(), 300);
+    EXPECT_FALSE(blocks.madeRows().isEmpty());
+    EXPECT_LT(blocks.madeRows().size(), 60) << "a screen and a half of blocks, not the state";
+
+    // A tick replaces the blocks it changes; the others keep their widgets.
+    auto* summary = blocks.rowAt(0);
+    ASSERT_TRUE(summary);
+    const auto ticks = inOrder<CommitmentTick>(*content);
+    ASSERT_FALSE(ticks.isEmpty());
+    QTest::mouseClick(ticks.first(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(blocks.rowAt(0), summary);
+    EXPECT_EQ(shownTexts(*content).count("Marek — przyśle wycenę okien"), 1);
+
+    // Scrolling to the end (the page grows as blocks are measured) shows the date.
+    auto* bar = page.verticalScrollBar();
+    const auto last = blocks.count() - 1;
+    EXPECT_EVENTUALLY((bar->setValue(bar->maximum()),
+                          blocks.rowAt(last) != nullptr
+                              && blocks.rowAt(last)->visibleRegion().boundingRect().height()
+                                  == blocks.rowAt(last)->height()),
+        5000);
+    ASSERT_TRUE(blocks.rowAt(last));
+    EXPECT_EQ(shownTexts(*blocks.rowAt(last)), QStringList{"Stan z 2024-05-02T10:00:00Z"});
+    EXPECT_LT(blocks.madeRows().size(), 60);
 }
 
 TEST(StatusPill, ColoursOnlyTheExactStatusWords) {

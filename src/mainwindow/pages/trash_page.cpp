@@ -11,12 +11,12 @@
 #include "library/localization.h"
 #include "library/short_date_formatter.h"
 #include "look/ghost_button.h"
+#include "look/lazy_rows.h"
 #include "look/one_line_label.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
-#include "mainwindow/lazy_rows.h"
 #include "mainwindow/page_title.h"
 
 namespace {

@@ -10,12 +10,13 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/check_box.h"
+#include "look/flow_row.h"
+#include "look/lazy_rows.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
 #include "projectstate/money.h"
-#include "look/flow_row.h"
 #include "projectstate/views/state_content_parts.h"
 #include "projectstate/views/status_pill.h"
 
@@ -82,14 +83,45 @@ QWidget* padded(QLayout* content, int top, int bottom, bool ruled = false) {
     return block;
 }
 
+// `content` as a block with that space above and below it.
+QWidget* spaced(QWidget* content, int top, int bottom) {
+    auto* layout = column(0);
+    layout->addWidget(content);
+    return padded(layout, top, bottom);
+}
+
+// The kinds of blocks, the seeds of their keys: an entry and a heading may show the same words.
+enum class Part {
+    summary,
+    conflicts,
+    heading,
+    area,
+    commitment,
+    decision,
+    cost,
+    total,
+    question,
+    people,
+    date
+};
+
+size_t hashOf(const std::optional<QString>& text) {
+    return qHashMulti(0, text.has_value(), text.value_or(QString()));
+}
+
+size_t hashOf(const std::optional<QList<ProjectState::Source>>& sources) {
+    return sources ? qHashRange(sources->cbegin(), sources->cend(), 1) : 0;
+}
+
 } // namespace
 
 ProjectStateContent::ProjectStateContent(AppState& state, const QString& projectId, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_projectId(projectId)
-    , m_layout(column(0, this)) {
+    , m_blocks(new LazyRows([this](int index) { return m_makers.at(index)(); })) {
     setFont(Theme::text(15));
+    column(0, this)->addWidget(m_blocks);
     connect(&m_state, &AppState::projectStatesChanged, this, &ProjectStateContent::follow);
     follow();
 }
@@ -99,57 +131,57 @@ void ProjectStateContent::follow() {
     std::optional<ProjectState> wanted;
     if (found != m_state.projectStates.states.cend())
         wanted = *found;
-    if (wanted == m_shown && (m_body || !wanted))
+    if (wanted == m_shown)
         return;
     m_shown = wanted;
-    // Later, not now: a tick inside the old body may be what changed the state.
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    m_makers.clear();
+    m_keys.clear();
     if (m_shown) {
-        m_body = content(*m_shown);
-        m_layout->addWidget(m_body);
-        // Now, not when the layout gets round to it: the new state is there at once.
-        m_body->show();
+        const auto& s = *m_shown;
+        if (s.summary && !s.summary->isEmpty())
+            addSummary(*s.summary);
+        if (s.conflicts && !s.conflicts->isEmpty())
+            addConflicts(*s.conflicts);
+        if (s.areas && !s.areas->isEmpty())
+            addAreas(*s.areas);
+        if (s.commitments && !s.commitments->isEmpty())
+            addCommitments(*s.commitments);
+        if (s.decisions && !s.decisions->isEmpty())
+            addDecisions(*s.decisions);
+        if (s.costs && !s.costs->isEmpty())
+            addCosts(s);
+        if (s.openQuestions && !s.openQuestions->isEmpty())
+            addOpenQuestions(*s.openQuestions);
+        if (s.people && !s.people->isEmpty())
+            addPeople(*s.people);
+        if (s.updatedAt)
+            addDate(*s.updatedAt);
     }
+    m_blocks->setKeys(m_keys);
 }
 
-QWidget* ProjectStateContent::content(const ProjectState& s) {
-    auto* layout = column(0);
-    if (s.summary && !s.summary->isEmpty())
-        addSummary(layout, *s.summary);
-    if (s.conflicts && !s.conflicts->isEmpty())
-        addConflicts(layout, *s.conflicts);
-    if (s.areas && !s.areas->isEmpty())
-        addAreas(layout, *s.areas);
-    if (s.commitments && !s.commitments->isEmpty())
-        addCommitments(layout, *s.commitments);
-    if (s.decisions && !s.decisions->isEmpty())
-        addDecisions(layout, *s.decisions);
-    if (s.costs && !s.costs->isEmpty())
-        addCosts(layout, s);
-    if (s.openQuestions && !s.openQuestions->isEmpty())
-        addOpenQuestions(layout, *s.openQuestions);
-    if (s.people && !s.people->isEmpty())
-        addPeople(layout, *s.people);
-    if (s.updatedAt) {
-        layout->addSpacing(16);
-        layout->addWidget(plainLabel(
-            L(QStringLiteral("Stan z {}"), {*s.updatedAt}), Theme::text(12), Theme::inkFaint()));
-    }
-    return widgetWith(layout);
+void ProjectStateContent::addBlock(size_t key, MakeBlock make) {
+    m_keys.append(key);
+    m_makers.append(std::move(make));
 }
 
-void ProjectStateContent::addSummary(QVBoxLayout* column, const QString& summary) {
-    auto* text = paragraph(summary, Theme::text(17), Theme::inkSoft());
-    text->setLineSpacing(4);
-    column->addWidget(text);
-    column->addSpacing(6);
+void ProjectStateContent::addSummary(const QString& summary) {
+    addBlock(qHashMulti(size_t(Part::summary), summary), [summary] {
+        auto* text = paragraph(summary, Theme::text(17), Theme::inkSoft());
+        text->setLineSpacing(4);
+        return spaced(text, 0, 6);
+    });
 }
 
-void ProjectStateContent::addConflicts(
-    QVBoxLayout* column_, const QList<ProjectState::Conflict>& conflicts) {
+void ProjectStateContent::addConflicts(const QList<ProjectState::Conflict>& conflicts) {
+    // Few, and read together: one block.
+    size_t key = size_t(Part::conflicts);
+    for (const auto& conflict : conflicts)
+        key = qHashMulti(key, conflict.text, hashOf(conflict.sources));
+    addBlock(key, [this, conflicts] { return conflictsBlock(conflicts); });
+}
+
+QWidget* ProjectStateContent::conflictsBlock(const QList<ProjectState::Conflict>& conflicts) {
     auto* box = Backdrop::rounded(Theme::withOpacity(Theme::coral(), 0.1), 12);
     auto* rows = column(8, box);
     rows->setContentsMargins(16, 16, 16, 16);
@@ -166,39 +198,43 @@ void ProjectStateContent::addConflicts(
         line->addLayout(texts, 1);
         rows->addLayout(line);
     }
-    column_->addSpacing(12);
-    column_->addWidget(box);
+    return spaced(box, 12, 0);
 }
 
-void ProjectStateContent::addAreas(QVBoxLayout* column_, const QList<ProjectState::Area>& areas) {
-    column_->addWidget(sub(L(QStringLiteral("Obszary"))));
-    const auto nameFont = Theme::text(16, Weight::medium);
+void ProjectStateContent::addAreas(const QList<ProjectState::Area>& areas) {
+    addHeading(L(QStringLiteral("Obszary")));
     for (const auto& area : areas) {
-        auto* line = row(16);
-        line->setAlignment(Qt::AlignTop);
-        auto* name = paragraph(area.name, nameFont, Theme::ink());
-        name->setFixedWidth(170);
-        line->addWidget(name, 0, Qt::AlignTop);
-
-        auto* pill = new StatusPill(area.status.value_or(QString()));
-        auto* pillFrame = onFirstLine(pill, baselineOffset(nameFont, Theme::text(13)));
-        pillFrame->setFixedWidth(120);
-        line->addWidget(pillFrame);
-
-        auto* texts = column(3);
-        texts->addWidget(
-            paragraph(area.summary.value_or(QString()), Theme::text(14), Theme::inkSoft()));
-        if (auto* links = sources(area.sources))
-            texts->addWidget(links);
-        texts->addStretch();
-        line->addLayout(texts);
-        line->addStretch();
-        column_->addWidget(padded(line, 12, 12, true));
+        addBlock(qHashMulti(size_t(Part::area), area.name, hashOf(area.status),
+                     hashOf(area.summary), hashOf(area.sources)),
+            [this, area] { return areaBlock(area); });
     }
 }
 
-void ProjectStateContent::addCommitments(
-    QVBoxLayout* column_, const QList<ProjectState::Commitment>& commitments) {
+QWidget* ProjectStateContent::areaBlock(const ProjectState::Area& area) {
+    const auto nameFont = Theme::text(16, Weight::medium);
+    auto* line = row(16);
+    line->setAlignment(Qt::AlignTop);
+    auto* name = paragraph(area.name, nameFont, Theme::ink());
+    name->setFixedWidth(170);
+    line->addWidget(name, 0, Qt::AlignTop);
+
+    auto* pill = new StatusPill(area.status.value_or(QString()));
+    auto* pillFrame = onFirstLine(pill, baselineOffset(nameFont, Theme::text(13)));
+    pillFrame->setFixedWidth(120);
+    line->addWidget(pillFrame);
+
+    auto* texts = column(3);
+    texts->addWidget(
+        paragraph(area.summary.value_or(QString()), Theme::text(14), Theme::inkSoft()));
+    if (auto* links = sources(area.sources))
+        texts->addWidget(links);
+    texts->addStretch();
+    line->addLayout(texts);
+    line->addStretch();
+    return padded(line, 12, 12, true);
+}
+
+void ProjectStateContent::addCommitments(const QList<ProjectState::Commitment>& commitments) {
     QList<ProjectState::Commitment> ordered;
     for (const auto& c : commitments) {
         if (c.done != true)
@@ -209,118 +245,143 @@ void ProjectStateContent::addCommitments(
         if (c.done == true)
             ordered.append(c);
     }
-    column_->addWidget(sub(L(QStringLiteral("Kto co obiecał")), int(open)));
-
+    addHeading(L(QStringLiteral("Kto co obiecał")), int(open));
     for (const auto& c : ordered) {
-        const bool done = c.done == true;
-        auto* line = row(14);
-        auto titleFont = Theme::text(16);
-        titleFont.setStrikeOut(done);
-        const auto id = c.id;
-        line->addWidget(onFirstLine(
-            new CommitmentTick(done, [this, id] { m_state.toggleCommitment(id, m_projectId); }),
-            markOffset(titleFont, CheckBox::side)));
-
-        auto* texts = column(3);
-        const QString lead = c.who ? *c.who + QStringLiteral(" — ") : QString();
-        auto* title = paragraph(lead + c.what, titleFont, done ? Theme::inkFaint() : Theme::ink());
-        if (!lead.isEmpty()) {
-            QTextCharFormat semibold;
-            semibold.setFontWeight(int(Weight::semibold));
-            title->setFormats({{0, int(lead.size()), semibold}});
-        }
-        texts->addWidget(title);
-
-        auto* meta = row(10);
-        if (c.due && !c.due->isEmpty()) {
-            auto* due = row(4);
-            due->addWidget(new SymbolView(QStringLiteral("calendar"), 12, Theme::coral()));
-            due->addWidget(plainLabel(*c.due, Theme::text(12), Theme::coral()));
-            meta->addLayout(due);
-        }
-        if (c.area)
-            meta->addWidget(plainLabel(*c.area, Theme::text(12), Theme::inkFaint()));
-        if (auto* links = sources(c.sources))
-            meta->addWidget(links);
-        meta->addStretch();
-        texts->addLayout(meta);
-        line->addLayout(texts, 1);
-        column_->addWidget(padded(line, 7, 7));
+        addBlock(qHashMulti(size_t(Part::commitment), c.id, hashOf(c.who), c.what, hashOf(c.due),
+                     c.done == true, hashOf(c.area), hashOf(c.sources)),
+            [this, c] { return commitmentBlock(c); });
     }
 }
 
-void ProjectStateContent::addDecisions(
-    QVBoxLayout* column_, const QList<ProjectState::Decision>& decisions) {
-    column_->addWidget(sub(L(QStringLiteral("Decyzje")), int(decisions.size())));
-    const auto textFont = Theme::text(16);
+QWidget* ProjectStateContent::commitmentBlock(const ProjectState::Commitment& c) {
+    const bool done = c.done == true;
+    auto* line = row(14);
+    auto titleFont = Theme::text(16);
+    titleFont.setStrikeOut(done);
+    line->addWidget(onFirstLine(
+        new CommitmentTick(done, [this, id = c.id] { m_state.toggleCommitment(id, m_projectId); }),
+        markOffset(titleFont, CheckBox::side)));
+
+    auto* texts = column(3);
+    const QString lead = c.who ? *c.who + QStringLiteral(" — ") : QString();
+    auto* title = paragraph(lead + c.what, titleFont, done ? Theme::inkFaint() : Theme::ink());
+    if (!lead.isEmpty()) {
+        QTextCharFormat semibold;
+        semibold.setFontWeight(int(Weight::semibold));
+        title->setFormats({{0, int(lead.size()), semibold}});
+    }
+    texts->addWidget(title);
+
+    auto* meta = row(10);
+    if (c.due && !c.due->isEmpty()) {
+        auto* due = row(4);
+        due->addWidget(new SymbolView(QStringLiteral("calendar"), 12, Theme::coral()));
+        due->addWidget(plainLabel(*c.due, Theme::text(12), Theme::coral()));
+        meta->addLayout(due);
+    }
+    if (c.area)
+        meta->addWidget(plainLabel(*c.area, Theme::text(12), Theme::inkFaint()));
+    if (auto* links = sources(c.sources))
+        meta->addWidget(links);
+    meta->addStretch();
+    texts->addLayout(meta);
+    line->addLayout(texts, 1);
+    return padded(line, 7, 7);
+}
+
+void ProjectStateContent::addDecisions(const QList<ProjectState::Decision>& decisions) {
+    addHeading(L(QStringLiteral("Decyzje")), int(decisions.size()));
     for (const auto& decision : decisions) {
-        auto* line = row(12);
-        line->addWidget(onFirstLine(new SymbolView(QStringLiteral("checkmark"), 12, Theme::coral()),
-            markOffset(textFont, 12)));
-        auto* texts = column(3);
-        texts->addWidget(paragraph(decision.text, textFont, Theme::ink()));
-        auto* meta = row(10);
-        if (decision.area)
-            meta->addWidget(plainLabel(*decision.area, Theme::text(12), Theme::inkFaint()));
-        if (auto* links = sources(decision.sources))
-            meta->addWidget(links);
-        meta->addStretch();
-        texts->addLayout(meta);
-        line->addLayout(texts, 1);
-        column_->addWidget(padded(line, 6, 6));
+        addBlock(qHashMulti(size_t(Part::decision), decision.text, hashOf(decision.area),
+                     hashOf(decision.sources)),
+            [this, decision] { return decisionBlock(decision); });
     }
 }
 
-void ProjectStateContent::addCosts(QVBoxLayout* column_, const ProjectState& s) {
-    column_->addWidget(sub(L(QStringLiteral("Koszty"))));
+QWidget* ProjectStateContent::decisionBlock(const ProjectState::Decision& decision) {
+    const auto textFont = Theme::text(16);
+    auto* line = row(12);
+    line->addWidget(onFirstLine(
+        new SymbolView(QStringLiteral("checkmark"), 12, Theme::coral()), markOffset(textFont, 12)));
+    auto* texts = column(3);
+    texts->addWidget(paragraph(decision.text, textFont, Theme::ink()));
+    auto* meta = row(10);
+    if (decision.area)
+        meta->addWidget(plainLabel(*decision.area, Theme::text(12), Theme::inkFaint()));
+    if (auto* links = sources(decision.sources))
+        meta->addWidget(links);
+    meta->addStretch();
+    texts->addLayout(meta);
+    line->addLayout(texts, 1);
+    return padded(line, 6, 6);
+}
+
+void ProjectStateContent::addCosts(const ProjectState& s) {
+    addHeading(L(QStringLiteral("Koszty")));
+    for (const auto& cost : *s.costs) {
+        addBlock(qHashMulti(size_t(Part::cost), cost.item, cost.amount.has_value(),
+                     cost.amount.value_or(0), hashOf(cost.currency), hashOf(cost.status),
+                     hashOf(cost.sources)),
+            [this, cost] { return costBlock(cost); });
+    }
+    const auto total = Money::costTotal(s);
+    addBlock(qHashMulti(size_t(Part::total), total), [this, total] {
+        auto* line = row(8);
+        line->addWidget(plainLabel(L(QStringLiteral("Razem (wyceny, zaakceptowane, zapłacone)")),
+            font(), Theme::inkSoft()));
+        line->addStretch();
+        line->addWidget(plainLabel(total, Theme::text(17, Weight::semibold), Theme::ink()));
+        return padded(line, 10, 0);
+    });
+}
+
+QWidget* ProjectStateContent::costBlock(const ProjectState::Cost& cost) {
     const auto itemFont = Theme::text(16);
     const auto amountFont = Theme::text(16, Weight::medium);
-    for (const auto& cost : *s.costs) {
-        auto* line = row(12);
-        auto* texts = column(3);
-        texts->addWidget(paragraph(cost.item, itemFont, Theme::ink()));
-        if (auto* links = sources(cost.sources))
-            texts->addWidget(links);
-        line->addLayout(texts, 1);
-        if (cost.status) {
-            line->addWidget(
-                onFirstLine(plainLabel(*cost.status, Theme::text(12), Theme::inkFaint()),
-                    baselineOffset(itemFont, Theme::text(12))));
-        }
-        auto* amount
-            = plainLabel(Money::format(cost.amount, cost.currency), amountFont, Theme::ink());
-        amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        amount->setMinimumWidth(110);
-        line->addWidget(amount, 0, Qt::AlignTop);
-        column_->addWidget(padded(line, 8, 8, true));
+    auto* line = row(12);
+    auto* texts = column(3);
+    texts->addWidget(paragraph(cost.item, itemFont, Theme::ink()));
+    if (auto* links = sources(cost.sources))
+        texts->addWidget(links);
+    line->addLayout(texts, 1);
+    if (cost.status) {
+        line->addWidget(onFirstLine(plainLabel(*cost.status, Theme::text(12), Theme::inkFaint()),
+            baselineOffset(itemFont, Theme::text(12))));
     }
-
-    auto* total = row(8);
-    total->addWidget(plainLabel(
-        L(QStringLiteral("Razem (wyceny, zaakceptowane, zapłacone)")), font(), Theme::inkSoft()));
-    total->addStretch();
-    total->addWidget(
-        plainLabel(Money::costTotal(s), Theme::text(17, Weight::semibold), Theme::ink()));
-    column_->addSpacing(10);
-    column_->addLayout(total);
+    auto* amount = plainLabel(Money::format(cost.amount, cost.currency), amountFont, Theme::ink());
+    amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    amount->setMinimumWidth(110);
+    line->addWidget(amount, 0, Qt::AlignTop);
+    return padded(line, 8, 8, true);
 }
 
-void ProjectStateContent::addOpenQuestions(QVBoxLayout* column_, const QStringList& questions) {
-    column_->addWidget(sub(L(QStringLiteral("Do ustalenia")), int(questions.size())));
+void ProjectStateContent::addOpenQuestions(const QStringList& questions) {
+    addHeading(L(QStringLiteral("Do ustalenia")), int(questions.size()));
+    for (const auto& question : questions) {
+        addBlock(qHashMulti(size_t(Part::question), question),
+            [this, question] { return questionBlock(question); });
+    }
+}
+
+QWidget* ProjectStateContent::questionBlock(const QString& question) {
     const auto textFont = Theme::text(15);
     // The dot sits on the baseline, then 3 points higher.
     const int dotTop = int(std::lround(QFontMetricsF(textFont).ascent())) - 6 - 3;
-    for (const auto& question : questions) {
-        auto* line = row(12);
-        line->addWidget(onFirstLine(new Dot(6, Theme::coral()), dotTop));
-        line->addWidget(paragraph(question, textFont, Theme::ink()), 1);
-        column_->addWidget(padded(line, 4, 4));
-    }
+    auto* line = row(12);
+    line->addWidget(onFirstLine(new Dot(6, Theme::coral()), dotTop));
+    line->addWidget(paragraph(question, textFont, Theme::ink()), 1);
+    return padded(line, 4, 4);
 }
 
-void ProjectStateContent::addPeople(
-    QVBoxLayout* column_, const QList<ProjectState::Person>& people) {
-    column_->addWidget(sub(L(QStringLiteral("Osoby"))));
+void ProjectStateContent::addPeople(const QList<ProjectState::Person>& people) {
+    addHeading(L(QStringLiteral("Osoby")));
+    size_t key = size_t(Part::people);
+    for (const auto& person : people)
+        key = qHashMulti(key, person.name, hashOf(person.role), hashOf(person.contact));
+    addBlock(key, [this, people] { return peopleBlock(people); });
+}
+
+QWidget* ProjectStateContent::peopleBlock(const QList<ProjectState::Person>& people) {
     auto* cards = new QWidget;
     auto* flow = new FlowRow(8, cards);
     for (const auto& person : people) {
@@ -339,18 +400,29 @@ void ProjectStateContent::addPeople(
         lines->addWidget(detail);
         flow->addWidget(card);
     }
-    column_->addWidget(cards);
+    return cards;
 }
 
-QWidget* ProjectStateContent::sub(const QString& title, std::optional<int> count) const {
-    auto* heading = row(8);
-    heading->setContentsMargins(0, 28, 0, 8);
-    heading->addWidget(
-        plainLabel(title.toUpper(), Theme::display(11, Weight::bold, 1.8), Theme::inkFaint()));
-    if (count)
-        heading->addWidget(plainLabel(QString::number(*count), Theme::text(12), Theme::inkFaint()));
-    heading->addStretch();
-    return widgetWith(heading);
+void ProjectStateContent::addDate(const QString& updatedAt) {
+    addBlock(qHashMulti(size_t(Part::date), updatedAt), [updatedAt] {
+        return spaced(plainLabel(L(QStringLiteral("Stan z {}"), {updatedAt}), Theme::text(12),
+                          Theme::inkFaint()),
+            16, 0);
+    });
+}
+
+void ProjectStateContent::addHeading(const QString& title, std::optional<int> count) {
+    addBlock(qHashMulti(size_t(Part::heading), title, count.value_or(-1)), [title, count] {
+        auto* heading = row(8);
+        heading->setContentsMargins(0, 28, 0, 8);
+        heading->addWidget(
+            plainLabel(title.toUpper(), Theme::display(11, Weight::bold, 1.8), Theme::inkFaint()));
+        if (count)
+            heading->addWidget(
+                plainLabel(QString::number(*count), Theme::text(12), Theme::inkFaint()));
+        heading->addStretch();
+        return widgetWith(heading);
+    });
 }
 
 QWidget* ProjectStateContent::sources(const std::optional<QList<ProjectState::Source>>& list) {

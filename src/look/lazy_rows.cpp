@@ -1,4 +1,4 @@
-#include "mainwindow/lazy_rows.h"
+#include "look/lazy_rows.h"
 
 #include <utility>
 
