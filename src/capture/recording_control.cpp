@@ -73,6 +73,8 @@ void AppState::beginRecording(const QString& projectId, const std::optional<QStr
         return;
     const auto folder = newItemDir(projectId, QDateTime::currentDateTime());
     if (const auto started = m_recorder->start(folder.dir); !started) {
+        // Nothing was recorded: no folder is left to hold a note that never came to be.
+        discardItemDir(folder);
         showError(L(QStringLiteral("Błąd nagrywania: {}"), {started.error().description()}));
         return;
     }
