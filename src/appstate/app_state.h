@@ -85,6 +85,9 @@ struct RecordingStatus {
     std::optional<QString> systemBackend;
     bool capturingSystemAudio = false;
     std::optional<RecordedItem> item; // the item being recorded
+    // Ids of stopped recordings whose "audio.m4a" is still being made; noteRecorded tells when
+    // each is complete.
+    QSet<QString> finishing;
 };
 
 // Work of the AI that the interface follows while it runs.

@@ -111,6 +111,8 @@ void AppState::stopNote() {
 
 void AppState::stopRecording(bool told) {
     const auto recorded = recording.item;
+    if (recorded)
+        recording.finishing.insert(recorded->folder.id);
     m_recorder->stop([this, recorded, told](double seconds) {
         if (recorded)
             finishRecorded(recorded->folder, seconds, told, recorded->meta);
@@ -127,6 +129,7 @@ void AppState::stopRecording(bool told) {
 
 void AppState::finishRecorded(const ItemFolder& folder, double seconds, bool told,
     const std::optional<SessionMeta>& started) {
+    recording.finishing.remove(folder.id);
     // Read-modify-write, so a rename made while recording survives; the record kept in memory
     // is written only when the file never came to be.
     auto meta = SessionMeta::load(folder.dir);
