@@ -85,6 +85,9 @@ struct RecordingStatus {
     std::optional<QString> systemBackend;
     bool capturingSystemAudio = false;
     std::optional<RecordedItem> item; // the item being recorded
+    // Ids of stopped recordings whose "audio.m4a" is still being made; noteRecorded tells when
+    // each is complete.
+    QSet<QString> finishing;
 };
 
 // Work of the AI that the interface follows while it runs.
@@ -299,6 +302,9 @@ public:
     // A new item folder (with its "screens" subfolder) for material of `projectId` made at
     // `date`; the id gets "-2", "-3", … while a folder of that name exists.
     ItemFolder newItemDir(const QString& projectId, const QDateTime& date) const;
+    // Takes back a folder of newItemDir that nothing was written into: its "screens" and
+    // itself, each only while empty.
+    void discardItemDir(const ItemFolder& folder) const;
 
     // --- Leftovers of an interrupted run (appstate/leftovers.cpp) ---
     // Called once at start. Off the GUI thread, removes this app's temporary files that a crash

@@ -1,6 +1,7 @@
 #include "appstate/app_state.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -32,13 +33,20 @@ QString readableBaseName(const QString& title) {
 }
 
 // A hard link to the recording, so that no audio is duplicated; a copy where the cache lies on
-// another volume. False when neither could be made.
-bool makeReadableCopy(const QString& source, const QString& path) {
-    if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
-            QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW)
+// another volume, given the version of the recording it was copied from, so that it is known
+// as current later. False when neither could be made.
+bool makeReadableCopy(const QString& source, const FileIO::Version& version, const QString& path) {
+    const auto target = QFile::encodeName(path);
+    if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, target.constData(),
+            AT_SYMLINK_FOLLOW)
         == 0)
         return true;
-    return FileIO::copyAtomically(source, path).has_value();
+    if (!FileIO::copyAtomically(source, path))
+        return false;
+    const timespec times[2] = {{0, UTIME_OMIT},
+        {time_t(version.modifiedNs / 1000000000), long(version.modifiedNs % 1000000000)}};
+    ::utimensat(AT_FDCWD, target.constData(), times, 0); // else copied afresh next time
+    return true;
 }
 
 // Copies made under an earlier title or date format: only the current one is kept.
@@ -79,9 +87,16 @@ std::optional<QString> AppState::exportableAudio(const SessionItem& target) cons
         return std::nullopt;
     const auto name = Graphemes::fitUtf8(readableBaseName(target.title()), room) + ending;
     const auto path = folder + u'/' + name;
-    if (QFileInfo::exists(path))
+    // The recording as it is now: one finished or replaced since the copy was made (a note
+    // finished once its disk had room again) is handed out afresh. Taken before any copying,
+    // so a copy of a recording changing meanwhile is never taken for current.
+    const auto version = FileIO::versionOf(*source);
+    if (!version)
+        return std::nullopt;
+    if (FileIO::versionOf(path) == version)
         return path;
-    const bool made = makeReadableCopy(*source, path);
+    QFile::remove(path);
+    const bool made = makeReadableCopy(*source, *version, path);
     removeOtherCopies(folder, name);
     if (!made)
         return std::nullopt;

@@ -19,3 +19,9 @@ ItemFolder AppState::newItemDir(const QString& projectId, const QDateTime& date)
     QDir().mkpath(dir + QStringLiteral("/screens"));
     return {id, dir};
 }
+
+void AppState::discardItemDir(const ItemFolder& folder) const {
+    const QDir dir(folder.dir);
+    dir.rmdir(QStringLiteral("screens"));
+    QDir().rmdir(folder.dir);
+}

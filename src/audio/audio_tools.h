@@ -64,7 +64,8 @@ public:
         bool fragmented = false;
     };
 
-    // Replaces any file at the path.
+    // Replaces any file at the path; one it made but could not write the header into (a full
+    // disk) is removed again.
     static std::expected<std::unique_ptr<Writer>, Error> create(
         const QString& path, const Format& format);
     ~Writer();

@@ -147,8 +147,12 @@ std::expected<std::unique_ptr<Writer>, Error> Writer::create(
     }
     const int header = avformat_write_header(d->format, &options);
     av_dict_free(&options);
-    if (header < 0)
+    if (header < 0) {
+        avio_closep(&d->format->pb);
+        d->ioOpen = false;
+        QFile::remove(path);
         return std::unexpected(Error::cannotCreate);
+    }
     return std::unique_ptr<Writer>(new Writer(std::move(d)));
 }
 

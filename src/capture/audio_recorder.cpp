@@ -4,10 +4,19 @@
 #include "library/localization.h"
 
 QString RecorderError::description() const {
-    const auto text = code == micDenied
-        ? L(QStringLiteral("Brak dostępu do mikrofonu. Podłącz lub włącz mikrofon w Ustawienia "
-                           "systemowe → Dźwięk → Wejście."))
-        : L(QStringLiteral("Nie udało się rozpocząć nagrywania."));
+    const auto text = [this] {
+        switch (code) {
+        case micDenied:
+            return L(QStringLiteral("Brak dostępu do mikrofonu. Podłącz lub włącz mikrofon w "
+                                    "Ustawienia systemowe → Dźwięk → Wejście."));
+        case diskFull:
+            return L(QStringLiteral("Na dysku zabrakło miejsca. Zwolnij miejsce na dysku i "
+                                    "spróbuj ponownie."));
+        case failedToStart:
+            break;
+        }
+        return L(QStringLiteral("Nie udało się rozpocząć nagrywania."));
+    }();
     return reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QStringLiteral(")");
 }
 

@@ -10,7 +10,7 @@ class SourceRecording;
 // Why a recording could not start: the case, and the sound server's or the file's own words
 // when there are any.
 struct RecorderError {
-    enum Code { micDenied, failedToStart };
+    enum Code { micDenied, failedToStart, diskFull };
     Code code = failedToStart;
     QString reason;
 

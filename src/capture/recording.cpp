@@ -32,6 +32,14 @@ void keepMicAsAudio(const QString& dir) {
         ::link(QFile::encodeName(mic).constData(), QFile::encodeName(audio).constData());
 }
 
+// Judged on the folder that holds the item's, which is there even when a full disk kept the
+// item's own from being made.
+bool hasRoomToStart(const QString& dir) {
+    QStorageInfo volume(QFileInfo(dir).absolutePath());
+    volume.refresh();
+    return !volume.isValid() || volume.bytesAvailable() >= kFinishMargin;
+}
+
 QString backendOf(const SystemTrackRecorder& recorder) {
     return recorder.fileName().endsWith(QLatin1String(".caf")) ? QStringLiteral("tap")
                                                                : QStringLiteral("sck");
@@ -102,8 +110,12 @@ Recording::~Recording() {
 std::expected<std::unique_ptr<Recording>, RecorderError> Recording::start(
     const Recorders& recorders, const QString& dir) {
     auto microphone = recorders.microphone();
-    if (auto started = microphone->start(inDir(dir, QStringLiteral("mic.m4a"))); !started)
+    if (auto started = microphone->start(inDir(dir, QStringLiteral("mic.m4a"))); !started) {
+        // The file's own words ("cannot create the audio file") would not name the disk.
+        if (started.error().code == RecorderError::failedToStart && !hasRoomToStart(dir))
+            return std::unexpected(RecorderError{RecorderError::diskFull, {}});
         return std::unexpected(started.error());
+    }
     return std::unique_ptr<Recording>(
         new Recording(dir, std::move(microphone), recorders.systemAudio));
 }

@@ -66,7 +66,8 @@ private:
 // system audio; at the end the note's "audio.m4a".
 class Recording {
 public:
-    // Starts the microphone; nothing else is started when it fails.
+    // Starts the microphone; nothing else is started when it fails. A failure on a disk with
+    // no room left says so.
     static std::expected<std::unique_ptr<Recording>, RecorderError> start(
         const Recorders& recorders, const QString& dir);
     ~Recording();

@@ -73,6 +73,8 @@ void AppState::beginRecording(const QString& projectId, const std::optional<QStr
         return;
     const auto folder = newItemDir(projectId, QDateTime::currentDateTime());
     if (const auto started = m_recorder->start(folder.dir); !started) {
+        // Nothing was recorded: no folder is left to hold a note that never came to be.
+        discardItemDir(folder);
         showError(L(QStringLiteral("Błąd nagrywania: {}"), {started.error().description()}));
         return;
     }
@@ -109,6 +111,8 @@ void AppState::stopNote() {
 
 void AppState::stopRecording(bool told) {
     const auto recorded = recording.item;
+    if (recorded)
+        recording.finishing.insert(recorded->folder.id);
     m_recorder->stop([this, recorded, told](double seconds) {
         if (recorded)
             finishRecorded(recorded->folder, seconds, told, recorded->meta);
@@ -125,6 +129,7 @@ void AppState::stopRecording(bool told) {
 
 void AppState::finishRecorded(const ItemFolder& folder, double seconds, bool told,
     const std::optional<SessionMeta>& started) {
+    recording.finishing.remove(folder.id);
     // Read-modify-write, so a rename made while recording survives; the record kept in memory
     // is written only when the file never came to be.
     auto meta = SessionMeta::load(folder.dir);

@@ -6,15 +6,18 @@
 #include <QFuture>
 #include <QtConcurrent>
 
+#include "library/file_io.h"
 #include "library/when_finished.h"
 
 namespace {
 
 // Off the GUI thread: the file's waveform, stored for its next page here, since a synced write
-// waits for the disk.
-QList<float> computeWaveform(const QString& audioPath, const QString& cachePath) {
+// waits for the disk. Not stored when the file was replaced meanwhile: the cache would pass for
+// the new one's.
+QList<float> computeWaveform(const QString& audioPath, const QString& cachePath,
+    const std::optional<FileIO::Version>& version) {
     auto samples = Waveform::compute(audioPath, AudioPlayerModel::bars);
-    if (!samples.isEmpty())
+    if (!samples.isEmpty() && FileIO::versionOf(audioPath) == version)
         Waveform::writeCache(cachePath, samples);
     return samples;
 }
@@ -33,11 +36,21 @@ double AudioPlayerModel::progress() const {
 }
 
 void AudioPlayerModel::load(const QString& audioPath, const QString& cachePath) {
-    if (m_loadedPath == audioPath)
+    const auto version = FileIO::versionOf(audioPath);
+    if (m_loadedPath == audioPath && m_loadedVersion == version)
         return;
     m_loadedPath = audioPath;
+    m_loadedVersion = version;
     const auto generation = ++m_generation;
 
+    // A file replaced since it was opened starts over with the new one.
+    m_player.reset();
+    setPlaying(false);
+    setTime(0);
+    if (m_duration != 0) {
+        m_duration = 0;
+        emit durationChanged();
+    }
     m_player = m_backends(audioPath);
     m_observer = connect(m_player.get(), &PlaybackBackend::ticked, this, &AudioPlayerModel::tick);
     connect(m_player.get(), &PlaybackBackend::durationKnown, this, [this](double seconds) {
@@ -50,12 +63,20 @@ void AudioPlayerModel::load(const QString& audioPath, const QString& cachePath) 
     // so the button never offers pause while nothing plays.
     connect(m_player.get(), &PlaybackBackend::halted, this, [this] { setPlaying(false); });
 
-    if (auto cached = Waveform::readCache(cachePath, bars)) {
+    // A cache older than the file was taken from an earlier recording in its place.
+    const auto cacheVersion = FileIO::versionOf(cachePath);
+    const bool cacheCurrent
+        = cacheVersion && (!version || cacheVersion->modifiedNs >= version->modifiedNs);
+    if (auto cached = cacheCurrent ? Waveform::readCache(cachePath, bars) : std::nullopt) {
         m_samples = std::move(*cached);
         emit samplesChanged();
         return;
     }
-    whenFinished(QtConcurrent::run(computeWaveform, audioPath, cachePath), this,
+    if (!m_samples.isEmpty()) {
+        m_samples.clear();
+        emit samplesChanged();
+    }
+    whenFinished(QtConcurrent::run(computeWaveform, audioPath, cachePath, version), this,
         [this, generation](const QList<float>& samples) {
             if (generation != m_generation)
                 return; // a later load has taken over

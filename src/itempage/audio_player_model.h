@@ -10,6 +10,7 @@
 
 #include "itempage/playback_backend.h"
 #include "itempage/waveform.h"
+#include "library/file_io.h"
 
 // The player of one item's audio: whether it plays, where it is, how long the recording is,
 // and its waveform. It knows nothing of items: it is given the audio file and the waveform
@@ -32,8 +33,9 @@ public:
     std::optional<QString> loadedPath() const { return m_loadedPath; }
 
     // Prepares playback of the file and its waveform: from the cache when it holds a whole
-    // waveform, else computed in the background and cached. Loading the file already loaded
-    // does nothing; a newer load makes the results of an older one count for nothing.
+    // waveform and is not older than the file, else computed in the background and cached.
+    // Loading the file already loaded does nothing unless it was written or replaced since; a
+    // newer load makes the results of an older one count for nothing.
     void load(const QString& audioPath, const QString& cachePath);
     // Pause when playing; otherwise play, from the start when at the end.
     void toggle();
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<PlaybackBackend> m_player;
     QMetaObject::Connection m_observer;
     std::optional<QString> m_loadedPath;
+    std::optional<FileIO::Version> m_loadedVersion;
     quint64 m_generation = 0; // of the latest load
     QList<float> m_samples;
     bool m_playing = false;

@@ -135,6 +135,10 @@ ItemPage::ItemPage(
             refresh();
     });
     connect(&m_state, &AppState::editingChanged, this, &ItemPage::takeNoteRequest);
+    connect(&m_state, &AppState::noteRecorded, this, [this](const ItemFolder& folder) {
+        if (m_item && folder.id == m_itemId && ItemPageValues::hasAudio(*m_item))
+            loadAudio();
+    });
     // Leaving the title hands on what was typed there; reloads meanwhile kept the user's text.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (!m_title || !m_title->isAncestorOf(old) || m_title->isAncestorOf(now))
@@ -283,10 +287,19 @@ QWidget* ItemPage::headerRest() {
     return block;
 }
 
-QWidget* ItemPage::playerBlock() {
+void ItemPage::loadAudio() {
     const auto& item = *m_item;
+    // A recording just stopped is opened once its file is complete (noteRecorded): opened
+    // while being written it would play nothing.
+    if (m_state.recording.finishing.contains(item.id))
+        return;
     if (const auto audio = Paths::resolveInItem(item.dir, item.meta.audioFile))
         m_audio->load(*audio, QDir(item.dir).filePath(QStringLiteral("waveform.json")));
+}
+
+QWidget* ItemPage::playerBlock() {
+    const auto& item = *m_item;
+    loadAudio();
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 22, 0, 8);

@@ -62,6 +62,7 @@ private:
     void commitTitle(const QString& text);
     void showStoredTitle();
     QWidget* headerRest();
+    void loadAudio();
     QWidget* playerBlock();
     QWidget* transcriptBlock();
     QWidget* changesColumn();

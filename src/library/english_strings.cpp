@@ -262,6 +262,7 @@ constexpr Pair kPairs[] = {
     {"Nie udało się otworzyć Claude Code: {}", "Couldn't open Claude Code: {}"},
     {"Nie udało się przetłumaczyć transkrypcji.", "Couldn't translate the transcript."},
     {"Nie udało się rozpocząć nagrywania.", "Couldn't start recording."},
+    {"Na dysku zabrakło miejsca. Zwolnij miejsce na dysku i spróbuj ponownie.", "The disk is full. Free up disk space and try again."},
     {"Nie można otworzyć pliku audio.", "Couldn't open the audio file."},
     {"Plik nie zawiera dźwięku.", "The file has no audio."},
     {"Nieobsługiwany format audio.", "Unsupported audio format."},

@@ -222,4 +222,12 @@ WriteResult copyAtomically(const QString& source, const QString& destination, in
     });
 }
 
+std::optional<Version> versionOf(const QString& path) {
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return Version{
+        qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 } // namespace FileIO

@@ -54,4 +54,14 @@ WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mo
 // the destination's place, and an existing destination stays as it was when the copy fails.
 WriteResult copyAtomically(const QString& source, const QString& destination, int mode = 0644);
 
+// One version of a file: its size and the time it was last written, to the nanosecond. A file
+// written since, or another file put in its place, has another version.
+struct Version {
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const Version&) const = default;
+};
+// The version of the regular file at `path` (a link is followed); nullopt when there is none.
+std::optional<Version> versionOf(const QString& path);
+
 } // namespace FileIO

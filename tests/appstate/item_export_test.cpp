@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,14 +77,21 @@ TEST_F(ItemExport, ReadableCopyIsAHardLinkUnderAPrivateCacheFolder) {
         QStringLiteral("Plan 2025-26 - budżet – 3 Mar 2025.m4a"));
 }
 
-TEST_F(ItemExport, ACopyIsReusedAndANewNameReplacesIt) {
+TEST_F(ItemExport, TheCopyIsAlwaysTheRecordingAsItIsNowAndANewNameReplacesIt) {
     const auto copies
         = [] { return QDir(exportFolder() + QStringLiteral("/rec")).entryList(QDir::Files); };
     const InterfaceLanguage polish("pl");
+    const auto audio = item("rec").dir + QStringLiteral("/audio.m4a");
     const auto first = *state->exportableAudio(item("rec"));
-    ASSERT_TRUE(FileIO::writeAtomically(item("rec").dir + QStringLiteral("/audio.m4a"), "new"));
     EXPECT_EQ(state->exportableAudio(item("rec")), first);
-    EXPECT_EQ(FileIO::readBytes(first), kAudio) << "an existing copy is used as it is";
+    EXPECT_EQ(inode(first), inode(audio)) << "an unchanged recording keeps its copy";
+
+    // Finished again under the same name, as a note stopped by a full disk is once it has room.
+    ASSERT_TRUE(FileIO::writeAtomically(audio, "the mix with system sound"));
+    EXPECT_EQ(state->exportableAudio(item("rec")), first);
+    EXPECT_EQ(FileIO::readBytes(first), QByteArray("the mix with system sound"));
+    EXPECT_EQ(inode(first), inode(audio));
+    EXPECT_EQ(copies().size(), 1);
 
     state->setTitle(QStringLiteral("Nowa nazwa"), item("rec"));
     ASSERT_TRUE(state->exportableAudio(item("rec")));
@@ -91,6 +100,30 @@ TEST_F(ItemExport, ACopyIsReusedAndANewNameReplacesIt) {
     const InterfaceLanguage english("en");
     ASSERT_TRUE(state->exportableAudio(item("rec")));
     EXPECT_EQ(copies(), QStringList{QStringLiteral("Nowa nazwa – 3 Mar 2025.m4a")});
+}
+
+// The cache on another volume than the library, a tmpfs (mounting needs root; elsewhere the test
+// is skipped): a copy stands in for the link, made again only when the recording changed.
+TEST_F(ItemExport, ACopyOnAnotherVolumeIsMadeAgainOnlyWhenTheRecordingChanged) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    QDir().mkpath(exportFolder());
+    const auto mountPoint = QFile::encodeName(exportFolder());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        mountPoint.constData(), [](const char* path) { ::umount2(path, MNT_DETACH); });
+
+    const auto copy = *state->exportableAudio(item("rec"));
+    EXPECT_EQ(FileIO::readBytes(copy), kAudio);
+    const auto made = inode(copy);
+    EXPECT_EQ(state->exportableAudio(item("rec")), copy);
+    EXPECT_EQ(inode(copy), made) << "an unchanged recording is not copied again";
+
+    ASSERT_TRUE(FileIO::writeAtomically(
+        item("rec").dir + QStringLiteral("/audio.m4a"), "the mix with system sound"));
+    EXPECT_EQ(state->exportableAudio(item("rec")), copy);
+    EXPECT_EQ(FileIO::readBytes(copy), QByteArray("the mix with system sound"));
 }
 
 TEST_F(ItemExport, NamesAreOneSafeComponentThatFitsAFileName) {

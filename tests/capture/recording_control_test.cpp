@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -11,6 +14,7 @@
 #include "capture/recording_controller.h"
 #include "capture/sounds.h"
 #include "fake_recorders.h"
+#include "library/file_io.h"
 #include "library/localization.h"
 #include "library/paths.h"
 #include "support/library_fixture.h"
@@ -134,12 +138,47 @@ TEST(RecordingControl, RefusedOrFailingMicrophoneStartsNothing) {
         EXPECT_FALSE(fixture.state.recording.isRecording);
         EXPECT_FALSE(fixture.state.recording.item.has_value());
         ASSERT_EQ(fixture.errors.size(), 1);
-        EXPECT_TRUE(fixture.errors[0][0].toString().startsWith(
-            L(QStringLiteral("Błąd nagrywania: {}"), {QString()})));
-        ASSERT_EQ(itemFolders().size(), 1) << "the folder stays, without session.json";
-        EXPECT_FALSE(QFile::exists(Paths::sessions() + u'/' + itemFolders()[0] + "/session.json"));
+        EXPECT_EQ(fixture.errors[0][0].toString(),
+            L(QStringLiteral("Błąd nagrywania: {}"),
+                {L(QStringLiteral("Nie udało się rozpocząć nagrywania."))}));
+        EXPECT_TRUE(itemFolders().isEmpty()) << "the folder made for it is taken back";
         EXPECT_TRUE(fixture.sounds.isEmpty());
     }
+}
+
+// A real full disk: a small tmpfs over the library, filled to the last byte. Mounting needs root
+// (CI runs as root); elsewhere the test is skipped. The microphone's file cannot even be begun.
+TEST(RecordingControl, AStartOnAFullDiskSaysSoAndLeavesNothingBehind) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const auto root = QFile::encodeName(Paths::root());
+    QDir().mkpath(Paths::root());
+    if (::mount("tmpfs", root.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::unique_ptr<const char, void (*)(const char*)> unmount(
+        root.constData(), [](const char* path) { ::umount2(path, MNT_DETACH); });
+    QDir().mkpath(Paths::sessions());
+    const auto others = TestHome::writeFile(
+        QStringLiteral("Vessamoor/sessions/my-folder/.notes.backup"), "the user's");
+
+    AppState state;
+    state.recordingController().recorders.micAccess = [] { return true; };
+    QSignalSpy errors(&state, &AppState::errorShown);
+    QFile filler(Paths::root() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) { }
+    filler.close();
+
+    state.startNote(false);
+    EXPECT_FALSE(state.recording.isRecording);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0][0].toString(),
+        L(QStringLiteral("Błąd nagrywania: {}"),
+            {L(QStringLiteral(
+                "Na dysku zabrakło miejsca. Zwolnij miejsce na dysku i spróbuj ponownie."))}));
+    EXPECT_EQ(itemFolders(), QStringList{QStringLiteral("my-folder")});
+    EXPECT_EQ(bytes(others), QByteArray("the user's"));
 }
 
 TEST(RecordingControl, StopWhenIdleOnlyPlaysTheSound) {
@@ -364,6 +403,19 @@ TEST(RecordingControl, MeterFollowsTheLouderSourceEveryTenthOfASecond) {
     ASSERT_TRUE(fixture.waitForFinish(2));
     EXPECT_FALSE(QFile::exists(dir + "/system.caf"));
     EXPECT_EQ(bytes(dir + "/audio.m4a"), bytes(dir + "/mic.m4a"));
+}
+
+TEST(RecordingControl, AFolderTakenBackKeepsWhateverWasPutIntoIt) {
+    AppState state;
+    const auto empty = state.newItemDir(QStringLiteral("p"), QDateTime::currentDateTime());
+    state.discardItemDir(empty);
+    EXPECT_FALSE(QFileInfo::exists(empty.dir));
+
+    const auto used = state.newItemDir(QStringLiteral("p"), QDateTime::currentDateTime());
+    const auto shot = used.dir + QStringLiteral("/screens/shot.png");
+    ASSERT_TRUE(FileIO::writeAtomically(shot, "png"));
+    state.discardItemDir(used);
+    EXPECT_EQ(bytes(shot), QByteArray("png"));
 }
 
 TEST(RecordingControl, ItemFolderStaysOneLevelBelowTheSessions) {

@@ -135,6 +135,37 @@ TEST(AudioPlayerModel, LoadingTheSameFileAgainDoesNothing) {
     EXPECT_EQ(loaded.players.lastPath, dir.filePath("other.m4a"));
 }
 
+// A recording finished again under the same name (a note completed once its disk had room): the
+// next load opens the new file from its start, and its waveform is not the earlier file's cache.
+TEST(AudioPlayerModel, AFileReplacedSinceItWasLoadedIsOpenedAfresh) {
+    const auto dir = QDir::home();
+    const auto audio = dir.filePath("audio.m4a");
+    const auto cache = dir.filePath("waveform.json");
+    AudioTestSupport::writeSignal(
+        audio, AudioTools::aacFormat(), 2.0, AudioTestSupport::sine(0.5, 440));
+    FakePlaybacks players;
+    AudioPlayerModel model(players.factory());
+    QSignalSpy samples(&model, &AudioPlayerModel::samplesChanged);
+    model.load(audio, cache);
+    ASSERT_TRUE(samples.wait(20000));
+    const auto before = model.samples();
+    emit players.last->durationKnown(2.0);
+    model.seek(1.5, true);
+
+    // Loud only in its second half.
+    AudioTestSupport::writeSignal(audio, AudioTools::aacFormat(), 3.0,
+        [](int, double t) { return float((t < 1.5 ? 0.01 : 0.6) * std::sin(2 * M_PI * 440 * t)); });
+    model.load(audio, cache);
+    EXPECT_EQ(players.made, 2);
+    EXPECT_FALSE(model.playing());
+    EXPECT_EQ(model.time(), 0);
+    EXPECT_EQ(model.duration(), 0) << "until the new file tells its own";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.samples().size() == 72; }, 20000));
+    EXPECT_NE(model.samples(), before);
+    EXPECT_LT(model.samples().front(), 0.2f);
+    EXPECT_EQ(Waveform::readCache(cache), model.samples()) << "the cache follows the new file";
+}
+
 // A recording as the recorder writes it (AAC in .m4a): the first open computes and caches the
 // waveform, the second reads the cache.
 TEST(AudioPlayerModel, WaveformOfARecordingIsComputedOnceAndCached) {
