@@ -195,12 +195,15 @@ void LazyRows::place() {
     const auto [from, to] = reach();
     const int estimate = estimatedHeight();
     const auto* focused = QApplication::focusWidget();
+    // In a page that does not show yet nothing has its place: rows made now would be those of
+    // the page's top, dropped again once the page is laid out.
+    const bool placed = !m_page || m_page->isVisible();
     int top = 0;
     for (int index = 0; index < m_rows.size(); ++index) {
         auto& row = m_rows[index];
         const int guess = row.height >= 0 ? row.height : estimate;
         const bool inReach = top < to && top + guess > from;
-        if (inReach && !row.widget) {
+        if (inReach && !row.widget && placed) {
             row.widget = m_makeRow(index);
             row.widget->setParent(this);
             m_chainQueued = true;

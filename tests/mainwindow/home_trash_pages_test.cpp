@@ -48,8 +48,14 @@ GhostButton* button(QWidget& page, const QString& title) {
 }
 
 // Each entry row as "icon | name | detail", top to bottom.
+// The entries the page shows; a page not shown yet is shown at a window's size first, as its
+// rows are made once it shows.
 QStringList rows(TrashPage& page) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!page.isVisible()) {
+        page.resize(1100, 700);
+        page.show();
+    }
+    settleEvents();
     QStringList shown;
     for (auto* row : page.findChildren<QWidget*>(QStringLiteral("trashEntry"))) {
         const auto labels = row->findChildren<QLabel*>();

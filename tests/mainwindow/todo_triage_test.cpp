@@ -28,6 +28,7 @@
 #include "mainwindow/source_chip.h"
 #include "mainwindow/todo_list.h"
 #include "mainwindow/triage_list.h"
+#include "projectstate/state_store.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
@@ -291,9 +292,36 @@ TEST_F(TodoTriageTest, ProjectPageListsItsToDosBeforeTheGroupsOnlyWhenThereAreSo
     ContainerPage without(state, Nav::project(ogrod));
     EXPECT_EQ(titlesOf(without), (QStringList{"Stan tematu:", "Materiały:0"}));
 
+    // The rows are made once the page shows.
+    withTodos.resize(1100, 1000);
+    withTodos.show();
+    settleEvents();
     tickOf(withTodos.todoList()->rows().first())->click();
     settle();
     EXPECT_EQ(titlesOf(withTodos), (QStringList{"Stan tematu:", "Materiały:1"}));
+}
+
+TEST_F(TodoTriageTest, ATopicPageMakesToDoRowsOnlyOnceShownAndWhereTheyAreSeen) {
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    // The topic's state runs far below the first screen; the to-dos come after it.
+    ProjectState state;
+    QList<ProjectState::Decision> decisions;
+    for (int i = 0; i < 200; ++i)
+        decisions.append({QString("d%1").arg(i), QString("Decyzja %1.").arg(i), std::nullopt,
+            std::nullopt, std::nullopt});
+    state.decisions = decisions;
+    StateStore::save(state, *StateStore::stateURL(kDom));
+    AppState app;
+    ContainerPage page(app, Nav::project(kDom));
+    auto& todos = *page.todoList();
+    ASSERT_EQ(todos.count(), 1);
+    EXPECT_TRUE(todos.rows().isEmpty()) << "nothing has its place before the page shows";
+
+    page.resize(1100, 800);
+    page.show();
+    settleEvents();
+    EXPECT_TRUE(todos.rows().isEmpty()) << "far below the visible part";
+    EXPECT_EVENTUALLY((page.scroll()->ensureWidgetVisible(&todos), todos.rows().size() == 1), 5000);
 }
 
 // The span, in the page's viewport, from the top of the first row made to the bottom of the

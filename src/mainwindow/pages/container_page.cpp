@@ -98,7 +98,7 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
     m_scroll->addContent(top);
     m_scroll->addContent(waitingBanner());
     if (m_scope.kind != Nav::Kind::inbox)
-        m_scroll->addContent(todoSection());
+        addTodoSection();
     m_scroll->addContent(groupsSection());
     m_scroll->addContent(materialSection());
 
@@ -269,14 +269,16 @@ QWidget* ContainerPage::waitingBanner() {
     return m_banner;
 }
 
-QWidget* ContainerPage::todoSection() {
+void ContainerPage::addTodoSection() {
     auto* section = new QWidget;
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* title = new SectionTitle(L(QStringLiteral("Do zrobienia")));
     column->addWidget(title);
-    m_todos = new TodoList(m_state, m_scope, false);
+    // Made in its page: its rows wait for the page to be laid out, below a topic's state.
+    m_scroll->addContent(section);
+    m_todos = new TodoList(m_state, m_scope, false, section);
     column->addWidget(m_todos);
     const auto follow = [section, title](int count) {
         title->setCount(count);
@@ -284,7 +286,6 @@ QWidget* ContainerPage::todoSection() {
     };
     connect(m_todos, &TodoList::countChanged, section, follow);
     follow(m_todos->count());
-    return section;
 }
 
 QWidget* ContainerPage::groupsSection() {

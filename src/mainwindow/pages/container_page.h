@@ -58,7 +58,7 @@ private:
     void addHeader(QVBoxLayout* column);
     void addTools(QVBoxLayout* column);
     QWidget* waitingBanner();
-    QWidget* todoSection();
+    void addTodoSection();
     QWidget* groupsSection();
     QWidget* materialSection();
 
