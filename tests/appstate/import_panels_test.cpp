@@ -70,7 +70,8 @@ TEST(ImportPanels, RepositoryPanelOpensAtHomeThenBesideTheFolderLastChosen) {
             return;
         folders.append(panel->directory().absolutePath());
         if (take) {
-            panel->selectFile(repo);
+            // A folder panel chooses the folder it shows.
+            panel->setDirectory(repo);
             QMetaObject::invokeMethod(panel, "accept");
         } else {
             panel->reject();

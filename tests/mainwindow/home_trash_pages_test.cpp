@@ -151,8 +151,8 @@ TEST_F(Pages, TrashListsEntriesNewestFirstWithKindAndCount) {
     page.show();
     settleEvents();
     EXPECT_EQ(rows(page),
-        (QStringList{"folder | Umowy | Grupa · 3 materiałów · usunięto " + dates.format(later),
-            "doc | Notatka z rana | Notatka · 1 materiałów · usunięto " + dates.format(earlier),
+        (QStringList{"folder | Umowy | Grupa · 3 materiały · usunięto " + dates.format(later),
+            "doc | Notatka z rana | Notatka · 1 materiał · usunięto " + dates.format(earlier),
             "folder | Stary temat | Temat · 0 materiałów · usunięto " + dates.format(earlier)}))
         << "the later deletion first; equal moments keep their stored order";
     EXPECT_TRUE(button(page, QStringLiteral("Opróżnij kosz")));

@@ -116,6 +116,8 @@ TEST_F(OneLineTitles, NamesWithControlCharactersShowOnOneLineWherePlacesAreChose
     ASSERT_TRUE(card.pickerPopup());
     QStringList rows;
     for (auto* label : card.pickerPopup()->findChildren<OneLineLabel*>()) {
+        if (!label->isVisible())
+            continue; // a list replaced, not yet deleted
         EXPECT_FALSE(breaksALine(label->shownText())) << label->shownText().toStdString();
         EXPECT_LE(label->height(), QFontMetrics(label->font()).height() + 1)
             << label->shownText().toStdString();

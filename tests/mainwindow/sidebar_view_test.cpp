@@ -357,11 +357,11 @@ TEST_F(Sidebar, AtTheNarrowestWidthTheRecordCaptionFitsWhole) {
         ASSERT_TRUE(state->recording.isRecording);
         narrow.resize(200, 700);
         const auto recording = Snapshot::grab(&narrow);
-        const auto shown = button.shownTexts();
-        EXPECT_TRUE(shown.caption == button.caption() || shown.caption == L("Zakończ"))
-            << language << ": " << shown.caption.toStdString();
-        EXPECT_FALSE(shown.caption.contains(u'…')) << language;
-        EXPECT_EQ(shown.trailing, button.trailingText()) << language;
+        const auto texts = button.shownTexts();
+        EXPECT_TRUE(texts.caption == button.caption() || texts.caption == L("Zakończ"))
+            << language << ": " << texts.caption.toStdString();
+        EXPECT_FALSE(texts.caption.contains(u'…')) << language;
+        EXPECT_EQ(texts.trailing, button.trailingText()) << language;
         sheet.add(QStringLiteral("narrowest, recording (%1)").arg(language), recording);
         state->stopNote();
     }

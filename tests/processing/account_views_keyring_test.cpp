@@ -84,7 +84,8 @@ TEST_F(AccountViewsOverAccount, SignInScreenWithoutABrowserShowsTheAddressToCopy
     EXPECT_EQ(view->addressField()->text(), address);
     // The field shows the address from its start, where the page's host is.
     EXPECT_EQ(view->addressField()->cursorPosition(), 0);
-    EXPECT_TRUE(view->addressField()->cursorRect().left() < view->addressField()->width() / 2);
+    EXPECT_LT(view->addressField()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+        view->addressField()->width() / 2);
     EXPECT_TRUE(view->cancelButton()->isVisible()) << "the sign-in waits for the page's answer";
     Snapshot::save(Snapshot::grab(view.get()), QStringLiteral("login_no_browser"));
 

@@ -239,7 +239,7 @@ TEST_F(StateSectionTest, EmptyPromptCountsOnlyFinishedItemsOfTheProject) {
         writeDoneItem(QString::fromLatin1(id), kDom, at(10));
     state.reloadSessions();
     EXPECT_EQ(section.analysedCount(), 3);
-    EXPECT_TRUE(section.emptyPromptText().startsWith("Masz 3 przeanalizowanych materiałów."));
+    EXPECT_TRUE(section.emptyPromptText().startsWith("Masz 3 przeanalizowane materiały."));
     EXPECT_TRUE(shown(section, section.buildButton()));
     EXPECT_EQ(section.buildButton()->title(), "Zbuduj stan tematu");
 }

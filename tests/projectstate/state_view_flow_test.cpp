@@ -56,7 +56,7 @@ TEST(StateViewFlow, BuildShowsRunningThenTheProposalAndAcceptingShowsTheNewState
     section.show();
     Snapshot::Sheet sheet;
     sheet.add("before", Snapshot::grabAt(&section, 900));
-    ASSERT_TRUE(section.emptyPromptText().startsWith("Masz 2 przeanalizowanych"));
+    ASSERT_TRUE(section.emptyPromptText().startsWith("Masz 2 przeanalizowane materiały."));
 
     auto* build = buttonTitled(&section, QStringLiteral("Zbuduj stan tematu"));
     ASSERT_NE(build, nullptr);
