@@ -46,12 +46,12 @@ protected:
 TEST_F(Statistics, PagesCountItemsRecordedTimeAndTheLatestStart) {
     const InterfaceLanguage polish("pl");
     EXPECT_EQ(state->stats(Nav::project("p")),
-        QStringLiteral("3 materiałów · nagrania 1 h 30 min · ostatnio ") + date(kNewest));
+        QStringLiteral("3 materiały · nagrania 1 h 30 min · ostatnio ") + date(kNewest));
     EXPECT_EQ(state->stats(Nav::group("g")),
-        QStringLiteral("1 materiałów · nagrania 50 min · ostatnio ") + date(kOldest));
+        QStringLiteral("1 materiał · nagrania 50 min · ostatnio ") + date(kOldest));
     EXPECT_EQ(state->stats(Nav::group("empty")), QStringLiteral("0 materiałów"));
     EXPECT_EQ(state->stats(Nav::project("q")),
-        QStringLiteral("1 materiałów · ostatnio ") + date(kNewest));
+        QStringLiteral("1 materiał · ostatnio ") + date(kNewest));
     EXPECT_EQ(state->stats(Nav::trash()), QStringLiteral("0 materiałów"));
     EXPECT_EQ(state->stats(Nav::item("gone")), QStringLiteral("0 materiałów"))
         << "a trashed item's page falls back to the scope text";
@@ -80,7 +80,8 @@ TEST(StatisticsTime, HoursAndMinutesOfTheRecordedTime) {
                 QStringLiteral("i%1").arg(i), "p", std::nullopt, kOldest, lasting(c.durations[i]));
         AppState state;
         EXPECT_EQ(state.stats(Nav::project("p")),
-            QStringLiteral("%1 materiałów").arg(c.durations.size()) + QString::fromUtf8(c.part)
+            (c.durations.size() == 1 ? QStringLiteral("1 materiał") : QStringLiteral("2 materiały"))
+                + QString::fromUtf8(c.part)
                 + QStringLiteral(" · ostatnio ") + date(kOldest))
             << c.part;
     }

@@ -179,7 +179,7 @@ TEST_F(FigmaSync, ASecondFetchRefreshesInPlaceAndKeepsWhatTheUserChanged) {
     figma.imageColor = Qt::blue;
     sync();
 
-    EXPECT_EQ(message(), QStringLiteral("Pobrano 3 ekranów z 1 pliku."));
+    EXPECT_EQ(message(), QStringLiteral("Pobrano 3 ekrany z 1 pliku."));
     EXPECT_EQ(state->sessions.size(), 4);
     const auto refreshed = *metaOf(QStringLiteral("figma-AbCdEfGh-1-1"));
     EXPECT_EQ(refreshed.title, QStringLiteral("Nowa nazwa"));
@@ -215,10 +215,10 @@ TEST_F(FigmaSync, ProgressIsPublishedStepByStepAndASecondStartIsIgnored) {
 
     EXPECT_EQ(seen,
         (QStringList{QStringLiteral("[w toku] "),
-            QStringLiteral("[w toku] „Aplikacja”: renderuję 2 ekranów…"),
+            QStringLiteral("[w toku] „Aplikacja”: renderuję 2 ekrany…"),
             QStringLiteral("[w toku] „Aplikacja”: pobrano 1 / 2…"),
             QStringLiteral("[w toku] „Aplikacja”: pobrano 2 / 2…"),
-            QStringLiteral("Pobrano 2 ekranów z 1 pliku.")}));
+            QStringLiteral("Pobrano 2 ekrany z 1 pliku.")}));
     EXPECT_EQ(figma.server.requests(QStringLiteral("/v1/files/") + kKey).size(), 1);
 }
 
@@ -231,7 +231,7 @@ TEST_F(FigmaSync, AFailingFileIsListedAfterTheCountAndAMissingTokenStopsTheFetch
         {QStringLiteral("GONE"), QStringLiteral("Zgubiony")}});
     sync();
     EXPECT_EQ(message(),
-        QStringLiteral("Pobrano 2 ekranów z 2 plików. Błędy: Zgubiony: Figma API: 404 Not found"));
+        QStringLiteral("Pobrano 2 ekrany z 2 plików. Błędy: Zgubiony: Figma API: 404 Not found"));
 
     Keychain::remove(FigmaAPI::tokenAccount);
     const auto requests = figma.server.requests().size();
@@ -264,7 +264,7 @@ TEST_F(FigmaSync, FramesThatCannotBeFetchedOrFiledSafelyAreSkippedUncounted) {
     pin({{kKey, QStringLiteral("Aplikacja")}});
     sync();
 
-    EXPECT_EQ(message(), QStringLiteral("Pobrano 1 ekranów z 1 pliku."));
+    EXPECT_EQ(message(), QStringLiteral("Pobrano 1 ekran z 1 pliku."));
     EXPECT_EQ(folders(), QStringList{QStringLiteral("figma-AbCdEfGh-1-1")});
     EXPECT_FALSE(QFileInfo::exists(TestHome::path() + QStringLiteral("/Vessamoor/poza")));
     EXPECT_TRUE(groupNamed(QStringLiteral("Figma · Aplikacja")).has_value());
@@ -296,7 +296,7 @@ TEST_F(FigmaSync, KeysSharingTheirStartNeverShareAFolderAndTrashedFramesStayTras
     state->trashItem(*state->item(QStringLiteral("figma-AbCdEfGh-1-2")));
     figma.imageColor = Qt::blue;
     sync();
-    EXPECT_EQ(message(), QStringLiteral("Pobrano 3 ekranów z 2 plików."));
+    EXPECT_EQ(message(), QStringLiteral("Pobrano 3 ekrany z 2 plików."));
     EXPECT_EQ(state->sessions.size(), 3);
     EXPECT_EQ(metaOf(QStringLiteral("figma-AbCdEfGh-1-2"))->trashed, true);
     EXPECT_EQ(imageOf(QStringLiteral("figma-AbCdEfGh-1-2")), FigmaStandIn::png(Qt::red));

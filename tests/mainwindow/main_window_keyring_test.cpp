@@ -270,7 +270,8 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetFitsItsEditorWhereTheWindowHasRoom)
     };
     Snapshot::Sheet pictures;
     for (const char* language : {"pl", "en"}) {
-        const InterfaceLanguage shown(language);
+        state->updateConfig(
+            [&](AppConfig& config) { config.uiLanguage = QString::fromLatin1(language); });
         for (const auto size : {MainWindow::defaultWindowSize, MainWindow::minimumWindowSize}) {
             window->resize(size);
             for (const auto mode : {AIMode::claude, AIMode::off}) {
@@ -285,6 +286,7 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetFitsItsEditorWhereTheWindowHasRoom)
             }
         }
     }
+    state->updateConfig([](AppConfig& config) { config.uiLanguage.reset(); });
     // A window too low for it keeps the sheet inside and scrolls the editor.
     QWidget low;
     low.resize(600, 300);
