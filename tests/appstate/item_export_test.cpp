@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +14,7 @@
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/notification_server.h"
+#include "support/small_disk.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -102,17 +101,12 @@ TEST_F(ItemExport, TheCopyIsAlwaysTheRecordingAsItIsNowAndANewNameReplacesIt) {
     EXPECT_EQ(copies(), QStringList{QStringLiteral("Nowa nazwa – 3 Mar 2025.m4a")});
 }
 
-// The cache on another volume than the library, a tmpfs (mounting needs root; elsewhere the test
-// is skipped): a copy stands in for the link, made again only when the recording changed.
+// The cache on another volume than the library: a copy stands in for the link, made again only
+// when the recording changed.
 TEST_F(ItemExport, ACopyOnAnotherVolumeIsMadeAgainOnlyWhenTheRecordingChanged) {
-    if (::geteuid() != 0)
+    const SmallDisk cache(exportFolder(), "1m");
+    if (!cache.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    QDir().mkpath(exportFolder());
-    const auto mountPoint = QFile::encodeName(exportFolder());
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    const std::unique_ptr<const char, void (*)(const char*)> unmount(
-        mountPoint.constData(), [](const char* path) { ::umount2(path, MNT_DETACH); });
 
     const auto copy = *state->exportableAudio(item("rec"));
     EXPECT_EQ(FileIO::readBytes(copy), kAudio);

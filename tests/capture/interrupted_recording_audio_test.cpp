@@ -3,7 +3,6 @@
 #include <csignal>
 #include <functional>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "library/paths.h"
 #include "processing/pipeline_runner.h"
 #include "support/audio_test_support.h"
+#include "support/small_disk.h"
 #include "support/test_home.h"
 
 namespace {
@@ -139,25 +139,16 @@ TEST(InterruptedRecordingAudio, ATrackThatCannotBeWrittenStopsTheRecordingAndKee
 // root (CI runs as root); elsewhere the test is skipped. The user hears of it once; the note
 // shows that it waits, keeps no empty track, and is finished and processed once room is made.
 TEST(InterruptedRecordingAudio, ANoteStoppedByAFullDiskIsFinishedOnceThereIsRoom) {
-    if (::geteuid() != 0)
+    const SmallDisk disk(Paths::root(), "8m");
+    if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    const auto root = QFile::encodeName(Paths::root());
-    QDir().mkpath(Paths::root());
-    if (::mount("tmpfs", root.constData(), "tmpfs", 0, "size=8m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    const std::unique_ptr<const char, void (*)(const char*)> unmount(
-        root.constData(), [](const char* path) { ::umount2(path, MNT_DETACH); });
 
     TestHome::writeFile(QStringLiteral("app/pipeline/process.sh"), "touch \"$1/processed\"\n");
     AppState state;
     state.resources().setPath(TestHome::path() + QStringLiteral("/app"));
     QSignalSpy told(&state, &AppState::errorShown);
-    QFile filler(Paths::root() + QStringLiteral("/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) { }
-    ASSERT_TRUE(filler.resize(filler.size() - 96 * 1024)); // room for the start only
-    filler.close();
+    const auto filler = disk.fill(96 * 1024); // room for the start only
+    ASSERT_FALSE(filler.isEmpty());
 
     state.startNote(false);
     ASSERT_TRUE(state.recording.isRecording);
@@ -178,7 +169,7 @@ TEST(InterruptedRecordingAudio, ANoteStoppedByAFullDiskIsFinishedOnceThereIsRoom
         EXPECT_GT(file.size(), 0) << "an empty file is left: " << qPrintable(file.fileName());
     EXPECT_FALSE(QFile::exists(folder.dir + QStringLiteral("/processed")));
 
-    ASSERT_TRUE(QFile::remove(filler.fileName()));
+    ASSERT_TRUE(QFile::remove(filler));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QFile::exists(folder.dir + QStringLiteral("/processed")); }, 30000))
         << "finished and processed once there is room";

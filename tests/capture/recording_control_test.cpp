@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -18,6 +15,7 @@
 #include "library/localization.h"
 #include "library/paths.h"
 #include "support/library_fixture.h"
+#include "support/small_disk.h"
 #include "support/test_home.h"
 
 using namespace FakeRecorders;
@@ -146,29 +144,18 @@ TEST(RecordingControl, RefusedOrFailingMicrophoneStartsNothing) {
     }
 }
 
-// A real full disk: a small tmpfs over the library, filled to the last byte. Mounting needs root
-// (CI runs as root); elsewhere the test is skipped. The microphone's file cannot even be begun.
+// A real full disk, filled to the last byte: the microphone's file cannot even be begun.
 TEST(RecordingControl, AStartOnAFullDiskSaysSoAndLeavesNothingBehind) {
-    if (::geteuid() != 0)
+    const SmallDisk disk(Paths::root(), "1m");
+    if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    const auto root = QFile::encodeName(Paths::root());
-    QDir().mkpath(Paths::root());
-    if (::mount("tmpfs", root.constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    const std::unique_ptr<const char, void (*)(const char*)> unmount(
-        root.constData(), [](const char* path) { ::umount2(path, MNT_DETACH); });
-    QDir().mkpath(Paths::sessions());
     const auto others = TestHome::writeFile(
         QStringLiteral("Vessamoor/sessions/my-folder/.notes.backup"), "the user's");
 
     AppState state;
     state.recordingController().recorders.micAccess = [] { return true; };
     QSignalSpy errors(&state, &AppState::errorShown);
-    QFile filler(Paths::root() + QStringLiteral("/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) { }
-    filler.close();
+    ASSERT_FALSE(disk.fill().isEmpty());
 
     state.startNote(false);
     EXPECT_FALSE(state.recording.isRecording);
