@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -16,39 +18,49 @@
 
 namespace {
 
+// Answers each panel as it shows: notes the folder it opens in, then, while `take` holds, lets
+// `choose` pick in it and accepts; else closes it.
+class PanelAnswers {
+public:
+    explicit PanelAnswers(std::function<void(QFileDialog&)> choose) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, choose = std::move(choose)] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!panel || !panel->isVisible())
+                return;
+            folders.append(panel->directory().absolutePath());
+            if (!take) {
+                panel->reject();
+                return;
+            }
+            // The panel leaves its name field alone while that field has the keyboard focus.
+            if (auto* focused = panel->focusWidget())
+                focused->clearFocus();
+            choose(*panel);
+            QMetaObject::invokeMethod(panel, "accept");
+        });
+        m_timer.start(20);
+    }
+
+    QStringList folders;
+    bool take = true;
+
+private:
+    QTimer m_timer;
+};
+
 TEST(ImportPanels, OpenAtHomeThenWhereFilesWereLastTaken) {
     LibraryFixture::writeConfig(LibraryFixture::configWith({}));
     const auto file = TestHome::writeFile(QStringLiteral("materials/notatka.txt"), "Treść");
     ASSERT_NE(QDir::currentPath(), TestHome::path()) << "the working folder is not the answer";
     AppState state;
 
-    // Notes the folder each panel opens in, then takes the file or closes the panel.
-    QStringList folders;
-    bool take = true;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!panel || !panel->isVisible())
-            return;
-        folders.append(panel->directory().absolutePath());
-        if (take) {
-            // The panel leaves its name field alone while that field has the keyboard focus.
-            if (auto* focused = panel->focusWidget())
-                focused->clearFocus();
-            panel->selectFile(file);
-            QMetaObject::invokeMethod(panel, "accept");
-        } else {
-            panel->reject();
-        }
-    });
-    answer.start(20);
+    PanelAnswers answers([&](QFileDialog& panel) { panel.selectFile(file); });
     ImportPanels::importViaPanel(state, nullptr);
-    take = false;
+    answers.take = false;
     ImportPanels::importViaPanel(state, nullptr);
-    answer.stop();
 
-    EXPECT_EQ(
-        folders, (QStringList{QDir::homePath(), TestHome::path() + QStringLiteral("/materials")}));
+    EXPECT_EQ(answers.folders,
+        (QStringList{QDir::homePath(), TestHome::path() + QStringLiteral("/materials")}));
 }
 
 // A topic's repository panel opens as the import panels do, and where it was left they open too.
@@ -64,31 +76,15 @@ TEST(ImportPanels, RepositoryPanelOpensAtHomeThenBesideTheFolderLastChosen) {
         choose = button->title() == L(QStringLiteral("Wybierz…")) ? button : choose;
     ASSERT_NE(choose, nullptr);
 
-    QStringList folders;
-    bool take = true;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!panel || !panel->isVisible())
-            return;
-        folders.append(panel->directory().absolutePath());
-        if (take) {
-            // A folder panel chooses the folder it shows.
-            panel->setDirectory(repo);
-            QMetaObject::invokeMethod(panel, "accept");
-        } else {
-            panel->reject();
-        }
-    });
-    answer.start(20);
+    // A folder panel chooses the folder it shows.
+    PanelAnswers answers([&](QFileDialog& panel) { panel.setDirectory(repo); });
     choose->click();
-    take = false;
+    answers.take = false;
     choose->click();
     ImportPanels::importViaPanel(state, nullptr);
-    answer.stop();
 
     const auto code = TestHome::path() + QStringLiteral("/code");
-    EXPECT_EQ(folders, (QStringList{QDir::homePath(), code, code}));
+    EXPECT_EQ(answers.folders, (QStringList{QDir::homePath(), code, code}));
     EXPECT_EQ(state.project(QStringLiteral("p"))->repo, Paths::withTildeHome(repo));
 }
 
