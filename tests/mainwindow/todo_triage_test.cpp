@@ -224,6 +224,9 @@ TEST_F(TodoTriageTest, HomePageShowsTriageAndTodosWithTheirCounts) {
     state.setAIMode(AIMode::off, kDom); // the home field follows the default mode, not this
     HomePage page(state);
     page.resize(1100, 1400);
+    // The to-do rows are made once the page shows.
+    page.show();
+    settleEvents();
     Snapshot::save(Snapshot::grab(&page), "home_page_filled");
     EXPECT_EQ(page.triageList()->count(), 1);
     EXPECT_TRUE(page.triageList()->isVisibleTo(&page));

@@ -122,7 +122,8 @@ HomePage::HomePage(AppState& state, QWidget* parent)
 
     auto* todoTitle = new SectionTitle(L(QStringLiteral("Do zrobienia")));
     addContent(todoTitle);
-    m_todos = new TodoList(state, Nav::home(), true);
+    // Made in the page: below a long triage list its rows wait for the page to be laid out.
+    m_todos = new TodoList(state, Nav::home(), true, column());
     connect(m_todos, &TodoList::countChanged, todoTitle, &SectionTitle::setCount);
     todoTitle->setCount(m_todos->count());
     addContent(m_todos);
