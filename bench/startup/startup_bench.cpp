@@ -131,12 +131,17 @@ QList<WalkStep> pageWalk(const AppState& state) {
         return item.result && item.result->changeRequests ? item.result->changeRequests->size() : 0;
     };
     const auto& mostRequests = *std::ranges::max_element(items, {}, requests);
-    walk.append({Nav::item(recorded.id), QStringLiteral("first item with a recording")});
-    walk.append({Nav::item(longest.id), QStringLiteral("longest call")});
-    walk.append({Nav::item(withScreens.id), QStringLiteral("item with screenshots")});
-    walk.append({Nav::item(mail.id), QStringLiteral("mail")});
-    walk.append({Nav::item(text.id), QStringLiteral("text")});
-    walk.append({Nav::item(mostRequests.id), QStringLiteral("item with the most change requests")});
+    // An item that is two of these is shown once: the page would not change, nor paint.
+    const auto addItem = [&walk](const SessionItem& item, const QString& name) {
+        if (std::ranges::find(walk, Nav::item(item.id), &WalkStep::nav) == walk.cend())
+            walk.append({Nav::item(item.id), name});
+    };
+    addItem(recorded, QStringLiteral("first item with a recording"));
+    addItem(longest, QStringLiteral("longest call"));
+    addItem(withScreens, QStringLiteral("item with screenshots"));
+    addItem(mail, QStringLiteral("mail"));
+    addItem(text, QStringLiteral("text"));
+    addItem(mostRequests, QStringLiteral("item with the most change requests"));
     walk.append({Nav::home(), QStringLiteral("home")});
     return walk;
 }
