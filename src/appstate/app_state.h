@@ -254,6 +254,8 @@ public:
 
     // --- Lookups and tree queries ---
     std::optional<Project> project(const QString& projectId) const;
+    // The project's name without copying the project; empty when there is none.
+    QString projectName(const QString& projectId) const;
     std::optional<SessionItem> item(const QString& itemId) const;
     std::optional<GroupMatch> group(const QString& groupId) const;
     QList<ItemGroup> childGroups(

@@ -21,6 +21,14 @@ std::optional<Project> AppState::project(const QString& projectId) const {
     return std::nullopt;
 }
 
+QString AppState::projectName(const QString& projectId) const {
+    for (const auto& candidate : config.projects) {
+        if (candidate.id == projectId)
+            return candidate.name;
+    }
+    return {};
+}
+
 std::optional<SessionItem> AppState::item(const QString& itemId) const {
     // Only a listing replaces the list, together with the positions.
     const auto at = m_sessionRows.value(itemId, -1);

@@ -33,13 +33,20 @@ QString OneLineLabel::shownText() const {
     return OneLine::elided(text(), QFontMetricsF(font()), contentsRect().width(), m_mode);
 }
 
+qreal OneLineLabel::textWidth() const {
+    if (m_textWidth < 0 || m_measuredText != text() || m_measuredFont != font()) {
+        m_measuredText = text();
+        m_measuredFont = font();
+        m_textWidth = QFontMetricsF(font()).horizontalAdvance(OneLine::flattened(text()));
+    }
+    return m_textWidth;
+}
+
 QSize OneLineLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
     const auto margins = contentsMargins();
     // Rounded up: a label a fraction narrower than its text would elide it.
-    return QSize(int(std::ceil(metrics.horizontalAdvance(OneLine::flattened(text())))),
-        int(std::ceil(metrics.height())))
-        .grownBy(margins);
+    return QSize(int(std::ceil(textWidth())), int(std::ceil(metrics.height()))).grownBy(margins);
 }
 
 QSize OneLineLabel::minimumSizeHint() const {

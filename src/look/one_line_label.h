@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 
 // A plain text on one line (OneLine) that gives way to its row: it asks for its whole width but
@@ -23,5 +24,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text's width as last measured, for the text and font it is of: layouts ask for the
+    // label's sizes again and again.
+    qreal textWidth() const;
+
     Qt::TextElideMode m_mode;
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable qreal m_textWidth = -1;
 };

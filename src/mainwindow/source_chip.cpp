@@ -31,20 +31,21 @@ SourceChip::SourceChip(AppState& state, const SessionItem& item, bool showProjec
         const auto project = state.project(item.meta.projectId);
         m_title = (project ? project->name : QString()) + QStringLiteral(" · ") + m_title;
     }
+    // Measured once: layouts ask for the chip's sizes again and again.
+    const QFontMetricsF metrics(chipFont());
+    m_titleWidth = metrics.horizontalAdvance(m_title);
+    m_dateWidth = metrics.horizontalAdvance(m_date);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QSize SourceChip::sizeHint() const {
-    const QFontMetricsF metrics(chipFont());
-    const qreal natural = kSymbol + kSpacing + metrics.horizontalAdvance(m_title) + kSpacing
-        + metrics.horizontalAdvance(m_date);
+    const qreal natural = kSymbol + kSpacing + m_titleWidth + kSpacing + m_dateWidth;
     return {int(std::ceil(std::min<qreal>(natural, maxWidth))),
-        int(std::ceil(std::max(kSymbol, metrics.height())))};
+        int(std::ceil(std::max(kSymbol, QFontMetricsF(chipFont()).height())))};
 }
 
 QSize SourceChip::minimumSizeHint() const {
-    const QFontMetricsF metrics(chipFont());
-    const qreal bare = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(m_date);
+    const qreal bare = kSymbol + 2 * kSpacing + m_dateWidth;
     return {int(std::ceil(std::min<qreal>(bare, maxWidth))), sizeHint().height()};
 }
 
@@ -55,7 +56,7 @@ void SourceChip::paintEvent(QPaintEvent*) {
     const qreal middle = height() / 2.0;
     const qreal baseline = middle + (metrics.ascent() - metrics.descent()) / 2;
     // Right-aligned within the chip's width: the date keeps its room, the title is cut.
-    const qreal dateWidth = metrics.horizontalAdvance(m_date);
+    const qreal dateWidth = m_dateWidth;
     const qreal titleRoom = width() - kSymbol - 2 * kSpacing - dateWidth;
     const auto title = OneLine::elided(m_title, metrics, titleRoom);
     const qreal used = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(title) + dateWidth;

@@ -30,4 +30,6 @@ private:
     QString m_icon;
     QString m_title;
     QString m_date;
+    qreal m_titleWidth = 0; // in the chip's font, unelided
+    qreal m_dateWidth = 0;
 };

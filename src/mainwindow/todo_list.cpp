@@ -145,9 +145,8 @@ void TodoList::appendEntries(
     std::optional<size_t> itemKey;
     AppState::visitOpenRequests(item, [&](const NoteResult::ChangeRequest& cr) {
         if (!itemKey) {
-            const auto project
-                = m_showProject ? m_state.project(item.meta.projectId) : std::nullopt;
-            itemKey = qHashMulti(0, item.id, item.title(), project ? project->name : QString(),
+            itemKey = qHashMulti(0, item.id, item.title(),
+                m_showProject ? m_state.projectName(item.meta.projectId) : QString(),
                 item.meta.startedAt.toMSecsSinceEpoch());
         }
         entries.append(Entry{item.id, cr.id});

@@ -5,7 +5,7 @@
 
 namespace {
 
-QString projectName(const AppState& state, const QString& projectId) {
+QString projectNameOrId(const AppState& state, const QString& projectId) {
     const auto found = state.project(projectId);
     return found ? found->name : projectId;
 }
@@ -28,7 +28,7 @@ QList<Activity> AppState::activities() const {
     }
     for (const auto& projectId : projectStates.running)
         jobs.append({QStringLiteral("s") + projectId, QStringLiteral("square.stack.3d.up"),
-            L(QStringLiteral("Claude aktualizuje stan tematu")), projectName(*this, projectId),
+            L(QStringLiteral("Claude aktualizuje stan tematu")), projectNameOrId(*this, projectId),
             Nav::project(projectId)});
     for (const auto& key : processing.translating) {
         const auto itemId = key.section(u':', 0, 0);
@@ -40,7 +40,7 @@ QList<Activity> AppState::activities() const {
     for (const auto& projectId : integrations.figmaSyncing)
         jobs.append(
             {QStringLiteral("f") + projectId, QStringLiteral("square.and.arrow.down.on.square"),
-                L(QStringLiteral("Pobieram ekrany z Figmy")), projectName(*this, projectId),
+                L(QStringLiteral("Pobieram ekrany z Figmy")), projectNameOrId(*this, projectId),
                 Nav::project(projectId)});
     for (auto ask = processing.asks.cbegin(); ask != processing.asks.cend(); ++ask) {
         if (ask->running)

@@ -146,11 +146,11 @@ QSet<QString> ContainerPage::directIds() const {
     return ids;
 }
 
-QList<SessionItem> ContainerPage::waitingItems() const {
-    QList<SessionItem> waiting;
+QList<ItemFolder> ContainerPage::waitingItems() const {
+    QList<ItemFolder> waiting;
     m_state.visitScope(m_scope, [&](const SessionItem& item) {
         if (item.status == SessionStatus::ready)
-            waiting.append(item);
+            waiting.append(item.folder());
         return true;
     });
     return waiting;
@@ -262,8 +262,8 @@ QWidget* ContainerPage::waitingBanner() {
         new GhostButton(L("Analizuj wszystkie"), QStringLiteral("sparkles"), true, [this] {
             // The list shown when the page was last drawn.
             const auto waiting = m_waiting;
-            for (const auto& item : waiting)
-                m_state.process(item.folder(), true);
+            for (const auto& folder : waiting)
+                m_state.process(folder, true);
         }));
     outer->addWidget(card);
     return m_banner;

@@ -39,7 +39,7 @@ public:
     // The ids of the items filed into the place itself (not into its groups).
     QSet<QString> directIds() const;
     // Items of the scope (with its groups) waiting for an analysis.
-    QList<SessionItem> waitingItems() const;
+    QList<ItemFolder> waitingItems() const;
 
     // The text of the waiting-for-analysis banner for that many items.
     static QString waitingText(qsizetype count);
@@ -80,7 +80,7 @@ private:
     QWidget* m_stateSection = nullptr;
     QWidget* m_banner = nullptr;
     QLabel* m_bannerText = nullptr;
-    QList<SessionItem> m_waiting; // as last shown
+    QList<ItemFolder> m_waiting; // as last shown
     QWidget* m_groups = nullptr;
     SectionTitle* m_groupsTitle = nullptr;
     QVBoxLayout* m_groupRows = nullptr;

@@ -26,8 +26,13 @@ SourceLink::SourceLink(const QString& text, std::function<void()> action, QWidge
 }
 
 QSize SourceLink::sizeHint() const {
-    const QFontMetricsF metrics(linkFont());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height()))};
+    if (m_size.isEmpty() || m_measured != text()) {
+        const QFontMetricsF metrics(linkFont());
+        m_measured = text();
+        m_size = {int(std::ceil(metrics.horizontalAdvance(m_measured))),
+            int(std::ceil(metrics.height()))};
+    }
+    return m_size;
 }
 
 QSize SourceLink::minimumSizeHint() const {

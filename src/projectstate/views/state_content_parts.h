@@ -21,6 +21,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The text's size, measured once for the text it is of.
+    mutable QString m_measured;
+    mutable QSize m_size;
 };
 
 // The check box of a commitment as a button.
