@@ -1,14 +1,11 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-
 #include <QColor>
-#include <QFont>
-#include <QHash>
 #include <QList>
 #include <QTextLayout>
 #include <QWidget>
+
+#include "look/shaped_text.h"
 
 // Plain text that wraps onto as many lines as it needs, with optional extra space between lines
 // and runs in other formats (a bold name before the rest). Never rich text. The text is shaped
@@ -20,7 +17,7 @@ public:
     Paragraph(
         const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
-    QString text() const { return m_text; }
+    QString text() const { return m_shaped.text(); }
     void setLineSpacing(qreal extra);
     // Formats of parts of the text (by character position), over the paragraph's own.
     void setFormats(const QList<QTextLayout::FormatRange>& formats);
@@ -38,19 +35,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Breaks the shaped text into lines of `width`; returns the height they take.
-    qreal layOut(qreal width) const;
-    // What was shaped or measured no longer holds: the text's font, formats or spacing changed.
-    void forget();
-
-    QString m_text;
+    ShapedText m_shaped;
     QColor m_color;
-    qreal m_lineSpacing = 0;
-    QList<QTextLayout::FormatRange> m_formats;
-    // Shaped on first use; its lines are those of the last width laid out.
-    mutable std::unique_ptr<QTextLayout> m_layout;
-    mutable qreal m_laidOutWidth = -1;
-    mutable qreal m_laidOutHeight = 0;
-    mutable QHash<int, int> m_heights; // by width
-    mutable std::optional<QSize> m_sizeHint;
 };

@@ -1,27 +1,23 @@
 #pragma once
 
-#include <QFont>
-#include <QHash>
 #include <QLabel>
-#include <QMargins>
+
+#include "look/shaped_text.h"
 
 // Wrapping plain text the user can select and copy. While a page is built, its layouts ask a
-// label's height at a few widths again and again, and each answer lays the whole text out anew;
-// the answers are kept while the text, the font and the margins stay the same.
+// label's sizes at several widths again and again, and a label lays its whole text out anew
+// for each answer; this one measures its text shaped once (ShapedText) and draws as a label.
 class SelectableLabel : public QLabel {
 public:
     SelectableLabel(const QString& text, const QFont& font, const QColor& color);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
 private:
-    struct Measured {
-        QString text;
-        QFont font;
-        QMargins margins;
-        bool operator==(const Measured&) const = default;
-    };
+    // The measured text as the label now is.
+    const ShapedText& shaped() const;
 
-    mutable Measured m_measured;
-    mutable QHash<int, int> m_heights; // by width, for m_measured
+    mutable ShapedText m_shaped{ShapedText::Stacking::document, QTextOption::WordWrap};
 };

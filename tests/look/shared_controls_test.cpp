@@ -367,6 +367,34 @@ TEST_F(SharedControls, SelectableLabelMeasuresItsTextAsItNowIs) {
         EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
 }
 
+// The label draws its text as a selectable QLabel does: measured the same, nothing is cut.
+TEST_F(SharedControls, SelectableLabelIsAsTallAsTheLabelItDrawsAs) {
+    const QString texts[] = {
+        QStringLiteral("Krótko."),
+        QStringLiteral("Pierwszy akapit o oknach.\n\nDrugi akapit, po pustej linijce, dłuższy "
+                       "niż szerokość kolumny, więc się zawija.\nTrzeci."),
+        QStringLiteral("https://example.com/bardzo/dluga/sciezka/bez/spacji/ktora/sie/nie/miesci"),
+        QStringLiteral("Zażółć gęślą jaźń — 東京で会議 — ﬁnał"),
+    };
+    for (const auto& text : texts) {
+        for (const int size : {13, 15, 18}) {
+            SelectableLabel label(text, Theme::text(size), Theme::ink());
+            QLabel plain(text);
+            plain.setWordWrap(true);
+            plain.setFont(Theme::text(size));
+            plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
+            for (const int width : {40, 120, 333, 640, 2000})
+                EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width))
+                    << qPrintable(text) << " at " << size << " px, " << width << " wide";
+            // Its sizes fit the text at their own widths.
+            const auto hint = label.sizeHint();
+            EXPECT_GE(hint.height(), plain.heightForWidth(hint.width())) << qPrintable(text);
+            const auto least = label.minimumSizeHint();
+            EXPECT_EQ(least.width(), plain.minimumSizeHint().width()) << qPrintable(text);
+        }
+    }
+}
+
 TEST_F(SharedControls, ParagraphMeasuresAndDrawsItsTextAsItNowIs) {
     const auto text = QStringLiteral("Marek — przyśle wycenę okien i drzwi balkonowych do piątku, "
                                      "razem z terminem montażu.");
