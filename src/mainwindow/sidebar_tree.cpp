@@ -1,10 +1,13 @@
 #include "mainwindow/sidebar_tree.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
 #include <QMimeData>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include "appstate/sidebar_model.h"
@@ -51,10 +54,10 @@ SidebarTree::SidebarTree(SidebarModel& model, QWidget* parent)
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &SidebarTree::applyExpansion);
     connect(this, &QTreeView::expanded, this, &SidebarTree::followExpanded);
     for (const auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(&m_model, change, this, &SidebarTree::updateSpinner);
-    connect(&m_model, &QAbstractItemModel::dataChanged, this, &SidebarTree::updateSpinner);
-    connect(this, &QTreeView::expanded, this, &SidebarTree::updateSpinner);
-    connect(this, &QTreeView::collapsed, this, &SidebarTree::updateSpinner);
+        connect(&m_model, change, this, &SidebarTree::updateSpinnerLater);
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, &SidebarTree::updateSpinnerLater);
+    connect(this, &QTreeView::expanded, this, &SidebarTree::updateSpinnerLater);
+    connect(this, &QTreeView::collapsed, this, &SidebarTree::updateSpinnerLater);
 }
 
 void SidebarTree::expandKeys(const QStringList& keys) {
@@ -101,6 +104,17 @@ bool SidebarTree::showsBusyItem(const QModelIndex& parent) const {
             return true;
     }
     return false;
+}
+
+void SidebarTree::updateSpinnerLater() {
+    // Once for a whole change: opening a place expands several rows, and each look walks every
+    // shown row.
+    if (std::exchange(m_spinnerQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_spinnerQueued = false;
+        updateSpinner();
+    });
 }
 
 void SidebarTree::updateSpinner() {

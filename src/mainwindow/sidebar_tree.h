@@ -54,6 +54,7 @@ private:
     void applyExpansion(const QModelIndex& parent, int first, int last);
     void followExpanded(const QModelIndex& index);
     // Turns the spinner while a visible item is being processed.
+    void updateSpinnerLater();
     void updateSpinner();
     bool showsBusyItem(const QModelIndex& parent) const;
 
@@ -64,4 +65,5 @@ private:
     QPoint m_pressPos;
     SidebarDelegate::Part m_pressedPart = SidebarDelegate::Part::none;
     QVariantAnimation* m_spin;
+    bool m_spinnerQueued = false;
 };
