@@ -13,6 +13,7 @@
 // Run under scripts/ci-services, the window shows on its X display (Xvfb, 1600×1000) at the size
 // users get; without a display it draws offscreen on a smaller screen.
 // Usage: bench_startup [runs per size, default 3] [item counts, default 500,2000,5000,20000]
+// With BENCH_EVERY_PAGE=1 in the environment, each run also prints every page's stall.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -188,9 +189,13 @@ int child(int argc, char** argv, double startedMs, int items) {
     // The walk: each page shown, painted and looked at before the next; a page's stall is
     // measured from asking for it until the next one is asked for.
     QList<WalkStep> walk;
+    const bool everyPage = qEnvironmentVariableIntValue("BENCH_EVERY_PAGE") == 1;
     std::function<void(int)> showPage = [&](int step) {
         if (step > 0) {
-            if (const auto stall = stalls.restart(); stall >= figures.walkStallMs) {
+            const auto stall = stalls.restart();
+            if (everyPage)
+                std::fprintf(stderr, "  %6.1f ms  %s\n", stall, qPrintable(walk[step - 1].name));
+            if (stall >= figures.walkStallMs) {
                 figures.walkStallMs = stall;
                 figures.worstPage = walk[step - 1].name;
             }
