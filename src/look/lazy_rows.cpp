@@ -80,9 +80,13 @@ QSize LazyRows::minimumSizeHint() const {
 bool LazyRows::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::ParentChange:
-    case QEvent::Show:
         watchPage();
         placeLater();
+        break;
+    case QEvent::Show:
+        // At once: the rows in view are painted with the list.
+        watchPage();
+        place();
         break;
     case QEvent::LayoutRequest: // a made row wants another height, or has new controls
         m_chainQueued = true;
@@ -192,12 +196,16 @@ void LazyRows::place() {
         return;
     const QScopedValueRollback guard(m_placing, true);
 
+    // The page may be known only now: a list put into its page learns of it when it shows.
+    if (!m_page)
+        watchPage();
     const auto [from, to] = reach();
     const int estimate = estimatedHeight();
     const auto* focused = QApplication::focusWidget();
-    // In a page that does not show yet nothing has its place: rows made now would be those of
-    // the page's top, dropped again once the page is laid out.
-    const bool placed = !m_page || m_page->isVisible();
+    // Until the list shows (in its page, when it has one) nothing has its place: rows made now
+    // would be measured at no width and those of the wrong part, dropped again once it is laid
+    // out. A list is often filled before it is put into its page.
+    const bool placed = m_page ? m_page->isVisible() : isVisible();
     int top = 0;
     for (int index = 0; index < m_rows.size(); ++index) {
         auto& row = m_rows[index];

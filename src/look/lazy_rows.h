@@ -11,7 +11,7 @@ class QScrollArea;
 // A column of rows for a list that grows with the library, inside a page that scrolls. A row is
 // a widget only while it lies within half a screen of the visible part of the page, so what the
 // list costs does not grow with the rows out of sight; scrolling or tabbing to a row makes it.
-// In a page that does not show yet, rows wait until it shows and is laid out. The column is as
+// Until the list shows (in its page, if any) and is laid out, rows wait. The column is as
 // tall as all its rows: a row not made yet counts with the height it had when last made, else
 // with the average of the rows measured so far.
 //

@@ -108,7 +108,7 @@ void TodoList::follow() {
         appendEntries(item, entries, keys);
         return true;
     });
-    show(std::move(entries), keys);
+    showEntries(std::move(entries), keys);
 }
 
 bool TodoList::followInPlace(const ItemsChange& change) {
@@ -136,7 +136,7 @@ bool TodoList::followInPlace(const ItemsChange& change) {
             keys.insert(first + i, nowKeys.at(i));
         }
     }
-    show(std::move(entries), keys);
+    showEntries(std::move(entries), keys);
     return true;
 }
 
@@ -154,7 +154,7 @@ void TodoList::appendEntries(
     });
 }
 
-void TodoList::show(QList<Entry> entries, const QList<LazyRows::Key>& keys) {
+void TodoList::showEntries(QList<Entry> entries, const QList<LazyRows::Key>& keys) {
     const bool recount = !m_followed || entries.size() != m_entries.size();
     m_followed = true;
     m_entries = std::move(entries);

@@ -49,7 +49,7 @@ private:
     // The item's open requests as entries and their row keys.
     void appendEntries(
         const SessionItem& item, QList<Entry>& entries, QList<LazyRows::Key>& keys) const;
-    void show(QList<Entry> entries, const QList<LazyRows::Key>& keys);
+    void showEntries(QList<Entry> entries, const QList<LazyRows::Key>& keys);
     QWidget* makeRow(const Entry& entry);
 
     AppState& m_state;

@@ -113,8 +113,11 @@ TEST_F(TodoTriageTest, RowsShowEveryOpenRequestWithItsSourceAndUrgency) {
         {{"1", "Przesunąć gniazdka", "wysoki"}, {"2", "Zamówić kable", ""}}, 1);
     writeItemWithRequests("b", ogrod, "Mail od ogrodnika", {{"1", "Zamówić kable", "Wysoki"}}, 2);
     AppState state;
+    // Rows are made once a list shows.
     TodoList home(state, Nav::home(), true);
+    home.show();
     TodoList onProject(state, Nav::project(kDom), false);
+    onProject.show();
 
     // The same title from two items: two rows, each naming its own item.
     ASSERT_EQ(home.rows().size(), 3);
@@ -139,6 +142,7 @@ TEST_F(TodoTriageTest, RowsShowEveryOpenRequestWithItsSourceAndUrgency) {
 
     const InterfaceLanguage english("en");
     TodoList translated(state, Nav::project(kDom), false);
+    translated.show();
     QStringList marks;
     for (auto* row : translated.rows()) {
         for (auto* label : row->findChildren<QLabel*>()) {
@@ -153,6 +157,7 @@ TEST_F(TodoTriageTest, ATickIsSavedBeforeItsRowGoesAndTheLastLeavesTheEmptyLine)
     writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}, {"2", "Druga", ""}});
     AppState state;
     TodoList list(state, Nav::home(), true);
+    list.show();
     QSignalSpy counts(&list, &TodoList::countChanged);
 
     tickOf(list.rows().first())->click();
@@ -185,6 +190,8 @@ TEST_F(TodoTriageTest, ClickingARowOpensItsItem) {
     writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
     AppState state;
     TodoList list(state, Nav::project(kDom), false);
+    list.resize(600, 100);
+    list.show();
     QTest::mouseClick(list.rows().first(), Qt::LeftButton, {}, QPoint(200, 5));
     EXPECT_EQ(state.nav, Nav::item("a"));
 }
@@ -257,6 +264,7 @@ TEST_F(TodoTriageTest, RightClickingAnEntryCardIncludedOpensTheItemMenuWhichCanT
     writeInboxItem("i2", "Notatka o trawniku", ogrod, 2);
     AppState state;
     TriageList list(state);
+    list.show();
     auto* card = list.entry("i1")->findChild<BarButton*>()->parentWidget();
     QContextMenuEvent click(
         QContextMenuEvent::Mouse, QPoint(5, 5), card->mapToGlobal(QPoint(5, 5)));

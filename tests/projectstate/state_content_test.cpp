@@ -246,10 +246,12 @@ TEST_F(StateContentTest, AStateOfEmptyListsShowsOnlySummaryAndDate) {
     AppState state;
     ProjectStateContent content(state, kDom);
     content.resize(600, 400);
+    content.show();
     EXPECT_EQ(shownTexts(content), (QStringList{"Krótko.", "Stan z wczoraj"}));
 
     // The project losing its state empties the view.
     ProjectStateContent none(state, QStringLiteral("inny"));
+    none.show();
     EXPECT_TRUE(shownTexts(none).isEmpty());
     EXPECT_FALSE(none.shownState());
 }
