@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -194,6 +195,24 @@ TEST_F(TodoTriageTest, ClickingARowOpensItsItem) {
     list.show();
     QTest::mouseClick(list.rows().first(), Qt::LeftButton, {}, QPoint(200, 5));
     EXPECT_EQ(state.nav, Nav::item("a"));
+}
+
+// Filled before it goes into its page, a list makes its rows only as the page shows: none made
+// at no width and dropped again, and none missing from the page's first paint.
+TEST_F(TodoTriageTest, AListMakesItsRowsAsItsPageShows) {
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}, {"2", "Druga", ""}});
+    AppState state;
+    auto* list = new TodoList(state, Nav::home(), true);
+    EXPECT_TRUE(list->rows().isEmpty());
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setWidget(list);
+    page.resize(900, 600);
+    EXPECT_TRUE(list->rows().isEmpty());
+    page.show();
+    ASSERT_EQ(list->rows().size(), 2) << "made while showing, before any event is handled";
+    for (auto* row : list->rows())
+        EXPECT_EQ(row->width(), list->rowColumn()->width());
 }
 
 TEST_F(TodoTriageTest, FilingOneItemRemovesOnlyItsEntry) {
