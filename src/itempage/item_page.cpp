@@ -309,8 +309,9 @@ QWidget* ItemPage::playerBlock() {
     auto policy = m_playerCard->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     m_playerCard->setSizePolicy(policy);
-    m_playerCard->setVisible(!m_pinned);
+    // Shown only once in the block: a widget without a parent would show as a window.
     column->addWidget(m_playerCard);
+    m_playerCard->setVisible(!m_pinned);
     column->addWidget(new ActionsRow(m_state, item, this));
     return block;
 }

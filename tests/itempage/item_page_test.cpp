@@ -171,6 +171,30 @@ TEST_F(ItemPageTest, RecordedNoteWithResultAndScreenshots) {
     Snapshot::save(page->grab().toImage(), "item_page_note_narrow");
 }
 
+// Building a page shows nothing on screen by itself: a part shown before it has a parent would
+// appear as a window of its own for a moment.
+TEST_F(ItemPageTest, BuildingAPageShowsNoWindow) {
+    class WindowsShown : public QObject {
+    public:
+        QStringList names;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Show && widget && widget->isWindow())
+                names.append(QString::fromLatin1(widget->metaObject()->className()));
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    for (const auto& id : {kNote, kMail, kText, kLive}) {
+        const ItemPage page(*state, id, players.factory());
+        EXPECT_TRUE(shown.names.isEmpty()) << qPrintable(id + QStringLiteral(": ") + shown.names.join(u' '));
+        shown.names.clear();
+    }
+    qApp->removeEventFilter(&shown);
+}
+
 TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {
     // Change requests alone need only their own 400 points.
     EXPECT_EQ(ColumnsSwitch(new QWidget, nullptr).sideBySideWidth(), 400);
