@@ -36,6 +36,7 @@
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
+#include "support/windows_shown.h"
 
 using namespace LibraryFixture;
 
@@ -171,28 +172,13 @@ TEST_F(ItemPageTest, RecordedNoteWithResultAndScreenshots) {
     Snapshot::save(page->grab().toImage(), "item_page_note_narrow");
 }
 
-// Building a page shows nothing on screen by itself: a part shown before it has a parent would
-// appear as a window of its own for a moment.
+// Building a page shows nothing on screen by itself.
 TEST_F(ItemPageTest, BuildingAPageShowsNoWindow) {
-    class WindowsShown : public QObject {
-    public:
-        QStringList names;
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (event->type() == QEvent::Show && widget && widget->isWindow())
-                names.append(QString::fromLatin1(widget->metaObject()->className()));
-            return false;
-        }
-    } shown;
-    qApp->installEventFilter(&shown);
+    WindowsShown shown;
     for (const auto& id : {kNote, kMail, kText, kLive}) {
         const ItemPage page(*state, id, players.factory());
-        EXPECT_TRUE(shown.names.isEmpty()) << qPrintable(id + QStringLiteral(": ") + shown.names.join(u' '));
-        shown.names.clear();
+        EXPECT_EQ(shown.take(), QStringList()) << qPrintable(id);
     }
-    qApp->removeEventFilter(&shown);
 }
 
 TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {

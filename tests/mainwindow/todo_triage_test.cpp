@@ -35,6 +35,7 @@
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
+#include "support/windows_shown.h"
 
 using namespace LibraryFixture;
 
@@ -213,6 +214,20 @@ TEST_F(TodoTriageTest, AListMakesItsRowsAsItsPageShows) {
     ASSERT_EQ(list->rows().size(), 2) << "made while showing, before any event is handled";
     for (auto* row : list->rows())
         EXPECT_EQ(row->width(), list->rowColumn()->width());
+}
+
+// Building a page shows nothing on screen by itself.
+TEST_F(TodoTriageTest, BuildingHomeOrATopicPageShowsNoWindow) {
+    writeInboxItem("i1", "Zdjęcie tablicy", kDom, 1);
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    AppState state;
+    WindowsShown shown;
+    {
+        const HomePage home(state);
+        EXPECT_EQ(shown.take(), QStringList()) << "Home";
+    }
+    const ContainerPage topic(state, Nav::project(kDom));
+    EXPECT_EQ(shown.take(), QStringList()) << "a topic";
 }
 
 TEST_F(TodoTriageTest, FilingOneItemRemovesOnlyItsEntry) {

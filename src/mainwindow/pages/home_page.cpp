@@ -117,8 +117,9 @@ HomePage::HomePage(AppState& state, QWidget* parent)
         triage->setVisible(count > 0);
     };
     connect(m_triage, &TriageList::countChanged, this, followTriage);
-    followTriage(m_triage->count());
+    // Shown only once in the page: a widget without a parent would show as a window.
     addContent(triage);
+    followTriage(m_triage->count());
 
     auto* todoTitle = new SectionTitle(L(QStringLiteral("Do zrobienia")));
     addContent(todoTitle);
