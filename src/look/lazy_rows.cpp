@@ -237,34 +237,43 @@ void LazyRows::place() {
     }
 }
 
-void LazyRows::chainFocus() {
+QWidgetList LazyRows::tabStops() const {
     // A row may own a window of its own, such as a picker's popup: its widgets are in that
     // window's Tab order, and chaining across windows would leave the row's stops out of ours.
     const auto* ownWindow = window();
     const auto takesTab = [ownWindow](const QWidget* widget) {
         return (widget->focusPolicy() & Qt::TabFocus) && widget->window() == ownWindow;
     };
-    QWidgetList order;
+    QWidgetList stops;
     for (const auto& row : std::as_const(m_rows)) {
         if (!row.widget)
             continue;
         if (takesTab(row.widget))
-            order.append(row.widget);
+            stops.append(row.widget);
         for (auto* child : row.widget->findChildren<QWidget*>()) {
             if (takesTab(child))
-                order.append(child);
+                stops.append(child);
         }
     }
+    return stops;
+}
+
+void LazyRows::chainFocus() {
+    const auto order = tabStops();
     if (order.isEmpty())
         return;
-    // The list's rows follow whatever takes focus before the list on the page.
-    for (auto* before = previousInFocusChain(); before && before != this;
-         before = before->previousInFocusChain()) {
-        if ((before->focusPolicy() & Qt::TabFocus) && !isAncestorOf(before)) {
-            QWidget::setTabOrder(before, order.first());
+    // The list's rows follow the last stop before the list in the window's tree, which is the
+    // page's order. Qt's own chain is no guide: rows of each list go into it when they are made.
+    auto* ownWindow = window();
+    QWidget* before = nullptr;
+    for (auto* widget : ownWindow->findChildren<QWidget*>()) {
+        if (widget == this)
             break;
-        }
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->window() == ownWindow)
+            before = widget;
     }
+    if (before)
+        QWidget::setTabOrder(before, order.first());
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }

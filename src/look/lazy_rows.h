@@ -68,6 +68,8 @@ private:
     // Qt puts a new widget at the end of the window's Tab order, so this runs again whenever
     // rows are made or reordered, or a made row lays out new controls.
     void chainFocus();
+    // The made rows' widgets that Tab stops at, in the rows' order.
+    QWidgetList tabStops() const;
 
     RowFactory m_makeRow;
     std::function<bool(QWidget*)> m_keepRow;
