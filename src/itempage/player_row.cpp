@@ -165,27 +165,41 @@ double WaveformBars::fractionAt(qreal x) const {
 }
 
 void WaveformBars::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    // Drawn again only when it looks different: the page around it repaints far more often, and
+    // each bar is a shape filled on the raster engine's worker threads.
+    const auto hovered = m_hoverX ? std::optional(fractionAt(*m_hoverX)) : std::nullopt;
+    Look look{size(), devicePixelRatioF(), m_model.samples(), m_model.progress(), hovered};
+    if (look != m_drawn) {
+        m_picture = drawBars(look);
+        m_drawn = std::move(look);
+    }
+    QPainter(this).drawImage(QPointF(0, 0), m_picture);
+}
+
+QImage WaveformBars::drawBars(const Look& look) const {
+    QImage picture(look.size * look.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const auto& samples = m_model.samples();
-    const int count = samples.isEmpty() ? AudioPlayerModel::bars : int(samples.size());
-    const qreal slot = qreal(width()) / count;
-    const auto progress = m_model.progress();
-    const auto hovered = m_hoverX ? std::optional(fractionAt(*m_hoverX)) : std::nullopt;
+    const int count = look.samples.isEmpty() ? AudioPlayerModel::bars : int(look.samples.size());
+    const qreal slot = qreal(look.size.width()) / count;
+    const qreal height = look.size.height();
     for (int i = 0; i < count; ++i) {
-        const qreal level = samples.isEmpty() ? 0.15 : samples[i];
-        const qreal barHeight = std::max(level * height(), 4.0);
-        const QRectF bar(slot * i + (slot - 2.5) / 2, (height() - barHeight) / 2, 2.5, barHeight);
+        const qreal level = look.samples.isEmpty() ? 0.15 : look.samples[i];
+        const qreal barHeight = std::max(level * height, 4.0);
+        const QRectF bar(slot * i + (slot - 2.5) / 2, (height - barHeight) / 2, 2.5, barHeight);
         const qreal share = qreal(i) / count;
-        if (share < progress)
+        if (share < look.progress)
             painter.setBrush(Theme::coral());
-        else if (hovered && share < *hovered)
+        else if (look.hovered && share < *look.hovered)
             painter.setBrush(Theme::withOpacity(Theme::ink(), 0.85));
         else
             painter.setBrush(Theme::withOpacity(Theme::inkFaint(), 0.55));
         painter.drawRoundedRect(bar, 1.25, 1.25);
     }
+    return picture;
 }
 
 void WaveformBars::mouseMoveEvent(QMouseEvent* event) {

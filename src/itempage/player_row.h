@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -59,13 +61,26 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What the bars look like: the picture drawn for it is kept.
+    struct Look {
+        QSize size;
+        qreal pixelRatio = 1;
+        QList<float> samples;
+        double progress = 0;
+        std::optional<double> hovered;
+        bool operator==(const Look&) const = default;
+    };
+
     double fractionAt(qreal x) const;
     void setHoverX(std::optional<qreal> x);
     void placeLabel();
+    QImage drawBars(const Look& look) const;
 
     AudioPlayerModel& m_model;
     HoverState& m_hover;
     std::optional<qreal> m_hoverX;
+    std::optional<Look> m_drawn;
+    QImage m_picture; // of m_drawn
     // Drawn in the window, raised above every sibling, so the card's edge never clips it.
     QPointer<QLabel> m_label;
 };
