@@ -10,6 +10,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "appstate/material_type.h"
+#include "library/background_pool.h"
 #include "library/iso_date.h"
 #include "library/localization.h"
 
@@ -34,7 +35,7 @@ QStringList folderContents(const QString& folder) {
 QFuture<bool> copyFile(const QString& source, const QString& destination) {
     if (!QFileInfo(source).isFile())
         return QtFuture::makeReadyFuture(false);
-    return QtConcurrent::run([source, destination] { return QFile::copy(source, destination); });
+    return QtConcurrent::run(BackgroundPool::instance(), [source, destination] { return QFile::copy(source, destination); });
 }
 
 // The record an item gets should the state go while `step` brings in its material: `record`
@@ -191,7 +192,7 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
         }
         if (imagesAreScreens) {
             const auto copyingScreens
-                = QtConcurrent::run(copyScreens, classes.images, folder.dir, 0);
+                = QtConcurrent::run(BackgroundPool::instance(), copyScreens, classes.images, folder.dir, 0);
             m_importsInFlight.insert(folder.dir, recordWithScreens(copyingScreens, meta, false));
             const auto screens = co_await copyingScreens;
             meta.screens = screens;
@@ -225,7 +226,7 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
             const auto folder = newItemDir(projectId, now);
             auto meta = newRecord(folder, QStringLiteral("image"), now);
             meta.title = QFileInfo(file).completeBaseName();
-            const auto copying = QtConcurrent::run(copyScreens, QStringList{file}, folder.dir, 0);
+            const auto copying = QtConcurrent::run(BackgroundPool::instance(), copyScreens, QStringList{file}, folder.dir, 0);
             m_importsInFlight.insert(folder.dir, recordWithScreens(copying, meta, true));
             const auto screens = co_await copying;
             meta.screens = screens;

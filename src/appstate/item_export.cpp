@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 
+#include "library/background_pool.h"
 #include "library/file_io.h"
 #include "library/graphemes.h"
 #include "library/localization.h"
@@ -107,7 +108,7 @@ QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& dest
     const auto copy = exportableAudio(target);
     if (!copy)
         return QtFuture::makeReadyFuture();
-    const auto copied = QtConcurrent::run(
+    const auto copied = QtConcurrent::run(BackgroundPool::instance(), 
         [source = *copy, destination] { return FileIO::copyAtomically(source, destination); });
     return whenFinished(copied, this, [this](const FileIO::WriteResult& result) {
         if (!result)

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "library/background_pool.h"
 #include "library/iso_date.h"
 #include "library/leftover_files.h"
 
@@ -57,7 +58,7 @@ QCoro::Task<> finishMail(QPointer<AppState> state, ItemFolder folder, bool analy
 
 QFuture<QList<ItemFolder>> AppState::tidyLeftovers() {
     const auto cutoff = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
-    auto work = QtConcurrent::run([cutoff, projects = config.projects] {
+    auto work = QtConcurrent::run(BackgroundPool::instance(), [cutoff, projects = config.projects] {
         // Folders first: removing their temporary files would make them look new.
         const auto unfinished = Leftovers::unfinishedImports(cutoff);
         QStringList projectIds;

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "appstate/material_type.h"
+#include "library/background_pool.h"
 #include "library/file_io.h"
 #include "library/localization.h"
 
@@ -90,7 +91,7 @@ QList<Screenshot> AppState::copyScreens(
 
 QCoro::Task<QList<Screenshot>> AppState::copyScreensInBackground(
     QStringList images, QString dir, int existing) {
-    auto copying = QtConcurrent::run([=] { return copyScreens(images, dir, existing); });
+    auto copying = QtConcurrent::run(BackgroundPool::instance(), [=] { return copyScreens(images, dir, existing); });
     const auto stored = co_await copying;
     co_return stored;
 }

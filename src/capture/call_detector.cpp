@@ -8,6 +8,7 @@
 #include "appstate/app_state.h"
 #include "capture/call_apps.h"
 #include "capture/sounds.h"
+#include "library/background_pool.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void CallDetector::start(AppState& state, int intervalMs) {
 void CallDetector::poll() {
     if (m_probing.isRunning())
         return; // a slow server: the answer still on its way counts for this poll
-    m_probing.setFuture(QtConcurrent::run(m_probe));
+    m_probing.setFuture(QtConcurrent::run(BackgroundPool::instance(), m_probe));
 }
 
 void CallDetector::tick(const QStringList& calls) {

@@ -9,6 +9,7 @@
 
 #include "capture/recording.h"
 #include "capture/recording_controller.h"
+#include "library/background_pool.h"
 #include "library/localization.h"
 
 namespace {
@@ -80,7 +81,7 @@ void AppState::finishInterruptedRecordings() {
                                    "zapisano je i trwa ich przetwarzanie."),
             cutOff.size(), {QString::number(cutOff.size())}));
     });
-    watcher->setFuture(QtConcurrent::run([cutOff] {
+    watcher->setFuture(QtConcurrent::run(BackgroundPool::instance(), [cutOff] {
         QList<double> seconds;
         for (const auto& folder : cutOff)
             seconds.append(Recording::finishInterrupted(folder.dir));

@@ -12,6 +12,7 @@
 #include "audio/audio_tools.h"
 #include "capture/process_tap_recorder.h"
 #include "capture/system_audio_recorder.h"
+#include "library/background_pool.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ std::expected<std::unique_ptr<Recording>, RecorderError> Recording::start(
 }
 
 QFuture<std::optional<QString>> Recording::startSystemAudio() {
-    return QtConcurrent::run(
+    return QtConcurrent::run(BackgroundPool::instance(), 
         [track = m_system, factories = m_systemFactories, dir = m_dir]() -> std::optional<QString> {
             for (const auto& make : factories) {
                 if (track->isClosed())
@@ -191,7 +192,7 @@ void Recording::finishFloatTrack(const QString& dir) {
     // ready in the time of one encode.
     const auto mic = inDir(dir, QStringLiteral("mic.m4a"));
     const auto caf = inDir(dir, QStringLiteral("system.caf"));
-    auto converted = QtConcurrent::run([caf, dir] {
+    auto converted = QtConcurrent::run(BackgroundPool::instance(), [caf, dir] {
         return AudioTools::convertToM4A(caf, inDir(dir, QStringLiteral("system.m4a")));
     });
     const bool mixed

@@ -11,6 +11,7 @@
 
 #include "appstate/app_state.h"
 #include "capture/level_meter.h"
+#include "library/background_pool.h"
 #include "platform/clipboard_changes.h"
 
 namespace {
@@ -110,7 +111,7 @@ void RecordingController::stop(std::function<void(double seconds)> finished) {
     // Taking the sound server's last samples may wait for it: never on the GUI thread.
     std::shared_ptr<Recording> recording(m_recording.release());
     auto finishing = std::make_shared<Finishing>(
-        Finishing{recording->dir(), QtConcurrent::run([recording] {
+        Finishing{recording->dir(), QtConcurrent::run(BackgroundPool::instance(), [recording] {
                       const auto seconds = recording->stopMicrophone();
                       recording->finishAudio();
                       return seconds;

@@ -6,6 +6,7 @@
 #include <QtConcurrent>
 
 #include "capture/recording.h"
+#include "library/background_pool.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void RecordingsAwaitingSpace::check() {
                 finished(watcher->result());
             });
         watcher->setFuture(
-            QtConcurrent::run([dir = folder.dir] { return Recording::finishInterrupted(dir); }));
+            QtConcurrent::run(BackgroundPool::instance(), [dir = folder.dir] { return Recording::finishInterrupted(dir); }));
     }
     if (m_waiting.isEmpty())
         m_timer->stop();

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QtConcurrent>
 
+#include "library/background_pool.h"
 #include "library/when_finished.h"
 
 namespace ScreenCapturer {
@@ -86,7 +87,7 @@ void captureFrontWindow(const QString& path, Completion completion) {
         info.cursorY = double(mouse->y() - bounds.y()) / bounds.height();
     }
 
-    const auto written = QtConcurrent::run([image = std::move(image), info, path]() mutable {
+    const auto written = QtConcurrent::run(BackgroundPool::instance(), [image = std::move(image), info, path]() mutable {
         if (info.cursorX && info.cursorY) {
             image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             drawCursorMarker(image, *info.cursorX, *info.cursorY);

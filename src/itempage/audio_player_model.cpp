@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QtConcurrent>
 
+#include "library/background_pool.h"
 #include "library/file_io.h"
 #include "library/when_finished.h"
 
@@ -76,7 +77,7 @@ void AudioPlayerModel::load(const QString& audioPath, const QString& cachePath) 
         m_samples.clear();
         emit samplesChanged();
     }
-    whenFinished(QtConcurrent::run(computeWaveform, audioPath, cachePath, version), this,
+    whenFinished(QtConcurrent::run(BackgroundPool::instance(), computeWaveform, audioPath, cachePath, version), this,
         [this, generation](const QList<float>& samples) {
             if (generation != m_generation)
                 return; // a later load has taken over

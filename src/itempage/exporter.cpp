@@ -12,6 +12,7 @@
 
 #include "appstate/app_state.h"
 #include "itempage/transcript_lines.h"
+#include "library/background_pool.h"
 #include "library/localization.h"
 #include "library/when_finished.h"
 #include "platform/file_manager.h"
@@ -291,7 +292,7 @@ QFuture<void> savePDF(AppState& state, const SessionItem& item, QWidget* parent)
     if (path.isEmpty())
         return QtFuture::makeReadyFuture();
     // A long transcript takes a while to lay out: off the GUI thread.
-    return whenFinished(QtConcurrent::run([item, path] { return writePDF(item, path); }), &state,
+    return whenFinished(QtConcurrent::run(BackgroundPool::instance(), [item, path] { return writePDF(item, path); }), &state,
         [&state, path](
             const FileIO::WriteResult& written) { revealOrReport(state, path, written); });
 }

@@ -32,6 +32,7 @@
 #include "itempage/transcript_lines.h"
 #include "itempage/transcript_section.h"
 #include "itempage/zoom_sheet.h"
+#include "library/background_pool.h"
 #include "library/localization.h"
 #include "library/paths.h"
 #include "library/when_finished.h"
@@ -324,7 +325,7 @@ QWidget* ItemPage::transcriptBlock() {
         auto* slot = new QWidget;
         auto* layout = new QVBoxLayout(slot);
         layout->setContentsMargins(0, 0, 0, 0);
-        whenFinished(QtConcurrent::run(TranscriptLines::loadWithVersion, item), slot,
+        whenFinished(QtConcurrent::run(BackgroundPool::instance(), TranscriptLines::loadWithVersion, item), slot,
             [this, layout](const TranscriptLines::Loaded& loaded) {
                 m_transcript = loaded;
                 if (auto* section

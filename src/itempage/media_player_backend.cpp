@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "library/background_pool.h"
+
 namespace {
 
 // The warm-up, once started; the back end is not loaded from two threads at once.
@@ -88,7 +90,7 @@ void warmUpMediaPlayback() {
     static bool started = false;
     if (std::exchange(started, true))
         return;
-    warmUp() = QtConcurrent::run([] {
+    warmUp() = QtConcurrent::run(BackgroundPool::instance(), [] {
         QAudioOutput output;
         QMediaPlayer player;
         player.setAudioOutput(&output);

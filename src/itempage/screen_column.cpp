@@ -10,6 +10,7 @@
 
 #include "itempage/image_cache.h"
 #include "itempage/item_page_values.h"
+#include "library/background_pool.h"
 #include "library/localization.h"
 #include "library/when_finished.h"
 #include "look/hover_icon_button.h"
@@ -50,7 +51,7 @@ public:
         setPicture({});
         m_pictureSize = ImageCache::size(*path);
         updateGeometry();
-        whenFinished(QtConcurrent::run(ImageCache::image, *path), this,
+        whenFinished(QtConcurrent::run(BackgroundPool::instance(), ImageCache::image, *path), this,
             [this, shown](const QImage& picture) {
                 if (shown == m_shown)
                     setPicture(picture);

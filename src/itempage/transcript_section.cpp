@@ -19,6 +19,7 @@
 #include "itempage/speaker_name.h"
 #include "itempage/transcript_lines.h"
 #include "itempage/transcript_rows.h"
+#include "library/background_pool.h"
 #include "library/localization.h"
 #include "library/transcript_editor.h"
 #include "library/when_finished.h"
@@ -133,7 +134,7 @@ void TranscriptSection::loadSpeakers() {
     m_speakers = TranscriptLines::matchingSpeakers(m_item.dir, m_lines.size());
     if (m_speakers || !Speakers::available(m_item.dir))
         return;
-    whenFinished(QtConcurrent::run(computeSpeakers, m_item.dir, m_starts), this,
+    whenFinished(QtConcurrent::run(BackgroundPool::instance(), computeSpeakers, m_item.dir, m_starts), this,
         [this](const std::optional<Speakers>& speakers) {
             if (!speakers || speakers->segments.size() != m_lines.size())
                 return;

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "library/background_pool.h"
+
 namespace SettingsInBackground {
 
 namespace {
@@ -34,7 +36,7 @@ void setValue(const QString& key, const QVariant& value) {
         const QMutexLocker handing(&pendingLock);
         pending.insert(key, value);
     }
-    (void)QtConcurrent::run(writePending);
+    (void)QtConcurrent::run(BackgroundPool::instance(), writePending);
 }
 
 } // namespace SettingsInBackground

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "appstate/app_state.h"
+#include "library/background_pool.h"
 #include "library/localization.h"
 #include "phonelink/photo_decoder.h"
 
@@ -85,7 +86,7 @@ QCoro::Task<std::optional<Imported>> run(
         QStringList windows;
         for (const auto& photo : photos)
             windows.append(L(QStringLiteral("Zdjęcie {}"), {QString::number(photo.position + 1)}));
-        auto storing = QtConcurrent::run([photos, windows, dir = folder.dir, existing] {
+        auto storing = QtConcurrent::run(BackgroundPool::instance(), [photos, windows, dir = folder.dir, existing] {
             return storePhotos(photos, windows, dir, existing);
         });
         screens = co_await storing;

@@ -8,6 +8,7 @@
 #include "audio/audio_tools.h"
 #include "itempage/audio_player_model.h"
 #include "itempage/fake_playback.h"
+#include "library/background_pool.h"
 #include "library/file_io.h"
 #include "support/audio_test_support.h"
 
@@ -210,8 +211,8 @@ TEST(AudioPlayerModel, LateWaveformOfAnEarlierLoadIsDropped) {
     AudioPlayerModel model(players.factory());
     model.load(audio, dir.filePath("waveform.json"));
     model.load(dir.filePath("other.m4a"), otherCache);
-    // The first load's waveform is computed on the global pool; its result is then delivered.
-    QThreadPool::globalInstance()->waitForDone();
+    // The first load's waveform is computed in the background; its result is then delivered.
+    BackgroundPool::instance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.samples(), other);
     // Still stored beside its own file, for that file's next page.

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "library/background_pool.h"
+
 // Waits, processing events, until a condition holds: QTRY_VERIFY and QTRY_COMPARE report to
 // QTest's own log and never fail a GoogleTest test. The condition is evaluated again for the
 // message, so a comparison that fails prints both values.
@@ -33,9 +35,10 @@ inline void settleEvents() {
     }
 }
 
-// Lets every task of the global thread pool finish, then settles what they posted: what a page
-// reads in the background has arrived.
+// Lets every task of the application's background pool (and Qt's global one) finish, then
+// settles what they posted: what a page reads in the background has arrived.
 inline void settleBackgroundWork() {
+    BackgroundPool::instance()->waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     settleEvents();
 }

@@ -12,6 +12,7 @@
 
 #include "app/app_identity.h"
 #include "itempage/playback_backend.h"
+#include "library/background_pool.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ class IsolatedTests : public ::testing::EmptyTestEventListener {
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override {
-        // Work a test left to the thread pool (a settings write, say) ends inside its home.
+        // Work a test left to the thread pools (a settings write, say) ends inside its home.
+        BackgroundPool::instance()->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
         restore(m_environment);
         m_home.reset();

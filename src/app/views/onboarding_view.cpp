@@ -14,6 +14,7 @@
 #include "app/model_downloader.h"
 #include "appstate/app_state.h"
 #include "capture/audio_recorder.h"
+#include "library/background_pool.h"
 #include "library/localization.h"
 #include "library/when_finished.h"
 #include "look/ai_icon.h"
@@ -392,7 +393,7 @@ OnboardingView* OnboardingView::over(AppState& state, ModelDownloader& model, in
     std::function<void()> done, QWidget* parent) {
     // Asking the sound server can wait on it: never on the GUI thread.
     const auto askMicrophone = [](QObject* context, std::function<void(bool)> answer) {
-        whenFinished(QtConcurrent::run(&AudioRecorder::hasMicAccess), context,
+        whenFinished(QtConcurrent::run(BackgroundPool::instance(), &AudioRecorder::hasMicAccess), context,
             [answer = std::move(answer)](bool granted) { answer(granted); });
     };
     auto* view = new OnboardingView(step, {}, parent);

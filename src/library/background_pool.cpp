@@ -1,0 +1,12 @@
+#include "library/background_pool.h"
+
+#include <QThreadPool>
+
+namespace BackgroundPool {
+
+QThreadPool* instance() {
+    static QThreadPool pool;
+    return &pool;
+}
+
+} // namespace BackgroundPool
