@@ -598,6 +598,9 @@ signals:
     void activationRequested();
 
 private:
+    // The project of that id as it stands in the configuration; null when there is none.
+    const Project* findProject(const QString& projectId) const;
+
     void registerHotKeys();
     // Shows the listing numbered `number` (m_listingsStarted when it started).
     void showListing(SessionCache::Listing listing, quint64 number);

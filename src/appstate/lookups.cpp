@@ -1,5 +1,7 @@
 #include "appstate/app_state.h"
 
+#include <algorithm>
+
 #include "library/localization.h"
 
 namespace {
@@ -13,20 +15,20 @@ QList<ItemGroup> groupsOf(const std::optional<Project>& project) {
 
 } // namespace
 
+const Project* AppState::findProject(const QString& projectId) const {
+    const auto found = std::find_if(config.projects.cbegin(), config.projects.cend(),
+        [&](const Project& candidate) { return candidate.id == projectId; });
+    return found == config.projects.cend() ? nullptr : &*found;
+}
+
 std::optional<Project> AppState::project(const QString& projectId) const {
-    for (const auto& candidate : config.projects) {
-        if (candidate.id == projectId)
-            return candidate;
-    }
-    return std::nullopt;
+    const auto* found = findProject(projectId);
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 QString AppState::projectName(const QString& projectId) const {
-    for (const auto& candidate : config.projects) {
-        if (candidate.id == projectId)
-            return candidate.name;
-    }
-    return {};
+    const auto* found = findProject(projectId);
+    return found ? found->name : QString();
 }
 
 std::optional<SessionItem> AppState::item(const QString& itemId) const {
