@@ -204,8 +204,9 @@ int child(int argc, char** argv, double startedMs, int items) {
             processing.start();
             return;
         }
+        // No repaint asked for: a new page paints as it shows, and a whole window painted here
+        // would be work the user's click does not cause.
         state.setNav(walk[step].nav);
-        window.update();
         watch.afterNextPaint(
             [&, step] { QTimer::singleShot(kLookAtPageMs, [&, step] { showPage(step + 1); }); });
     };

@@ -1,5 +1,7 @@
 #include "itempage/item_page.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -150,8 +152,6 @@ ItemPage::ItemPage(
             showStoredTitle();
     });
     follow();
-    // A request made together with the navigation that built this page.
-    QTimer::singleShot(0, this, &ItemPage::takeNoteRequest);
 }
 
 ItemPage::~ItemPage() {
@@ -431,6 +431,14 @@ void ItemPage::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+void ItemPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A request made together with the navigation that built this page opens its sheet over
+    // the page, once the page is there.
+    if (!std::exchange(m_shownBefore, true))
+        QTimer::singleShot(0, this, &ItemPage::takeNoteRequest);
 }
 
 void ItemPage::takeNoteRequest() {

@@ -48,6 +48,7 @@ public:
     void openNoteSheet();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -101,5 +102,6 @@ private:
     int m_screenIndex = 0;
     int m_offset = 0;
     bool m_pinned = false;
+    bool m_shownBefore = false;
     double m_headerHeight = 400; // until the header is measured
 };

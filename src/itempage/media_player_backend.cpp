@@ -14,6 +14,9 @@
 
 namespace {
 
+// How long after its page is built a player opens its file.
+constexpr int kOpenAfterMs = 50;
+
 // The warm-up, once started; the back end is not loaded from two threads at once.
 QFuture<void>& warmUp() {
     static QFuture<void> future;
@@ -25,8 +28,12 @@ public:
     explicit MediaPlayerBackend(const QString& path)
         : m_path(path) {
         m_player.setAudioOutput(&m_output);
-        // Opening the file probes it on this thread: the page that plays it shows first.
-        QTimer::singleShot(0, this, &MediaPlayerBackend::open);
+        // Opening the file probes it on this thread: the page that plays it is shown and
+        // painted first, each in its own turn of the event loop (PageStack).
+        m_opening.setSingleShot(true);
+        m_opening.setInterval(kOpenAfterMs);
+        connect(&m_opening, &QTimer::timeout, this, &MediaPlayerBackend::open);
+        m_opening.start();
         connect(&m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
             if (ms > 0)
                 emit durationKnown(double(ms) / 1000.0);
@@ -60,6 +67,7 @@ public:
 
 private:
     void open() {
+        m_opening.stop();
         if (m_player.source().isEmpty())
             m_player.setSource(QUrl::fromLocalFile(m_path));
     }
@@ -68,6 +76,7 @@ private:
     QAudioOutput m_output;
     QMediaPlayer m_player;
     QTimer m_clock;
+    QTimer m_opening;
 };
 
 } // namespace
