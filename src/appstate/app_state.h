@@ -267,6 +267,8 @@ public:
     // false.
     void visitScope(const Nav& page, const std::function<bool(const SessionItem&)>& visit) const;
     qsizetype scopeCount(const Nav& page) const;
+    // For each group of the project, the items in it and below it (scopeCount of its page).
+    QHash<QString, qsizetype> groupItemCounts(const QString& projectId) const;
     QList<Todo> todos(const Nav& page) const;
     // Calls `visit` with each of todos(page) in order, without copying its item.
     void visitTodos(const Nav& page,

@@ -142,6 +142,34 @@ qsizetype AppState::scopeCount(const Nav& page) const {
     return count;
 }
 
+QHash<QString, qsizetype> AppState::groupItemCounts(const QString& projectId) const {
+    const auto* found = findProject(projectId);
+    if (!found || !found->groups)
+        return {};
+    QHash<QString, std::optional<QString>> parents;
+    for (const auto& group : *found->groups)
+        parents.insert(group.id, group.parentId);
+    // Each group with those above it, found once: the library is walked once, not per group.
+    QHash<QString, QStringList> upwards;
+    const auto groupAndAbove = [&](const QString& groupId) -> const QStringList& {
+        if (const auto known = upwards.constFind(groupId); known != upwards.cend())
+            return *known;
+        QStringList chain;
+        for (std::optional<QString> at = groupId; at && parents.contains(*at)
+             && !chain.contains(*at); at = parents.value(*at))
+            chain.append(*at);
+        return *upwards.insert(groupId, chain);
+    };
+    QHash<QString, qsizetype> counts;
+    for (const auto& candidate : sessions) {
+        if (candidate.meta.projectId != projectId || !candidate.meta.groupId)
+            continue;
+        for (const auto& groupId : groupAndAbove(*candidate.meta.groupId))
+            ++counts[groupId];
+    }
+    return counts;
+}
+
 QList<Todo> AppState::todos(const Nav& page) const {
     QList<Todo> result;
     visitTodos(page, [&](const SessionItem& item, const NoteResult::ChangeRequest& cr) {

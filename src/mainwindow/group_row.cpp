@@ -15,7 +15,7 @@
 
 namespace {
 
-QWidget* rowContent(AppState& state, const ItemGroup& group) {
+QWidget* rowContent(const ItemGroup& group, qsizetype count) {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -24,16 +24,15 @@ QWidget* rowContent(AppState& state, const ItemGroup& group) {
     symbol->setFixedWidth(18);
     row->addWidget(symbol);
     row->addWidget(new OneLineLabel(group.name, Theme::text(15), Theme::ink()), 1);
-    const auto count = state.scopeCount(Nav::group(group.id));
     row->addWidget(plainLabel(QString::number(count), Theme::text(15), Theme::inkFaint()));
     return content;
 }
 
 } // namespace
 
-GroupRow::GroupRow(AppState& state, const ItemGroup& group, QWidget* parent)
+GroupRow::GroupRow(AppState& state, const ItemGroup& group, qsizetype count, QWidget* parent)
     : HoverRow(
-        rowContent(state, group), [&state, id = group.id] { state.setNav(Nav::group(id)); }, parent)
+        rowContent(group, count), [&state, id = group.id] { state.setNav(Nav::group(id)); }, parent)
     , m_state(state)
     , m_groupId(group.id) {
     setAcceptDrops(true);

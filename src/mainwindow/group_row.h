@@ -7,11 +7,11 @@ class QMimeData;
 struct ItemGroup;
 
 // A child group on a project or group page: its folder symbol, name and the number of items
-// in it and below it. A click opens the group; material dropped on it is filed into it.
+// in it and below it (`count`). A click opens the group; material dropped on it is filed into it.
 class GroupRow : public HoverRow {
     Q_OBJECT
 public:
-    GroupRow(AppState& state, const ItemGroup& group, QWidget* parent = nullptr);
+    GroupRow(AppState& state, const ItemGroup& group, qsizetype count, QWidget* parent = nullptr);
 
     const QString& groupId() const { return m_groupId; }
     // Files the dropped data into the group; false, taking nothing, when the group is gone.

@@ -76,6 +76,45 @@ TEST_F(Lookups, DescendantsEndOnCycles) {
     EXPECT_EQ(state->descendantGroupIds("g-none", "p"), QSet<QString>{"g-none"});
 }
 
+TEST(GroupItemCounts, EachGroupCountsWhatItsPageHolds) {
+    // A tree a → b → c, a cycle x ↔ y, an item in a group that is gone, and another project.
+    writeConfig(configWith({
+        project(QStringLiteral("p"), QStringLiteral("P"),
+            {group("g-a", "A"), group("g-b", "B", QStringLiteral("g-a")),
+                group("g-c", "C", QStringLiteral("g-b")), group("g-x", "X", QStringLiteral("g-y")),
+                group("g-y", "Y", QStringLiteral("g-x")), group("g-empty", "E")}),
+        project(QStringLiteral("q"), QStringLiteral("Q"), {group("g-q", "Q")}),
+    }));
+    const struct {
+        const char* id;
+        const char* projectId;
+        std::optional<QString> groupId;
+    } items[] = {
+        {"i-root", "p", std::nullopt},
+        {"i-a", "p", QStringLiteral("g-a")},
+        {"i-c1", "p", QStringLiteral("g-c")},
+        {"i-c2", "p", QStringLiteral("g-c")},
+        {"i-x", "p", QStringLiteral("g-x")},
+        {"i-gone", "p", QStringLiteral("g-gone")},
+        {"i-q", "q", QStringLiteral("g-q")},
+        {"i-elsewhere", "q", QStringLiteral("g-a")},
+    };
+    for (const auto& item : items)
+        writeItem(item.id, item.projectId, item.groupId);
+    AppState state;
+
+    const auto counts = state.groupItemCounts("p");
+    const QHash<QString, qsizetype> expected{
+        {"g-a", 3}, {"g-b", 2}, {"g-c", 2}, {"g-x", 1}, {"g-y", 1}};
+    for (const auto& group : *state.project("p")->groups) {
+        EXPECT_EQ(counts.value(group.id), expected.value(group.id)) << group.id.toStdString();
+        EXPECT_EQ(counts.value(group.id), state.scopeCount(Nav::group(group.id)))
+            << group.id.toStdString() << ": as many as the group's page holds";
+    }
+    EXPECT_EQ(state.groupItemCounts("q").value("g-q"), 1);
+    EXPECT_TRUE(state.groupItemCounts("missing").isEmpty());
+}
+
 TEST_F(Lookups, OpenTodosSkipTickedRequests) {
     const auto todos = state->todos(Nav::project("p"));
     ASSERT_EQ(todos.size(), 1);

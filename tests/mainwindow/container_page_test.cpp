@@ -260,7 +260,7 @@ TEST_F(ContainerPageTest, GroupRowRefusesADropOnceItsGroupIsGone) {
     EXPECT_TRUE(row->takeDrop(text));
 
     state.updateConfig([](AppConfig& c) { c.projects[0].groups->removeLast(); });
-    GroupRow stale(state, ItemGroup{"g-pusta", "Pusta grupa", std::nullopt, std::nullopt});
+    GroupRow stale(state, ItemGroup{"g-pusta", "Pusta grupa", std::nullopt, std::nullopt}, 0);
     EXPECT_FALSE(stale.takeDrop(text));
 }
 

@@ -122,14 +122,23 @@ QString ContainerPage::title() const {
     }
 }
 
-QList<ItemGroup> ContainerPage::childGroups() const {
+QString ContainerPage::scopeProjectId() const {
     if (m_scope.kind == Nav::Kind::project)
-        return m_state.childGroups(m_scope.id, std::nullopt);
+        return m_scope.id;
     if (m_scope.kind == Nav::Kind::group) {
         if (const auto match = m_state.group(m_scope.id))
-            return m_state.childGroups(match->project.id, m_scope.id);
+            return match->project.id;
     }
     return {};
+}
+
+std::optional<QString> ContainerPage::scopeGroupId() const {
+    return m_scope.kind == Nav::Kind::group ? std::optional(m_scope.id) : std::nullopt;
+}
+
+QList<ItemGroup> ContainerPage::childGroups() const {
+    const auto projectId = scopeProjectId();
+    return projectId.isEmpty() ? QList<ItemGroup>{} : m_state.childGroups(projectId, scopeGroupId());
 }
 
 QSet<QString> ContainerPage::directIds() const {
@@ -162,16 +171,10 @@ QString ContainerPage::waitingText(qsizetype count) {
 }
 
 void ContainerPage::addGroup() {
-    std::optional<QString> created;
-    if (m_scope.kind == Nav::Kind::project) {
-        created = m_state.addGroup(m_scope.id, std::nullopt, L("Nowa grupa"));
-    } else if (m_scope.kind == Nav::Kind::group) {
-        const auto match = m_state.group(m_scope.id);
-        if (!match)
-            return;
-        created = m_state.addGroup(match->project.id, m_scope.id, L("Nowa grupa"));
-    }
-    if (created)
+    const auto projectId = scopeProjectId();
+    if (projectId.isEmpty())
+        return;
+    if (const auto created = m_state.addGroup(projectId, scopeGroupId(), L("Nowa grupa")))
         m_state.setNav(Nav::group(*created));
 }
 
@@ -384,8 +387,10 @@ void ContainerPage::followGroups() {
         delete entry;
     }
     const auto groups = childGroups();
+    const auto counts
+        = groups.isEmpty() ? QHash<QString, qsizetype>{} : m_state.groupItemCounts(scopeProjectId());
     for (const auto& group : groups)
-        m_groupRows->addWidget(new GroupRow(m_state, group));
+        m_groupRows->addWidget(new GroupRow(m_state, group, counts.value(group.id)));
     m_groupsTitle->setCount(static_cast<int>(groups.size()));
     m_groups->setVisible(!groups.isEmpty());
 }

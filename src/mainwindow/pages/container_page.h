@@ -36,6 +36,9 @@ public:
     // The Ask bar's placeholder: "Zapytaj o <name>…".
     QString askPlaceholder() const;
     QList<ItemGroup> childGroups() const;
+    // The project the page's place lies in (empty for other pages), and the group it is, if any.
+    QString scopeProjectId() const;
+    std::optional<QString> scopeGroupId() const;
     // The ids of the items filed into the place itself (not into its groups).
     QSet<QString> directIds() const;
     // Items of the scope (with its groups) waiting for an analysis.
