@@ -442,7 +442,8 @@ void ItemPage::showEvent(QShowEvent* event) {
 }
 
 void ItemPage::takeNoteRequest() {
-    if (m_state.editing.noteFor != m_itemId || !m_item)
+    // Until the page is first shown, the sheet would open over the page it replaces.
+    if (!m_shownBefore || m_state.editing.noteFor != m_itemId || !m_item)
         return;
     m_state.noteEditorOpened();
     openNoteSheet();

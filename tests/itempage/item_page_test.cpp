@@ -29,6 +29,7 @@
 #include "itempage/zoom_sheet.h"
 #include "look/name_prompt.h"
 #include "look/sheet_frame.h"
+#include "mainwindow/pages/page_stack.h"
 #include "mainwindow/page_title.h"
 #include "support/audio_test_support.h"
 #include "support/eventually.h"
@@ -303,6 +304,23 @@ TEST_F(ItemPageTest, LeavingTheTitleShowsItAsStored) {
     EXPECT_EQ(field->toPlainText(), "Koszyk") << "the field keeps what the user may be typing";
     leaveTitle();
     EXPECT_EQ(field->toPlainText(), "Przegląd koszyka");
+}
+
+TEST_F(ItemPageTest, ADescriptionAskedForWithTheNavigationOpensOverTheShownPage) {
+    PageStack stack(*state,
+        {{Nav::Kind::home, [](AppState&, const Nav&) { return new QWidget; }},
+            {Nav::Kind::item, [this](AppState& shown, const Nav& nav) {
+                 return new ItemPage(shown, nav.id, players.factory());
+             }}});
+    stack.resize(1070, 600);
+    stack.show();
+    state->editNote(kText); // as from an item's menu on another page
+    auto* page = qobject_cast<ItemPage*>(stack.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->noteSheet(), nullptr) << "not over the page still on screen";
+    ASSERT_EVENTUALLY(page->noteSheet() != nullptr, 5000);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(state->editing.noteFor.has_value());
 }
 
 TEST_F(ItemPageTest, EditingADescriptionContinuesAfterItsText) {
