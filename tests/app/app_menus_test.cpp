@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -12,8 +14,12 @@
 #include "capture/recording_controller.h"
 #include "capture/sounds.h"
 #include "library/localization.h"
+#include "mainwindow/ask_bar.h"
+#include "mainwindow/local_search.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/pages/home_page.h"
 #include "processing/account.h"
+#include "support/eventually.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 
@@ -45,6 +51,15 @@ TEST(AppMenus, ShortcutsWorkFromTheWindow) {
         [&] { EXPECT_EQ(state.nav, Nav::home()) << "home before the focus request"; });
     QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(focus.size(), 1);
+    const auto homeFieldFocused = [&] {
+        auto* home = window.findChild<HomePage*>();
+        auto* ask = home ? home->findChild<AskBar*>() : nullptr;
+        auto* search = home ? home->findChild<LocalSearch*>() : nullptr;
+        auto* focused = QApplication::focusWidget();
+        return focused && focused->isVisible()
+            && ((ask && focused == ask->field()) || (search && focused == search->field()));
+    };
+    EXPECT_EVENTUALLY(homeFieldFocused(), 5000) << "the field of the page shown has the focus";
 
     // A new note while idle starts one filed to the inbox (not the page); again stops it.
     state.setNav(Nav::project(QStringLiteral("p")));
