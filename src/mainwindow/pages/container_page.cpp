@@ -143,9 +143,7 @@ QList<ItemGroup> ContainerPage::childGroups() const {
 
 QSet<QString> ContainerPage::directIds() const {
     // Counted where they stand: a large topic holds thousands of items.
-    std::optional<QString> groupId;
-    if (m_scope.kind == Nav::Kind::group)
-        groupId = m_scope.id;
+    const auto groupId = scopeGroupId();
     QSet<QString> ids;
     m_state.visitScope(m_scope, [&](const SessionItem& item) {
         if (m_scope.kind == Nav::Kind::inbox || item.meta.groupId == groupId)
