@@ -27,10 +27,8 @@ SourceChip::SourceChip(AppState& state, const SessionItem& item, bool showProjec
     , m_icon(SessionItem::icon(item.meta.kind))
     , m_title(item.title())
     , m_date(QStringLiteral("· ") + ShortDateFormatter::shared().format(item.meta.startedAt)) {
-    if (showProject) {
-        const auto project = state.project(item.meta.projectId);
-        m_title = (project ? project->name : QString()) + QStringLiteral(" · ") + m_title;
-    }
+    if (showProject)
+        m_title = state.projectName(item.meta.projectId) + QStringLiteral(" · ") + m_title;
     // Measured once: layouts ask for the chip's sizes again and again.
     const QFontMetricsF metrics(chipFont());
     m_titleWidth = metrics.horizontalAdvance(m_title);
@@ -56,10 +54,9 @@ void SourceChip::paintEvent(QPaintEvent*) {
     const qreal middle = height() / 2.0;
     const qreal baseline = middle + (metrics.ascent() - metrics.descent()) / 2;
     // Right-aligned within the chip's width: the date keeps its room, the title is cut.
-    const qreal dateWidth = m_dateWidth;
-    const qreal titleRoom = width() - kSymbol - 2 * kSpacing - dateWidth;
+    const qreal titleRoom = width() - kSymbol - 2 * kSpacing - m_dateWidth;
     const auto title = OneLine::elided(m_title, metrics, titleRoom);
-    const qreal used = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(title) + dateWidth;
+    const qreal used = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(title) + m_dateWidth;
     qreal x = std::max(0.0, width() - used);
 
     Icons::paint(painter, QRectF(x, middle - kSymbol / 2, kSymbol, kSymbol), m_icon, kSymbol,
