@@ -505,6 +505,9 @@ constexpr Pair kPairs[] = {
     {"materiały czekają", "items"},
     {"{} sekund", "{} seconds"},
     {"plików", "files"},
+    {"{} zmian", "{} changes"},
+    {"{} zrzutów", "{} screenshots"},
+    {"{} nowych materiałów od ostatniej aktualizacji stanu.", "{} new items since the last state update."},
     {"· dziedziczone", "· inherited"},
     {"· już dopięty", "· already attached"},
     {"Łapie rozmowę odebraną na komputerze z iPhone'a, Teams, Meet, WhatsApp. Wymaga działającego serwera dźwięku (PulseAudio lub PipeWire).", "Catches calls answered on this computer from iPhone, Teams, Meet, WhatsApp. Needs a running sound server (PulseAudio or PipeWire)."},
@@ -591,6 +594,9 @@ constexpr Pair kSingulars[] = {
     {"{} sekund", "{} second"},
     {"Plik ma {} bajtów zamiast {}.", "The file has {} byte instead of {}."},
     {"Plik jest większy niż oczekiwane {} bajtów.", "The file is larger than the expected {} byte."},
+    {"{} zmian", "{} change"},
+    {"{} zrzutów", "{} screenshot"},
+    {"{} nowych materiałów od ostatniej aktualizacji stanu.", "{} new item since the last state update."},
 };
 // clang-format on
 } // namespace

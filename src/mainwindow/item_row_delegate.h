@@ -20,7 +20,7 @@ public:
         QString icon;
         QString title;
         QString note; // empty: none
-        QString badge; // "3 zmian"; empty: none
+        QString badge; // "3 zmiany"; empty: none
         QString path; // empty: not shown
         SessionStatus status = SessionStatus::done;
         QString date;

@@ -203,11 +203,23 @@ TEST_F(RecordingViews, Snapshots) {
     sheet.save(QStringLiteral("recording_views"));
 }
 
-TEST_F(RecordingViews, LiveScreensCountInPolishAndWaitForFilesBeingWritten) {
-    for (const auto& [count, text] : std::initializer_list<std::pair<int, const char*>>{
-             {0, "0 zrzutów"}, {1, "1 zrzut"}, {2, "2 zrzuty"}, {5, "5 zrzutów"},
-             {12, "12 zrzutów"}, {22, "22 zrzuty"}, {112, "112 zrzutów"}})
-        EXPECT_EQ(LiveScreens::countText(count), QString::fromUtf8(text));
+TEST_F(RecordingViews, LiveScreensCountInEachLanguageAndWaitForFilesBeingWritten) {
+    const struct {
+        int count;
+        const char* polish;
+        const char* english;
+    } counts[] = {{0, "0 zrzutów", "0 screenshots"}, {1, "1 zrzut", "1 screenshot"},
+        {2, "2 zrzuty", "2 screenshots"}, {5, "5 zrzutów", "5 screenshots"},
+        {12, "12 zrzutów", "12 screenshots"}, {22, "22 zrzuty", "22 screenshots"},
+        {112, "112 zrzutów", "112 screenshots"}};
+    for (const auto& c : counts) {
+        {
+            const InterfaceLanguage shown("pl");
+            EXPECT_EQ(LiveScreens::countText(c.count), QString::fromUtf8(c.polish));
+        }
+        const InterfaceLanguage shown("en");
+        EXPECT_EQ(LiveScreens::countText(c.count), QString::fromUtf8(c.english));
+    }
 
     state.startNote(false);
     QImage picture(320, 200, QImage::Format_RGB32);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -69,12 +68,12 @@ TEST(Localization, TableKeysUniqueAndPlaceholdersMatch) {
 }
 
 // Every text that counts, with "#" standing for the count: its Polish forms for one, a few and
-// many, and its English for one and for any other count (none: English shows the Polish forms).
+// many, and its English for one and for any other count.
 struct CountedText {
     const char* key;
     QStringList args;
     const char* polish[3];
-    std::optional<std::array<const char*, 2>> english;
+    std::array<const char*, 2> english;
 };
 
 const CountedText kCountedTexts[] = {
@@ -101,7 +100,7 @@ const CountedText kCountedTexts[] = {
         {"# nowy materiał od ostatniej aktualizacji stanu.",
             "# nowe materiały od ostatniej aktualizacji stanu.",
             "# nowych materiałów od ostatniej aktualizacji stanu."},
-        std::nullopt},
+        {{"# new item since the last state update.", "# new items since the last state update."}}},
     {"materiały czekają", {}, {"materiał czeka", "materiały czekają", "materiałów czeka"},
         {{"item", "items"}}},
     {"Pobrano {} ekranów z {} {}.", {"#", "3", "plików"},
@@ -113,8 +112,9 @@ const CountedText kCountedTexts[] = {
         {"„Makieta”: renderuję # ekran…", "„Makieta”: renderuję # ekrany…",
             "„Makieta”: renderuję # ekranów…"},
         {{"“Makieta”: rendering # screen…", "“Makieta”: rendering # screens…"}}},
-    {"{} zmian", {"#"}, {"# zmiana", "# zmiany", "# zmian"}, std::nullopt},
-    {"{} zrzutów", {"#"}, {"# zrzut", "# zrzuty", "# zrzutów"}, std::nullopt},
+    {"{} zmian", {"#"}, {"# zmiana", "# zmiany", "# zmian"}, {{"# change", "# changes"}}},
+    {"{} zrzutów", {"#"}, {"# zrzut", "# zrzuty", "# zrzutów"},
+        {{"# screenshot", "# screenshots"}}},
     {"{} sekund", {"#"}, {"# sekunda", "# sekundy", "# sekund"}, {{"# second", "# seconds"}}},
     {"Plik ma {} bajtów zamiast {}.", {"#", "1500"},
         {"Plik ma # bajt zamiast 1500.", "Plik ma # bajty zamiast 1500.",
@@ -154,9 +154,8 @@ TEST(Localization, EveryCountedTextTakesItsFormInBothLanguages) {
             QStringList args = text.args;
             args.replaceInStrings(QStringLiteral("#"), number);
             const auto polish = QString::fromUtf8(text.polish[c.polishForm]).replace(u'#', number);
-            const auto english = text.english
-                ? QString::fromUtf8((*text.english)[c.englishOne ? 0 : 1]).replace(u'#', number)
-                : polish;
+            const auto english
+                = QString::fromUtf8(text.english[c.englishOne ? 0 : 1]).replace(u'#', number);
             {
                 const InterfaceLanguage shown("pl");
                 EXPECT_EQ(L(key, c.count, args), polish) << text.key << " " << c.count;
@@ -171,11 +170,21 @@ TEST(Localization, EveryCountedTextHasItsPolishFormsAndEnglishSingular) {
     QSet<QString> tested;
     for (const auto& text : kCountedTexts)
         tested.insert(QString::fromUtf8(text.key));
+    QSet<QString> withEnglish;
+    for (const auto& pair : EnglishStrings::pairs())
+        withEnglish.insert(QString::fromUtf8(pair.polish));
+    QSet<QString> withEnglishOne;
+    for (const auto& one : EnglishStrings::singulars())
+        withEnglishOne.insert(QString::fromUtf8(one.polish));
     QSet<QString> withForms;
     for (const auto& forms : PolishPlurals::table()) {
         const auto key = QString::fromUtf8(forms.key);
         withForms.insert(key);
         EXPECT_TRUE(tested.contains(key)) << "counted text without a test row: " << forms.key;
+        // A counted text without English would show Polish in the English interface.
+        EXPECT_TRUE(withEnglish.contains(key)) << "counted text without English: " << forms.key;
+        EXPECT_TRUE(withEnglishOne.contains(key))
+            << "counted text without its English for one: " << forms.key;
         for (const auto* form : {forms.one, forms.few, forms.many})
             EXPECT_EQ(QString::fromUtf8(form ? form : forms.key).count(QStringLiteral("{}")),
                 key.count(QStringLiteral("{}")))

@@ -75,7 +75,7 @@ TEST_F(ItemListTest, RowLayoutKeepsTheRightHandPartsAndCutsTheTitleAndNoteFirst)
     texts.icon = "mic";
     texts.title = "Rozmowa z wykonawcą o terminie wymiany okien na parterze i piętrze";
     texts.note = "oddzwonić w poniedziałek rano";
-    texts.badge = "3 zmian";
+    texts.badge = "3 zmiany";
     texts.path = "Dom nad jeziorem / Parter / Kuchnia";
     texts.status = SessionStatus::ready;
     texts.date = "2 mar 2024, 10:00";
@@ -114,6 +114,17 @@ TEST_F(ItemListTest, RowLayoutKeepsTheRightHandPartsAndCutsTheTitleAndNoteFirst)
     EXPECT_TRUE(g.badge.isEmpty());
     EXPECT_TRUE(g.path.isEmpty());
     EXPECT_TRUE(g.status.isEmpty());
+}
+
+TEST_F(ItemListTest, TheChangeBadgeCountsInTheInterfaceLanguage) {
+    AppState state;
+    const ItemRowDelegate delegate(state, false);
+    const auto item = *state.item("transkrypcja");
+    for (const auto& [language, badge] :
+        {std::pair{"pl", "3 zmiany"}, std::pair{"en", "3 changes"}}) {
+        const InterfaceLanguage shown(language);
+        EXPECT_EQ(delegate.texts(item).badge, badge) << language;
+    }
 }
 
 TEST_F(ItemListTest, StatusTextsFollowTheTable) {

@@ -83,18 +83,30 @@ TEST(ProposalMarks, EachTypeHasItsMarkAndEverythingElseABullet) {
         EXPECT_EQ(ProposalReview::mark(type), mark) << type.value_or("(absent)").toStdString();
 }
 
-TEST(QueueBanner, CountTakesItsPolishFormInBothLanguages) {
-    const std::pair<int, QString> cases[] = {
-        {1, QStringLiteral("1 nowy materiał od ostatniej aktualizacji stanu.")},
-        {2, QStringLiteral("2 nowe materiały od ostatniej aktualizacji stanu.")},
-        {5, QStringLiteral("5 nowych materiałów od ostatniej aktualizacji stanu.")},
-        {12, QStringLiteral("12 nowych materiałów od ostatniej aktualizacji stanu.")},
-        {22, QStringLiteral("22 nowe materiały od ostatniej aktualizacji stanu.")},
+TEST(QueueBanner, CountTakesItsFormInEachLanguage) {
+    const struct {
+        int count;
+        const char* polish;
+        const char* english;
+    } cases[] = {
+        {1, "1 nowy materiał od ostatniej aktualizacji stanu.",
+            "1 new item since the last state update."},
+        {2, "2 nowe materiały od ostatniej aktualizacji stanu.",
+            "2 new items since the last state update."},
+        {5, "5 nowych materiałów od ostatniej aktualizacji stanu.",
+            "5 new items since the last state update."},
+        {12, "12 nowych materiałów od ostatniej aktualizacji stanu.",
+            "12 new items since the last state update."},
+        {22, "22 nowe materiały od ostatniej aktualizacji stanu.",
+            "22 new items since the last state update."},
     };
-    for (const char* language : {"pl", "en"}) {
-        const InterfaceLanguage shown(language);
-        for (const auto& [count, sentence] : cases)
-            EXPECT_EQ(ProjectStateSection::queueSentence(count), sentence) << count;
+    for (const auto& c : cases) {
+        {
+            const InterfaceLanguage shown("pl");
+            EXPECT_EQ(ProjectStateSection::queueSentence(c.count), QString::fromUtf8(c.polish));
+        }
+        const InterfaceLanguage shown("en");
+        EXPECT_EQ(ProjectStateSection::queueSentence(c.count), QString::fromUtf8(c.english));
     }
 }
 

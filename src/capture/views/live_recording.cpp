@@ -138,7 +138,6 @@ LiveScreens::LiveScreens(AppState& state, QWidget* parent)
 }
 
 QString LiveScreens::countText(qsizetype count) {
-    // Polish in both languages: the count has no English of its own.
     return L(QStringLiteral("{} zrzutów"), count, {QString::number(count)});
 }
 

@@ -28,7 +28,7 @@ class LiveScreens : public QWidget {
 public:
     explicit LiveScreens(AppState& state, QWidget* parent = nullptr);
 
-    // "1 zrzut", "3 zrzuty", "5 zrzutów": the Polish noun stays in both languages.
+    // "1 zrzut", "3 zrzuty", "5 zrzutów"; "1 screenshot", "3 screenshots" in English.
     static QString countText(qsizetype count);
 
 protected:

@@ -127,7 +127,6 @@ ProjectStateSection::ProjectStateSection(AppState& state, const QString& project
 }
 
 QString ProjectStateSection::queueSentence(int count) {
-    // Polish in both languages: the sentence has no English of its own.
     return L(QStringLiteral("{} nowych materiałów od ostatniej aktualizacji stanu."), count,
         {QString::number(count)});
 }
