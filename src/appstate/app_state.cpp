@@ -239,11 +239,15 @@ QString AppState::pathName(const QString& projectId, const std::optional<QString
 }
 
 QString AppState::format(double seconds) {
+    const auto whole = wholeSeconds(seconds);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+qint64 AppState::wholeSeconds(double seconds) {
     // A player may report a time that is no time at all; it reads as the start.
     if (!std::isfinite(seconds) || seconds < 0 || seconds >= 9.2e18)
-        return QStringLiteral("0:00");
-    const auto whole = static_cast<long long>(seconds);
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+        return 0;
+    return static_cast<qint64>(seconds);
 }
 
 void AppState::showError(const QString& message, const std::optional<QString>& settingsURL) {

@@ -222,8 +222,11 @@ public:
     std::optional<Place> target(const Nav& page) const;
     // "Project / Group / Subgroup" of a place.
     QString pathName(const QString& projectId, const std::optional<QString>& groupId) const;
-    // Seconds as "m:ss", minutes unlimited; "0:00" for a negative or non-finite value.
+    // Seconds as "m:ss" of wholeSeconds, minutes unlimited.
     static QString format(double seconds);
+    // The whole seconds a clock shows: truncated, so a length never reads longer than the
+    // player's time; 0 for a negative, non-finite or huge value (no time at all).
+    static qint64 wholeSeconds(double seconds);
     // Tells errorShown; the application shell shows it as a modal message.
     void showError(const QString& message, const std::optional<QString>& settingsURL = {});
 

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "appstate/app_state.h"
 #include "library/localization.h"
 #include "library/paths.h"
 
@@ -32,7 +33,8 @@ QString kicker(const SessionItem& item) {
 }
 
 QString durationText(double seconds, bool polish) {
-    const auto n = std::llround(seconds);
+    // Counted as the player counts its time, so the page never says "14 seconds" beside 0:13.
+    const auto n = AppState::wholeSeconds(seconds);
     if (n >= 3600)
         return QStringLiteral("%1 h %2 min").arg(n / 3600).arg((n % 3600) / 60);
     if (n >= 60)

@@ -17,7 +17,8 @@ bool hasAudio(const SessionItem& item);
 QString kicker(const SessionItem& item);
 // "2 marca 2024 · 09:05", then "  ·  " and the length once the recording has ended.
 QString longDate(const SessionItem& item, bool polish);
-// A length in whole seconds as the date line shows it: "1 h 5 min", "3 min", "22 sekundy".
+// A length as the date line shows it, in the player's whole seconds: "1 h 5 min", "3 min",
+// "22 sekundy".
 QString durationText(double seconds, bool polish);
 // A result, screenshots or a body text follow the header.
 bool hasExtraContent(const SessionItem& item);

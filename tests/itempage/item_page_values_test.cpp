@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "appstate/app_state.h"
 #include "itempage/item_page_values.h"
 #include "support/interface_language.h"
 #include "support/test_home.h"
@@ -49,23 +50,29 @@ TEST(ItemPageValues, AudioAndKicker) {
         EXPECT_EQ(kicker(itemOf(kind)), caption) << kind.toStdString();
 }
 
-TEST(ItemPageValues, DurationWords) {
-    const std::vector<std::tuple<double, QString, QString>> cases = {
-        {0.4, "0 sekund", "0 seconds"},
-        {1, "1 sekunda", "1 second"},
-        {2, "2 sekundy", "2 seconds"},
-        {12, "12 sekund", "12 seconds"},
-        {22, "22 sekundy", "22 seconds"},
-        {59.4, "59 sekund", "59 seconds"},
-        {59.6, "1 min", "1 min"},
-        {119, "1 min", "1 min"},
-        {3600, "1 h 0 min", "1 h 0 min"},
-        {3725, "1 h 2 min", "1 h 2 min"},
-        {3900, "1 h 5 min", "1 h 5 min"},
+// The date line counts the length as the player's clock does: whole seconds, never rounded up.
+TEST(ItemPageValues, DurationWordsCountTheSecondsThePlayerShows) {
+    const std::vector<std::tuple<double, QString, QString, QString>> cases = {
+        {0.4, "0 sekund", "0 seconds", "0:00"},
+        {1, "1 sekunda", "1 second", "0:01"},
+        {2, "2 sekundy", "2 seconds", "0:02"},
+        {12, "12 sekund", "12 seconds", "0:12"},
+        {13.6, "13 sekund", "13 seconds", "0:13"},
+        {20.5, "20 sekund", "20 seconds", "0:20"},
+        {22.9, "22 sekundy", "22 seconds", "0:22"},
+        {59.6, "59 sekund", "59 seconds", "0:59"},
+        {60, "1 min", "1 min", "1:00"},
+        {119.9, "1 min", "1 min", "1:59"},
+        {3600, "1 h 0 min", "1 h 0 min", "60:00"},
+        {3725.9, "1 h 2 min", "1 h 2 min", "62:05"},
+        {3900, "1 h 5 min", "1 h 5 min", "65:00"},
+        {-3, "0 sekund", "0 seconds", "0:00"},
+        {1e300, "0 sekund", "0 seconds", "0:00"},
     };
-    for (const auto& [seconds, polish, english] : cases) {
+    for (const auto& [seconds, polish, english, clock] : cases) {
         EXPECT_EQ(durationText(seconds, true), polish) << seconds;
         EXPECT_EQ(durationText(seconds, false), english) << seconds;
+        EXPECT_EQ(AppState::format(seconds), clock) << seconds;
     }
 }
 
@@ -75,6 +82,8 @@ TEST(ItemPageValues, DateLine) {
     EXPECT_EQ(longDate(item, false), "2 March 2024 · 09:05");
     item.meta.duration = 22;
     EXPECT_EQ(longDate(item, true), "2 marca 2024 · 09:05  ·  22 sekundy");
+    item.meta.duration = 13.6;
+    EXPECT_EQ(longDate(item, false), "2 March 2024 · 09:05  ·  13 seconds");
     item.status = SessionStatus::recording;
     EXPECT_EQ(longDate(item, true), "2 marca 2024 · 09:05");
 }
