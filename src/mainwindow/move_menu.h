@@ -5,7 +5,8 @@ class QMenu;
 class QString;
 
 // The destinations of "Przenieś do": every topic, then each of its groups as its path
-// ("    Topic / Group / Subgroup"), in stored order. Names are shown as they stand, on one line.
+// ("    Topic / Group / Subgroup"), in stored order. Names are shown as they stand, on one line;
+// a long one ends in "…" (a path keeps both ends), so the menu stays one narrow column.
 namespace MoveMenu {
 
 // Choosing a destination files the item there, its current place included.

@@ -7,6 +7,7 @@
 
 #include "itempage/assign_card.h"
 #include "look/one_line_label.h"
+#include "mainwindow/item_menu.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/move_menu.h"
 #include "mainwindow/pages/trash_page.h"
@@ -14,6 +15,7 @@
 #include "processing/views/ai_mode_picker.h"
 #include "sidebar_library.h"
 #include "support/interface_language.h"
+#include "support/library_fixture.h"
 #include "support/snapshot.h"
 
 namespace {
@@ -141,4 +143,55 @@ TEST_F(OneLineTitles, NamesWithControlCharactersShowOnOneLineWherePlacesAreChose
 
     EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, topic) << "stored as it was";
     EXPECT_EQ(state->group(QStringLiteral("g-top"))->group.name, group);
+}
+
+// "Przenieś do" with a 96-character topic name: one column, well inside a 1280-point screen, the
+// name ending in "…", a group's path keeping its own name and the top-level mark kept whole.
+TEST_F(OneLineTitles, MoveMenusShortenLongNamesAndStayOneNarrowColumn) {
+    const InterfaceLanguage polish("pl");
+    const auto longName = QStringLiteral("Przebudowa i modernizacja domu jednorodzinnego w "
+                                         "Gdańsku-Oliwie: dach, elewacja, okna oraz ogród");
+    ASSERT_EQ(longName.size(), 96);
+    state->updateConfig([&](AppConfig& config) {
+        config.projects[2].name = longName;
+        config.projects[2].groups = QList<ItemGroup>{LibraryFixture::group("g-roof", "Dach"),
+            LibraryFixture::group("g-garden", "Ogród i taras")};
+    });
+
+    QMenu itemMenu;
+    ItemMenu::addEntries(itemMenu, *state, *state->item(QStringLiteral("i-inbox1")));
+    QMenu* moveMenu = nullptr;
+    for (const auto* action : itemMenu.actions()) {
+        if (action->menu() && action->text() == QStringLiteral("Przenieś do"))
+            moveMenu = action->menu();
+    }
+    ASSERT_TRUE(moveMenu);
+    QMenu groupMenu;
+    MoveMenu::addGroupTargets(groupMenu, *state, QStringLiteral("g-low"));
+
+    Snapshot::Sheet sheet;
+    for (auto* menu : {moveMenu, &groupMenu}) {
+        QStringList entries;
+        for (auto* action : menu->actions()) {
+            entries.append(action->text());
+            EXPECT_EQ(menu->actionGeometry(action).left(),
+                menu->actionGeometry(menu->actions().first()).left())
+                << "a second column at " << action->text().toStdString();
+        }
+        EXPECT_LE(menu->sizeHint().width(), 560) << entries.join(u'|').toStdString();
+        const auto topic = entries.indexOf(QRegularExpression(QStringLiteral("^Przebudowa.*")));
+        ASSERT_GE(topic, 0) << entries.join(u'|').toStdString();
+        EXPECT_TRUE(entries[topic].contains(u'…')) << entries[topic].toStdString();
+        EXPECT_TRUE(entries[topic + 1].startsWith(QStringLiteral("    Przebudowa")))
+            << entries[topic + 1].toStdString();
+        EXPECT_TRUE(entries[topic + 1].contains(u'…') && entries[topic + 1].endsWith(" / Dach"))
+            << entries[topic + 1].toStdString();
+        EXPECT_TRUE(entries[topic + 2].endsWith(QStringLiteral("Ogród i taras")))
+            << entries[topic + 2].toStdString();
+        EXPECT_TRUE(entries.contains(QStringLiteral("    Alfa && Co / Klienci")))
+            << "short names stay whole";
+        sheet.add(menu == moveMenu ? QStringLiteral("item") : QStringLiteral("group"), menu);
+    }
+    EXPECT_TRUE(groupMenu.actions().at(0)->text().endsWith(QStringLiteral(" (najwyższy poziom)")));
+    sheet.save(QStringLiteral("move_menu_long_name"));
 }
