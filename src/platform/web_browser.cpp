@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -34,9 +36,17 @@ void open(const QUrl& url, QObject* context, std::function<void(const Failure&)>
         return;
     }
     const auto address = url.toString(QUrl::FullyEncoded);
-    auto* process = new QProcess(context);
+    // The application owns the process, not the view that asked: destroying a QProcess kills
+    // its child, and a browser xdg-open waits for must stay open when that view closes.
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
+    // Only while the asker lives, and never from the application's own end, which kills what
+    // still runs.
+    const auto report = [asker = QPointer<QObject>(context), failed](const Failure& failure) {
+        if (asker && !QCoreApplication::closingDown())
+            failed(failure);
+    };
     auto said = std::make_shared<QByteArray>();
     QObject::connect(process, &QProcess::readyReadStandardError, process, [process, said] {
         said->append(process->readAllStandardError());
@@ -44,7 +54,7 @@ void open(const QUrl& url, QObject* context, std::function<void(const Failure&)>
             said->remove(0, said->size() - kKeptBytes);
     });
     QObject::connect(process, &QProcess::finished, process,
-        [process, said, failed, address](int exitCode, QProcess::ExitStatus status) {
+        [process, said, report, address](int exitCode, QProcess::ExitStatus status) {
             said->append(process->readAllStandardError());
             process->deleteLater();
             if (status == QProcess::NormalExit && exitCode == 0)
@@ -53,17 +63,17 @@ void open(const QUrl& url, QObject* context, std::function<void(const Failure&)>
             qWarning("xdg-open failed (%s %d): %s",
                 status == QProcess::NormalExit ? "exit status" : "crashed with", exitCode,
                 qUtf8Printable(lastLine(*said).replace(address, QStringLiteral("…"))));
-            failed(
+            report(
                 {status == QProcess::NormalExit && exitCode == kNoMethod ? Failure::Kind::noBrowser
                                                                          : Failure::Kind::failed});
         });
     QObject::connect(process, &QProcess::errorOccurred, process,
-        [process, failed](QProcess::ProcessError error) {
+        [process, report](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;
             process->deleteLater();
             qWarning("xdg-open did not start: %s", qUtf8Printable(process->errorString()));
-            failed({Failure::Kind::noOpener});
+            report({Failure::Kind::noOpener});
         });
     process->start(program, {address});
 }

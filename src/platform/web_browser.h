@@ -22,7 +22,7 @@ struct Failure {
 // Opens the URL. When it cannot be opened, `failed` runs once on the GUI thread (at once when
 // xdg-open is missing), and what xdg-open said goes to the log (standard error), not to the
 // user: it speaks English only. While a browser that xdg-open waits for is running, nothing is
-// called; the watch ends with `context`.
+// called. The browser outlives `context`; once `context` is gone, `failed` is never called.
 void open(const QUrl& url, QObject* context, std::function<void(const Failure&)> failed);
 
 } // namespace WebBrowser

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "appstate/app_state.h"
@@ -14,6 +15,8 @@
 #include "integrations/views/figma_token_entry.h"
 #include "integrations/views/gmail_connect_step.h"
 #include "look/ghost_button.h"
+#include "look/link_button.h"
+#include "support/browser_stand_in.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
@@ -124,6 +127,25 @@ TEST_F(ConnectionsTest, CardsConnectAndDisconnect) {
     ASSERT_NE(page.figmaSheet(), nullptr);
     EXPECT_NE(qobject_cast<FigmaConnectSheet*>(page.figmaSheet()->content()), nullptr);
     page.figmaSheet()->close();
+}
+
+// Cancelling the Gmail step while xdg-open still waits for the browser it started leaves the
+// browser open, and its end reaches no step.
+TEST_F(ConnectionsTest, CancellingTheGmailStepWhileTheBrowserRunsLeavesItOpen) {
+    BrowserStandIn browser(BrowserStandIn::Behaviour::waits);
+    AppState state;
+    ConnectionsView page(state);
+    QTest::mouseClick(buttonOf(page, QStringLiteral("gmail")), Qt::LeftButton);
+    ASSERT_NE(page.gmailSheet(), nullptr);
+    const QPointer step = qobject_cast<GmailConnectStep*>(page.gmailSheet()->content());
+    ASSERT_NE(step, nullptr);
+    QTest::mouseClick(step->cloudButton(), Qt::LeftButton);
+    ASSERT_TRUE(browser.waitForOpened(1));
+    EXPECT_EQ(browser.opened(), QList<QUrl>{GmailConnectStep::gmailApiPage()});
+    QTest::mouseClick(step->cancelButton(), Qt::LeftButton);
+    EXPECT_EVENTUALLY(page.gmailSheet() == nullptr && step == nullptr, 5000);
+    browser.release();
+    EXPECT_TRUE(browser.waitForEnds(1)) << "xdg-open was killed with the step";
 }
 
 TEST_F(ConnectionsTest, TheTopicSectionListsAndUnpinsFiles) {

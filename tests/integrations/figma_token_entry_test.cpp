@@ -113,6 +113,19 @@ TEST_F(FigmaTokenEntry, TheStepLeavesOnlyByCancelAndOpensFigmasSettings) {
     EXPECT_EQ(cancels, 1);
 }
 
+// xdg-open waits while the browser it started runs; leaving the step then must neither close
+// the browser nor let its end reach the step.
+TEST_F(FigmaTokenEntry, LeavingWhileTheBrowserRunsLeavesItOpen) {
+    BrowserStandIn browser(BrowserStandIn::Behaviour::waits);
+    auto* step = new FigmaTokenStep(check.connect(), [this] { ++cancels; });
+    QTest::mouseClick(step->settingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(browser.waitForOpened(1));
+    delete step;
+    browser.release();
+    EXPECT_TRUE(browser.waitForEnds(1)) << "xdg-open was killed with the step";
+    EXPECT_EQ(cancels, 0);
+}
+
 TEST_F(FigmaTokenEntry, ABrowserThatCannotOpenIsToldUnderTheField) {
     BrowserStandIn browser(BrowserStandIn::Behaviour::fails);
     FigmaConnectSheet sheet(check.connect(), [this] { ++cancels; });

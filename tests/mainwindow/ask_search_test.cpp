@@ -17,6 +17,7 @@
 #include "mainwindow/ask_bar.h"
 #include "mainwindow/ask_or_search.h"
 #include "mainwindow/local_search.h"
+#include "support/browser_stand_in.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/stand_in_programs.h"
@@ -100,6 +101,21 @@ TEST_F(AskSearchTest, AnswerLinksGoThroughTheAppAndRefusedOnesDoNothing) {
 
     emit answer.linkActivated(QStringLiteral("vessamoor://temat/dom"));
     EXPECT_EQ(state.nav, Nav::project(kDom));
+}
+
+// An answer left while xdg-open still waits for the browser it started: the browser stays
+// open, and its end is no error of the page that has gone.
+TEST_F(AskSearchTest, AnAnswerLeftWhileTheBrowserRunsLeavesItOpenAndSaysNothing) {
+    BrowserStandIn browser(BrowserStandIn::Behaviour::waits);
+    AppState state;
+    QSignalSpy errors(&state, &AppState::errorShown);
+    auto* answer = new AnswerText(state);
+    emit answer->linkActivated(QStringLiteral("https://example.com/oferta"));
+    ASSERT_TRUE(browser.waitForOpened(1));
+    delete answer;
+    browser.release();
+    EXPECT_TRUE(browser.waitForEnds(1)) << "xdg-open was killed with the answer";
+    EXPECT_EQ(errors.count(), 0);
 }
 
 TEST_F(AskSearchTest, BlankQuestionsStayInTheFieldAndOthersAreSentAsTyped) {

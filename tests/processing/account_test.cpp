@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QTest>
 #include <QUrlQuery>
 
@@ -31,6 +33,18 @@ TEST(AccountWithoutKeyring, FailedTokenStorageIsASignInError) {
         QStringLiteral("Nie udało się zapisać tokenu logowania w pęku kluczy systemu."));
     EXPECT_FALSE(server.waitForRequests(1, 200)) << "no profile request without a token";
     UILang::setSetting(QString());
+}
+
+// An account gone while xdg-open still waits for the browser it started: the browser stays
+// open and its end reaches no account.
+TEST(AccountSignIn, AnAccountGoneWhileTheBrowserRunsLeavesItOpen) {
+    BrowserStandIn browser(BrowserStandIn::Behaviour::waits);
+    auto account = std::make_unique<Account>();
+    account->signIn();
+    ASSERT_TRUE(browser.waitForOpened(1));
+    account.reset();
+    browser.release();
+    EXPECT_TRUE(browser.waitForEnds(1)) << "xdg-open was killed with the account";
 }
 
 // No browser: the reason and the page to open by hand; the sign-in waits for that page's answer

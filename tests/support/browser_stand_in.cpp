@@ -1,6 +1,8 @@
 #include "support/browser_stand_in.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include "support/test_home.h"
@@ -10,7 +12,12 @@ BrowserStandIn::BrowserStandIn(Behaviour behaviour)
     , m_path(qgetenv("PATH")) {
     const auto log = m_folder.filePath(QStringLiteral("opened"));
     QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + log.toUtf8() + "'\n";
-    if (behaviour == Behaviour::fails)
+    const auto folder = m_folder.path().toUtf8();
+    if (behaviour == Behaviour::waits)
+        // It also ends when the stand-in's folder is gone, so none outlives its test.
+        script += "while [ -d '" + folder + "' ] && [ ! -e '" + folder
+            + "/release' ]; do sleep 0.05; done\necho ended >>'" + folder + "/ended'\n";
+    if (behaviour != Behaviour::opens)
         script += "echo \"" + QByteArray(failureMessage) + " '$1'\" >&2\nexit 3\n";
     const auto program = m_folder.filePath(QStringLiteral("xdg-open"));
     QFile file(program);
@@ -22,6 +29,7 @@ BrowserStandIn::BrowserStandIn(Behaviour behaviour)
 }
 
 BrowserStandIn::~BrowserStandIn() {
+    release();
     qputenv("PATH", m_path);
 }
 
@@ -38,4 +46,23 @@ QList<QUrl> BrowserStandIn::opened() const {
 
 bool BrowserStandIn::waitForOpened(qsizetype count, int timeoutMs) const {
     return QTest::qWaitFor([&] { return opened().size() >= count; }, timeoutMs);
+}
+
+void BrowserStandIn::release() const {
+    QFile(m_folder.filePath(QStringLiteral("release"))).open(QIODevice::WriteOnly);
+}
+
+bool BrowserStandIn::waitForEnds(qsizetype count, int timeoutMs) const {
+    const auto ended = [this] {
+        QFile file(m_folder.filePath(QStringLiteral("ended")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    // The application owns the processes it opens the browser with until it has heard of
+    // their ends.
+    const auto heard = [] {
+        return QCoreApplication::instance()
+            ->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)
+            .isEmpty();
+    };
+    return QTest::qWaitFor([&] { return ended() >= count && heard(); }, timeoutMs);
 }
