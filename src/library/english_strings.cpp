@@ -84,7 +84,7 @@ constexpr Pair kPairs[] = {
     {"Gotowe. Tak nagrywasz:", "All set. Here's how you record:"},
     {"Ctrl+Alt+N — w każdej aplikacji. Jeszcze raz, żeby zakończyć.", "Ctrl+Alt+N — in any app. Press again to stop."},
     {"Telefon odebrany na komputerze nagrywa obie strony rozmowy.", "Calls answered on your computer record both sides."},
-    {"iPhone: otwórz Vessamoor i stuknij „Połącz z Makiem” — to wszystko.", "iPhone: open Vessamoor and tap “Connect to Mac” — that's it."},
+    {"iPhone: otwórz Vessamoor, poproś o połączenie i zezwól na nie na komputerze — to wszystko.", "iPhone: open Vessamoor, ask to connect and allow it on the computer — that's it."},
     {"Zaczynam", "Get started"},
     {"Transkrypcja gotowa", "Transcription ready"},
     {"Nie udało się pobrać modelu: {}", "Couldn't download the model: {}"},

@@ -205,15 +205,9 @@ TEST(Localization, EveryCountedTextHasItsPolishFormsAndEnglishSingular) {
 TEST(Localization, TableNamesNoMacFacility) {
     // Linux has no Finder, macOS keychain or ⌘/⌃⌥ shortcuts: such texts were reworded.
     const QRegularExpression macOnly(QStringLiteral("Finder|macOS|⌘|⌃⌥|\\bMac(a|u|iem|em)?\\b"));
-    // The companion phone app's button is quoted as that app shows it.
-    const auto outsideThePhoneButton = [](const char* text) {
-        return QString::fromUtf8(text)
-            .remove(QStringLiteral("„Połącz z Makiem”"))
-            .remove(QStringLiteral("“Connect to Mac”"));
-    };
     for (const auto& pair : EnglishStrings::pairs()) {
-        EXPECT_FALSE(macOnly.match(outsideThePhoneButton(pair.polish)).hasMatch()) << pair.polish;
-        EXPECT_FALSE(macOnly.match(outsideThePhoneButton(pair.english)).hasMatch()) << pair.english;
+        EXPECT_FALSE(macOnly.match(QString::fromUtf8(pair.polish)).hasMatch()) << pair.polish;
+        EXPECT_FALSE(macOnly.match(QString::fromUtf8(pair.english)).hasMatch()) << pair.english;
     }
 }
 

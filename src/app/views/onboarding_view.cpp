@@ -293,7 +293,8 @@ QWidget* OnboardingView::buildFinish() {
     layout->addWidget(tip(QStringLiteral("phone"),
         L(QStringLiteral("Telefon odebrany na komputerze nagrywa obie strony rozmowy."))));
     layout->addWidget(tip(QStringLiteral("iphone"),
-        L(QStringLiteral("iPhone: otwórz Vessamoor i stuknij „Połącz z Makiem” — to wszystko."))));
+        L(QStringLiteral("iPhone: otwórz Vessamoor, poproś o połączenie i zezwól na nie na "
+                         "komputerze — to wszystko."))));
     layout->addSpacing(6);
     m_start = primary(L(QStringLiteral("Zaczynam")), [this] {
         if (m_actions.done)
@@ -393,8 +394,8 @@ OnboardingView* OnboardingView::over(AppState& state, ModelDownloader& model, in
     std::function<void()> done, QWidget* parent) {
     // Asking the sound server can wait on it: never on the GUI thread.
     const auto askMicrophone = [](QObject* context, std::function<void(bool)> answer) {
-        whenFinished(QtConcurrent::run(BackgroundPool::instance(), &AudioRecorder::hasMicAccess), context,
-            [answer = std::move(answer)](bool granted) { answer(granted); });
+        whenFinished(QtConcurrent::run(BackgroundPool::instance(), &AudioRecorder::hasMicAccess),
+            context, [answer = std::move(answer)](bool granted) { answer(granted); });
     };
     auto* view = new OnboardingView(step, {}, parent);
     view->m_actions = {
