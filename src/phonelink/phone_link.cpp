@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 const QString kServiceType = QStringLiteral("_vessamoor._tcp");
 constexpr int kLongestDeviceName = 64;
 constexpr int kNewConnectionsQueued = 512;
+constexpr int kPendingConnectionsPerTurn = 32;
 
 QJsonObject failure(const QString& error) {
     return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
@@ -44,7 +45,11 @@ QString cleanDeviceName(const QJsonValue& value) {
 
 PhoneLink::PhoneLink(QObject* parent)
     : QObject(parent) {
-    connect(&m_server, &QTcpServer::newConnection, this, &PhoneLink::accept);
+    // Taken on a later turn of the event loop, not while the server accepts: it then stops at
+    // its most pending connections and lets the connections already open, the phone's among
+    // them, be served, and those dropped be deleted, however fast devices connect again.
+    m_server.setMaxPendingConnections(kPendingConnectionsPerTurn);
+    connect(&m_server, &QTcpServer::newConnection, this, &PhoneLink::accept, Qt::QueuedConnection);
     m_pairingTimer.setSingleShot(true);
     m_pairingTimer.setInterval(60s);
     connect(&m_pairingTimer, &QTimer::timeout, this, &PhoneLink::withdrawPairing);
@@ -108,7 +113,7 @@ void PhoneLink::followLanguage() {
 }
 
 void PhoneLink::accept() {
-    const auto subnets = PeerFilter::attachedSubnets();
+    const auto& subnets = m_localSubnets.current();
     while (auto* socket = m_server.nextPendingConnection()) {
         const auto address = PeerFilter::plain(socket->peerAddress());
         const ConnectionSlots::Peer peer{

@@ -13,6 +13,7 @@
 
 #include "library/localization.h"
 #include "phonelink/connection_slots.h"
+#include "phonelink/local_subnets.h"
 #include "phonelink/pairing_guard.h"
 #include "phonelink/pairing_queue.h"
 #include "phonelink/phone_connection.h"
@@ -86,6 +87,7 @@ private:
     QTcpServer m_server;
     std::unique_ptr<ServiceAdvertiser> m_advertiser;
     PhoneConnection::Timeouts m_timeouts;
+    LocalSubnets m_localSubnets;
     ConnectionSlots m_slots;
     PairingGuard m_guard;
     PairingRecord m_savedRecord;

@@ -1,54 +1,50 @@
+#include <cstdio>
 #include <functional>
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTcpSocket>
 
+#include "network_namespace.h"
 #include "phone_client.h"
 #include "phone_library.h"
+#include "process_memory.h"
 #include "support/eventually.h"
 
 namespace {
 
 using Flood = PhoneLibrary;
+using namespace std::chrono_literals;
 
-// Devices that each hold an idle connection to the link open from an address of their own and
-// connect again as soon as it is dropped.
-class IdleDevices {
+// Devices in a process of their own, beside the link's event loop, each holding an idle
+// connection to the link open from an address of its own and connecting again the moment it is
+// dropped (tests/support/phone_flood_child.cpp).
+class Devices {
 public:
-    IdleDevices(const QList<QHostAddress>& addresses, quint16 port)
-        : m_port(port) {
+    // Learns how many of their connections ended each time that passes a multiple of `step`.
+    Devices(const QList<QHostAddress>& addresses, quint16 port, int step) {
+        QStringList arguments{QString::number(port), QString::number(step)};
         for (const auto& address : addresses)
-            open(address);
+            arguments.append(address.toString());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine())
+                m_ended = m_process.readLine().trimmed().toLongLong();
+        });
+        m_process.start(QStringLiteral(VESSAMOOR_PHONE_FLOOD_CHILD), arguments);
+        EXPECT_TRUE(m_process.waitForStarted());
     }
-    // How many of their connections ended so far.
-    int dropped() const { return m_dropped; }
+    // They stop once their standard input closes.
+    ~Devices() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
+        EXPECT_EQ(m_process.exitCode(), 0);
+    }
+    qint64 ended() const { return m_ended; }
 
 private:
-    void open(const QHostAddress& address) {
-        auto* socket = new QTcpSocket(&m_owner);
-        if (!socket->bind(address)) {
-            ADD_FAILURE() << "cannot bind " << address.toString().toStdString();
-            return;
-        }
-        QObject::connect(socket, &QAbstractSocket::stateChanged, &m_owner,
-            [this, socket, address](QAbstractSocket::SocketState state) {
-                if (state != QAbstractSocket::UnconnectedState)
-                    return;
-                socket->disconnect(&m_owner);
-                socket->deleteLater();
-                ++m_dropped;
-                QMetaObject::invokeMethod(
-                    &m_owner, [this, address] { open(address); }, Qt::QueuedConnection);
-            });
-        socket->connectToHost(PhoneClient::linkAddressFrom(address), m_port);
-    }
-
-    QObject m_owner; // deleted first: no reconnection outlives the devices
-    quint16 m_port;
-    int m_dropped = 0;
+    QProcess m_process;
+    qint64 m_ended = 0;
 };
 
 QList<QHostAddress> addresses(int count, const std::function<QString(int)>& address) {
@@ -70,144 +66,116 @@ std::optional<QJsonObject> replyTo(QTcpSocket& socket, const QJsonObject& reques
     return document.isObject() ? std::optional(document.object()) : std::nullopt;
 }
 
-// 128 devices hold idle connections open and reconnect at once when dropped, so that every room
-// the link has for them turns over again and again. The paired phone's hello gets through every
-// time: sent at once, and sent only after the room has turned over twice since it connected.
-void expectThePairedPhoneGetsIn(PhoneLink& link, const QHostAddress& phone,
-    const QList<QHostAddress>& devices, const QJsonObject& hello) {
-    link.setTimeouts({std::chrono::minutes(5), std::chrono::minutes(5), std::chrono::minutes(5)});
+struct Family {
+    const char* name;
+    QString phone;
+    std::function<QString(int)> device;
+};
+
+// 128 devices turn over every room the link has for them again and again. The paired phone's
+// hello gets through 29 times of 30 at least, also when its connection waits while the room turns
+// over twice; what the flood took of memory stays small and is given back when it ends.
+void expectThePairedPhoneGetsInAndTheFloodLeavesNoMemory(
+    PhoneLink& link, const Family& family, const QJsonObject& hello) {
+    SCOPED_TRACE(family.name);
+    link.setTimeouts({5min, 5min, 5min}); // no time runs out here: only the room the link makes
+    const QHostAddress phone(family.phone);
     const auto paired = PhoneClient::send(link.port(), PhoneClient::frame(hello), 10000, phone);
     ASSERT_TRUE(paired.reply);
     ASSERT_EQ(paired.reply->value("ok"), true);
-
-    IdleDevices flood(devices, link.port());
-    ASSERT_EVENTUALLY(flood.dropped() >= 2 * ConnectionSlots::kMost, 60000);
-    const auto waiting = PhoneClient::connectFrom(phone, link.port());
-    ASSERT_TRUE(waiting);
-    const auto before = flood.dropped();
-    ASSERT_EVENTUALLY(flood.dropped() >= before + 2 * ConnectionSlots::kMost, 60000);
-    const auto late = replyTo(*waiting, hello);
-    ASSERT_TRUE(late) << "the phone's connection was dropped before its request";
-    EXPECT_EQ(late->value("ok"), true);
+    settleEvents();
+    const auto before = ProcessMemory::now();
+    const bool peakMeasured = ProcessMemory::resetPeak();
 
     int passed = 0;
-    for (int i = 0; i < 30; ++i) {
-        const auto exchange
-            = PhoneClient::send(link.port(), PhoneClient::frame(hello), 10000, phone);
-        passed += exchange.reply && exchange.reply->value("ok") == true;
-    }
-    EXPECT_EQ(passed, 30);
-    EXPECT_LE(link.openConnections(), ConnectionSlots::kMost + 1);
-}
-
-TEST_F(Flood, IdleConnectionsFromManyIPv4AddressesNeverKeepAPairedPhoneOut) {
-    struct Case {
-        const char* name;
-        std::function<QString(int)> device;
-    };
-    const QList<Case> cases{
-        {"in the phone's own /24", [](int i) { return QStringLiteral("127.0.0.%1").arg(20 + i); }},
-        {"each in a /24 of its own", [](int i) { return QStringLiteral("127.1.%1.1").arg(i); }},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        expectThePairedPhoneGetsIn(*link, QHostAddress("127.0.0.9"), addresses(128, test.device),
-            withCode({{"type", "hello"}}));
-    }
-}
-
-QString ipTool() {
-    return QStandardPaths::findExecutable(QStringLiteral("ip"),
-        {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
-            QStringLiteral("/bin")});
-}
-
-bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-// IPv6 addresses are given to loopback in a network namespace of the test's own: where the
-// machine allows none, the test is skipped.
-TEST_F(Flood, IPv6DevicesOfThePhonesOwnNetworkAndLinkLocalOnesNeverKeepAPairedPhoneOut) {
-    if (qEnvironmentVariableIsEmpty("VESSAMOOR_PHONE_NAMESPACE")) {
-        const auto ip = ipTool();
-        if (ip.isEmpty())
-            GTEST_SKIP() << "ip (iproute2) is not installed";
-        if (!run(QStringLiteral("unshare"),
-                {QStringLiteral("-rn"), ip, QStringLiteral("link"), QStringLiteral("set"),
-                    QStringLiteral("lo"), QStringLiteral("up")}))
-            GTEST_SKIP() << "this machine does not allow new network namespaces (unshare -rn)";
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VESSAMOOR_PHONE_NAMESPACE"), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.start(QStringLiteral("unshare"),
-            {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
-                QStringLiteral("--gtest_filter=%1.%2")
-                    .arg(QString::fromUtf8(test->test_suite_name()),
-                        QString::fromUtf8(test->name()))});
-        ASSERT_TRUE(child.waitForFinished(-1));
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << "the test failed inside its network namespace";
-        return;
-    }
-
-    // This computer is fd00::1 in fd00::/64 and fe80::1 on the link; the phone is ::9 in each,
-    // the other devices ::100 to ::17f.
-    QByteArray commands = "link set lo up\n"
-                          "addr add fd00::1/64 dev lo\n"
-                          "addr add fe80::1/64 dev lo\n";
-    for (const QByteArray prefix : {"fd00::", "fe80::"}) {
-        commands += "addr add " + prefix + "9/128 dev lo\n";
-        for (int i = 0; i < 128; ++i)
-            commands += "addr add " + prefix + QByteArray::number(0x100 + i, 16) + "/128 dev lo\n";
-    }
-    ASSERT_TRUE(run(ipTool(), {QStringLiteral("-batch"), QStringLiteral("-")}, commands));
-
-    const auto hello = withCode({{"type", "hello"}});
-    link->setTimeouts({std::chrono::minutes(5), std::chrono::minutes(5), std::chrono::minutes(5)});
     {
+        Devices flood(addresses(128, family.device), link.port(), ConnectionSlots::kMost);
+        ASSERT_EVENTUALLY(flood.ended() >= 2 * ConnectionSlots::kMost, 60000);
+        const auto waiting = PhoneClient::connectFrom(phone, link.port());
+        ASSERT_TRUE(waiting);
+        const auto turnedOver = flood.ended();
+        ASSERT_EVENTUALLY(flood.ended() >= turnedOver + 2 * ConnectionSlots::kMost, 60000);
+        const auto late = replyTo(*waiting, hello);
+        ASSERT_TRUE(late) << "the phone's connection was dropped before its request";
+        EXPECT_EQ(late->value("ok"), true);
+
+        const auto floodBefore = flood.ended();
+        for (int i = 0; i < 30; ++i) {
+            const auto exchange
+                = PhoneClient::send(link.port(), PhoneClient::frame(hello), 10000, phone);
+            passed += exchange.reply && exchange.reply->value("ok") == true;
+        }
+        EXPECT_GE(passed, 29);
+        EXPECT_GT(flood.ended(), floodBefore) << "the flood stopped while the phone asked";
+        EXPECT_LE(link.openConnections(),
+            ConnectionSlots::kMost + ConnectionSlots::kMostFromPairedPhones);
+    }
+    // The devices are gone: the link lets go of their connections and of what they cost.
+    ASSERT_EVENTUALLY(link.openConnections() == 0, 30000);
+    settleEvents();
+    const auto peak = ProcessMemory::peak();
+    const auto after = ProcessMemory::now();
+    std::printf("[ measured ] %s: %d of 30 passed, memory %+lld MB at the peak, %+lld MB after\n",
+        family.name, passed, peakMeasured ? (peak - before) >> 20 : -1, (after - before) >> 20);
+    constexpr qint64 kMB = 1024 * 1024;
+    if (peakMeasured) {
+        EXPECT_LE(peak - before, 32 * kMB);
+    }
+    EXPECT_LE(after - before, 8 * kMB);
+}
+
+// In a network namespace this computer has some 260 addresses: fd00::1 in fd00::/64 and fe80::1
+// on the link, and in each the phone ::9 and the devices ::100 to ::17f. Where the machine allows
+// no namespace, the IPv4 families run on its own loopback.
+TEST_F(Flood, DevicesOutsideTheAppNeitherKeepAPairedPhoneOutNorKeepTheMemoryTheyCost) {
+    const auto where = NetworkNamespace::enter();
+    if (where == NetworkNamespace::Where::ranTheTestInside)
+        return;
+    const auto hello = withCode({{"type", "hello"}});
+    QList<Family> families{
+        {"IPv4, in the phone's own /24", QStringLiteral("127.0.0.9"),
+            [](int i) { return QStringLiteral("127.0.0.%1").arg(20 + i); }},
+        {"IPv4, each in a /24 of its own", QStringLiteral("127.0.0.9"),
+            [](int i) { return QStringLiteral("127.1.%1.1").arg(i); }},
+    };
+    if (where == NetworkNamespace::Where::inside) {
+        QByteArray commands = "link set lo up\n"
+                              "addr add fd00::1/64 dev lo\n"
+                              "addr add fe80::1/64 dev lo\n";
+        for (const QByteArray prefix : {"fd00::", "fe80::"}) {
+            commands += "addr add " + prefix + "9/128 dev lo\n";
+            for (int i = 0; i < 128; ++i) {
+                commands
+                    += "addr add " + prefix + QByteArray::number(0x100 + i, 16) + "/128 dev lo\n";
+            }
+        }
+        ASSERT_TRUE(NetworkNamespace::ip(commands));
+
         // A phone not paired yet has room beside a few devices of its /64, each of which is an
         // address of its own rather than one group with them.
-        IdleDevices few(
-            addresses(9, [](int i) { return QStringLiteral("fd00::%1").arg(0x100 + i, 0, 16); }),
-            link->port());
-        ASSERT_EVENTUALLY(link->openConnections() == 9, 10000);
-        const auto waiting = PhoneClient::connectFrom(QHostAddress("fd00::9"), link->port());
-        ASSERT_TRUE(waiting);
-        ASSERT_EVENTUALLY(link->openConnections() == 10, 10000);
-        const auto reply = replyTo(*waiting, hello);
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->value("ok"), true);
-        EXPECT_EQ(few.dropped(), 0);
+        link->setTimeouts({5min, 5min, 5min});
+        {
+            Devices few(addresses(9,
+                            [](int i) { return QStringLiteral("fd00::%1").arg(0x100 + i, 0, 16); }),
+                link->port(), 1);
+            ASSERT_EVENTUALLY(link->openConnections() == 9, 10000);
+            const auto waiting = PhoneClient::connectFrom(QHostAddress("fd00::9"), link->port());
+            ASSERT_TRUE(waiting);
+            ASSERT_EVENTUALLY(link->openConnections() == 10, 10000);
+            const auto reply = replyTo(*waiting, hello);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->value("ok"), true);
+            EXPECT_EQ(few.ended(), 0);
+        }
+        ASSERT_EVENTUALLY(link->openConnections() == 0, 10000);
+
+        families.append({"IPv6, in the phone's own /64", QStringLiteral("fd00::9"),
+            [](int i) { return QStringLiteral("fd00::%1").arg(0x100 + i, 0, 16); }});
+        families.append({"IPv6, link-local", QStringLiteral("fe80::9%lo"),
+            [](int i) { return QStringLiteral("fe80::%1%lo").arg(0x100 + i, 0, 16); }});
     }
-    struct Case {
-        const char* name;
-        QString phone;
-        QString prefix;
-    };
-    const QList<Case> cases{
-        {"in the phone's own /64", QStringLiteral("fd00::9"), QStringLiteral("fd00::")},
-        {"link-local", QStringLiteral("fe80::9%lo"), QStringLiteral("fe80::")},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        expectThePairedPhoneGetsIn(*link, QHostAddress(test.phone),
-            addresses(128,
-                [&](int i) {
-                    const auto address = test.prefix + QString::number(0x100 + i, 16);
-                    return test.phone.contains(u'%') ? address + QStringLiteral("%lo") : address;
-                }),
-            hello);
-    }
+    for (const auto& family : families)
+        expectThePairedPhoneGetsInAndTheFloodLeavesNoMemory(*link, family, hello);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "network_namespace.h"
+#include "phonelink/local_subnets.h"
 #include "phonelink/peer_filter.h"
 
 namespace {
@@ -45,6 +47,25 @@ TEST(PeerFilter, ADevicesNetworkIsItsIPv4Slash24OrIPv6Slash64) {
     };
     for (const auto& test : cases)
         EXPECT_EQ(PeerFilter::network(QHostAddress(test.address)), test.network) << test.address;
+}
+
+// The subnets are read once and again only when the computer's addresses change, as soon as
+// they have changed.
+TEST(LocalSubnets, FollowTheComputersAddressesAsTheyChange) {
+    const auto where = NetworkNamespace::enter();
+    if (where == NetworkNamespace::Where::ranTheTestInside)
+        return;
+    if (where == NetworkNamespace::Where::unavailable)
+        GTEST_SKIP() << "this machine allows no network namespace of the test's own";
+    ASSERT_TRUE(NetworkNamespace::ip("link set lo up\n"));
+    const QHostAddress peer("fd00::77");
+    LocalSubnets subnets;
+    EXPECT_FALSE(PeerFilter::isServed(peer, subnets.current()));
+    ASSERT_TRUE(NetworkNamespace::ip("addr add fd00::1/64 dev lo\n"));
+    EXPECT_TRUE(PeerFilter::isServed(peer, subnets.current()));
+    EXPECT_TRUE(PeerFilter::isServed(peer, subnets.current()));
+    ASSERT_TRUE(NetworkNamespace::ip("addr del fd00::1/64 dev lo\n"));
+    EXPECT_FALSE(PeerFilter::isServed(peer, subnets.current()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "phone_client.h"
 #include "phone_library.h"
+#include "process_memory.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
@@ -312,18 +313,6 @@ TEST_F(Link, TwoPhonesAnOldCodeAndRestartsLockNoOneOut) {
     EXPECT_TRUE(okFrom("127.0.0.4", replacement));
 }
 
-// Resident memory of this process in bytes.
-qint64 residentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const auto& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 TEST_F(Link, APeerFloodingAWaitingPairingIsCutOff) {
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
     QSignalSpy withdrawn(link.get(), &PhoneLink::pairingWithdrawn);
@@ -337,12 +326,12 @@ TEST_F(Link, APeerFloodingAWaitingPairingIsCutOff) {
                            "while [ ! -e go ]; do sleep 0.05; done; head -c 64M /dev/zero >&3")
                 .arg(link->port())});
     ASSERT_EVENTUALLY(asked.size() == 1, 10000);
-    const auto before = residentBytes();
+    const auto before = ProcessMemory::now();
     TestHome::writeFile(QStringLiteral("go"), {});
     ASSERT_EVENTUALLY(flood.state() == QProcess::NotRunning, 30000);
     const bool sentAll = flood.exitStatus() == QProcess::NormalExit && flood.exitCode() == 0;
     EXPECT_FALSE(sentAll) << "the link read all of it";
-    EXPECT_LT(residentBytes() - before, 16 * 1024 * 1024);
+    EXPECT_LT(ProcessMemory::now() - before, 16 * 1024 * 1024);
     EXPECT_EVENTUALLY(withdrawn.size() == 1, 5000);
 }
 
