@@ -3,29 +3,43 @@
 #include <algorithm>
 #include <utility>
 
-PairingQueue::Turn PairingQueue::ask(
+PairingQueue::Outcome PairingQueue::ask(
     const QString& peer, const QString& network, Clock::time_point now) {
     if (m_refusedUntil.value(peer) > now)
-        return Turn::refused;
+        return {Turn::refused, std::nullopt};
+    const auto known = m_askers.ask(peer, network, now);
     if (holds(peer))
-        return Turn::later;
-    if (m_waiting.size() + (m_asked ? 1 : 0) >= kMostPlaces
-        || placesIn(network) >= kMostPlacesPerNetwork)
-        return Turn::refused;
-    if (m_asked) {
-        m_waiting.append({peer, network});
-        return Turn::later;
+        return {Turn::later, std::nullopt};
+    const auto sinceSentAway = known.sentAway ? now - *known.sentAway : Clock::duration::max();
+    const bool askedAgain = sinceSentAway >= kAskingAgainFrom && sinceSentAway <= kAskingAgainUntil;
+    const Place place{peer, network, askedAgain, known.prompts, ++m_joined};
+    if (!m_asked) {
+        askAbout(place, now);
+        return {Turn::now, std::nullopt};
     }
-    askAbout({peer, network});
-    return Turn::now;
+    std::optional<QString> displaced;
+    if (m_waiting.size() + 1 >= kMostPlaces) {
+        const auto last = std::max_element(m_waiting.begin(), m_waiting.end(),
+            [this](const Place& a, const Place& b) { return rank(a) < rank(b); });
+        if (rank(place) >= rank(*last)) {
+            m_askers.sendAway(peer, now);
+            return {Turn::refused, std::nullopt};
+        }
+        displaced = last->peer;
+        m_askers.sendAway(last->peer, now);
+        m_waiting.erase(last);
+    }
+    m_waiting.append(place);
+    return {Turn::later, displaced};
 }
 
 std::optional<QString> PairingQueue::asked() const {
     return m_asked ? std::optional(m_asked->peer) : std::nullopt;
 }
 
-void PairingQueue::leave(const QString& peer) {
-    m_waiting.removeIf([&peer](const Place& place) { return place.peer == peer; });
+void PairingQueue::leave(const QString& peer, Clock::time_point now) {
+    if (m_waiting.removeIf([&peer](const Place& place) { return place.peer == peer; }) > 0)
+        m_askers.sendAway(peer, now);
 }
 
 std::optional<QString> PairingQueue::close(Answer answer, Clock::time_point now) {
@@ -35,24 +49,21 @@ std::optional<QString> PairingQueue::close(Answer answer, Clock::time_point now)
     m_refusedUntil.removeIf([now](const auto& entry) { return entry.value() <= now; });
     if (answer == Answer::refused)
         m_refusedUntil.insert(peer, now + kCooldownAfterRefusal);
+    if (answer != Answer::allowed)
+        m_askers.sendAway(peer, now);
     if (m_waiting.isEmpty())
         return std::nullopt;
-    // The network asked about longest ago goes first, a network not asked about yet before any;
-    // within a network, the peer that asked first.
-    const auto next = std::min_element(
-        m_waiting.begin(), m_waiting.end(), [this](const Place& a, const Place& b) {
-            return m_lastTurn.value(a.network) < m_lastTurn.value(b.network);
-        });
+    const auto next = std::min_element(m_waiting.begin(), m_waiting.end(),
+        [this](const Place& a, const Place& b) { return rank(a) < rank(b); });
     auto place = *next;
     m_waiting.erase(next);
-    askAbout(place);
+    askAbout(place, now);
     return place.peer;
 }
 
-int PairingQueue::placesIn(const QString& network) const {
-    const auto waiting = std::count_if(m_waiting.begin(), m_waiting.end(),
-        [&network](const Place& place) { return place.network == network; });
-    return int(waiting) + (m_asked && m_asked->network == network ? 1 : 0);
+PairingQueue::Rank PairingQueue::rank(const Place& place) const {
+    return {!place.askedAgain, place.prompts, m_askers.askersIn(place.network) > 1,
+        m_askers.lastQuestionOf(place.network), place.joined};
 }
 
 bool PairingQueue::holds(const QString& peer) const {
@@ -61,11 +72,7 @@ bool PairingQueue::holds(const QString& peer) const {
             [&peer](const Place& place) { return place.peer == peer; });
 }
 
-void PairingQueue::askAbout(Place place) {
-    m_lastTurn.insert(place.network, ++m_turns);
-    // Only networks still in the line are remembered: one that comes back counts as new.
-    m_lastTurn.removeIf([this, &place](const auto& entry) {
-        return entry.key() != place.network && placesIn(entry.key()) == 0;
-    });
+void PairingQueue::askAbout(Place place, Clock::time_point now) {
+    m_askers.prompt(place.peer, place.network, ++m_questions, now);
     m_asked = std::move(place);
 }

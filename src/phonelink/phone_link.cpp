@@ -242,10 +242,12 @@ void PhoneLink::toggleTask(PhoneConnection* connection, const QJsonObject& reque
 
 void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& request) {
     const auto peer = connection->peer();
-    const auto turn = m_pairingQueue.ask(
+    const auto outcome = m_pairingQueue.ask(
         peer, PeerFilter::network(QHostAddress(peer)), PairingGuard::Clock::now());
-    if (turn == PairingQueue::Turn::refused) {
-        connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
+    if (outcome.displaced)
+        sendAway(m_asking.take(*outcome.displaced).connection);
+    if (outcome.turn == PairingQueue::Turn::refused) {
+        sendAway(connection);
         return;
     }
     // A phone asking again while it waits keeps its place, with the newer request.
@@ -253,10 +255,14 @@ void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& reques
     m_asking.insert(peer, {connection, cleanDeviceName(request.value(QStringLiteral("device")))});
     connect(connection, &PhoneConnection::closed, this,
         [this, peer, connection] { pairingLeft(peer, connection); });
-    if (earlier)
-        earlier->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
-    if (turn == PairingQueue::Turn::now)
+    sendAway(earlier);
+    if (outcome.turn == PairingQueue::Turn::now)
         askUser(peer);
+}
+
+void PhoneLink::sendAway(PhoneConnection* connection) {
+    if (connection)
+        connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
 }
 
 void PhoneLink::askUser(const QString& peer) {
@@ -272,7 +278,7 @@ void PhoneLink::pairingLeft(const QString& peer, PhoneConnection* connection) {
     if (m_pairingQueue.asked() == peer) {
         withdrawPairing();
     } else {
-        m_pairingQueue.leave(peer);
+        m_pairingQueue.leave(peer, PairingGuard::Clock::now());
         m_asking.remove(peer);
     }
 }
@@ -305,8 +311,8 @@ void PhoneLink::closePairing(PairingQueue::Answer answer) {
         reply.insert(QStringLiteral("code"), m_state->config.phoneCode.value_or(QString()));
         if (asking.connection)
             asking.connection->reply(reply);
-    } else if (asking.connection) {
-        asking.connection->reply(failure(L(QStringLiteral("Komputer odrzucił połączenie"))));
+    } else {
+        sendAway(asking.connection);
     }
     if (next)
         askUser(*next);

@@ -66,6 +66,8 @@ private:
     // Tells the settings page about the wrong codes and whether the code still pairs new phones.
     void showCodeChecks();
     void askToPair(PhoneConnection* connection, const QJsonObject& request);
+    // Answers a pairing request that is not, or no longer, in the queue.
+    void sendAway(PhoneConnection* connection);
     // Opens the prompt about the peer the queue has come to.
     void askUser(const QString& peer);
     // A pairing request's connection closed before the user answered.

@@ -139,7 +139,7 @@ struct Link {
         guard.codeReplaced(std::exchange(code, replacement));
     }
     Turn ask(const QString& peer) {
-        return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
+        return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now).turn;
     }
     std::optional<QString> answer(Answer answer) {
         if (answer == Answer::allowed)
@@ -238,21 +238,17 @@ TEST(PairingGuard, OrdinaryUseLocksNoPhoneOutAndAttacksKeepNoPhoneOut) {
                 link.restart();
                 EXPECT_EQ(link.send(newPhone, replacement), Verdict::right);
             }},
-        {"a device holding a prompt open and asking again from new addresses takes a few places "
-         "at most, and every other phone is asked after at most one of its prompts",
+        {"a device asking from address after address while it holds a question open takes no "
+         "place from a phone waiting, which is asked about next and then pairs",
             [&](Link& link) {
                 ASSERT_EQ(link.ask("127.0.66.1"), Turn::now);
                 EXPECT_EQ(link.ask(newPhone), Turn::later);
-                int attackerPlaces = 1;
                 for (int i = 2; i < 60; ++i)
-                    attackerPlaces += link.ask(QStringLiteral("127.0.66.%1").arg(i)) == Turn::later;
-                EXPECT_EQ(attackerPlaces, PairingQueue::kMostPlacesPerNetwork);
-                EXPECT_EQ(link.ask("127.0.0.10"), Turn::later); // a second phone of the user's
+                    link.ask(QStringLiteral("127.0.66.%1").arg(i));
                 EXPECT_EQ(link.answer(Answer::withdrawn), newPhone);
-                // The attacker asks again meanwhile, from yet another address.
-                link.ask("127.0.66.99");
-                EXPECT_NE(link.answer(Answer::refused), "127.0.0.10");
-                EXPECT_EQ(link.answer(Answer::withdrawn), "127.0.0.10");
+                link.attack(0);
+                link.answer(Answer::allowed);
+                EXPECT_EQ(link.send(newPhone, kCode), Verdict::right);
             }},
     };
     for (const auto& scenario : scenarios) {
@@ -301,35 +297,6 @@ TEST(PairingGuard, KnownPhonesHaveAllowancesOfTheirOwnAndANewCodeStartsAfresh) {
         guard.allow(QStringLiteral("10.0.3.%1").arg(i));
     EXPECT_FALSE(guard.isKnown(kPhone));
     EXPECT_EQ(guard.record().knownPeers.size(), PairingGuard::kMostKnownPeers);
-}
-
-TEST(PairingQueue, OnlyTheUsersRefusalHoldsBackThatPeer) {
-    PairingQueue queue;
-    const auto start = Clock::now();
-    const auto ask = [&](const char* peer, Clock::time_point at) {
-        return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), at);
-    };
-    EXPECT_EQ(ask("10.0.0.1", start), Turn::now);
-    EXPECT_EQ(ask("10.0.0.1", start), Turn::later); // keeps its place
-    // The phone left, or nobody answered: anyone may ask at once.
-    EXPECT_FALSE(queue.close(Answer::withdrawn, start));
-    EXPECT_EQ(ask("10.0.0.1", start), Turn::now);
-    EXPECT_FALSE(queue.close(Answer::refused, start));
-    EXPECT_EQ(ask("10.0.0.1", start + 29s), Turn::refused);
-    EXPECT_EQ(ask("10.0.0.2", start), Turn::now);
-    EXPECT_EQ(ask("10.0.0.1", start + 30s), Turn::later);
-    // A waiting peer that leaves is not asked about.
-    EXPECT_EQ(ask("10.0.0.3", start + 30s), Turn::later);
-    queue.leave("10.0.0.1");
-    EXPECT_EQ(queue.close(Answer::allowed, start + 30s), "10.0.0.3");
-
-    // Networks with few requests each still fill the line at most.
-    PairingQueue full;
-    for (int i = 0; i < PairingQueue::kMostPlaces; ++i) {
-        const auto peer = QStringLiteral("10.0.%1.1").arg(i);
-        EXPECT_NE(full.ask(peer, PeerFilter::network(QHostAddress(peer)), start), Turn::refused);
-    }
-    EXPECT_EQ(full.ask("10.0.99.1", "10.0.99.0/24", start), Turn::refused);
 }
 
 TEST(PhoneFrame, RequestLengthsFromOneTo999999) {

@@ -140,28 +140,38 @@ TEST_F(Link, PairingAsksAboutOnePhoneAtATimeWhileTheOthersWait) {
     EXPECT_EQ(second.reply(), error("Komputer odrzucił połączenie"));
 }
 
-// A device keeps a pairing prompt open and, each time it ends, asks again from a new address
-// of its network; meanwhile it sends more requests from others. The user's phone is asked about
-// next all the same.
-TEST_F(Link, APromptHeldOpenFromRotatingAddressesDoesNotKeepThePhoneFromBeingAsked) {
+// A device in the phone's own network keeps a question open and asks from address after address;
+// the phone, sent away, asks again a few seconds later, as phones do, and is asked about next.
+TEST_F(Link, ADeviceAskingFromManyAddressesOfThePhonesNetworkDoesNotKeepThePhoneFromBeingAsked) {
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
-    auto holding = std::make_unique<Waiting>(
-        "127.0.66.1", link->port(), QJsonObject{{"type", "pairRequest"}, {"device", "X"}});
+    const auto deviceAsks = [&](int host) {
+        return std::make_unique<Waiting>(QStringLiteral("127.0.0.%1").arg(host), link->port(),
+            QJsonObject{{"type", "pairRequest"}, {"device", "X"}});
+    };
+    auto holding = deviceAsks(100);
     ASSERT_EVENTUALLY(asked.size() == 1, 5000);
-    Waiting phone("127.0.0.9", link->port(), {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
     std::vector<std::unique_ptr<Waiting>> more;
-    for (int i = 2; i < 12; ++i) {
-        more.push_back(std::make_unique<Waiting>(QStringLiteral("127.0.66.%1").arg(i), link->port(),
-            QJsonObject{{"type", "pairRequest"}, {"device", "X"}}));
-    }
-    // All but a few of those are refused at once.
-    ASSERT_EVENTUALLY(std::count_if(more.begin(), more.end(),
-                          [](const auto& request) { return request->answered(); })
-            == 10 - (PairingQueue::kMostPlacesPerNetwork - 1),
-        5000);
+    const auto answered = [&more] {
+        return std::count_if(
+            more.begin(), more.end(), [](const auto& request) { return request->answered(); });
+    };
+    for (int host = 101; host < 111; ++host)
+        more.push_back(deviceAsks(host));
+    ASSERT_EVENTUALLY(answered() == 10 - (PairingQueue::kMostPlaces - 1), 5000);
+
+    const QJsonObject request{{"type", "pairRequest"}, {"device", "Telefon Ali"}};
+    const auto first = sendFrom("127.0.0.9", link->port(), request);
+    EXPECT_EQ(first.reply, error("Komputer odrzucił połączenie"));
+    QTest::qWait(2500); // as a phone told to wait asks again
+    Waiting phone("127.0.0.9", link->port(), request);
+    // It takes the place of the device's last request.
+    ASSERT_EVENTUALLY(answered() == 10 - (PairingQueue::kMostPlaces - 2), 5000);
+    for (int host = 111; host < 121; ++host)
+        more.push_back(deviceAsks(host));
+    ASSERT_EVENTUALLY(answered() == 20 - (PairingQueue::kMostPlaces - 2), 5000);
     EXPECT_FALSE(phone.answered());
 
-    holding.reset(); // the prompt is withdrawn
+    holding.reset(); // the question is withdrawn
     ASSERT_EVENTUALLY(asked.size() == 2, 5000);
     EXPECT_EQ(asked[1][0].toString(), "Telefon Ali");
     EXPECT_EQ(asked[1][1].toString(), "127.0.0.9");
