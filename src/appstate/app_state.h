@@ -121,12 +121,20 @@ struct PhoneStatus {
     // So many wrong codes were compared with the code that phones which have not used it yet
     // can no longer pair with it.
     bool codeRefusesNewPhones = false;
-    // Codes left unchecked since the code was made or the link started, because their address
-    // was paused after wrong codes or had spent the wrong codes allowed for it; the address the
-    // last came from, and until when it is paused (absent when its allowance is spent).
+    // Codes left unchecked since the code was made or the link started, and the address the
+    // last came from. Why it was: its address was paused after wrong codes (until when), had
+    // spent the wrong codes allowed for it, or had not used the code yet while such addresses
+    // had spent theirs together.
+    enum class HeldBack { paused, addressSpent, newAddressesSpent };
     int heldBackCodes = 0;
     std::optional<QString> lastHeldBackPeer;
+    HeldBack lastHeldBack = HeldBack::paused;
     std::optional<QDateTime> heldBackUntil;
+    // The counts of wrong codes kept across runs could not be read, so they were taken as spent,
+    // or could not be saved; where they are kept.
+    bool pairingRecordUnreadable = false;
+    bool pairingRecordUnsaved = false;
+    QString pairingRecordLocation;
     std::optional<QString> lastReceived;
     std::optional<QString> lastImportedId;
 };

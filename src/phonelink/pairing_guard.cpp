@@ -1,13 +1,43 @@
 #include "phonelink/pairing_guard.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QRandomGenerator>
+#include <QSet>
 
 using namespace std::chrono_literals;
 
 PairingGuard::PairingGuard(PairingRecord record)
-    : m_record(std::move(record)) {
+    : m_record(kept(std::move(record))) {
+}
+
+PairingRecord PairingGuard::kept(PairingRecord record) {
+    record.wrongFromNewPeers = std::clamp(record.wrongFromNewPeers, 0, kWrongCodesFromNewPeers);
+    QStringList known;
+    for (auto peer = record.knownPeers.crbegin();
+         peer != record.knownPeers.crend() && known.size() < kMostKnownPeers; ++peer) {
+        if (!known.contains(*peer))
+            known.prepend(*peer);
+    }
+    record.knownPeers = known;
+    record.wrongFromKnownPeers.removeIf(
+        [&known](const auto& entry) { return !known.contains(entry.key()) || entry.value() <= 0; });
+    for (auto& wrong : record.wrongFromKnownPeers)
+        wrong = std::min(wrong, kWrongCodesPerKnownPeer);
+    // The first is the code replaced last, which phones not yet told of the new one still send.
+    QSet<QString> seen;
+    QStringList wrongCodes;
+    for (const auto& code : std::as_const(record.wrongCodes)) {
+        if (!seen.contains(code)) {
+            seen.insert(code);
+            wrongCodes.append(code);
+        }
+    }
+    if (wrongCodes.size() > kMostWrongCodes)
+        wrongCodes.remove(1, wrongCodes.size() - kMostWrongCodes);
+    record.wrongCodes = wrongCodes;
+    return record;
 }
 
 QString PairingGuard::newCode() {

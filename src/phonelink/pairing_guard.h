@@ -23,6 +23,8 @@ public:
     // neither and lengthens no pause.
     enum class Verdict { right, wrong, heldBack };
 
+    // Keeps of the record only what it can need: counts no higher than the allowances, the
+    // most recent known addresses, and no more wrong codes than the allowances let through.
     explicit PairingGuard(PairingRecord record = {});
 
     // Six decimal digits from the system's random source.
@@ -57,6 +59,9 @@ public:
     // the peers remembered few.
     static constexpr int kFreeAttempts = 5;
     static_assert(kWrongCodesFromNewPeers + kWrongCodesPerKnownPeer - kFreeAttempts < 16);
+    // The wrong codes the allowances let through, and the code replaced last.
+    static constexpr int kMostWrongCodes
+        = kWrongCodesFromNewPeers + kWrongCodesPerKnownPeer * kMostKnownPeers + 1;
 
 private:
     struct Failures {
@@ -64,6 +69,7 @@ private:
         Clock::time_point last;
         Clock::time_point blockedUntil;
     };
+    static PairingRecord kept(PairingRecord record);
     void trust(const QString& peer);
     bool isHeldBack(const QString& peer, Clock::time_point now) const;
     void recordRightCode(const QString& peer);

@@ -1,5 +1,7 @@
 #include "phonelink/pairing_record.h"
 
+#include <optional>
+
 #include <QSettings>
 
 namespace {
@@ -9,23 +11,67 @@ const QString kKnownPeersKey = QStringLiteral("phoneLink/knownPeers");
 const QString kWrongCodesKey = QStringLiteral("phoneLink/wrongCodes");
 // One count shared by every known address, which no address can be held to.
 const QString kSharedKnownCountKey = QStringLiteral("phoneLink/wrongCodesFromKnownPeers");
-} // namespace
 
-PairingRecord PairingRecord::load() {
-    const QSettings settings;
-    PairingRecord record;
-    record.wrongFromNewPeers = settings.value(kWrongFromNewPeersKey, 0).toInt();
-    const auto byPeer = settings.value(kWrongByKnownPeerKey).toMap();
-    for (auto it = byPeer.begin(); it != byPeer.end(); ++it) {
-        if (it.value().toInt() > 0)
-            record.wrongFromKnownPeers.insert(it.key(), it.value().toInt());
-    }
-    record.knownPeers = settings.value(kKnownPeersKey).toStringList();
-    record.wrongCodes = settings.value(kWrongCodesKey).toStringList();
-    return record;
+// A stored count: absent is none, anything but a whole number from 0 up is damage.
+std::optional<int> count(const QVariant& value) {
+    if (!value.isValid())
+        return 0;
+    bool isNumber = false;
+    const auto number = value.toString().toInt(&isNumber);
+    return isNumber && number >= 0 ? std::optional(number) : std::nullopt;
 }
 
-void PairingRecord::save() const {
+// A stored list of texts: absent or empty is none; a single text is a list of one.
+std::optional<QStringList> texts(const QVariant& value) {
+    if (!value.isValid())
+        return QStringList();
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QString)
+        return value.toStringList();
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QStringList list;
+    for (const auto& item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+} // namespace
+
+PairingRecord::Loaded PairingRecord::load() {
+    const QSettings settings;
+    Loaded loaded;
+    auto& record = loaded.record;
+    // Damage anywhere in the file may have swallowed the record: reading every key finds it.
+    (void)settings.allKeys();
+    if (settings.status() != QSettings::NoError) {
+        loaded.readable = false;
+        record.wrongFromNewPeers = kSpent;
+        return loaded;
+    }
+    const auto newPeers = count(settings.value(kWrongFromNewPeersKey));
+    record.wrongFromNewPeers = newPeers.value_or(kSpent);
+    const auto known = texts(settings.value(kKnownPeersKey));
+    record.knownPeers = known.value_or(QStringList());
+    const auto byPeer = settings.value(kWrongByKnownPeerKey);
+    const bool byPeerReadable = !byPeer.isValid() || byPeer.typeId() == QMetaType::QVariantMap;
+    const auto byPeerMap = byPeer.toMap();
+    bool countsReadable = byPeerReadable;
+    for (const auto& peer : std::as_const(record.knownPeers)) {
+        const auto wrong = byPeerReadable ? count(byPeerMap.value(peer)) : std::nullopt;
+        countsReadable = countsReadable && wrong.has_value();
+        if (wrong.value_or(kSpent) > 0)
+            record.wrongFromKnownPeers.insert(peer, wrong.value_or(kSpent));
+    }
+    const auto wrongCodes = texts(settings.value(kWrongCodesKey));
+    record.wrongCodes = wrongCodes.value_or(QStringList());
+    loaded.readable = newPeers && known && countsReadable && wrongCodes;
+    return loaded;
+}
+
+bool PairingRecord::save() const {
     QSettings settings;
     settings.setValue(kWrongFromNewPeersKey, wrongFromNewPeers);
     QVariantMap byPeer;
@@ -35,4 +81,11 @@ void PairingRecord::save() const {
     settings.setValue(kKnownPeersKey, knownPeers);
     settings.setValue(kWrongCodesKey, wrongCodes);
     settings.remove(kSharedKnownCountKey);
+    settings.sync();
+    // A file damaged before is written all the same; only a refused write is a failure.
+    return settings.status() != QSettings::AccessError;
+}
+
+QString PairingRecord::location() {
+    return QSettings().fileName();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QHash>
 #include <QStringList>
 
@@ -15,7 +17,21 @@ struct PairingRecord {
 
     bool operator==(const PairingRecord&) const = default;
 
-    // From the user's settings; an empty record when there is none.
-    static PairingRecord load();
-    void save() const;
+    // A count that could not be read: higher than any allowance.
+    static constexpr int kSpent = std::numeric_limits<int>::max();
+
+    // From the user's settings; an empty record when there is none. A damaged record never gives
+    // a fresh allowance: a count that cannot be read counts as spent, and known addresses that
+    // cannot be read are known no more.
+    struct Loaded;
+    static Loaded load();
+    // Whether the settings file took it.
+    bool save() const;
+    // The file it is kept in.
+    static QString location();
+};
+
+struct PairingRecord::Loaded {
+    PairingRecord record;
+    bool readable = true;
 };

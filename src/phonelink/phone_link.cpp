@@ -9,6 +9,7 @@
 #include "phonelink/phone_payloads.h"
 #include "phonelink/phone_upload.h"
 #include "phonelink/upload_request.h"
+#include "platform/process_heap.h"
 #include "platform/service_advertiser.h"
 
 namespace {
@@ -59,8 +60,7 @@ PhoneLink::~PhoneLink() = default;
 
 void PhoneLink::start(AppState& state) {
     m_state = &state;
-    m_guard = PairingGuard(PairingRecord::load());
-    m_savedRecord = m_guard.record();
+    loadRecord();
     m_code = state.config.phoneCode.value_or(QString());
     connect(&state, &AppState::configChanged, this, &PhoneLink::codeChanged);
     showCodeChecks();
@@ -150,6 +150,10 @@ PairingGuard::Verdict PhoneLink::checkCode(const QString& peer, const QJsonValue
         if (const auto until = m_guard.pausedUntil(peer, now)) {
             const auto wait = std::chrono::ceil<std::chrono::seconds>(*until - now);
             phone.heldBackUntil = QDateTime::currentDateTime().addSecs(wait.count());
+            phone.lastHeldBack = PhoneStatus::HeldBack::paused;
+        } else {
+            phone.lastHeldBack = m_guard.isKnown(peer) ? PhoneStatus::HeldBack::addressSpent
+                                                       : PhoneStatus::HeldBack::newAddressesSpent;
         }
         showCodeChecks();
     }
@@ -168,13 +172,45 @@ void PhoneLink::codeChanged() {
     phone.heldBackCodes = 0;
     phone.lastHeldBackPeer.reset();
     phone.heldBackUntil.reset();
+    // The counts of the new code start from what is known, not from what could not be read.
+    phone.pairingRecordUnreadable = false;
     showCodeChecks();
 }
 
+void PhoneLink::loadRecord() {
+    auto& phone = m_state->phone;
+    phone.pairingRecordLocation = PairingRecord::location();
+    bool trimmed = false;
+    {
+        const auto loaded = PairingRecord::load();
+        m_guard = PairingGuard(loaded.record);
+        m_savedRecord = loaded.record;
+        trimmed = m_guard.record() != loaded.record;
+        phone.pairingRecordUnreadable = !loaded.readable;
+    }
+    if (phone.pairingRecordUnreadable) {
+        qWarning("The counts of wrong pairing codes in %s could not be read: phones that have not "
+                 "used the code pair by asking until a new code is made",
+            qUtf8Printable(phone.pairingRecordLocation));
+    }
+    keepRecord(); // what the guard did not keep is dropped from the file too
+    // Reading an oversized record took memory in proportion to its size, all free now.
+    if (trimmed)
+        ProcessHeap::giveBackFreeMemory();
+}
+
 void PhoneLink::keepRecord() {
-    if (m_guard.record() != m_savedRecord) {
-        m_savedRecord = m_guard.record();
-        m_savedRecord.save();
+    if (m_guard.record() == m_savedRecord)
+        return;
+    m_savedRecord = m_guard.record();
+    const bool saved = m_savedRecord.save();
+    if (!saved && !m_state->phone.pairingRecordUnsaved) {
+        qWarning("The counts of wrong pairing codes could not be saved to %s",
+            qUtf8Printable(m_state->phone.pairingRecordLocation));
+    }
+    if (saved != !m_state->phone.pairingRecordUnsaved) {
+        m_state->phone.pairingRecordUnsaved = !saved;
+        emit m_state->phoneChanged();
     }
 }
 

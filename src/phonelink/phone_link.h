@@ -61,7 +61,9 @@ private:
     PairingGuard::Verdict checkCode(const QString& peer, const QJsonValue& code);
     // The pairing code in the configuration was made or replaced.
     void codeChanged();
-    // Saves what the guard has to remember across runs, when it changed.
+    // Gives the guard what it remembers from earlier runs, and tells when that cannot be read.
+    void loadRecord();
+    // Saves what the guard has to remember across runs, when it changed; tells when it cannot.
     void keepRecord();
     // Tells the settings page about the wrong codes and whether the code still pairs new phones.
     void showCodeChecks();

@@ -299,6 +299,41 @@ TEST(PairingGuard, KnownPhonesHaveAllowancesOfTheirOwnAndANewCodeStartsAfresh) {
     EXPECT_EQ(guard.record().knownPeers.size(), PairingGuard::kMostKnownPeers);
 }
 
+// A record written by another version, or damaged: counts past the allowances, known addresses
+// past their bound, and some 800,000 wrong codes.
+TEST(PairingGuard, KeepsOfARecordOnlyWhatTheCodeCanNeed) {
+    PairingRecord record;
+    record.wrongFromNewPeers = PairingRecord::kSpent;
+    for (int i = 0; i < 200; ++i)
+        record.knownPeers.append(QStringLiteral("10.0.0.%1").arg(i));
+    record.knownPeers.append(QStringLiteral("10.0.0.199"));
+    record.wrongFromKnownPeers.insert(QStringLiteral("10.0.0.199"), PairingRecord::kSpent);
+    record.wrongFromKnownPeers.insert(QStringLiteral("10.0.0.0"), 3);
+    record.wrongFromKnownPeers.insert(QStringLiteral("10.9.9.9"), 3);
+    const QString oldCode = QStringLiteral("111111");
+    record.wrongCodes.append(oldCode);
+    for (int i = 0; i < 800'000; ++i)
+        record.wrongCodes.append(sixDigits(i % 400'000));
+
+    PairingGuard guard(record);
+    const auto& kept = guard.record();
+    EXPECT_EQ(kept.wrongFromNewPeers, PairingGuard::kWrongCodesFromNewPeers);
+    ASSERT_EQ(kept.knownPeers.size(), PairingGuard::kMostKnownPeers);
+    EXPECT_EQ(kept.knownPeers.front(), "10.0.0.136");
+    EXPECT_EQ(kept.knownPeers.back(), "10.0.0.199");
+    EXPECT_EQ(kept.wrongFromKnownPeers,
+        (QHash<QString, int>{{"10.0.0.199", PairingGuard::kWrongCodesPerKnownPeer}}));
+    ASSERT_EQ(kept.wrongCodes.size(), PairingGuard::kMostWrongCodes);
+    EXPECT_EQ(kept.wrongCodes.front(), oldCode);
+    EXPECT_EQ(kept.wrongCodes.back(), sixDigits(399'999));
+    // What it kept still holds.
+    const auto now = Clock::now();
+    EXPECT_EQ(guard.checkCode("10.0.0.198", oldCode, kCode, now), Verdict::wrong);
+    EXPECT_EQ(guard.checkCode("10.0.0.198", kCode, kCode, now), Verdict::right);
+    EXPECT_EQ(guard.checkCode("10.0.0.199", kCode, kCode, now), Verdict::heldBack);
+    EXPECT_EQ(guard.checkCode("10.0.0.10", kCode, kCode, now), Verdict::heldBack);
+}
+
 TEST(PhoneFrame, RequestLengthsFromOneTo999999) {
     EXPECT_FALSE(PhoneFrame::acceptsRequestLength(0));
     EXPECT_TRUE(PhoneFrame::acceptsRequestLength(1));

@@ -242,6 +242,7 @@ TEST_F(Link, GuessesFromManyAddressesNeitherFindTheCodeNorKeepThePhoneOut) {
     EXPECT_EQ(sendFrom("127.0.0.9", link->port(), hello).reply, heldBack);
     EXPECT_EQ(state->phone.heldBackCodes, 3);
     EXPECT_EQ(state->phone.lastHeldBackPeer, "127.0.0.9");
+    EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::newAddressesSpent);
     EXPECT_FALSE(state->phone.heldBackUntil);
     EXPECT_EQ(send(link->port(), hello).reply->value("ok"), true);
 
@@ -307,6 +308,7 @@ TEST_F(Link, TwoPhonesAnOldCodeAndRestartsLockNoOneOut) {
     EXPECT_TRUE(okFrom("127.0.0.4", kCode));
     EXPECT_TRUE(okFrom("127.0.0.4", kCode));
     EXPECT_FALSE(okFrom("127.0.0.2", kCode)); // its own allowance is spent, and stays so
+    EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::addressSpent);
 
     const QString replacement = QStringLiteral("562011");
     state->updateConfig([&](AppConfig& config) { config.phoneCode = replacement; });

@@ -54,9 +54,10 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         EXPECT_TRUE(texts(page).filter("Wstrzymane").isEmpty());
         sheet.add(QStringLiteral("wrong codes arriving"), &page);
 
-        // What is held back says until when, or how to get going again.
+        // What is held back says why, and until when or how to get going again.
         state->phone.heldBackCodes = 3;
         state->phone.lastHeldBackPeer = QStringLiteral("192.168.1.9");
+        state->phone.lastHeldBack = PhoneStatus::HeldBack::paused;
         state->phone.heldBackUntil = QDateTime(QDate(2025, 3, 4), QTime(14, 32, 10));
         emit state->phoneChanged();
         EXPECT_TRUE(
@@ -64,12 +65,44 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
                                  "zbyt wielu błędnych kodach ten adres może spróbować "
                                  "znowu o 14:32:10."));
         state->phone.heldBackUntil.reset();
+        state->phone.lastHeldBack = PhoneStatus::HeldBack::addressSpent;
         emit state->phoneChanged();
         const auto spent
             = texts(page).filter("Wstrzymane kody parowania: 3 (ostatni z 192.168.1.9)");
         ASSERT_EQ(spent.size(), 1);
+        EXPECT_TRUE(spent[0].contains("z tego adresu przyszło za dużo błędnych kodów"));
         EXPECT_TRUE(spent[0].contains("Poproś o połączenie w aplikacji Vessamoor na telefonie"));
+        // A phone that never sent a wrong code is not said to have sent them.
+        state->phone.lastHeldBack = PhoneStatus::HeldBack::newAddressesSpent;
+        emit state->phoneChanged();
+        EXPECT_TRUE(texts(page).contains(
+            "Wstrzymane kody parowania: 3 (ostatni z 192.168.1.9) — z adresów, które jeszcze nie "
+            "użyły tego kodu, przyszło już za dużo błędnych kodów, więc kody z nich nie są "
+            "sprawdzane."));
+        EXPECT_TRUE(texts(page).filter("z tego adresu").isEmpty());
         sheet.add(QStringLiteral("codes held back"), &page);
+
+        // Counts that could not be read are why, not wrong codes; and where they are kept.
+        state->phone.pairingRecordLocation
+            = QStringLiteral("/home/ala/.config/Vessamoor/Vessamoor.conf");
+        state->phone.pairingRecordUnreadable = true;
+        state->phone.pairingRecordUnsaved = true;
+        emit state->phoneChanged();
+        EXPECT_TRUE(texts(page).contains(
+            "Wstrzymane kody parowania: 3 (ostatni z 192.168.1.9) — kody z adresów, które jeszcze "
+            "nie użyły tego kodu, nie są sprawdzane, bo nie udało się odczytać liczników błędnych "
+            "kodów."));
+        EXPECT_TRUE(texts(page).filter("Przyszło za dużo").isEmpty());
+        EXPECT_TRUE(texts(page).contains(
+            "Nie udało się odczytać liczników błędnych kodów parowania z "
+            "/home/ala/.config/Vessamoor/Vessamoor.conf, więc ten kod nie sparuje telefonów, które "
+            "go jeszcze nie użyły. Poproś o połączenie w aplikacji Vessamoor na telefonie i zezwól "
+            "na nie tutaj albo wygeneruj nowy kod.\nNie udało się zapisać liczników błędnych "
+            "kodów parowania w /home/ala/.config/Vessamoor/Vessamoor.conf — sprawdź ten plik."));
+        sheet.add(QStringLiteral("counts that could not be read or saved"), &page);
+        state->phone.pairingRecordUnreadable = false;
+        state->phone.pairingRecordUnsaved = false;
+        state->phone.lastHeldBack = PhoneStatus::HeldBack::addressSpent;
 
         auto* renew = page.findChild<GhostButton*>();
         ASSERT_TRUE(renew);
@@ -90,6 +123,7 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
         state->phone.codeRefusesNewPhones = true;
         state->phone.heldBackCodes = 3;
         state->phone.lastHeldBackPeer = QStringLiteral("192.168.1.9");
+        state->phone.lastHeldBack = PhoneStatus::HeldBack::addressSpent;
         PhoneSettings page(*state);
         page.resize(760, 520); // as the settings window shows it
         EXPECT_TRUE(texts(page).contains("Pairing code"));
@@ -102,6 +136,15 @@ TEST_F(Settings, ShowsCodeStatusAndLastUpload) {
                               "wrong codes came from that address")
                       .size(),
             1);
+        state->phone.lastHeldBack = PhoneStatus::HeldBack::newAddressesSpent;
+        state->phone.pairingRecordUnsaved = true;
+        emit state->phoneChanged();
+        EXPECT_TRUE(texts(page).contains(
+            "Pairing codes held back: 3 (the last from 192.168.1.9) — too many wrong codes have "
+            "come from addresses that haven't used this code yet, so codes from them aren't "
+            "checked."));
+        EXPECT_EQ(texts(page).filter("Couldn't save the counts of wrong pairing codes").size(), 1);
+        state->phone.lastHeldBack = PhoneStatus::HeldBack::paused;
         state->phone.heldBackUntil = QDateTime(QDate(2025, 3, 4), QTime(14, 32, 10));
         emit state->phoneChanged();
         EXPECT_TRUE(texts(page).contains("Pairing codes held back: 3 (the last from 192.168.1.9) — "

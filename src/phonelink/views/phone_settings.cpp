@@ -52,6 +52,8 @@ PhoneSettings::PhoneSettings(AppState& state, QWidget* parent)
           "przychodzić."),
         Theme::text(14), Theme::systemOrange(), true);
     m_codeRefusesNewPhonesRow = status->addRow(m_codeRefusesNewPhones);
+    m_pairingRecord = plainLabel(QString(), Theme::text(14), Theme::systemOrange(), true);
+    m_pairingRecordRow = status->addRow(m_pairingRecord);
     m_lastReceived = plainLabel(QString(), Theme::text(14), Theme::ink());
     m_lastReceivedRow
         = status->addRow(FormGroup::labelledRow(L("Ostatnio odebrane"), m_lastReceived));
@@ -72,22 +74,55 @@ void PhoneSettings::refresh() {
                 {QString::number(phone.wrongCodes), *phone.lastWrongCodePeer})
             : QString());
     m_wrongCodesRow->setVisible(phone.lastWrongCodePeer.has_value());
-    if (phone.lastHeldBackPeer && phone.heldBackUntil) {
-        m_heldBack->setText(L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — po "
-                                             "zbyt wielu błędnych kodach ten adres może spróbować "
-                                             "znowu o {}."),
-            {QString::number(phone.heldBackCodes), *phone.lastHeldBackPeer,
-                phone.heldBackUntil->toString(QStringLiteral("HH:mm:ss"))}));
-    } else if (phone.lastHeldBackPeer) {
-        m_heldBack->setText(L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z "
-                                             "tego adresu przyszło za dużo błędnych kodów, by "
-                                             "dalej sprawdzać ten kod. Poproś o połączenie w "
-                                             "aplikacji Vessamoor na telefonie i zezwól na nie "
-                                             "tutaj albo wygeneruj nowy kod."),
-            {QString::number(phone.heldBackCodes), *phone.lastHeldBackPeer}));
-    }
+    m_heldBack->setText(phone.lastHeldBackPeer ? heldBackText(phone) : QString());
     m_heldBackRow->setVisible(phone.lastHeldBackPeer.has_value());
-    m_codeRefusesNewPhonesRow->setVisible(phone.codeRefusesNewPhones);
+    // A record that could not be read is why new phones are refused, not wrong codes.
+    m_codeRefusesNewPhonesRow->setVisible(
+        phone.codeRefusesNewPhones && !phone.pairingRecordUnreadable);
+    QStringList recordProblems;
+    if (phone.pairingRecordUnreadable) {
+        recordProblems.append(L(
+            QStringLiteral(
+                "Nie udało się odczytać liczników błędnych kodów parowania z {}, więc ten kod nie "
+                "sparuje telefonów, które go jeszcze nie użyły. Poproś o połączenie w aplikacji "
+                "Vessamoor na telefonie i zezwól na nie tutaj albo wygeneruj nowy kod."),
+            {phone.pairingRecordLocation}));
+    }
+    if (phone.pairingRecordUnsaved) {
+        recordProblems.append(L(QStringLiteral("Nie udało się zapisać liczników błędnych kodów "
+                                               "parowania w {} — sprawdź ten plik."),
+            {phone.pairingRecordLocation}));
+    }
+    m_pairingRecord->setText(recordProblems.join(u'\n'));
+    m_pairingRecordRow->setVisible(!recordProblems.isEmpty());
     m_lastReceived->setText(m_state.phone.lastReceived.value_or(QString()));
     m_lastReceivedRow->setVisible(m_state.phone.lastReceived.has_value());
+}
+
+QString PhoneSettings::heldBackText(const PhoneStatus& phone) {
+    const QStringList counted{QString::number(phone.heldBackCodes), *phone.lastHeldBackPeer};
+    switch (phone.lastHeldBack) {
+    case PhoneStatus::HeldBack::paused:
+        return L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — po zbyt wielu "
+                                "błędnych kodach ten adres może spróbować znowu o {}."),
+            {counted[0], counted[1],
+                phone.heldBackUntil.value_or(QDateTime()).toString(QStringLiteral("HH:mm:ss"))});
+    case PhoneStatus::HeldBack::addressSpent:
+        return L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z tego adresu "
+                                "przyszło za dużo błędnych kodów, by dalej sprawdzać ten kod. "
+                                "Poproś o połączenie w aplikacji Vessamoor na telefonie i zezwól "
+                                "na nie tutaj albo wygeneruj nowy kod."),
+            counted);
+    case PhoneStatus::HeldBack::newAddressesSpent:
+        return phone.pairingRecordUnreadable
+            ? L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — kody z adresów, "
+                               "które jeszcze nie użyły tego kodu, nie są sprawdzane, bo nie "
+                               "udało się odczytać liczników błędnych kodów."),
+                counted)
+            : L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z adresów, które "
+                               "jeszcze nie użyły tego kodu, przyszło już za dużo błędnych "
+                               "kodów, więc kody z nich nie są sprawdzane."),
+                counted);
+    }
+    return {};
 }
