@@ -5,7 +5,8 @@
 #   process.sh <item folder>
 #
 # Environment: TWF_UI_LANG ("pl" or "en"), TWF_AI_BACKEND ("claude", "cloud" or anything else
-# for automatic), TWF_AI_MODE ("claude" or "off"), TWF_STEP ("all" or "transcribe").
+# for automatic), TWF_AI_MODE ("claude" or "off"), TWF_STEP ("all" or "transcribe"),
+# TWF_CLAUDE (the Claude Code executable the application found, empty when it found none).
 #
 # It reports through files of the folder: "status" (transcribing, analyzing, ready, done or
 # error), transcript.srt, transcript.lang, result.json and note.md. What it says goes to
@@ -32,6 +33,7 @@ ui=${TWF_UI_LANG:-pl}
 step=${TWF_STEP:-all}
 mode=${TWF_AI_MODE:-off}
 backend=${TWF_AI_BACKEND:-auto}
+claude_path=${TWF_CLAUDE:-}
 
 # One plain sentence in the interface language.
 say() {
@@ -286,16 +288,6 @@ $(material_list)"
     printf '%s' "${template//'{{LANGUAGE}}'/$language}"
 }
 
-# The Claude Code executable is at one of the places the application looks at.
-claude_installed() {
-    local path
-    for path in "$HOME/.local/bin/claude" /opt/homebrew/bin/claude /usr/local/bin/claude \
-        "$HOME/.claude/local/claude"; do
-        [ -f "$path" ] && [ -x "$path" ] && return 0
-    done
-    return 1
-}
-
 # Keeps the answer only when it is a result the application can read: every field of the
 # right type, change requests with id and title, transcript lines with text.
 check_result() {
@@ -352,8 +344,14 @@ log_answer() {
     [ -s "$work/answer.txt" ] && tail -n 20 "$work/answer.txt" >&2
 }
 
+fail_without_claude() {
+    fail "Brak Claude Code: zainstaluj go (claude.ai/code) albo wybierz serwer Vessamoor w Ustawieniach." \
+        "Claude Code is not installed: install it (claude.ai/code) or choose the Vessamoor server in Settings."
+}
+
 analyse_with_claude() {
     local answer json options model limit
+    [ -n "$claude_path" ] || fail_without_claude
     build_prompt claude >"$work/prompt.md" ||
         fail "Brak plików poleceń obok skryptu przetwarzania." \
             "The prompt files next to the processing script are missing."
@@ -368,11 +366,12 @@ analyse_with_claude() {
     limit=$(setting 'if (.claudeTimeLimit | type) == "number" and .claudeTimeLimit > 0
         then .claudeTimeLimit | floor else 1800 end')
     [ -n "$limit" ] || limit=1800
-    say "Analiza: Claude Code" "Analysis: Claude Code"
+    say "Analiza: Claude Code ($claude_path)" "Analysis: Claude Code ($claude_path)"
     # The one command form of the application: the prompt on standard input, which takes any
     # length. A run past its time limit is ended, with whatever it started.
-    (cd "$dir" && export TWF_DIR=$dir && run_limited "$limit" "$work/prompt.md" /bin/bash -lc \
-        'export PATH="$HOME/.local/bin:/opt/homebrew/bin:$PATH"; exec claude -p '"$options") \
+    (cd "$dir" && export TWF_DIR=$dir &&
+        run_limited "$limit" "$work/prompt.md" /bin/bash -lc \
+            'export PATH="${TWF_CLAUDE%/*}:$PATH"; exec "$TWF_CLAUDE" -p '"$options") \
         >"$work/answer.txt"
     case $? in
     0) ;;
@@ -384,8 +383,7 @@ analyse_with_claude() {
         fail "Claude Code nie skończył w ciągu $span i został zatrzymany; przetwarzanie przerwane." \
             "Claude Code did not finish within $span and was stopped; processing was interrupted."
         ;;
-    127) fail "Brak Claude Code: zainstaluj go (claude.ai/code) albo wybierz serwer Vessamoor w Ustawieniach." \
-        "Claude Code is not installed: install it (claude.ai/code) or choose the Vessamoor server in Settings." ;;
+    127) fail_without_claude ;;
     *)
         log_answer
         fail "Claude Code zakończył się błędem; szczegóły powyżej." \
@@ -473,7 +471,7 @@ analyse() {
     [ -n "$work" ] || make_work_folder
     set_status analyzing
     attribute_speakers
-    if [ "$backend" = claude ] || { [ "$backend" != cloud ] && claude_installed; }; then
+    if [ "$backend" = claude ] || { [ "$backend" != cloud ] && [ -n "$claude_path" ]; }; then
         analyse_with_claude
     else
         analyse_on_server

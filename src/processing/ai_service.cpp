@@ -1,7 +1,6 @@
 #include "processing/ai_service.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
@@ -63,12 +62,7 @@ QString CloudError::description() const {
 }
 
 bool claudeCodeInstalled() {
-    for (const auto& path : ClaudeCode::executablePaths()) {
-        const QFileInfo info(path);
-        if (info.isFile() && info.isExecutable())
-            return true;
-    }
-    return false;
+    return ClaudeCode::executable().has_value();
 }
 
 bool useClaudeCode(const AppConfig& config) {

@@ -47,7 +47,7 @@ struct Completion {
     std::expected<QString, CloudError> value;
 };
 
-// The Claude Code executable is present at one of its usual places.
+// ClaudeCode::executable() finds the Claude Code executable.
 bool claudeCodeInstalled();
 
 // The configuration's backend choice: "claude", "cloud", else whether Claude Code is installed.

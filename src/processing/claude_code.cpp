@@ -9,7 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
@@ -34,21 +34,53 @@ int configured(const std::optional<int>& seconds, int fallback) {
     return seconds && *seconds > 0 ? *seconds : fallback;
 }
 
+// How often the groups that finished tools left running are looked at.
+constexpr int kLeftCheckMs = 1000;
+
 // The process groups of the runs, each numbered by its tool's process id: those whose tool runs,
-// and those ended at their limit until their SIGKILL. A group's number stays taken while any of
-// its processes lives, so a signal to it reaches only them.
+// those ended at their limit until their SIGKILL, and those whose tool finished but left
+// something running, until it goes. A group's number stays taken while any of its processes
+// lives, so a signal to it reaches only them.
 struct Run {
     QPointer<QProcess> tool;
     ClaudeCode::AtQuit atQuit;
+    std::function<void()> abandoned;
 };
 struct Groups {
     QHash<pid_t, Run> running;
     QSet<pid_t> ending;
+    QSet<pid_t> left;
 };
 
 Groups& groups() {
     static Groups shared;
     return shared;
+}
+
+// Forgets the left groups as soon as they have gone on their own: their number is free for
+// another group then.
+void watchLeftGroups() {
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(kLeftCheckMs);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            auto& left = groups().left;
+            left.removeIf([](pid_t group) { return !ProcessGroup::isRunning(group); });
+            if (left.isEmpty())
+                timer->stop();
+        });
+    }
+    if (!timer->isActive())
+        timer->start();
+}
+
+// A finished tool's group, while something the tool started still runs in it: ended at quit.
+void keepIfLeftRunning(pid_t group) {
+    if (groups().ending.contains(group) || !ProcessGroup::isRunning(group))
+        return;
+    groups().left.insert(group);
+    watchLeftGroups();
 }
 
 // SIGTERM to the whole group now and SIGKILL after the grace period, also when the tool itself
@@ -86,16 +118,6 @@ QHash<pid_t, QPointer<QProcess>> waitUntilGone(
 
 namespace ClaudeCode {
 
-QStringList executablePaths() {
-    const auto home = QDir::homePath();
-    return {
-        home + QStringLiteral("/.local/bin/claude"),
-        QStringLiteral("/opt/homebrew/bin/claude"),
-        QStringLiteral("/usr/local/bin/claude"),
-        home + QStringLiteral("/.claude/local/claude"),
-    };
-}
-
 int timeLimit(const AppConfig& config) {
     return configured(config.claudeTimeLimit, defaultTimeLimit);
 }
@@ -131,10 +153,12 @@ QString timedOut(int seconds, Work work) {
 }
 
 Command command(const Invocation& invocation) {
-    auto text = QStringLiteral("export PATH=\"$HOME/.local/bin:/opt/homebrew/bin:$PATH\"; "
-                               "exec claude -p ")
+    // After the login shell's profile, which may set PATH anew.
+    auto text = QStringLiteral("export PATH=\"${TWF_CLAUDE%/*}:$PATH\"; exec \"$TWF_CLAUDE\" -p ")
         + invocation.options;
+    const auto tool = executable().value_or(QString());
     auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(executableVariable, tool);
     for (auto it = invocation.folders.begin(); it != invocation.folders.end(); ++it)
         environment.insert(it.key(), it.value());
     if (invocation.model && !invocation.model->isEmpty()) {
@@ -143,7 +167,7 @@ Command command(const Invocation& invocation) {
     } else {
         environment.remove(modelVariable);
     }
-    return Command{QStringLiteral("/bin/bash"), {QStringLiteral("-lc"), text}, environment,
+    return Command{tool, QStringLiteral("/bin/bash"), {QStringLiteral("-lc"), text}, environment,
         invocation.workingDirectory, invocation.prompt.toUtf8()};
 }
 
@@ -151,11 +175,12 @@ QString shellQuoted(const QString& value) {
     return u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 
-QString interactiveScript(const QString& repository, const QString& prompt) {
+QString interactiveScript(
+    const QString& repository, const QString& prompt, const QString& executable) {
     return QStringLiteral("#!/bin/bash\ncd ") + shellQuoted(repository)
-        + QStringLiteral(" || exit 1\nexport PATH=\"$HOME/.local/bin:/opt/homebrew/bin:$PATH\"\n"
-                         "exec claude ")
-        + shellQuoted(prompt) + u'\n';
+        + QStringLiteral(" || exit 1\nexport PATH=") + shellQuoted(QFileInfo(executable).path())
+        + QStringLiteral(":\"$PATH\"\nexec ") + shellQuoted(executable) + u' ' + shellQuoted(prompt)
+        + u'\n';
 }
 
 void apply(const Command& command, QProcess& process) {
@@ -166,7 +191,13 @@ void apply(const Command& command, QProcess& process) {
 }
 
 void start(const Command& command, const Output& output, int timeLimit, Work work, AtQuit atQuit,
-    Finished done) {
+    Finished done, std::function<void()> abandoned) {
+    if (command.executable.isEmpty()) {
+        // Told from the event loop, as a child that cannot start is.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+            [done] { done(std::unexpected(cannotStart(notFound()))); });
+        return;
+    }
     auto* child = new QProcess;
     apply(command, *child);
     switch (output.kind) {
@@ -203,6 +234,7 @@ void start(const Command& command, const Output& output, int timeLimit, Work wor
             collect = output.kind == Output::collect] {
             limit->stop();
             groups().running.remove(*group);
+            keepIfLeftRunning(*group);
             child->deleteLater();
             if (*ended)
                 done(std::unexpected(timedOut(timeLimit, work)));
@@ -229,13 +261,14 @@ void start(const Command& command, const Output& output, int timeLimit, Work wor
     // Known as soon as the child is forked, before it has started the tool.
     *group = pid_t(child->processId());
     if (*group > 0)
-        groups().running.insert(*group, {child, atQuit});
+        groups().running.insert(*group, {child, atQuit, std::move(abandoned)});
 }
 
 void endRunsForQuit() {
-    auto& [running, ending] = groups();
+    auto& [running, ending, leftRunning] = groups();
     QHash<pid_t, QPointer<QProcess>> left;
     QList<QPointer<QProcess>> tools;
+    QList<std::function<void()>> cleanUps;
     for (auto it = running.begin(); it != running.end();) {
         if (it->atQuit != AtQuit::end) {
             ++it;
@@ -247,11 +280,20 @@ void endRunsForQuit() {
         ::kill(-it.key(), SIGTERM);
         left.insert(it.key(), it->tool);
         tools.append(it->tool);
+        if (it->abandoned)
+            cleanUps.append(it->abandoned);
         it = running.erase(it);
     }
     for (const auto group : std::as_const(ending))
         left.insert(group, nullptr);
     ending.clear();
+    for (const auto group : std::as_const(leftRunning)) {
+        if (ProcessGroup::isRunning(group)) {
+            ::kill(-group, SIGTERM);
+            left.insert(group, nullptr);
+        }
+    }
+    leftRunning.clear();
 
     left = waitUntilGone(left, QDeadlineTimer(kTerminationGraceMs));
     for (auto it = left.cbegin(); it != left.cend(); ++it) {
@@ -266,6 +308,9 @@ void endRunsForQuit() {
         if (tool && tool->state() == QProcess::NotRunning)
             delete tool;
     }
+    // Only now: a tool still running could write on.
+    for (const auto& cleanUp : std::as_const(cleanUps))
+        cleanUp();
 }
 
 } // namespace ClaudeCode

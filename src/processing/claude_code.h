@@ -14,13 +14,21 @@
 class QProcess;
 struct AppConfig;
 
-// The Claude Code command-line tool: where it is looked for and the one form in which it runs.
+// The Claude Code command-line tool: where it is found and the one form in which it runs.
 // Nothing from outside is spliced into the command text: the prompt, the folders and the model
 // travel in environment variables that the text quotes.
 namespace ClaudeCode {
 
-// Where the executable is looked for, in order.
-QStringList executablePaths();
+// The Claude Code executable by its absolute path, looked up afresh on every call: the first
+// "claude" on PATH, else where Claude Code's installers put it on Linux: ~/.local/bin,
+// ~/.claude/local, /usr/local/bin, the bin folder of npm's global prefix (NPM_CONFIG_PREFIX,
+// the prefix of ~/.npmrc, ~/.npm-global) and of nvm's node versions, newest first. Absent when
+// none is found. It only looks at files and the environment (it never runs npm), so the GUI
+// thread may call it.
+std::optional<QString> executable();
+
+// Why a run could not start when executable() found nothing.
+QString notFound();
 
 // Options after the prompt, per feature. Folders are named by the variables they quote.
 inline const QString askOptions = QStringLiteral(
@@ -53,6 +61,7 @@ struct Invocation {
 };
 
 struct Command {
+    QString executable; // the Claude Code it runs ("TWF_CLAUDE"); empty when none was found
     QString program;
     QStringList arguments;
     QProcessEnvironment environment;
@@ -69,18 +78,24 @@ enum class Work { processing, question, translation };
 // What the user is shown when a run took longer than its limit and was ended.
 QString timedOut(int seconds, Work work);
 
-// "/bin/bash -lc '<PATH extended>; exec claude -p <options> [--model "$TWF_MODEL"]'" with the
-// application's environment plus the folders and "TWF_MODEL"; the prompt goes to standard input,
-// which takes any length (an argument or environment string is capped at 128 KiB).
+// "/bin/bash -lc '<PATH extended>; exec "$TWF_CLAUDE" -p <options> [--model "$TWF_MODEL"]'"
+// with the application's environment plus "TWF_CLAUDE" (executable(), whose folder goes first
+// on PATH: nvm keeps node beside it), the folders and "TWF_MODEL"; the prompt goes to standard
+// input, which takes any length (an argument or environment string is capped at 128 KiB).
 Command command(const Invocation& invocation);
+
+// The command text's variable that names the executable; the processing script gets it too.
+inline const QString executableVariable = QStringLiteral("TWF_CLAUDE");
 
 // The value as one single-quoted shell word: every "'" inside becomes "'\\''".
 QString shellQuoted(const QString& value);
 
 // The executable script of the interactive hand-off: changes into the repository (or stops),
-// extends PATH as above and runs claude with the prompt as its one argument, without print
-// mode, model or tool restrictions: the user approves its actions in the session itself.
-QString interactiveScript(const QString& repository, const QString& prompt);
+// puts the executable's folder first on PATH as above and runs it with the prompt as its one
+// argument, without print mode, model or tool restrictions: the user approves its actions in
+// the session itself.
+QString interactiveScript(
+    const QString& repository, const QString& prompt, const QString& executable);
 
 // Sets the program, arguments, environment and working directory of a child not yet started.
 void apply(const Command& command, QProcess& process);
@@ -109,13 +124,15 @@ enum class AtQuit { end, runOn };
 // read while the tool runs (a large answer never fills the pipe). A child still running after
 // `timeLimit` seconds is ended together with every process it started (its process group):
 // SIGTERM, then SIGKILL to what is left after a grace period. `done` is called once on the GUI
-// thread, when the child has ended, could not start or was ended, but never after
-// endRunsForQuit().
+// thread, when the child has ended, could not start (also when no executable was found) or was
+// ended, but never after endRunsForQuit(). A run that quitting ends calls `abandoned` instead,
+// once nothing of it runs any more, to remove what it leaves half done.
 void start(const Command& command, const Output& output, int timeLimit, Work work, AtQuit atQuit,
-    Finished done);
+    Finished done, std::function<void()> abandoned = {});
 
 // For the application's last moments, when its event loop has ended: ends every run that ends
-// with it, and finishes off those ended at their time limit, each with its whole process group
+// with it, finishes off those ended at their time limit, and ends what finished runs have left
+// running (a helper a tool started and did not end), each with its whole process group
 // (SIGTERM, and SIGKILL to what is left after the grace period). Returns once none of their
 // processes runs any more, or after a bounded wait.
 void endRunsForQuit();

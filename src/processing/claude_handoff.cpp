@@ -86,8 +86,14 @@ void AppState::implement(const SessionItem& target) {
             "Ten temat nie ma ustawionego repozytorium (prawy klik na temacie → Edytuj temat…).")));
         return;
     }
+    const auto claude = ClaudeCode::executable();
+    if (!claude) {
+        showError(
+            L(QStringLiteral("Nie udało się otworzyć Claude Code: {}"), {ClaudeCode::notFound()}));
+        return;
+    }
     const auto script = target.dir + QStringLiteral("/wdroz.command");
-    const auto text = ClaudeCode::interactiveScript(*repository, handOffPrompt(target));
+    const auto text = ClaudeCode::interactiveScript(*repository, handOffPrompt(target), *claude);
     const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
         | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
         | QFileDevice::ExeOther;

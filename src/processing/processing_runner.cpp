@@ -8,6 +8,7 @@
 #include "library/file_io.h"
 #include "library/localization.h"
 #include "library/speakers.h"
+#include "processing/claude_code.h"
 #include "processing/pipeline_runner.h"
 
 namespace {
@@ -23,6 +24,9 @@ QProcessEnvironment scriptEnvironment(
         meta && state.usesClaude(*meta) ? QStringLiteral("claude") : QStringLiteral("off"));
     environment.insert(
         QStringLiteral("TWF_STEP"), analyze ? QStringLiteral("all") : QStringLiteral("transcribe"));
+    // The script runs the Claude Code the application found, and none when it found none.
+    environment.insert(
+        ClaudeCode::executableVariable, ClaudeCode::executable().value_or(QString()));
     return environment;
 }
 

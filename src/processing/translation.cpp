@@ -4,7 +4,9 @@
 #include "appstate/app_state.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <nlohmann/json.hpp>
 
@@ -18,17 +20,48 @@
 namespace {
 
 // One translation in progress: where it reads and writes, and how many lines it must give.
+// Claude Code reads the lines from the input and writes the draft; only a draft that passes
+// the checks becomes the output. Both are named as the temporaries of atomic writes are, so a
+// start removes what a run cut off by a kill leaves behind.
 struct Run {
     QString key;
     QString dir; // the item folder
     QString language;
-    QString inputName; // the lines to translate, beside the transcript
+    QString inputName; // ".transcript.lines.<language>.json.XXXXXX"
+    QString draftName; // ".transcript.<language>.json.XXXXXX"
     QString outputName; // "transcript.<language>.json"
     qsizetype count = 0;
 
     QString input() const { return dir + u'/' + inputName; }
+    QString draft() const { return dir + u'/' + draftName; }
     QString output() const { return dir + u'/' + outputName; }
 };
+
+// ".<name>.XXXXXX", the six letters or digits chosen at random, not taken in the folder.
+QString temporaryName(const QString& dir, const QString& name) {
+    static constexpr char16_t kLetters[]
+        = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        auto temporary = u'.' + name + u'.';
+        for (int i = 0; i < 6; ++i)
+            temporary += QChar(kLetters[QRandomGenerator::global()->bounded(62)]);
+        if (!QFileInfo::exists(dir + u'/' + temporary))
+            return temporary;
+    }
+}
+
+// The input of a run, made anew (never written through whatever may sit at its name).
+void writeInput(const Run& run, const QByteArray& linesJSON) {
+    QFile file(run.input());
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.write(linesJSON);
+}
+
+// What a run leaves besides its output.
+void removeRunFiles(const Run& run) {
+    QFile::remove(run.input());
+    QFile::remove(run.draft());
+}
 
 const QString linesRule
     = QStringLiteral(" elementami — element i = tłumaczenie linijki i\n(nie łącz ani nie dziel "
@@ -42,7 +75,7 @@ QString claudePrompt(const Run& run) {
     const auto n = QString::number(run.count);
     return QStringLiteral("Przetłumacz transkrypcję rozmowy na język: ") + run.language
         + QStringLiteral(".\nWejście: ") + run.input() + QStringLiteral(" — tablica JSON z ") + n
-        + QStringLiteral(" linijkami (kolejne fragmenty mowy).\nZapisz do ") + run.output()
+        + QStringLiteral(" linijkami (kolejne fragmenty mowy).\nZapisz do ") + run.draft()
         + QStringLiteral(" tablicę JSON z DOKŁADNIE ") + n + linesRule
         + QStringLiteral("\nZapisz tylko ten plik. Na koniec wypisz jego ścieżkę.");
 }
@@ -75,45 +108,57 @@ std::optional<qsizetype> stringCount(const QByteArray& json) {
     return static_cast<qsizetype>(parsed.size());
 }
 
-// The end of every run: the key and the input file go, observers hear of it, and then a
+// The end of every run: the key and the run's own files go, observers hear of it, and then a
 // problem, if any, is shown.
 void finish(AppState& state, const Run& run, const std::optional<QString>& problem) {
     state.processing.translating.remove(run.key);
-    QFile::remove(run.input());
+    removeRunFiles(run);
     emit state.translationsChanged();
     if (problem)
         state.showError(*problem);
 }
 
-// Claude Code has written the output file, or not: only an array of exactly one string per
-// line stays.
+// The checked translation becomes the output; what went wrong when it cannot be written.
+std::optional<QString> keep(const Run& run, const QByteArray& array) {
+    if (!FileIO::writeAtomically(run.output(), array))
+        return L(QStringLiteral("Nie udało się zapisać: {}"),
+            {L(QStringLiteral("nie można zapisać pliku {}"), {run.output()})});
+    return std::nullopt;
+}
+
+// Claude Code has written the draft, or not: only an array of exactly one string per line
+// becomes the translation.
 void claudeCodeEnded(AppState& state, const Run& run) {
-    const auto written = FileIO::readInItem(run.dir, run.outputName);
+    const auto written = FileIO::readInItem(run.dir, run.draftName);
     const auto count = written ? stringCount(*written) : std::nullopt;
     std::optional<QString> problem;
     if (!count)
         problem = L(QStringLiteral("Nie udało się przetłumaczyć transkrypcji."));
     else if (*count != run.count)
         problem = mismatch();
-    if (problem)
-        QFile::remove(run.output());
+    else
+        problem = keep(run, *written);
     finish(state, run, problem);
 }
 
 void translateWithClaudeCode(AppState& state, const Run& run) {
     const auto command = ClaudeCode::command({claudePrompt(run), ClaudeCode::translateOptions,
         {{QStringLiteral("TWF_DIR"), run.dir}}, run.dir, state.config.claudeModel});
-    ClaudeCode::start(command, {ClaudeCode::Output::discard},
-        ClaudeCode::quickTimeLimit(state.config), ClaudeCode::Work::translation,
-        ClaudeCode::AtQuit::end,
+    ClaudeCode::start(
+        command, {ClaudeCode::Output::discard}, ClaudeCode::quickTimeLimit(state.config),
+        ClaudeCode::Work::translation, ClaudeCode::AtQuit::end,
         [state = QPointer<AppState>(&state), run](const std::expected<QByteArray, QString>& ended) {
-            if (!state)
+            if (!state) {
+                removeRunFiles(run);
                 return;
+            }
             if (!ended)
                 finish(*state, run, ended.error());
             else
                 claudeCodeEnded(*state, run);
-        });
+        },
+        // Cut off by quitting: no half translation stays.
+        [run] { removeRunFiles(run); });
 }
 
 // Writes the array cut out of the server's answer when it has one string per line; else what
@@ -124,10 +169,7 @@ std::optional<QString> keepServerAnswer(const Run& run, const AIService::Complet
     const auto array = AIService::extractJSON(*completion.value, true);
     if (!array || stringCount(*array) != run.count)
         return mismatch();
-    if (!FileIO::writeAtomically(run.output(), *array))
-        return L(QStringLiteral("Nie udało się zapisać: {}"),
-            {L(QStringLiteral("nie można zapisać pliku {}"), {run.output()})});
-    return std::nullopt;
+    return keep(run, *array);
 }
 
 QCoro::Task<> translateOnServer(QPointer<AppState> state, Run run, QByteArray lines) {
@@ -148,28 +190,28 @@ void AppState::translate(
     if (!usesClaude(target.meta) || processing.translating.contains(key) || lines.isEmpty()
         || !Paths::isPathComponent(outputName))
         return;
-    // Each language reads its own input file: runs for two languages of one item never share
-    // or remove each other's.
+    // Each run has input and draft files of its own: runs for two languages of one item never
+    // share or remove each other's.
     const Run run{key, target.dir, language,
-        QStringLiteral("transcript.lines.") + language + QStringLiteral(".json"), outputName,
-        lines.size()};
+        temporaryName(
+            target.dir, QStringLiteral("transcript.lines.") + language + QStringLiteral(".json")),
+        temporaryName(target.dir, outputName), outputName, lines.size()};
     const bool claudeCode = AIService::useClaudeCode(config);
-    // Claude Code's result is read back from the output file: one left by an earlier run must
-    // never pass for this run's.
+    // A new translation replaces the one there is, also when it fails.
     if (claudeCode)
         QFile::remove(run.output());
 
     processing.translating.insert(key);
     emit translationsChanged();
     const auto linesJSON = compactJSON(lines);
-    // An input that could not be written shows as an unusable result of Claude Code; the
-    // server gets the lines in the request itself.
-    (void)FileIO::writeAtomically(run.input(), linesJSON);
-
-    if (claudeCode)
+    if (claudeCode) {
+        // An input that could not be written shows as an unusable result.
+        writeInput(run, linesJSON);
         translateWithClaudeCode(*this, run);
-    else
+    } else {
+        // The server gets the lines in the request itself.
         translateOnServer(this, run, linesJSON);
+    }
 }
 
 QString AppState::translationKey(const QString& itemId, const QString& language) {

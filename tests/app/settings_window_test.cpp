@@ -352,17 +352,15 @@ TEST(GeneralSettings, BackendCaptionFollowsTheInstalledTool) {
     AppState state;
     GeneralSettings page(state);
     page.show();
-    EXPECT_EQ(page.backendCaptionText()->text(), GeneralSettings::backendCaption(false));
+    EXPECT_EQ(page.backendCaptionText()->text(), GeneralSettings::backendCaption(std::nullopt));
     page.hide();
-    const auto tool = QDir::homePath() + QStringLiteral("/.local/bin/claude");
-    QDir().mkpath(QDir::homePath() + QStringLiteral("/.local/bin"));
-    QFile file(tool);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    // Installed by npm under a user prefix: the caption names the file that is used.
+    const auto tool
+        = TestHome::writeExecutable(QStringLiteral(".npm-global/bin/claude"), "#!/bin/sh\n");
     page.show();
-    EXPECT_EQ(page.backendCaptionText()->text(), GeneralSettings::backendCaption(true));
+    EXPECT_EQ(page.backendCaptionText()->text(), GeneralSettings::backendCaption(tool));
+    EXPECT_TRUE(page.backendCaptionText()->text().endsWith(u' ' + tool))
+        << page.backendCaptionText()->text().toStdString();
 }
 
 // ---- Window ----

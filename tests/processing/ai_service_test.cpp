@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "library/app_config.h"
 #include "library/localization.h"
 #include "processing/ai_service.h"
+#include "processing/claude_code.h"
 #include "processing/server_api.h"
 #include "support/interface_language.h"
 #include "support/test_home.h"
@@ -59,9 +59,8 @@ TEST(AIServiceCloudError, DescriptionsFollowStatusAndBody) {
 class ClaudeCodeDetection : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const auto* path : {"/opt/homebrew/bin/claude", "/usr/local/bin/claude"})
-            if (QFileInfo(QString::fromLatin1(path)).exists())
-                GTEST_SKIP() << path << " exists on this machine";
+        if (const auto found = ClaudeCode::executable())
+            GTEST_SKIP() << found->toStdString() << " is installed on this machine";
     }
 
     static void placeTool(const QString& relativePath, bool executable) {

@@ -15,6 +15,7 @@
 #include "support/test_home.h"
 
 using namespace PipelineFixture;
+using StandInPrograms::installClaudeLeavingStubbornHelper;
 using StandInPrograms::stubbornGroup;
 
 namespace {
@@ -35,14 +36,18 @@ std::expected<QByteArray, QString> run(const ClaudeCode::Command& command,
 }
 
 TEST(ClaudeCodeCommand, OneFixedCommandTextWithThePromptOnStandardInput) {
+    installStandIn();
     const auto command = ClaudeCode::command({QStringLiteral("Pytanie"), ClaudeCode::askOptions,
         {{QStringLiteral("TWF_DIR"), QStringLiteral("/x")}}, QStringLiteral("/x"), QString()});
+    const auto tool = TestHome::path() + QStringLiteral("/.local/bin/claude");
+    EXPECT_EQ(command.executable, tool);
+    EXPECT_EQ(command.environment.value(QStringLiteral("TWF_CLAUDE")), tool);
     EXPECT_EQ(command.program, u"/bin/bash");
     EXPECT_EQ(command.arguments,
         QStringList({QStringLiteral("-lc"),
-            QStringLiteral("export PATH=\"$HOME/.local/bin:/opt/homebrew/bin:$PATH\"; "
-                           "exec claude -p --allowedTools Read Glob "
-                           "Grep --add-dir \"$TWF_DIR\" --permission-mode default")}));
+            QStringLiteral("export PATH=\"${TWF_CLAUDE%/*}:$PATH\"; exec \"$TWF_CLAUDE\" -p "
+                           "--allowedTools Read Glob Grep --add-dir \"$TWF_DIR\" "
+                           "--permission-mode default")}));
     EXPECT_EQ(command.input, QStringLiteral("Pytanie").toUtf8());
     EXPECT_EQ(command.environment.value(QStringLiteral("TWF_DIR")), u"/x");
     EXPECT_FALSE(command.environment.contains(QStringLiteral("TWF_MODEL")))
@@ -152,6 +157,42 @@ TEST(ClaudeCodeCommand, QuittingEndsTheRunsThatEndWithTheApplication) {
 
     ::kill(-runsOn, SIGKILL);
     EXPECT_EVENTUALLY(runsOnReports == 1, 30000);
+}
+
+TEST(ClaudeCodeCommand, WithoutAnExecutableNothingStartsAndTheReasonIsGiven) {
+    if (const auto found = ClaudeCode::executable())
+        GTEST_SKIP() << found->toStdString() << " is installed on this machine";
+    const InterfaceLanguage polish("pl");
+    const auto command = ClaudeCode::command(
+        {QStringLiteral("P"), ClaudeCode::askOptions, {}, TestHome::path(), {}});
+    EXPECT_TRUE(command.executable.isEmpty());
+    const auto output = run(command);
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error(),
+        QStringLiteral("Nie udało się uruchomić Claude: nie znaleziono programu claude "
+                       "(zainstaluj Claude Code)"));
+}
+
+// A run that finished may leave something it started running, which ignores SIGTERM: quitting
+// ends it too, with its whole group.
+TEST(ClaudeCodeCommand, QuittingEndsWhatAFinishedRunLeftRunning) {
+    for (const auto atQuit : {ClaudeCode::AtQuit::end, ClaudeCode::AtQuit::runOn}) {
+        SCOPED_TRACE(int(atQuit));
+        installClaudeLeavingStubbornHelper();
+        std::optional<std::expected<QByteArray, QString>> ended;
+        ClaudeCode::start(ClaudeCode::command({QStringLiteral("P"), ClaudeCode::askOptions, {},
+                              TestHome::path(), {}}),
+            {ClaudeCode::Output::collect}, 600, ClaudeCode::Work::question, atQuit,
+            [&](const std::expected<QByteArray, QString>& result) { ended = result; });
+        ASSERT_EVENTUALLY(ended.has_value(), 30000);
+        ASSERT_TRUE(*ended);
+        EXPECT_EQ(ended->value().trimmed(), "Odpowiedź.");
+        ASSERT_FALSE(stubbornHelperEnded()) << "the helper outlives the run";
+
+        ClaudeCode::endRunsForQuit();
+        EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
+        EXPECT_FALSE(ProcessGroup::isRunning(stubbornGroup()));
+    }
 }
 
 TEST(ClaudeCodeCommand, ATimedOutRunSaysItsLimitAndWhatWasStopped) {

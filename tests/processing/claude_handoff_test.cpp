@@ -106,6 +106,16 @@ TEST_F(Handoff, ProblemsAreShownAsErrors) {
     state->implement(item());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0],
+        "Nie udało się otworzyć Claude Code: nie znaleziono programu claude (zainstaluj Claude "
+        "Code)");
+    EXPECT_FALSE(QFile::exists(script()));
+
+    installStandIns();
+    qputenv("PATH", home("empty").toUtf8());
+    errors.clear();
+    state->implement(item());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0],
         "Nie udało się otworzyć Claude Code: nie znaleziono emulatora terminala "
         "(x-terminal-emulator, gnome-terminal, konsole, xterm…)");
     EXPECT_TRUE(QFile::exists(script()));

@@ -16,6 +16,7 @@
 #include "library/speakers.h"
 #include "library/srt_reader.h"
 #include "pipeline_fixture.h"
+#include "processing/claude_code.h"
 #include "processing/pipeline_runner.h"
 #include "support/eventually.h"
 #include "support/library_fixture.h"
@@ -333,6 +334,25 @@ TEST_F(PipelineScript, AHungClaudeCodeIsEndedAtItsTimeLimit) {
     EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
 }
 
+// Claude Code chosen in the settings but found nowhere: the analysis says so.
+TEST_F(PipelineScript, AnAnalysisOnClaudeWithoutClaudeCodeSaysItIsMissing) {
+    auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
+    config.aiBackend = QStringLiteral("claude");
+    writeConfig(config);
+    QFile::remove(TestHome::path() + u'/' + StandInPrograms::claudePlace);
+    if (const auto found = ClaudeCode::executable())
+        GTEST_SKIP() << found->toStdString() << " is installed on this machine";
+    const auto dir = writeItem(QStringLiteral("text"), QStringLiteral("web"), std::nullopt, kStart);
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/text/text.txt"), "Wycena strony.");
+    start();
+    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("text"), dir}, true));
+    EXPECT_EQ(state->item(QStringLiteral("text"))->status, SessionStatus::error);
+    EXPECT_EQ(log(QStringLiteral("text")),
+        QStringLiteral("Brak Claude Code: zainstaluj go (claude.ai/code) albo wybierz serwer "
+                       "Vessamoor w Ustawieniach.\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+}
+
 TEST_F(PipelineScript, RecordingsProcessedTogetherAreTranscribedOneAtATime) {
     // The stand-in notes when a second one starts while another still runs.
     ASSERT_TRUE(QFile::rename(TestHome::path() + QStringLiteral("/bin/whisper-cli"),
@@ -390,6 +410,8 @@ int runScript(const QString& dir) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TWF_AI_MODE"), QStringLiteral("claude"));
     environment.insert(QStringLiteral("TWF_AI_BACKEND"), QStringLiteral("claude"));
+    environment.insert(
+        ClaudeCode::executableVariable, ClaudeCode::executable().value_or(QString()));
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(resourceFolder() + QStringLiteral("/pipeline/process.sh"), {dir});

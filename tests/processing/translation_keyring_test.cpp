@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <nlohmann/json.hpp>
 
 #include "ai_feature_fixture.h"
 #include "appstate/app_state.h"
+#include "library/paths.h"
+#include "pipeline_fixture.h"
 #include "support/interface_language.h"
 #include "support/product_server.h"
 #include "support/test_home.h"
 
 using namespace AIFeatureFixture;
+using PipelineFixture::listing;
 
 namespace {
 
@@ -24,6 +25,7 @@ protected:
     static SessionItem claudeItem(const Session& session) {
         return *session.state->item(kClaudeItem);
     }
+    static QStringList itemFiles() { return listing(Paths::sessions() + u'/' + kClaudeItem); }
 
     InterfaceLanguage polish{"pl"};
 };
@@ -41,7 +43,7 @@ TEST_F(TranslateOnTheServer, AnArrayWrappedInProseIsWrittenAsItIs) {
 
     EXPECT_EQ(contents(claudeItemFile(QStringLiteral("transcript.en.json"))),
         R"(["Good morning.", "Price", "Until"])");
-    EXPECT_FALSE(QFile::exists(claudeItemFile(QStringLiteral("transcript.lines.en.json"))));
+    EXPECT_EQ(itemFiles(), (QStringList{"result.json", "session.json", "transcript.en.json"}));
     EXPECT_TRUE(session.errors.isEmpty());
 
     const auto requests = server.requests(QStringLiteral("/v1/complete"));
@@ -85,9 +87,7 @@ TEST_F(TranslateOnTheServer, AnythingButOneStringPerLineWritesNothing) {
         session.state->translate(claudeItem(session), kLines, QStringLiteral("en"));
         ASSERT_TRUE(waitForTranslations(*session.state)) << c.name;
         EXPECT_EQ(session.errors, QStringList{c.error}) << c.name;
-        EXPECT_FALSE(QFile::exists(claudeItemFile(QStringLiteral("transcript.en.json")))) << c.name;
-        EXPECT_FALSE(QFile::exists(claudeItemFile(QStringLiteral("transcript.lines.en.json"))))
-            << c.name;
+        EXPECT_EQ(itemFiles(), (QStringList{"result.json", "session.json"})) << c.name;
     }
 }
 

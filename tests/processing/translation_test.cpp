@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "ai_feature_fixture.h"
 #include "appstate/app_state.h"
+#include "itempage/transcript_lines.h"
 #include "library/paths.h"
 #include "pipeline_fixture.h"
+#include "processing/claude_code.h"
 #include "support/interface_language.h"
 #include "support/test_home.h"
 
@@ -17,14 +20,17 @@ using namespace PipelineFixture;
 
 namespace {
 
-// Reads the input and output paths from the prompt, keeps a copy of the input, waits while
-// ~/hold-<language> exists, then writes ~/claude-answer to the output (nothing with
-// ~/claude-silent, else a copy of the input) and leaves ~/claude-done-<language>.
+// Reads the input and output paths from the prompt, keeps a copy of the input, writes half an
+// array to the output, waits while ~/hold-<language> exists, then writes ~/claude-answer to the
+// output (nothing more with ~/claude-silent, else a copy of the input) and leaves
+// ~/claude-done-<language>.
 const QByteArray translator = R"sh(
 in=$(printf '%s\n' "$prompt" | sed -n 's/^Wejście: \(.*\) — tablica JSON z .*/\1/p')
 out=$(printf '%s\n' "$prompt" | sed -n 's/^Zapisz do \(.*\) tablicę JSON z DOKŁADNIE .*/\1/p')
 lang=$(printf '%s\n' "$prompt" | sed -n '1s/^.*na język: \(.*\)\.$/\1/p')
 cp "$in" "$HOME/claude-run/input-$lang"
+printf '["Good morning."' >"$out"
+touch "$HOME/claude-half-$lang"
 while [ -e "$HOME/hold-$lang" ]; do sleep 0.05; done
 if [ -e "$HOME/claude-answer" ]; then cat "$HOME/claude-answer" >"$out"
 elif [ ! -e "$HOME/claude-silent" ]; then cp "$in" "$out"; fi
@@ -42,6 +48,11 @@ protected:
     static SessionItem claudeItem(const Session& session) {
         return *session.state->item(kClaudeItem);
     }
+    // The item folder's files; before any translation, the item's own two.
+    static QStringList itemFiles() { return listing(Paths::sessions() + u'/' + kClaudeItem); }
+    static inline const QStringList kOwnFiles{"result.json", "session.json"};
+    static inline const QStringList kTranslated{
+        "result.json", "session.json", "transcript.en.json"};
 
     InterfaceLanguage polish{"pl"};
 };
@@ -58,7 +69,10 @@ TEST_F(TranslateWithClaudeCode, TheToolTranslatesItsOwnInputIntoTheOutputFile) {
     EXPECT_EQ(changes.size(), 2);
 
     const auto dir = Paths::sessions() + u'/' + kClaudeItem;
-    const auto prompt = claudeRecord(QStringLiteral("prompt"));
+    // The input and the draft are the run's own temporary files.
+    static const QRegularExpression temporary(QStringLiteral(R"(\.json\.[A-Za-z0-9]{6}(?= ))"));
+    const auto prompt
+        = claudeRecord(QStringLiteral("prompt")).replace(temporary, QStringLiteral(".json.XXXXXX"));
     EXPECT_EQ(prompt,
         TestHome::golden(
             QStringLiteral("translation/claude_code_prompt.txt"), QStringLiteral("DIR"), dir));
@@ -71,7 +85,7 @@ TEST_F(TranslateWithClaudeCode, TheToolTranslatesItsOwnInputIntoTheOutputFile) {
     EXPECT_EQ(claudeRecord(QStringLiteral("input-en")).toUtf8(), kLinesJSON);
 
     EXPECT_EQ(contents(claudeItemFile(QStringLiteral("transcript.en.json"))), kLinesJSON);
-    EXPECT_FALSE(QFile::exists(claudeItemFile(QStringLiteral("transcript.lines.en.json"))));
+    EXPECT_EQ(itemFiles(), kTranslated);
     EXPECT_TRUE(session.errors.isEmpty());
 }
 
@@ -106,8 +120,7 @@ TEST_F(TranslateWithClaudeCode, OnlyAnArrayOfOneStringPerLineStays) {
             EXPECT_FALSE(QFile::exists(output)) << c.name;
             EXPECT_EQ(session.errors, QStringList{c.error}) << c.name;
         }
-        EXPECT_FALSE(QFile::exists(claudeItemFile(QStringLiteral("transcript.lines.en.json"))))
-            << c.name;
+        EXPECT_EQ(itemFiles(), c.error.isEmpty() ? kTranslated : kOwnFiles) << c.name;
     }
 }
 
@@ -182,7 +195,8 @@ TEST_F(TranslateWithClaudeCode, AToolThatCannotStartIsShown) {
     EXPECT_EQ(claudeRuns(), 0);
 }
 
-TEST_F(TranslateWithClaudeCode, AnEndAfterTheStateIsGoneTouchesNothing) {
+// The state gone, no error is shown, and no translation stays: it was never checked.
+TEST_F(TranslateWithClaudeCode, AnEndAfterTheStateIsGoneLeavesNothing) {
     TestHome::writeFile(QStringLiteral("hold-en"), {});
     Session session;
     session.state->translate(claudeItem(session), kLines, QStringLiteral("en"));
@@ -192,8 +206,47 @@ TEST_F(TranslateWithClaudeCode, AnEndAfterTheStateIsGoneTouchesNothing) {
     QFile::remove(TestHome::path() + QStringLiteral("/hold-en"));
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return QFile::exists(TestHome::path() + QStringLiteral("/claude-done-en")); }, 20000));
-    QTest::qWait(300); // the child's end reaches the event loop
+    // The child's end reaches the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([] { return itemFiles() == kOwnFiles; }, 20000))
+        << itemFiles().join(u' ').toStdString();
     EXPECT_TRUE(session.errors.isEmpty());
+}
+
+// Quitting ends a translation half done: nothing of it stays, and a new start shows none.
+TEST_F(TranslateWithClaudeCode, AQuitInTheMiddleLeavesNoHalfTranslation) {
+    TestHome::writeFile(QStringLiteral("hold-en"), {});
+    Session session;
+    session.state->translate(claudeItem(session), kLines, QStringLiteral("en"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QFile::exists(TestHome::path() + QStringLiteral("/claude-half-en")); }, 20000));
+    ASSERT_NE(itemFiles(), kOwnFiles) << "the run's input and half its translation";
+
+    ClaudeCode::endRunsForQuit();
+    EXPECT_EQ(itemFiles(), kOwnFiles);
+    EXPECT_FALSE(QFile::exists(TestHome::path() + QStringLiteral("/claude-done-en")));
+    session.state = std::make_unique<AppState>();
+    EXPECT_FALSE(TranscriptLines::translation(claudeItem(session).dir, QStringLiteral("en")));
+}
+
+// A kill of the application leaves the run's input and its half translation under temporary
+// names, which no page shows and the next start removes.
+TEST_F(TranslateWithClaudeCode, AKilledRunsFilesGoAtTheNextStart) {
+    TestHome::writeFile(QStringLiteral("hold-en"), {});
+    Session session;
+    session.state->translate(claudeItem(session), kLines, QStringLiteral("en"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QFile::exists(TestHome::path() + QStringLiteral("/claude-half-en")); }, 20000));
+    const auto halfDone = itemFiles();
+    // What a kill leaves: the files of a run that nothing ends any more.
+    for (const auto& name : halfDone) {
+        if (!kOwnFiles.contains(name))
+            TestHome::makeOld(claudeItemFile(name));
+    }
+    session.state = std::make_unique<AppState>();
+    EXPECT_FALSE(TranscriptLines::translation(claudeItem(session).dir, QStringLiteral("en")));
+    session.state->tidyLeftovers().waitForFinished();
+    EXPECT_EQ(itemFiles(), kOwnFiles) << halfDone.join(u' ').toStdString();
+    ClaudeCode::endRunsForQuit();
 }
 
 } // namespace

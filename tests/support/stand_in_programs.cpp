@@ -49,9 +49,9 @@ QStringList recordedArguments(const QString& folder) {
     return arguments;
 }
 
-void installClaudeRunning(const QByteArray& then) {
-    TestHome::writeExecutable(QStringLiteral(".local/bin/claude"),
-        "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
+void installClaudeRunning(const QByteArray& then, const QString& place) {
+    TestHome::writeExecutable(
+        place, "#!/bin/bash\nout=\"$HOME/claude-run\"" + recordArguments + R"sh(
 # Its own copy first: runs at the same time share the recorded files.
 cat >"$out/prompt.$$"
 prompt=$(<"$out/prompt.$$")
@@ -59,14 +59,16 @@ mv -f "$out/prompt.$$" "$out/prompt"
 printf '%s' "$TWF_DIR" >"$out/dir"
 printf '%s' "${TWF_MODEL-unset}" >"$out/model"
 pwd >"$out/pwd"
+printf '%s' "$0" >"$out/self"
 echo run >>"$out/runs"
 )sh" + then);
 }
 
-void installClaude(const QByteArray& answer, int exitCode) {
+void installClaude(const QByteArray& answer, int exitCode, const QString& place) {
     TestHome::writeFile(QStringLiteral("claude-answer"), answer);
     installClaudeRunning("echo \"Oto wynik analizy:\"\ncat \"$HOME/claude-answer\"\nexit "
-        + QByteArray::number(exitCode) + '\n');
+            + QByteArray::number(exitCode) + '\n',
+        place);
 }
 
 void installClaudeWithStubbornHelper() {
@@ -79,6 +81,18 @@ echo $$ >"$HOME/stubborn.group"
 echo $! >"$HOME/stubborn.pid"
 trap - TERM
 wait
+)sh");
+}
+
+void installClaudeLeavingStubbornHelper() {
+    QFile::remove(TestHome::path() + QStringLiteral("/stubborn.pid"));
+    QFile::remove(TestHome::path() + QStringLiteral("/stubborn.group"));
+    // An ignored signal stays ignored in what the helper runs.
+    TestHome::writeExecutable(claudePlace, R"sh(#!/bin/bash
+(trap '' TERM; exec sleep 600) &
+echo $$ >"$HOME/stubborn.group"
+echo $! >"$HOME/stubborn.pid"
+echo "Odpowiedź."
 )sh");
 }
 

@@ -26,19 +26,25 @@ void installExtractor(const QByteArray& script);
 extern const QByteArray recordArguments;
 QStringList recordedArguments(const QString& folder);
 
-// A stand-in Claude Code at ~/.local/bin/claude: it records its arguments and, as the files
-// "prompt", "dir", "model" ("unset" without TWF_MODEL) and "pwd", its prompt (read from standard
-// input), folder, model and working folder under ~/claude-run, adds a line to "runs", then runs
-// the bash lines `then`, which find the prompt in "$prompt".
-void installClaudeRunning(const QByteArray& then);
+// Where the stand-ins of Claude Code are put unless told otherwise, relative to the home.
+inline const QString claudePlace = QStringLiteral(".local/bin/claude");
+
+// A stand-in Claude Code at `place` in the home: it records its arguments and, as the files
+// "prompt", "dir", "model" ("unset" without TWF_MODEL), "pwd" and "self", its prompt (read from
+// standard input), folder, model, working folder and own path under ~/claude-run, adds a line
+// to "runs", then runs the bash lines `then`, which find the prompt in "$prompt".
+void installClaudeRunning(const QByteArray& then, const QString& place = claudePlace);
 // The same, answering with `answer` on standard output (with a line of chatter before it) and
 // ending with `exitCode`.
-void installClaude(const QByteArray& answer, int exitCode = 0);
+void installClaude(const QByteArray& answer, int exitCode = 0, const QString& place = claudePlace);
 // A stand-in Claude Code that has started a helper which ignores SIGTERM (as a tool's helper may)
 // and waits for it, ending itself on SIGTERM. SIGTERM is ignored until the helper runs, so there
 // always is one to end.
 void installClaudeWithStubbornHelper();
-// Whether that helper has ended (a zombie that no one reaps has ended too).
+// A stand-in Claude Code that answers and ends at once, leaving behind a helper it started that
+// ignores SIGTERM.
+void installClaudeLeavingStubbornHelper();
+// Whether the helper of either stand-in has ended (a zombie that no one reaps has ended too).
 bool stubbornHelperEnded();
 // The process group of the last such stand-in to have started its helper (the stand-in leads
 // it); 0 before one has.

@@ -20,7 +20,7 @@
 #include "look/plain_text.h"
 #include "look/text_field.h"
 #include "look/theme.h"
-#include "processing/ai_service.h"
+#include "processing/claude_code.h"
 
 namespace {
 
@@ -194,12 +194,13 @@ QAbstractButton* GeneralSettings::modeButton(AIMode mode) const {
     return m_mode->button(static_cast<int>(mode));
 }
 
-QString GeneralSettings::backendCaption(bool claudeCodeInstalled) {
-    return claudeCodeInstalled
-        ? L("Wykryto Claude Code — „Automatycznie” używa Twojego konta Claude (bez limitów "
-            "Vessamoor).")
-        : L("Nie wykryto Claude Code — analiza idzie przez serwer Vessamoor (limit dzienny w "
-            "Twoim planie).");
+QString GeneralSettings::backendCaption(const std::optional<QString>& claudeCode) {
+    if (!claudeCode)
+        return L("Nie wykryto Claude Code — analiza idzie przez serwer Vessamoor (limit dzienny w "
+                 "Twoim planie).");
+    return L("Wykryto Claude Code — „Automatycznie” używa Twojego konta Claude (bez limitów "
+             "Vessamoor).")
+        + u'\n' + L(QStringLiteral("Używany plik: {}"), {*claudeCode});
 }
 
 void GeneralSettings::showEvent(QShowEvent* event) {
@@ -211,7 +212,7 @@ void GeneralSettings::refresh() {
     const auto& config = m_state.config;
     showChoice(m_uiLanguage, config.uiLanguage.value_or(QString()));
     showChoice(m_backend, config.aiBackend.value_or(QStringLiteral("auto")));
-    m_backendCaption->setText(backendCaption(AIService::claudeCodeInstalled()));
+    m_backendCaption->setText(backendCaption(ClaudeCode::executable()));
     m_model->setText(config.whisperModel, Theme::ink());
     showStoredText(m_language, config.language);
     modeButton(config.aiMode.value_or(AIMode::claude))->setChecked(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "library/app_config.h"
 #include "look/settings_page.h"
 
@@ -23,7 +25,8 @@ public:
     // Stores a file chosen in the model panel, home folder as "~".
     void storeModel(const QString& pickedFile);
     // The caption below the backend picker for whether Claude Code was found.
-    static QString backendCaption(bool claudeCodeInstalled);
+    // Whether Claude Code was found, and where.
+    static QString backendCaption(const std::optional<QString>& claudeCode);
 
     // For tests: the controls.
     QComboBox* languagePicker() const { return m_uiLanguage; }
