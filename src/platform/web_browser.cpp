@@ -41,10 +41,9 @@ void open(const QUrl& url, QObject* context, std::function<void(const Failure&)>
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    // Only while the asker lives, and never from the application's own end, which kills what
-    // still runs.
+    // Only while the asker lives.
     const auto report = [asker = QPointer<QObject>(context), failed](const Failure& failure) {
-        if (asker && !QCoreApplication::closingDown())
+        if (asker)
             failed(failure);
     };
     auto said = std::make_shared<QByteArray>();
@@ -55,6 +54,9 @@ void open(const QUrl& url, QObject* context, std::function<void(const Failure&)>
     });
     QObject::connect(process, &QProcess::finished, process,
         [process, said, report, address](int exitCode, QProcess::ExitStatus status) {
+            // The application's end kills what still runs: no failure of the browser.
+            if (QCoreApplication::closingDown())
+                return;
             said->append(process->readAllStandardError());
             process->deleteLater();
             if (status == QProcess::NormalExit && exitCode == 0)
