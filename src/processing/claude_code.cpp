@@ -35,7 +35,7 @@ int configured(const std::optional<int>& seconds, int fallback) {
 }
 
 // How often the groups that finished tools left running are looked at.
-constexpr int kLeftCheckMs = 1000;
+constexpr int kLeftCheckMs = 5000;
 
 // The process groups of the runs, each numbered by its tool's process id: those whose tool runs,
 // those ended at their limit until their SIGKILL, and those whose tool finished but left
