@@ -100,29 +100,30 @@ void PhoneSettings::refresh() {
 }
 
 QString PhoneSettings::heldBackText(const PhoneStatus& phone) {
-    const QStringList counted{QString::number(phone.heldBackCodes), *phone.lastHeldBackPeer};
+    const auto codes = QString::number(phone.heldBackCodes);
+    const auto& peer = *phone.lastHeldBackPeer;
     switch (phone.lastHeldBack) {
     case PhoneStatus::HeldBack::paused:
         return L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — po zbyt wielu "
                                 "błędnych kodach ten adres może spróbować znowu o {}."),
-            {counted[0], counted[1],
+            {codes, peer,
                 phone.heldBackUntil.value_or(QDateTime()).toString(QStringLiteral("HH:mm:ss"))});
     case PhoneStatus::HeldBack::addressSpent:
         return L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z tego adresu "
                                 "przyszło za dużo błędnych kodów, by dalej sprawdzać ten kod. "
                                 "Poproś o połączenie w aplikacji Vessamoor na telefonie i zezwól "
                                 "na nie tutaj albo wygeneruj nowy kod."),
-            counted);
+            {codes, peer});
     case PhoneStatus::HeldBack::newAddressesSpent:
         return phone.pairingRecordUnreadable
             ? L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — kody z adresów, "
                                "które jeszcze nie użyły tego kodu, nie są sprawdzane, bo nie "
                                "udało się odczytać liczników błędnych kodów."),
-                counted)
+                {codes, peer})
             : L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z adresów, które "
                                "jeszcze nie użyły tego kodu, przyszło już za dużo błędnych "
                                "kodów, więc kody z nich nie są sprawdzane."),
-                counted);
+                {codes, peer});
     }
     return {};
 }
