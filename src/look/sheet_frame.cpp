@@ -90,7 +90,9 @@ protected:
         case QEvent::Hide:
             if (!event->spontaneous()) {
                 m_sheet.setAttribute(Qt::WA_Moved, false);
-                if (QApplication::activeWindow())
+                // While the application has the keyboard. Not its active widget: hiding the
+                // sheet that was has already cleared it.
+                if (QGuiApplication::focusWindow())
                     giveBackKeyboard(m_sheet);
             }
             break;

@@ -14,7 +14,7 @@ constexpr int edge = 1;
 
 // Makes a dialog a sheet: the raised colour inside the border; centred over its parent's window
 // (the main window when it has no parent) each time it opens, inside the screen's free area;
-// and, closed while it had the keyboard, giving the keyboard back to the sheet beneath it or
+// and, closed while the application has the keyboard, giving it back to the sheet beneath it or
 // else to that window.
 void apply(QDialog& sheet);
 

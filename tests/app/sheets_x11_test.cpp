@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/app_quit.h"
 #include "app/model_downloader.h"
@@ -15,8 +20,13 @@
 #include "app/views/onboarding_sheet.h"
 #include "app/views/onboarding_view.h"
 #include "appstate/app_state.h"
+#include "itempage/item_page.h"
+#include "library/localization.h"
 #include "look/ghost_button.h"
+#include "mainwindow/project_settings_sheet.h"
+#include "support/library_fixture.h"
 #include "support/snapshot.h"
+#include "support/test_desktop.h"
 #include "support/test_home.h"
 #include "support/xdotool.h"
 
@@ -120,5 +130,106 @@ TEST_F(SheetsOnABareDisplay, AMessageWithNoWindowActiveOpensOverTheMainWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&overHidden));
     expectOverTheWindow(overHidden, "over a hidden window");
 }
+
+// A sheet as the user opens it over the window, and how it is closed: a key, or a click on one
+// of its buttons.
+struct ClosedSheet {
+    const char* name;
+    std::function<QDialog*(AppState& state, ItemPage& page, QWidget& window)> open;
+    const char* key = nullptr;
+    const char* button = nullptr;
+};
+
+const auto noteSheet = [](AppState&, ItemPage& page, QWidget&) {
+    page.openNoteSheet();
+    return static_cast<QDialog*>(page.noteSheet());
+};
+const auto topicSheet = [](AppState& state, ItemPage&, QWidget& window) -> QDialog* {
+    auto* sheet = new ProjectSettingsSheet(state, QStringLiteral("p"), &window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+};
+
+const ClosedSheet closedSheets[] = {
+    {"the description sheet, Escape", noteSheet, "Escape"},
+    {"the description sheet, Gotowe", noteSheet, nullptr, "Gotowe"},
+    {"the topic settings sheet, Escape", topicSheet, "Escape"},
+    {"the topic settings sheet, Gotowe", topicSheet, nullptr, "Gotowe"},
+};
+
+// A field above an item's page in the main window, with or without a window manager.
+class KeyboardAfterASheet : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            manager.emplace();
+            ASSERT_TRUE(manager->running()) << "openbox is installed by scripts/setup";
+        }
+        LibraryFixture::writeConfig(
+            LibraryFixture::configWith({LibraryFixture::project("p", "Sklep")}));
+        LibraryFixture::writeItem(kItem, QStringLiteral("p"));
+        state = std::make_unique<AppState>();
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        field = new QLineEdit;
+        column->addWidget(field);
+        page = new ItemPage(*state, kItem);
+        column->addWidget(page, 1);
+        window.setCentralWidget(content);
+        window.setGeometry(300, 180, 1000, 640);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The window has the keyboard: the X input focus, and what the user types arrives in its
+    // field wherever the pointer is.
+    void expectTheKeyboard() {
+        ASSERT_TRUE(Xdotool::moveTo(QPoint(0, 0)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Xdotool::focusedWindow() == window.winId(); }))
+            << "X input focus: " << Xdotool::focusedWindow().value_or(0);
+        field->clear();
+        ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("abc")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("abc"); }))
+            << "typed: " << field->text().toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), &window) << "its shortcuts work";
+    }
+
+    const QString kItem = QStringLiteral("2024-03-04_120000_p");
+    std::optional<TestDesktop::WindowManager> manager;
+    std::unique_ptr<AppState> state;
+    QMainWindow window;
+    QLineEdit* field = nullptr;
+    ItemPage* page = nullptr;
+};
+
+TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
+    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    expectTheKeyboard();
+    for (const auto& closed : closedSheets) {
+        SCOPED_TRACE(closed.name);
+        QPointer<QDialog> sheet = closed.open(*state, *page, window);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }))
+            << "the sheet takes the keyboard";
+        if (closed.key) {
+            ASSERT_TRUE(Xdotool::key(closed.key));
+        } else {
+            QPushButton* button = nullptr;
+            for (auto* candidate : sheet->findChildren<QPushButton*>()) {
+                if (candidate->text() == L(QString::fromLatin1(closed.button)))
+                    button = candidate;
+            }
+            ASSERT_TRUE(button);
+            ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+        expectTheKeyboard();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, KeyboardAfterASheet, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
 
 } // namespace

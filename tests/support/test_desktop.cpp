@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 
 #include "support/test_home.h"
 
@@ -34,6 +35,20 @@ bool openboxManages() {
     return !check.isEmpty()
         && xprop({QStringLiteral("-id"), check, QStringLiteral("_NET_WM_NAME")})
                .contains(QStringLiteral("Openbox"));
+}
+
+// Openbox names itself before it takes requests: a window shown in between may never be
+// mapped. A probe window, shown again until the manager has mapped it, finds it taking them.
+bool managesNewWindows() {
+    QWidget probe;
+    probe.setGeometry(0, 0, 40, 40);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        probe.show();
+        if (QTest::qWaitForWindowExposed(&probe, 2000))
+            return true;
+        probe.hide();
+    }
+    return false;
 }
 
 // Takes off what a manager or a panel leaves on the root window when it ends.
@@ -73,7 +88,7 @@ WindowManager::WindowManager(const QRect& freeArea) {
     m_process.start(QStringLiteral("openbox"),
         {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
     m_running = m_process.waitForStarted(5000) && QTest::qWaitFor(openboxManages, 10000)
-        && freeAreaBecomes(area);
+        && freeAreaBecomes(area) && managesNewWindows();
 }
 
 WindowManager::~WindowManager() {

@@ -15,7 +15,8 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    // Started, managing the display, and its free area seen by the application.
+    // Started, managing the display and mapping the windows shown from now on, and its free
+    // area seen by the application.
     bool running() const { return m_running; }
 
 private:

@@ -28,4 +28,15 @@ bool key(const char* combination) {
     return done;
 }
 
+std::optional<quint32> focusedWindow() {
+    QProcess process;
+    process.start(
+        QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const auto id = process.readAllStandardOutput().trimmed().toUInt(&ok);
+    return ok ? std::optional<quint32>(id) : std::nullopt;
+}
+
 } // namespace Xdotool

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QPoint>
 #include <QStringList>
 
@@ -13,5 +15,8 @@ bool moveTo(const QPoint& global);
 bool click(const QPoint& global, const char* button = "1");
 // Presses a key combination such as "ctrl+backslash" and lets the events arrive.
 bool key(const char* combination);
+// The window that has the X input focus, whatever the window manager says: the root window
+// when the keyboard reaches no window.
+std::optional<quint32> focusedWindow();
 
 } // namespace Xdotool
