@@ -9,6 +9,7 @@
 #include "appstate/app_state.h"
 #include "appstate/views/project_form.h"
 #include "library/localization.h"
+#include "look/settled_layout.h"
 #include "look/sheet_frame.h"
 
 namespace {
@@ -60,6 +61,10 @@ ProjectSettingsSheet::ProjectSettingsSheet(
 }
 
 void ProjectSettingsSheet::fitHeight() {
+    // A change just made in the shown editor (the AI mode's explanation taking another line)
+    // has not reached its layouts yet: measured now, the editor would have its old height.
+    if (m_form)
+        settleLayouts(*m_form);
     auto* column = layout();
     const auto margins = column->contentsMargins();
     const int inner = kWidth - margins.left() - margins.right();

@@ -298,6 +298,43 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetFitsItsEditorWhereTheWindowHasRoom)
     pictures.save(QStringLiteral("project_settings_sheet_fit"));
 }
 
+// A mode chosen in the open sheet sizes it as it opens in that mode: the longer explanation
+// of Claude's mode is shown whole, without a scroll bar, where the window has room.
+TEST_F(MainWindowLayout, ProjectSettingsSheetFollowsTheAIModeChosenInIt) {
+    const auto openSheet = [&](const QString& topic) {
+        state->editProject(topic);
+        auto* sheet = window->projectSheet();
+        EXPECT_TRUE(sheet && QTest::qWaitForWindowExposed(sheet));
+        return sheet;
+    };
+    const auto scrolls = [](const ProjectSettingsSheet& sheet) {
+        return sheet.findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0;
+    };
+    const auto newTopic = state->createProject(QString());
+    for (const auto size : {QSize(1280, 720), QSize(1600, 1000)}) {
+        window->resize(size);
+        for (const auto& topic : {QStringLiteral("alfa"), newTopic}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(topic).arg(size.height()).toStdString());
+            std::map<AIMode, int> heightWhenOpened;
+            for (const auto mode : {AIMode::claude, AIMode::off}) {
+                state->setAIMode(mode, topic);
+                auto* opened = openSheet(topic);
+                heightWhenOpened[mode] = opened->height();
+                EXPECT_FALSE(scrolls(*opened));
+                opened->reject();
+            }
+            auto* sheet = openSheet(topic);
+            for (const auto mode : {AIMode::claude, AIMode::off, AIMode::claude}) {
+                QTest::mouseClick(sheet->form()->aiModeSegment(mode), Qt::LeftButton);
+                ASSERT_EQ(state->project(topic)->aiMode, mode);
+                EXPECT_FALSE(scrolls(*sheet)) << int(mode);
+                EXPECT_EQ(sheet->height(), heightWhenOpened[mode]) << int(mode);
+            }
+            sheet->reject();
+        }
+    }
+}
+
 TEST_F(MainWindowLayout, ProjectSettingsSheetOfAMissingTopicOnlyCloses) {
     state->editProject(QStringLiteral("gamma"));
     ASSERT_TRUE(window->projectSheet());
