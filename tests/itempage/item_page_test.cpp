@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -28,9 +31,10 @@
 #include "itempage/speaker_name.h"
 #include "itempage/zoom_sheet.h"
 #include "look/name_prompt.h"
+#include "look/section_title.h"
 #include "look/sheet_frame.h"
-#include "mainwindow/pages/page_stack.h"
 #include "mainwindow/page_title.h"
+#include "mainwindow/pages/page_stack.h"
 #include "support/audio_test_support.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
@@ -321,6 +325,92 @@ TEST_F(ItemPageTest, ADescriptionAskedForWithTheNavigationOpensOverTheShownPage)
     ASSERT_EVENTUALLY(page->noteSheet() != nullptr, 5000);
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(state->editing.noteFor.has_value());
+}
+
+namespace {
+
+// Sees every event of the application while it lives.
+class EventCatcher : public QObject {
+public:
+    using Seen = std::function<void(QObject* receiver, QEvent* event)>;
+    explicit EventCatcher(Seen seen)
+        : m_seen(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    ~EventCatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    Seen m_seen;
+};
+
+// Where the analysis stands on a page, in the page's coordinates: each heading, then the
+// summary.
+QStringList analysisPlaces(const QWidget& page, const QString& summary) {
+    const auto place = [&](const QWidget& widget, const QString& name) {
+        const QRect rect(widget.mapTo(&page, QPoint()), widget.size());
+        return QStringLiteral("%1 at %2,%3 %4×%5%6")
+            .arg(name)
+            .arg(rect.x())
+            .arg(rect.y())
+            .arg(rect.width())
+            .arg(rect.height())
+            .arg(widget.isVisible() ? QString() : QStringLiteral(" hidden"));
+    };
+    QStringList places;
+    for (const auto* heading : page.findChildren<SectionTitle*>())
+        places.append(place(*heading, heading->title()));
+    for (const auto* label : page.findChildren<QLabel*>()) {
+        if (label->text() == summary)
+            places.append(place(*label, QStringLiteral("summary")));
+    }
+    return places;
+}
+
+} // namespace
+
+// The page a click opens is laid out before it first paints: a frame shows the analysis as it
+// stays, never its headings missing or the summary clipped, on a page lower than its content.
+TEST_F(ItemPageTest, APageFirstPaintsLaidOut) {
+    PageStack stack(*state,
+        {{Nav::Kind::home, [](AppState&, const Nav&) { return new QWidget; }},
+            {Nav::Kind::item, [this](AppState& shown, const Nav& nav) {
+                 return new ItemPage(shown, nav.id, players.factory());
+             }}});
+    const auto summary = *state->item(kNote)->result->summary;
+    for (const auto size : {QSize(990, 640), QSize(1300, 900)}) {
+        stack.resize(size);
+        stack.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&stack));
+        for (const auto& from : {kMail, kText}) {
+            SCOPED_TRACE(QStringLiteral("from %1 at %2").arg(from).arg(size.width()).toStdString());
+            state->setNav(Nav::item(from));
+            settleBackgroundWork();
+            state->setNav(Nav::item(kNote));
+            auto* page = stack.currentPage();
+            std::optional<QStringList> firstPainted;
+            EventCatcher paints([&](QObject* receiver, QEvent* event) {
+                auto* widget = qobject_cast<QWidget*>(receiver);
+                if (event->type() == QEvent::Paint && !firstPainted && widget
+                    && (widget == page || page->isAncestorOf(widget)))
+                    firstPainted = analysisPlaces(*page, summary);
+            });
+            ASSERT_EVENTUALLY(firstPainted, 5000);
+            settleBackgroundWork();
+            const auto laidOut = analysisPlaces(*page, summary);
+            ASSERT_GE(laidOut.size(), 3);
+            EXPECT_TRUE(laidOut.filter(QStringLiteral("hidden")).isEmpty())
+                << laidOut.join(u'\n').toStdString();
+            EXPECT_TRUE(laidOut.first().startsWith(QStringLiteral("Podsumowanie at")));
+            EXPECT_TRUE(laidOut.last().startsWith(QStringLiteral("summary at")));
+            EXPECT_EQ(*firstPainted, laidOut);
+        }
+    }
 }
 
 TEST_F(ItemPageTest, EditingADescriptionContinuesAfterItsText) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "appstate/app_state.h"
+#include "look/settled_layout.h"
 
 PageStack::PageStack(AppState& state, PageFactories factories, QWidget* parent)
     : QWidget(parent)
@@ -59,6 +60,8 @@ void PageStack::showBuiltPage() {
     if (m_page) {
         m_layout->addWidget(m_page);
         m_layout->setCurrentWidget(m_page);
+        // Shown, its layouts would settle over the next turns, painting between them.
+        settleLayouts(*m_page);
     }
 }
 

@@ -23,8 +23,9 @@ using PageFactories = std::map<Nav::Kind, PageFactory>;
 // (another kind, or another project, group or item) tears it down, so its view state starts
 // afresh on every visit. While an item cannot be found (a link followed before the reload that
 // brings it), the Home page stands in, and the item's page replaces it once the item is there.
-// On screen a page is built in one turn of the event loop and shown in the next, the old page
-// staying until then: neither turn keeps the window from input for long.
+// On screen a page is built in one turn of the event loop and shown, laid out whole before it
+// first paints, in the next, the old page staying until then: neither turn keeps the window
+// from input for long.
 class PageStack : public QWidget {
     Q_OBJECT
 public:
