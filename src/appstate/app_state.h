@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include "appstate/nav.h"
+#include "appstate/readable_copies.h"
 #include "integrations/figma_api.h"
 #include "library/app_config.h"
 #include "library/item_folder.h"
@@ -148,6 +149,12 @@ struct ProjectStates {
     QHash<QString, int> queueCounts; // length of each project's queue file
 };
 
+// The items whose recording is being copied for the user; audioExportsChanged.
+struct AudioExports {
+    QSet<QString> saving; // to a place the user chose ("Pobierz")
+    QSet<QString> sharing; // as a readable copy handed to another program ("Udostępnij")
+};
+
 // A page named by a favourite key, as the sidebar lists it.
 struct FavoriteEntry {
     Nav nav;
@@ -203,6 +210,7 @@ public:
     IntegrationStatus integrations;
     PhoneStatus phone;
     EditRequests editing;
+    AudioExports audioExports;
     // Where a config.json that could not be read at start now lies (moved aside, or still in
     // place when it could not be moved); the shell tells the user once.
     std::optional<QString> brokenConfigKept;
@@ -326,7 +334,8 @@ public:
     // left in the library and finishes as items the item folders whose import was cut off before
     // session.json (filed in the project their id names, else the inbox; a mail gets the headers
     // its import did not read); folders it left empty go. Only what is older than a minute is
-    // touched. The finished items then go to processing.
+    // touched. The finished items then go to processing. The readable copies of recordings that
+    // an earlier run left in the cache go too.
     QFuture<QList<ItemFolder>> tidyLeftovers();
 
     // --- E-mail headers (appstate/extract_email.cpp) ---
@@ -575,15 +584,26 @@ public:
     // One line about a page: an item's creation and last change, else the number of items,
     // their recorded time and the latest start.
     QString stats(const Nav& page) const;
-    // The item's recording, when its file is there in the item folder.
+    // The item's recording, when its file is there in the item folder (nothing is copied).
     std::optional<QString> recordingFile(const SessionItem& target) const;
-    // A copy of the item's recording under a readable name in the private cache (a hard link
-    // where possible), reused once made; a new name replaces the copy of the old one. Nothing
-    // when the item has no recording file or no copy can be made.
-    std::optional<QString> exportableAudio(const SessionItem& target) const;
-    // Copies the readable copy to `destination`, which replaces what is there only once the
-    // copy is complete; a failure goes to showError. The copy runs off the GUI thread.
+    // The name the recording is handed out under: "<title> – <date>.<extension>".
+    std::optional<QString> readableAudioName(const SessionItem& target) const;
+    // The readable copy exportableAudio made for the item, while neither it nor the recording
+    // changed since and its name is still current; absent otherwise.
+    std::optional<QString> readyAudioCopy(const SessionItem& target) const;
+    // A copy of the item's recording under its readable name in the private cache, for handing
+    // to another program: a file of its own, made off the GUI thread while audioExports.sharing
+    // holds the item (a request meanwhile gets the same copy), reused while ready. It lives until
+    // the application quits or the item is deleted for good; a failure goes to showError.
+    // Nothing when the item has no recording file.
+    QFuture<std::optional<QString>> exportableAudio(const SessionItem& target);
+    // Copies the recording to `destination`, which replaces what is there only once the copy is
+    // complete, off the GUI thread while audioExports.saving holds the item; a failure goes to
+    // showError.
     QFuture<void> saveAudio(const SessionItem& target, const QString& destination);
+    // Removes at once the readable copies of items deleted for good; one still being made goes
+    // once it is done.
+    void removeReadableCopies(const QStringList& itemIds);
     // Shows the item's exported note, else its folder, selected in the file manager.
     void revealInFileManager(const SessionItem& target) const;
 
@@ -603,6 +623,7 @@ signals:
     void figmaChanged();
     void projectStatesChanged();
     void editingChanged();
+    void audioExportsChanged();
     void askFocusRequested();
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);
     // A finished recording's "audio.m4a" is complete: processing takes the item over.
@@ -690,6 +711,20 @@ private:
     QHash<QString, std::function<std::optional<SessionMeta>()>> m_importsInFlight;
     QString m_lastProjectId; // as last stored by setNav
     QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, while it is unchanged
+    // Audio export (appstate/item_export.cpp): the readable copies made by this run, by item id,
+    // and those being made, each with what asked for it; the number of saves running per item.
+    struct CopyInFlight {
+        QFuture<ReadableCopies::Made> job;
+        QFuture<std::optional<QString>> handedOut;
+    };
+    QHash<QString, ReadableCopies::Copy> m_readableCopies;
+    QHash<QString, CopyInFlight> m_copiesInFlight;
+    QHash<QString, int> m_savesRunning;
+    void setAudioExport(QSet<QString>& set, const QString& itemId, bool running);
+    // As the state goes: waits for the copies being made and removes every copy of this run.
+    void removeReadableCopiesForQuit();
+    // When this state began: copies older than that were left by an earlier run.
+    const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
     std::optional<QString> recordingId() const; // the item being recorded, if any
 
     QThreadPool m_listingThread;

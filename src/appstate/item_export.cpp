@@ -1,65 +1,19 @@
 #include "appstate/app_state.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QtConcurrent>
 
+#include "appstate/readable_copies.h"
 #include "library/background_pool.h"
 #include "library/file_io.h"
-#include "library/graphemes.h"
 #include "library/localization.h"
 #include "library/paths.h"
 #include "library/when_finished.h"
 #include "platform/file_manager.h"
-#include "platform/runtime_dir.h"
-
-namespace {
-
-constexpr qsizetype kFileNameBytes = 255;
-
-// The item's title as a file name: no folder separators, no control characters.
-QString readableBaseName(const QString& title) {
-    QString name;
-    name.reserve(title.size());
-    for (const auto c : title) {
-        if (c.category() != QChar::Other_Control)
-            name += c;
-    }
-    return name.replace(u'/', u'-').replace(u':', QStringLiteral(" -"));
-}
-
-// A hard link to the recording, so that no audio is duplicated; a copy where the cache lies on
-// another volume, given the version of the recording it was copied from, so that it is known
-// as current later. False when neither could be made.
-bool makeReadableCopy(const QString& source, const FileIO::Version& version, const QString& path) {
-    const auto target = QFile::encodeName(path);
-    if (::linkat(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, target.constData(),
-            AT_SYMLINK_FOLLOW)
-        == 0)
-        return true;
-    if (!FileIO::copyAtomically(source, path))
-        return false;
-    const timespec times[2] = {{0, UTIME_OMIT},
-        {time_t(version.modifiedNs / 1000000000), long(version.modifiedNs % 1000000000)}};
-    ::utimensat(AT_FDCWD, target.constData(), times, 0); // else copied afresh next time
-    return true;
-}
-
-// Copies made under an earlier title or date format: only the current one is kept.
-void removeOtherCopies(const QString& folder, const QString& current) {
-    const QDir dir(folder);
-    for (const auto& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name != current)
-            QFile::remove(dir.filePath(name));
-    }
-}
-
-} // namespace
 
 std::optional<QString> AppState::recordingFile(const SessionItem& target) const {
     if (target.meta.audioFile.isEmpty())
@@ -70,51 +24,109 @@ std::optional<QString> AppState::recordingFile(const SessionItem& target) const 
     return path;
 }
 
-std::optional<QString> AppState::exportableAudio(const SessionItem& target) const {
+std::optional<QString> AppState::readableAudioName(const SessionItem& target) const {
     const auto source = recordingFile(target);
-    const auto cache = RuntimeDir::cachePath();
-    if (!source || !Paths::isPathComponent(target.id) || cache.isEmpty())
+    if (!source)
         return std::nullopt;
-    const auto folder = cache + QStringLiteral("/Vessamoor-eksport/") + target.id;
-    QDir().mkpath(folder);
+    return ReadableCopies::fileName(
+        target.title(), target.meta.startedAt, QFileInfo(*source).suffix());
+}
 
-    const auto extension = QFileInfo(*source).suffix();
-    const auto ending = QStringLiteral(" – ")
-        + UILang::locale().toString(
-            target.meta.startedAt.toLocalTime(), QStringLiteral("d MMM yyyy"))
-        + (extension.isEmpty() ? QString() : u'.' + extension);
-    const auto room = kFileNameBytes - ending.toUtf8().size();
-    if (room < 0)
+std::optional<QString> AppState::readyAudioCopy(const SessionItem& target) const {
+    const auto made = m_readableCopies.constFind(target.id);
+    if (made == m_readableCopies.cend())
         return std::nullopt;
-    const auto name = Graphemes::fitUtf8(readableBaseName(target.title()), room) + ending;
-    const auto path = folder + u'/' + name;
-    // The recording as it is now: one finished or replaced since the copy was made (a note
-    // finished once its disk had room again) is handed out afresh. Taken before any copying,
-    // so a copy of a recording changing meanwhile is never taken for current.
-    const auto version = FileIO::versionOf(*source);
-    if (!version)
+    const auto source = recordingFile(target);
+    const auto name = readableAudioName(target);
+    // A recording finished or replaced since (a note finished once its disk had room again),
+    // or a copy that a program wrote into, is copied afresh.
+    if (!source || !name || QFileInfo(made->path).fileName() != *name
+        || FileIO::versionOf(*source) != made->source
+        || FileIO::versionOf(made->path) != made->copy)
         return std::nullopt;
-    if (FileIO::versionOf(path) == version)
-        return path;
-    QFile::remove(path);
-    const bool made = makeReadableCopy(*source, *version, path);
-    removeOtherCopies(folder, name);
-    if (!made)
-        return std::nullopt;
-    return path;
+    return made->path;
+}
+
+QFuture<std::optional<QString>> AppState::exportableAudio(const SessionItem& target) {
+    if (const auto ready = readyAudioCopy(target))
+        return QtFuture::makeReadyFuture(std::optional(*ready));
+    const auto id = target.id;
+    if (const auto running = m_copiesInFlight.constFind(id); running != m_copiesInFlight.cend())
+        return running->handedOut;
+    const auto source = recordingFile(target);
+    const auto name = readableAudioName(target);
+    if (!source || !name || !Paths::isPathComponent(id))
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+
+    auto job
+        = QtConcurrent::run(BackgroundPool::instance(), ReadableCopies::make, *source, id, *name);
+    auto handedOut = std::make_shared<QPromise<std::optional<QString>>>();
+    handedOut->start();
+    m_copiesInFlight.insert(id, {job, handedOut->future()});
+    setAudioExport(audioExports.sharing, id, true);
+    whenFinished(
+        job, this, [this, id, source = *source, handedOut](const ReadableCopies::Made& made) {
+            m_copiesInFlight.remove(id);
+            setAudioExport(audioExports.sharing, id, false);
+            std::optional<QString> path;
+            if (!QFileInfo::exists(source)) {
+                // Deleted for good while it was copied: nothing of it stays.
+                ReadableCopies::removeOf(id);
+            } else if (!made) {
+                showError(
+                    L(QStringLiteral("Nie udało się zapisać: {}"), {made.error().description()}));
+            } else {
+                m_readableCopies.insert(id, *made);
+                path = made->path;
+            }
+            handedOut->addResult(path);
+            handedOut->finish();
+        });
+    return handedOut->future();
 }
 
 QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& destination) {
-    const auto copy = exportableAudio(target);
-    if (!copy)
+    const auto source = recordingFile(target);
+    if (!source)
         return QtFuture::makeReadyFuture();
-    const auto copied = QtConcurrent::run(BackgroundPool::instance(), 
-        [source = *copy, destination] { return FileIO::copyAtomically(source, destination); });
-    return whenFinished(copied, this, [this](const FileIO::WriteResult& result) {
+    const auto id = target.id;
+    if (m_savesRunning[id]++ == 0)
+        setAudioExport(audioExports.saving, id, true);
+    const auto copied = QtConcurrent::run(BackgroundPool::instance(),
+        [source = *source, destination] { return FileIO::copyAtomically(source, destination); });
+    return whenFinished(copied, this, [this, id](const FileIO::WriteResult& result) {
+        if (--m_savesRunning[id] == 0) {
+            m_savesRunning.remove(id);
+            setAudioExport(audioExports.saving, id, false);
+        }
         if (!result)
             showError(
                 L(QStringLiteral("Nie udało się zapisać: {}"), {result.error().description()}));
     });
+}
+
+void AppState::removeReadableCopies(const QStringList& itemIds) {
+    for (const auto& id : itemIds) {
+        m_readableCopies.remove(id);
+        ReadableCopies::removeOf(id);
+    }
+}
+
+void AppState::removeReadableCopiesForQuit() {
+    // A program may still read a copy handed to it until the application ends, not after.
+    for (auto& running : m_copiesInFlight)
+        running.job.waitForFinished();
+    removeReadableCopies(m_readableCopies.keys() + m_copiesInFlight.keys());
+}
+
+void AppState::setAudioExport(QSet<QString>& set, const QString& itemId, bool running) {
+    if (set.contains(itemId) == running)
+        return;
+    if (running)
+        set.insert(itemId);
+    else
+        set.remove(itemId);
+    emit audioExportsChanged();
 }
 
 void AppState::revealInFileManager(const SessionItem& target) const {

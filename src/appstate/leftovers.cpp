@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "appstate/readable_copies.h"
 #include "library/background_pool.h"
 #include "library/iso_date.h"
 #include "library/leftover_files.h"
@@ -58,23 +59,26 @@ QCoro::Task<> finishMail(QPointer<AppState> state, ItemFolder folder, bool analy
 
 QFuture<QList<ItemFolder>> AppState::tidyLeftovers() {
     const auto cutoff = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
-    auto work = QtConcurrent::run(BackgroundPool::instance(), [cutoff, projects = config.projects] {
-        // Folders first: removing their temporary files would make them look new.
-        const auto unfinished = Leftovers::unfinishedImports(cutoff);
-        QStringList projectIds;
-        for (const auto& project : projects)
-            projectIds.append(project.id);
-        Leftovers::removeTemporaries(cutoff, projectIds);
-        QList<ItemFolder> finished;
-        for (auto [folder, meta] : unfinished) {
-            const auto owner = namedProject(folder.id, projects);
-            meta.projectId = owner ? owner->id : kInboxId;
-            meta.projectName = owner ? owner->name : QString();
-            if (meta.save(folder.dir))
-                finished.append(folder);
-        }
-        return finished;
-    });
+    auto work = QtConcurrent::run(
+        BackgroundPool::instance(), [cutoff, projects = config.projects, startedAt = m_startedAt] {
+            // Copies of recordings handed out by an earlier run that could not remove them.
+            ReadableCopies::removeEarlier(startedAt);
+            // Folders first: removing their temporary files would make them look new.
+            const auto unfinished = Leftovers::unfinishedImports(cutoff);
+            QStringList projectIds;
+            for (const auto& project : projects)
+                projectIds.append(project.id);
+            Leftovers::removeTemporaries(cutoff, projectIds);
+            QList<ItemFolder> finished;
+            for (auto [folder, meta] : unfinished) {
+                const auto owner = namedProject(folder.id, projects);
+                meta.projectId = owner ? owner->id : kInboxId;
+                meta.projectName = owner ? owner->name : QString();
+                if (meta.save(folder.dir))
+                    finished.append(folder);
+            }
+            return finished;
+        });
     auto* watcher = new QFutureWatcher<QList<ItemFolder>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();

@@ -70,17 +70,27 @@ void restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
         owner.groups = groups;
 }
 
-// Moves the folders of the entry's items to the system trash, never deleting them; returns the
-// ids of the items whose folder is still there. Items no longer in the trash are left alone.
-QStringList moveToSystemTrash(const TrashEntry& entry, const QList<SessionItem>& trashed) {
+// What moving an entry's folders to the system trash came to, by item id.
+struct TrashOutcome {
+    QStringList gone;
     QStringList stayed;
+};
+
+// Moves the folders of the entry's items to the system trash, never deleting them. Items no
+// longer in the trash are left alone.
+TrashOutcome moveToSystemTrash(const TrashEntry& entry, const QList<SessionItem>& trashed) {
+    TrashOutcome outcome;
     for (const auto& item : trashed) {
-        if (!entry.itemIds.contains(item.id) || SystemTrash::moveToTrash(item.dir))
+        if (!entry.itemIds.contains(item.id))
             continue;
-        if (QFileInfo::exists(item.dir) && !stayed.contains(item.id))
-            stayed.append(item.id);
+        if (!SystemTrash::moveToTrash(item.dir) && QFileInfo::exists(item.dir)) {
+            if (!outcome.stayed.contains(item.id))
+                outcome.stayed.append(item.id);
+        } else {
+            outcome.gone.append(item.id);
+        }
     }
-    return stayed;
+    return outcome;
 }
 
 // Deletes the entries for good. An entry with folders that could not be moved stays, listing
@@ -89,9 +99,11 @@ void deleteEntries(AppState& state, const QList<TrashEntry>& entries) {
     QList<QPair<TrashEntry, QStringList>> outcomes;
     QStringList failedNames;
     for (const auto& entry : entries) {
-        const auto stayed = moveToSystemTrash(entry, state.trashedItems);
-        outcomes.append({entry, stayed});
-        if (!stayed.isEmpty())
+        const auto outcome = moveToSystemTrash(entry, state.trashedItems);
+        // A recording deleted for good is not left behind in a copy handed out earlier.
+        state.removeReadableCopies(outcome.gone);
+        outcomes.append({entry, outcome.stayed});
+        if (!outcome.stayed.isEmpty())
             failedNames.append(entry.name);
     }
     state.updateConfig([&](AppConfig& changed) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 #include "itempage/export_menu.h"
 #include "itempage/item_page_values.h"
 #include "library/localization.h"
+#include "library/when_finished.h"
 #include "look/ghost_button.h"
 #include "look/plain_text.h"
 #include "look/spinner.h"
@@ -25,16 +27,55 @@ namespace {
 
 constexpr auto kInbox = u"_inbox";
 
+// Shows the button busy while `busy` holds of the state's audio exports.
+void followBusy(GhostButton* button, AppState& state, std::function<bool()> busy) {
+    button->setBusy(busy());
+    QObject::connect(&state, &AppState::audioExportsChanged, button,
+        [button, busy = std::move(busy)] { button->setBusy(busy()); });
+}
+
+// The recording under its readable name, saved where the user chooses.
+GhostButton* downloadButton(AppState& state, const SessionItem& item) {
+    auto* button = new GhostButton(
+        L(QStringLiteral("Pobierz")), QStringLiteral("arrow.down.to.line"), false, {});
+    QObject::connect(button, &QAbstractButton::clicked, button, [&state, item, button] {
+        if (!button->isBusy())
+            saveAudioWithDialog(state, item, button->window());
+    });
+    followBusy(
+        button, state, [&state, id = item.id] { return state.audioExports.saving.contains(id); });
+    return button;
+}
+
+QMimeData* fileData(const QString& path) {
+    auto* data = new QMimeData;
+    const auto url = QUrl::fromLocalFile(path);
+    data->setUrls({url});
+    data->setData(QStringLiteral("x-special/gnome-copied-files"),
+        QByteArrayLiteral("copy\n") + url.toEncoded());
+    return data;
+}
+
 // The recording's readable copy, handed on the way the desktop shares a file: dragged out of
 // the button into another application, or put on the clipboard by a click for pasting there.
+// The copy is made when asked for; the button turns meanwhile.
 class ShareButton : public GhostButton {
 public:
-    explicit ShareButton(const QString& path)
+    ShareButton(AppState& state, const SessionItem& item, QWidget* page)
         : GhostButton(
             L(QStringLiteral("Udostępnij")), QStringLiteral("square.and.arrow.up"), false, {})
-        , m_path(path) {
-        connect(this, &QAbstractButton::clicked, this,
-            [this] { QApplication::clipboard()->setMimeData(fileData()); });
+        , m_state(state)
+        , m_item(item) {
+        // Done for the page, which outlives this row when the item changes meanwhile.
+        connect(this, &QAbstractButton::clicked, this, [this, page] {
+            whenFinished(
+                m_state.exportableAudio(m_item), page, [](const std::optional<QString>& path) {
+                    if (path)
+                        QApplication::clipboard()->setMimeData(fileData(*path));
+                });
+        });
+        followBusy(this, state,
+            [&state, id = item.id] { return state.audioExports.sharing.contains(id); });
     }
 
 protected:
@@ -43,6 +84,8 @@ protected:
         GhostButton::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_dragWaits)
+            return;
         if (!(event->buttons() & Qt::LeftButton)
             || (event->position().toPoint() - m_pressedAt).manhattanLength()
                 < QApplication::startDragDistance()) {
@@ -50,23 +93,36 @@ protected:
             return;
         }
         setDown(false);
-        auto* drag = new QDrag(this);
-        drag->setMimeData(fileData());
-        drag->exec(Qt::CopyAction);
+        if (const auto ready = m_state.readyAudioCopy(m_item)) {
+            drag(*ready);
+            return;
+        }
+        // The drag starts once the copy is there, if the button is still held.
+        m_dragWaits = true;
+        whenFinished(
+            m_state.exportableAudio(m_item), this, [this](const std::optional<QString>& path) {
+                const bool held = m_dragWaits && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+                m_dragWaits = false;
+                if (path && held)
+                    drag(*path);
+            });
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_dragWaits = false;
+        GhostButton::mouseReleaseEvent(event);
     }
 
 private:
-    QMimeData* fileData() const {
-        auto* data = new QMimeData;
-        const auto url = QUrl::fromLocalFile(m_path);
-        data->setUrls({url});
-        data->setData(QStringLiteral("x-special/gnome-copied-files"),
-            QByteArrayLiteral("copy\n") + url.toEncoded());
-        return data;
+    void drag(const QString& path) {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(fileData(path));
+        drag->exec(Qt::CopyAction);
     }
 
-    QString m_path;
+    AppState& m_state;
+    SessionItem m_item;
     QPoint m_pressedAt;
+    bool m_dragWaits = false;
 };
 
 // The coral dot of an item being recorded.
@@ -159,15 +215,10 @@ ActionsRow::ActionsRow(AppState& state, const SessionItem& item, QWidget* page, 
     row->addWidget(statusWidget(state, item), 0, Qt::AlignVCenter);
     row->addStretch();
     row->addWidget(new ExportMenu(state, item, page), 0, Qt::AlignVCenter);
-    if (!ItemPageValues::hasAudio(item))
+    // Both hand on the recording: without its file neither shows. Nothing is copied before the
+    // user asks.
+    if (!ItemPageValues::hasAudio(item) || !state.recordingFile(item))
         return;
-    // Both hand on the readable copy: without one (the recording's file is gone) neither shows.
-    const auto shared = state.exportableAudio(item);
-    if (!shared)
-        return;
-    row->addWidget(
-        new GhostButton(L(QStringLiteral("Pobierz")), QStringLiteral("arrow.down.to.line"), false,
-            [this, &state, item] { saveAudioWithDialog(state, item, window()); }),
-        0, Qt::AlignVCenter);
-    row->addWidget(new ShareButton(*shared), 0, Qt::AlignVCenter);
+    row->addWidget(downloadButton(state, item), 0, Qt::AlignVCenter);
+    row->addWidget(new ShareButton(state, item, page), 0, Qt::AlignVCenter);
 }

@@ -32,14 +32,6 @@ QRegularExpression atomicTemporaryOf(const QString& names) {
     return wholeName(QStringLiteral(R"(\.(?:%1)\.[A-Za-z0-9]{6})").arg(names));
 }
 
-// An item id: "yyyy-MM-dd_HHmmss_<project>", perhaps with "-<n>".
-const QString kItemId = QStringLiteral(R"(\d{4}-\d{2}-\d{2}_\d{6}_[^/]*)");
-
-bool isItemId(const QString& name) {
-    static const auto pattern = wholeName(kItemId);
-    return matches(pattern, name);
-}
-
 // QFile::copy() fills "qt_temp.XXXXXX" beside its destination.
 bool isCopyTemporary(const QString& fileName) {
     static const auto pattern = wholeName(QStringLiteral(R"(qt_temp\.[A-Za-z0-9]{6})"));
@@ -95,7 +87,8 @@ NameTest stateTemporaries(const QStringList& projectIds) {
 
 // An item's note copied into "notes/<project id>": "<item id>.md".
 bool isNoteTemporary(const QString& fileName) {
-    static const auto pattern = atomicTemporaryOf(kItemId + QStringLiteral(R"(\.md)"));
+    static const auto pattern
+        = atomicTemporaryOf(SessionMeta::idPattern() + QStringLiteral(R"(\.md)"));
     return matches(pattern, fileName);
 }
 
@@ -114,17 +107,22 @@ QFileInfoList realFoldersIn(const QString& folder) {
 }
 
 // Removes the regular files of `folder` (not below it) that `isOwn` names and that are older
-// than `cutoff`; nothing when the folder is a link.
-void removeIn(
+// than `cutoff`. The caller has made sure the folder may be entered.
+void removeFiles(
     const QString& folder, const NameTest& isOwn, const QDateTime& cutoff, QStringList& removed) {
-    if (!isRealFolder(folder))
-        return;
     const auto files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const auto& file : files) {
         if (isOwn(file.fileName()) && file.lastModified() < cutoff
             && QFile::remove(file.absoluteFilePath()))
             removed.append(file.absoluteFilePath());
     }
+}
+
+// The same in a folder below the library folder; nothing when the folder is a link.
+void removeIn(
+    const QString& folder, const NameTest& isOwn, const QDateTime& cutoff, QStringList& removed) {
+    if (isRealFolder(folder))
+        removeFiles(folder, isOwn, cutoff, removed);
 }
 
 // --- item folders an import left unfinished ---
@@ -279,7 +277,8 @@ QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projec
     // library wherever it lies. Below it, each folder is checked before it is entered, so that
     // no path taken here passes through a link.
     const auto root = Paths::root();
-    removeIn(root, isConfigTemporary, cutoff, removed);
+    if (QFileInfo(root).isDir())
+        removeFiles(root, isConfigTemporary, cutoff, removed);
     removeIn(root + QStringLiteral("/state"), stateTemporaries(projectIds), cutoff, removed);
     const auto notes = root + QStringLiteral("/notes");
     if (isRealFolder(notes)) {
@@ -291,7 +290,7 @@ QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projec
                 continue;
             removeIn(folder, isNoteTemporary, cutoff, removed);
             for (const auto& assets : realFoldersIn(folder + QStringLiteral("/assets"))) {
-                if (isItemId(assets.fileName()))
+                if (SessionMeta::isItemId(assets.fileName()))
                     removeIn(assets.absoluteFilePath(), isCopyTemporary, cutoff, removed);
             }
         }
@@ -310,16 +309,18 @@ QList<UnfinishedImport> unfinishedImports(const QDateTime& cutoff) {
     for (const auto& item : realFoldersIn(Paths::sessions())) {
         const auto dir = item.absoluteFilePath();
         const auto id = item.fileName();
+        // An import names its folder so; a folder of another name is the user's, whatever it
+        // holds.
+        if (!SessionMeta::isItemId(id))
+            continue;
         const QFileInfo record(dir + QStringLiteral("/session.json"));
         if (record.exists() || record.isSymLink() || changedSince(dir, cutoff))
             continue;
         const auto shape = importShape(dir);
         if (!shape)
             continue;
-        // An empty folder goes only when an import made it: one the user named stays.
         if (shape->primary.isEmpty() && shape->screens.isEmpty()) {
-            if (isItemId(id))
-                removeEmpty(dir, shape->temporaries);
+            removeEmpty(dir, shape->temporaries);
         } else {
             found.append({{id, dir}, recordFor(dir, id, *shape)});
         }

@@ -31,11 +31,11 @@ struct UnfinishedImport {
     SessionMeta meta;
 };
 
-// Item folders without session.json that hold only what an import puts there.
-// One with a copied file (a recording "audio.<ext>", "email.eml", "text.txt", one file under
-// "files", or screenshots) is returned to be finished. One named as an import names its folders
-// and holding nothing but empty folders and the app's temporaries is removed. Any other folder
-// is left as it is.
+// Item folders without session.json, named as an import names them (an item id), that hold only
+// what an import puts there. One with a copied file (a recording "audio.<ext>", "email.eml",
+// "text.txt", one file under "files", or screenshots) is returned to be finished; one holding
+// nothing but empty folders and the app's temporaries is removed. Any other folder is left as
+// it is.
 QList<UnfinishedImport> unfinishedImports(const QDateTime& cutoff);
 
 } // namespace Leftovers

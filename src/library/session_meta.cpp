@@ -1,6 +1,7 @@
 #include "library/session_meta.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "library/file_io.h"
 
@@ -14,6 +15,15 @@ QString SessionMeta::newId(const QString& project, const QDateTime& date) {
     // The C locale keeps ASCII digits and the Gregorian calendar whatever the user's locale.
     return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd_HHmmss")) + u'_'
         + project;
+}
+
+QString SessionMeta::idPattern() {
+    return QStringLiteral(R"(\d{4}-\d{2}-\d{2}_\d{6}_[^/]*)");
+}
+
+bool SessionMeta::isItemId(const QString& name) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(idPattern()));
+    return pattern.match(name).hasMatch();
 }
 
 std::optional<SessionMeta> SessionMeta::decode(const QByteArray& bytes) {

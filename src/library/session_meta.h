@@ -104,6 +104,10 @@ struct SessionMeta {
     // then `project` as given. Callers strip "_" from the project id and make the folder
     // name unique themselves.
     static QString newId(const QString& project, const QDateTime& date);
+    // The form of those ids, "-<n>" included, as a regular expression; and whether `name` has
+    // it whole.
+    static QString idPattern();
+    static bool isItemId(const QString& name);
 
     // A voice note or an imported recording: the kinds whose audio is transcribed.
     bool isRecording() const;

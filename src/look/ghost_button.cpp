@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "look/icons.h"
+#include "look/spinner.h"
 #include "look/theme.h"
 
 namespace {
@@ -23,6 +24,31 @@ GhostButton::GhostButton(const QString& title, const QString& icon, bool promine
     : TitledButton(title, std::move(action), parent)
     , m_icon(icon)
     , m_prominent(prominent) {
+}
+
+void GhostButton::setBusy(bool busy) {
+    if (busy == isBusy())
+        return;
+    if (busy) {
+        m_spinner
+            = new Spinner(m_prominent ? QColor(Qt::white) : Theme::inkSoft(), kIconSize, this);
+        m_spinner->move(iconRect().topLeft().toPoint());
+        m_spinner->show();
+    } else {
+        delete m_spinner;
+        m_spinner = nullptr;
+    }
+    update();
+}
+
+QRectF GhostButton::iconRect() const {
+    return {kPadX, (height() - kIconSize) / 2.0, kIconSize, kIconSize};
+}
+
+void GhostButton::resizeEvent(QResizeEvent* event) {
+    TitledButton::resizeEvent(event);
+    if (m_spinner)
+        m_spinner->move(iconRect().topLeft().toPoint());
 }
 
 QFont GhostButton::labelFont() const {
@@ -59,7 +85,8 @@ void GhostButton::paintEvent(QPaintEvent*) {
     const QColor color = m_prominent ? QColor(Qt::white) : Theme::inkSoft();
     qreal x = kPadX;
     if (!Icons::resourcePath(m_icon).isEmpty()) {
-        Icons::paint(painter, QRectF(x, 0, kIconSize, height()), m_icon, kIconSize, color);
+        if (!isBusy())
+            Icons::paint(painter, QRectF(x, 0, kIconSize, height()), m_icon, kIconSize, color);
         x += kIconSize + kIconGap;
     }
     drawLine(painter, x, title(), labelFont(), color);

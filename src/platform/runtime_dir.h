@@ -10,8 +10,7 @@ namespace RuntimeDir {
 QString path();
 
 // The private per-user cache folder, $XDG_CACHE_HOME/vessamoor (else ~/.cache/vessamoor), mode
-// 0700: on the home volume, so files there can be hard links to the library's. Empty when it
-// cannot be made private.
+// 0700, created on first use. Empty when it cannot be made private.
 QString cachePath();
 
 } // namespace RuntimeDir

@@ -34,6 +34,21 @@ QStringList screenFiles(const SessionMeta& meta) {
     return files;
 }
 
+// Every entry below the folders with its bytes (empty for a folder), so any change shows.
+QMap<QString, QByteArray> contentsOf(const QStringList& folders) {
+    QMap<QString, QByteArray> contents;
+    for (const auto& folder : folders) {
+        QDirIterator walk(folder,
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const auto path = walk.next();
+            contents.insert(path, FileIO::readBytes(path).value_or(QByteArray()));
+        }
+    }
+    return contents;
+}
+
 const QByteArray kMail = "From: =?UTF-8?Q?Ala_Kowalska?= <ala@example.com>\r\n"
                          "To: Bob <bob@example.com>\r\n"
                          "Subject: =?UTF-8?Q?Oferta_na_=C5=82=C3=B3d=C5=BA?=\r\n"
@@ -261,6 +276,12 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
         leave(QStringLiteral("2024-05-01_093007_alfa"), {"email.eml", ".email.json.Ab12Cd"}),
         leave(QStringLiteral("2024-05-01_093008_alfa"), {"email.eml", ".email.json.ab_12cd3"})};
 
+    // Folders of other names may hold the same, but they are the user's: left as they are.
+    const QStringList lookAlikes{leave(QStringLiteral("user folder"), {"text.txt"}),
+        leave(QStringLiteral(".hidden-item"), {"email.eml"}),
+        leave(QStringLiteral("2024-05-01 093009 alfa"), {"audio.m4a", "screens/001.png"})};
+    const auto lookAlikesBefore = contentsOf(lookAlikes);
+
     auto finished = state->tidyLeftovers();
     finished.waitForFinished();
     const auto folders = finished.result();
@@ -320,6 +341,7 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
     // They go to processing and show in the lists like any import.
     settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->sessions.size() == 6; }, 15000));
+    EXPECT_EQ(contentsOf(lookAlikes), lookAlikesBefore);
 }
 
 } // namespace

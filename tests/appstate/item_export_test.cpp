@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,7 +15,6 @@
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/notification_server.h"
-#include "support/small_disk.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -28,13 +28,34 @@ QString exportFolder() {
     return qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/vessamoor/Vessamoor-eksport");
 }
 
-ino_t inode(const QString& path) {
+struct stat statOf(const QString& path) {
     struct stat info { };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// A file that shares nothing with the recording: another inode and no other name.
+void expectOwnFile(const QString& path, const QString& recording) {
+    EXPECT_NE(statOf(path).st_ino, statOf(recording).st_ino) << path.toStdString();
+    EXPECT_EQ(statOf(path).st_nlink, 1u) << path.toStdString();
+    EXPECT_EQ(statOf(recording).st_nlink, 1u);
+}
+
+// Every file under the home folder that holds `bytes`, links not followed.
+QStringList filesHolding(const QByteArray& bytes) {
+    QStringList found;
+    QDirIterator walk(TestHome::path(),
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const auto path = walk.next();
+        if (FileIO::readBytes(path) == bytes)
+            found.append(path);
+    }
+    return found;
 }
 
 void waitFor(QFuture<void> future) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
 }
 
 const bool kRevealBus = PrivateSessionBus::firstFor("ItemExport");
@@ -48,99 +69,109 @@ protected:
         state = std::make_unique<AppState>();
     }
     static void addItem(const QString& id, const QString& title,
-        const QString& audioFile = QStringLiteral("audio.m4a")) {
-        const auto dir = writeItem(id, "p", std::nullopt, kThirdOfMarch, [&](SessionMeta& meta) {
+        const QString& audioFile = QStringLiteral("audio.m4a"), const QByteArray& audio = kAudio) {
+        writeItem(id, "p", std::nullopt, kThirdOfMarch, [&](SessionMeta& meta) {
             meta.title = title;
             meta.audioFile = audioFile;
         });
-        TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/audio.m4a").arg(id), kAudio);
+        TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/audio.m4a").arg(id), audio);
     }
     SessionItem item(const char* id) { return *state->item(QString::fromUtf8(id)); }
+    QString recording(const char* id) { return item(id).dir + QStringLiteral("/audio.m4a"); }
+    // The readable copy as exportableAudio hands it out, once it is made.
+    std::optional<QString> shared(const SessionItem& target) {
+        auto future = state->exportableAudio(target);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        return future.resultCount() ? future.result() : std::nullopt;
+    }
+    std::optional<QString> shared(const char* id) { return shared(item(id)); }
     std::unique_ptr<AppState> state;
 };
 
-TEST_F(ItemExport, ReadableCopyIsAHardLinkUnderAPrivateCacheFolder) {
+TEST_F(ItemExport, TheReadableCopyIsAFileOfItsOwnInAPrivateCacheFolder) {
     const InterfaceLanguage polish("pl");
-    const auto copy = state->exportableAudio(item("rec"));
+    QSignalSpy changes(state.get(), &AppState::audioExportsChanged);
+    auto future = state->exportableAudio(item("rec"));
+    EXPECT_EQ(state->audioExports.sharing, QSet<QString>{"rec"}) << "busy while it is made";
+    auto again = state->exportableAudio(item("rec"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    EXPECT_TRUE(state->audioExports.sharing.isEmpty());
+    EXPECT_EQ(changes.size(), 2) << "asked again meanwhile: one copy made";
+    const auto copy = future.result();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.isFinished(); }, 10000));
+    EXPECT_EQ(again.result(), copy);
     ASSERT_TRUE(copy);
     EXPECT_EQ(
         *copy, exportFolder() + QStringLiteral("/rec/Plan 2025-26 - budżet – 3 mar 2025.m4a"));
-    EXPECT_EQ(inode(*copy), inode(item("rec").dir + QStringLiteral("/audio.m4a")));
+    EXPECT_EQ(FileIO::readBytes(*copy), kAudio);
+    expectOwnFile(*copy, recording("rec"));
     EXPECT_EQ(QFileInfo(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/vessamoor"))
                   .permissions(),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 
+    // A program writing into the file it was handed changes neither the recording nor what is
+    // handed out next.
+    ASSERT_TRUE(FileIO::writeAtomically(*copy, "edited by another program"));
+    EXPECT_EQ(FileIO::readBytes(recording("rec")), kAudio);
+    EXPECT_FALSE(state->readyAudioCopy(item("rec")));
+    EXPECT_EQ(shared("rec"), copy);
+    EXPECT_EQ(FileIO::readBytes(*copy), kAudio);
+
     const InterfaceLanguage english("en");
-    EXPECT_EQ(QFileInfo(*state->exportableAudio(item("rec"))).fileName(),
-        QStringLiteral("Plan 2025-26 - budżet – 3 Mar 2025.m4a"));
+    EXPECT_EQ(state->readableAudioName(item("rec")), "Plan 2025-26 - budżet – 3 Mar 2025.m4a");
 }
 
 TEST_F(ItemExport, TheCopyIsAlwaysTheRecordingAsItIsNowAndANewNameReplacesIt) {
     const auto copies
         = [] { return QDir(exportFolder() + QStringLiteral("/rec")).entryList(QDir::Files); };
     const InterfaceLanguage polish("pl");
-    const auto audio = item("rec").dir + QStringLiteral("/audio.m4a");
-    const auto first = *state->exportableAudio(item("rec"));
-    EXPECT_EQ(state->exportableAudio(item("rec")), first);
-    EXPECT_EQ(inode(first), inode(audio)) << "an unchanged recording keeps its copy";
+    const auto first = *shared("rec");
+    const auto made = statOf(first).st_ino;
+    EXPECT_EQ(state->readyAudioCopy(item("rec")), first);
+    EXPECT_EQ(shared("rec"), first);
+    EXPECT_EQ(statOf(first).st_ino, made) << "an unchanged recording is not copied again";
 
     // Finished again under the same name, as a note stopped by a full disk is once it has room.
-    ASSERT_TRUE(FileIO::writeAtomically(audio, "the mix with system sound"));
-    EXPECT_EQ(state->exportableAudio(item("rec")), first);
+    ASSERT_TRUE(FileIO::writeAtomically(recording("rec"), "the mix with system sound"));
+    EXPECT_FALSE(state->readyAudioCopy(item("rec")));
+    EXPECT_EQ(shared("rec"), first);
     EXPECT_EQ(FileIO::readBytes(first), QByteArray("the mix with system sound"));
-    EXPECT_EQ(inode(first), inode(audio));
+    expectOwnFile(first, recording("rec"));
     EXPECT_EQ(copies().size(), 1);
 
     state->setTitle(QStringLiteral("Nowa nazwa"), item("rec"));
-    ASSERT_TRUE(state->exportableAudio(item("rec")));
+    EXPECT_FALSE(state->readyAudioCopy(item("rec")));
+    ASSERT_TRUE(shared("rec"));
     EXPECT_EQ(copies(), QStringList{QStringLiteral("Nowa nazwa – 3 mar 2025.m4a")});
 
     const InterfaceLanguage english("en");
-    ASSERT_TRUE(state->exportableAudio(item("rec")));
+    ASSERT_TRUE(shared("rec"));
     EXPECT_EQ(copies(), QStringList{QStringLiteral("Nowa nazwa – 3 Mar 2025.m4a")});
-}
-
-// The cache on another volume than the library: a copy stands in for the link, made again only
-// when the recording changed.
-TEST_F(ItemExport, ACopyOnAnotherVolumeIsMadeAgainOnlyWhenTheRecordingChanged) {
-    const SmallDisk cache(exportFolder(), "1m");
-    if (!cache.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
-
-    const auto copy = *state->exportableAudio(item("rec"));
-    EXPECT_EQ(FileIO::readBytes(copy), kAudio);
-    const auto made = inode(copy);
-    EXPECT_EQ(state->exportableAudio(item("rec")), copy);
-    EXPECT_EQ(inode(copy), made) << "an unchanged recording is not copied again";
-
-    ASSERT_TRUE(FileIO::writeAtomically(
-        item("rec").dir + QStringLiteral("/audio.m4a"), "the mix with system sound"));
-    EXPECT_EQ(state->exportableAudio(item("rec")), copy);
-    EXPECT_EQ(FileIO::readBytes(copy), QByteArray("the mix with system sound"));
 }
 
 TEST_F(ItemExport, NamesAreOneSafeComponentThatFitsAFileName) {
     const InterfaceLanguage polish("pl");
     addItem("long", QStringLiteral("Linia\nDruga\tz\u0007dzwonkiem ") + QString(300, u'ż'));
     state->reloadSessions();
-    const auto name = QFileInfo(*state->exportableAudio(item("long"))).fileName();
+    const auto name = *state->readableAudioName(item("long"));
     EXPECT_LE(name.toUtf8().size(), 255);
     EXPECT_TRUE(name.startsWith(QStringLiteral("LiniaDrugazdzwonkiem żżż")));
     EXPECT_TRUE(name.endsWith(QStringLiteral("ż – 3 mar 2025.m4a")));
-    EXPECT_TRUE(QFileInfo::exists(exportFolder() + QStringLiteral("/long/") + name));
+    EXPECT_EQ(shared("long"), exportFolder() + QStringLiteral("/long/") + name);
 }
 
 TEST_F(ItemExport, NoCopyWithoutAUsableRecordingOrId) {
-    EXPECT_FALSE(state->exportableAudio(item("silent")));
+    EXPECT_FALSE(shared("silent"));
     EXPECT_FALSE(state->recordingFile(item("silent")));
+    EXPECT_FALSE(state->readableAudioName(item("silent")));
 
-    EXPECT_EQ(state->recordingFile(item("rec")), item("rec").dir + QStringLiteral("/audio.m4a"));
-    ASSERT_TRUE(state->exportableAudio(item("rec")));
-    QFile::remove(item("rec").dir + QStringLiteral("/audio.m4a"));
+    EXPECT_EQ(state->recordingFile(item("rec")), recording("rec"));
+    ASSERT_TRUE(shared("rec"));
+    QFile::remove(recording("rec"));
     EXPECT_FALSE(state->recordingFile(item("rec")));
-    state->setTitle(QStringLiteral("Po usunięciu"), item("rec"));
-    EXPECT_FALSE(state->exportableAudio(item("rec"))) << "no recording file, nothing to hand on";
+    EXPECT_FALSE(state->readyAudioCopy(item("rec")));
+    EXPECT_FALSE(shared("rec")) << "no recording file, nothing to hand on";
 
     addItem("escape", "Ucieczka", QStringLiteral("../rec/audio.m4a"));
     TestHome::writeFile("Vessamoor/sessions/odd/session.json", [] {
@@ -154,23 +185,156 @@ TEST_F(ItemExport, NoCopyWithoutAUsableRecordingOrId) {
     }());
     TestHome::writeFile("Vessamoor/sessions/odd/audio.m4a", kAudio);
     state->reloadSessions();
-    EXPECT_FALSE(state->exportableAudio(item("escape"))) << "the recording must lie in the item";
-    EXPECT_FALSE(state->exportableAudio(item(".."))) << "the id must be one path component";
+    EXPECT_FALSE(shared("escape")) << "the recording must lie in the item";
+    EXPECT_FALSE(shared("..")) << "the id must be one path component";
     EXPECT_FALSE(
         QFileInfo::exists(exportFolder() + QStringLiteral("/rec/Ucieczka – 3 mar 2025.m4a")));
 }
 
-TEST_F(ItemExport, SaveReplacesTheChosenFileWhole) {
+// Where the item's folder of copies should be: a file stops the copy, a link is not followed.
+TEST_F(ItemExport, ACopyThatCannotBeMadeSaysWhyAndWritesNothingElsewhere) {
+    const InterfaceLanguage polish("pl");
+    QSignalSpy errors(state.get(), &AppState::errorShown);
+    const auto blocker
+        = TestHome::writeFile(QStringLiteral(".cache/vessamoor/Vessamoor-eksport/rec"), "mine");
+    EXPECT_FALSE(shared("rec"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().first().toString(),
+        QStringLiteral("Nie udało się zapisać: Not a directory"));
+    EXPECT_EQ(FileIO::readBytes(blocker), "mine");
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    const auto usersFolder = TestHome::path() + QStringLiteral("/Muzyka");
+    ASSERT_TRUE(QDir().mkpath(usersFolder));
+    ASSERT_TRUE(QFile::link(usersFolder, blocker));
+    EXPECT_FALSE(shared("rec"));
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_TRUE(QDir(usersFolder).isEmpty());
+    EXPECT_TRUE(state->audioExports.sharing.isEmpty());
+}
+
+TEST_F(ItemExport, SaveReplacesTheChosenFileWholeWithAFileOfItsOwn) {
     const auto destination = TestHome::writeFile(QStringLiteral("Muzyka/plan.m4a"), "old");
     QSignalSpy errors(state.get(), &AppState::errorShown);
-    waitFor(state->saveAudio(item("rec"), destination));
+    const auto saved = state->saveAudio(item("rec"), destination);
+    EXPECT_EQ(state->audioExports.saving, QSet<QString>{"rec"}) << "busy while it is saved";
+    waitFor(saved);
+    EXPECT_TRUE(state->audioExports.saving.isEmpty());
     EXPECT_EQ(FileIO::readBytes(destination), kAudio);
-    EXPECT_NE(inode(destination), inode(item("rec").dir + QStringLiteral("/audio.m4a")))
-        << "a copy, not a link into the library";
+    expectOwnFile(destination, recording("rec"));
     EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(exportFolder())) << "nothing is left in the cache";
+
+    // The recording as it is when the user saves.
+    ASSERT_TRUE(FileIO::writeAtomically(recording("rec"), "the mix with system sound"));
+    waitFor(state->saveAudio(item("rec"), destination));
+    EXPECT_EQ(FileIO::readBytes(destination), QByteArray("the mix with system sound"));
 
     waitFor(state->saveAudio(item("silent"), destination));
     EXPECT_TRUE(errors.isEmpty()) << "no recording, nothing to save";
+}
+
+TEST_F(ItemExport, DeletingForGoodLeavesNoCopyOfTheRecordingUnderTheHome) {
+    // Handed out before it was deleted, or still being copied when it was.
+    const struct {
+        const char* id;
+        bool waitForTheCopy;
+        bool emptyTrash;
+    } cases[] = {{"2025-03-03_120000_p", true, false}, {"2025-03-03_120001_p", true, true},
+        {"2025-03-03_120002_p", false, false}, {"2025-03-03_120003_p", false, true}};
+    for (const auto& c : cases) {
+        addItem(c.id, QStringLiteral("Rozmowa"), QStringLiteral("audio.m4a"),
+            QByteArray("recording of ") + c.id);
+    }
+    state->reloadSessions();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QByteArray audio = QByteArray("recording of ") + c.id;
+        auto copy = state->exportableAudio(item(c.id));
+        if (c.waitForTheCopy) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 10000));
+            ASSERT_TRUE(copy.result());
+            ASSERT_EQ(filesHolding(audio).size(), 2);
+        }
+        state->trashItem(item(c.id));
+        if (c.emptyTrash)
+            state->emptyTrash();
+        else
+            state->deleteForever(state->config.trash->last());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 10000));
+        EXPECT_FALSE(copy.resultCount() && copy.result() && QFileInfo::exists(*copy.result()));
+        // Only the item's own folder, in the system trash where the user sent it.
+        const auto found = filesHolding(audio);
+        ASSERT_EQ(found.size(), 1) << found.join(u' ').toStdString();
+        EXPECT_TRUE(found.first().endsWith(QStringLiteral("/Trash/files/%1/audio.m4a").arg(c.id)))
+            << found.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(exportFolder() + u'/' + c.id));
+    }
+}
+
+TEST_F(ItemExport, CopiesLastUntilTheStateGoes) {
+    addItem("2025-03-03_120000_p", QStringLiteral("Rozmowa"));
+    state->reloadSessions();
+    const auto copy = *shared("rec");
+    // One still being copied as the application quits goes too.
+    (void)state->exportableAudio(item("2025-03-03_120000_p"));
+    state.reset();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(
+        QDir(exportFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
+// What a crash left: every copy of an earlier run goes at the next start, whether or not its
+// item is still there; the user's look-alikes and links stay, and so do this run's copies.
+TEST_F(ItemExport, AStartRemovesTheCopiesAnEarlierRunLeftAndNothingElse) {
+    const InterfaceLanguage polish("pl");
+    const QString gone = QStringLiteral("2024-05-01_093000_alfa");
+    const QString kept = QStringLiteral("2025-03-03_120000_p");
+    const QString sharedNow = QStringLiteral("2025-03-03_120001_p");
+    addItem(kept, QStringLiteral("Rozmowa"));
+    addItem(sharedNow, QStringLiteral("Rozmowa"));
+    const auto plant = [](const QString& relative, const QByteArray& bytes) {
+        return TestHome::writeFile(
+            QStringLiteral(".cache/vessamoor/Vessamoor-eksport/") + relative, bytes);
+    };
+    const QStringList earlier{plant(gone + QStringLiteral("/Rozmowa – 1 maj 2024.m4a"), "a"),
+        plant(gone + QStringLiteral("/.Rozmowa – 1 maj 2024.m4a.Ab12Cd"), "a, cut off"),
+        plant(gone + QStringLiteral("/Call – 1 May 2024"), "a"),
+        plant(kept + QStringLiteral("/Rozmowa – 3 mar 2025.m4a"), "b")};
+    // The user's: other names, a folder not named as an item, links out of the cache.
+    QHash<QString, QByteArray> users;
+    for (const auto& relative : {gone + QStringLiteral("/notatki.txt"),
+             gone + QStringLiteral("/Rozmowa – 1 maj 2024.m4a.bak"),
+             gone + QStringLiteral("/.Rozmowa – 1 maj 2024.m4a.Ab12C"),
+             QStringLiteral("moje/Rozmowa – 1 maj 2024.m4a"),
+             QStringLiteral("Rozmowa – 1 maj 2024.m4a")})
+        users.insert(plant(relative, relative.toUtf8()), relative.toUtf8());
+    const auto outside
+        = TestHome::writeFile(QStringLiteral("Muzyka/Rozmowa – 1 maj 2024.m4a"), "mine");
+    users.insert(outside, "mine");
+    const auto fileLink = exportFolder() + u'/' + gone + QStringLiteral("/Link – 1 maj 2024.m4a");
+    const auto folderLink = exportFolder() + QStringLiteral("/2024-05-01_093001_alfa");
+    ASSERT_TRUE(QFile::link(outside, fileLink));
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), folderLink));
+    QDirIterator walk(TestHome::path(),
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        TestHome::makeOld(walk.next());
+
+    state->reloadSessions();
+    const auto current = *shared(sharedNow.toUtf8().constData());
+    state->tidyLeftovers().waitForFinished();
+
+    for (const auto& path : earlier)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exportFolder() + u'/' + kept));
+    for (auto file = users.cbegin(); file != users.cend(); ++file)
+        EXPECT_EQ(FileIO::readBytes(file.key()), file.value()) << file.key().toStdString();
+    EXPECT_EQ(QFileInfo(fileLink).symLinkTarget(), outside);
+    EXPECT_EQ(QFileInfo(folderLink).symLinkTarget(), QFileInfo(outside).path());
+    EXPECT_EQ(FileIO::readBytes(current), kAudio) << "this run's copy stays";
 }
 
 TEST_F(ItemExport, AFailedSaveSaysWhyAndKeepsWhatWasThere) {

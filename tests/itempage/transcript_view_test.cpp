@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -27,6 +29,7 @@
 #include "itempage/transcript_wrap.h"
 #include "itempage/unspaced_text.h"
 #include "library/file_io.h"
+#include "look/ghost_button.h"
 #include "look/menu_button.h"
 #include "look/titled_button.h"
 #include "mainwindow/item_menu.h"
@@ -393,6 +396,59 @@ TEST_F(TranscriptViewTest, TheRecordingIsOfferedOnlyWhileItsFileIsThere) {
         for (const auto& title : recording)
             EXPECT_FALSE(titles.contains(title)) << title.toStdString();
     }
+}
+
+// The readable copy is made only when the user shares, as a file of its own, while the button
+// turns; "Pobierz" turns while its copy is saved.
+TEST_F(TranscriptViewTest, ShareMakesItsCopyOnlyWhenAskedAndShowsItIsWorking) {
+    open(1070, 800);
+    const auto cache
+        = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/vessamoor/Vessamoor-eksport");
+    EXPECT_FALSE(QFileInfo::exists(cache)) << "opening the page copies nothing";
+    const auto button = [](QWidget* in, const QString& title) -> GhostButton* {
+        for (auto* each : in->findChildren<GhostButton*>()) {
+            if (each->title() == title)
+                return each;
+        }
+        return nullptr;
+    };
+    auto* share = button(page.get(), QStringLiteral("Udostępnij"));
+    auto* download = button(page.get(), QStringLiteral("Pobierz"));
+    ASSERT_TRUE(share && download);
+    EXPECT_FALSE(share->isBusy());
+
+    QApplication::clipboard()->clear();
+    share->click();
+    EXPECT_TRUE(share->isBusy());
+    EXPECT_FALSE(download->isBusy());
+    {
+        ActionsRow rebuilt(*state, *state->item(kCall), page.get());
+        EXPECT_TRUE(button(&rebuilt, QStringLiteral("Udostępnij"))->isBusy())
+            << "a row rebuilt meanwhile shows it too";
+    }
+    // A cleared clipboard may hold no data at all.
+    const auto sharedUrls = [] {
+        const auto* data = QApplication::clipboard()->mimeData();
+        return data && data->hasUrls();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(sharedUrls, 10000));
+    EXPECT_FALSE(share->isBusy());
+    const auto copy = QApplication::clipboard()->mimeData()->urls().value(0).toLocalFile();
+    EXPECT_EQ(copy, cache + u'/' + kCall + QStringLiteral("/Rozmowa o koszyku – 2 mar 2024.m4a"));
+    EXPECT_EQ(FileIO::readBytes(copy), "not really audio");
+    struct stat copied {
+    }, recording{};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copied), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(TestHome::path() + u'/' + callFile("audio.m4a")).constData(),
+                  &recording),
+        0);
+    EXPECT_NE(copied.st_ino, recording.st_ino);
+    EXPECT_EQ(copied.st_nlink, 1u);
+
+    const auto saved = state->saveAudio(*state->item(kCall), TestHome::path() + "/rozmowa.m4a");
+    EXPECT_TRUE(download->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 10000));
+    EXPECT_FALSE(download->isBusy());
 }
 
 TEST_F(TranscriptViewTest, TheMainContentKeeps40PointsAboveTheTranscript) {

@@ -159,6 +159,43 @@ TEST(Leftovers, OnlyTheAppsOwnTemporariesGoAndOnlyWhenOld) {
     planted.expectKept(own);
 }
 
+// A library kept on another disk behind the link ~/Vessamoor is cleaned where it lies; a link
+// below it still leads nowhere the clean-up goes.
+TEST(Leftovers, ALinkedLibraryFolderIsCleanedButNotWhatALinkInsideItLeadsTo) {
+    const auto disk = TestHome::path() + QStringLiteral("/disk/Vessamoor");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_TRUE(QFile::link(disk, Paths::root()));
+    Planted planted;
+    for (const auto& folder : kFolders) {
+        for (const auto& name : kUsersNames + allOwnNames())
+            planted.put(Paths::root(), join(folder, name));
+    }
+    QStringList own;
+    for (const auto& place : ownTemporaries()) {
+        for (const auto& name : place.own)
+            own.append(Paths::root() + u'/' + join(place.folder, name));
+    }
+    own.sort();
+    const auto outside = TestHome::path() + QStringLiteral("/elsewhere");
+    for (const auto& name : allOwnNames() + QStringList{"audio.m4a"})
+        planted.put(outside, name);
+    const auto link = Paths::sessions() + QStringLiteral("/2024-05-01_093009_alfa");
+    ASSERT_TRUE(QFile::link(outside, link));
+    makeAllOld(disk);
+    makeAllOld(outside);
+
+    EXPECT_TRUE(Leftovers::unfinishedImports(aMinuteAgo()).isEmpty());
+    auto removed = Leftovers::removeTemporaries(aMinuteAgo(), kProjects);
+    removed.sort();
+    EXPECT_EQ(removed, own);
+    for (const auto& path : own)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    planted.expectKept(own);
+    planted.expectNothingElseIn(outside);
+    EXPECT_EQ(QFileInfo(Paths::root()).symLinkTarget(), disk);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), outside);
+}
+
 // A link in the library to a folder outside it. Behind it: the user's names, the names the
 // clean-up would take if it were the folder it stands for, and `extra` files.
 struct LinkCase {
