@@ -116,7 +116,7 @@ void AppState::reloadSessions() {
     }
     // This listing is newer than one still running in the background: that one is dropped.
     m_listing.waitForFinished();
-    showListing(m_sessionCache->list(QDir(Paths::sessions()).absolutePath(), recordingId(),
+    showListing(list(*m_sessionCache, QDir(Paths::sessions()).absolutePath(), recordingId(),
                     m_pipeline->runningIds()),
         ++m_listingsStarted);
 }
@@ -130,9 +130,9 @@ void AppState::reloadSessionsInBackground() {
     m_listing = QtConcurrent::run(&m_listingThread,
         [cache = m_sessionCache.get(), root = QDir(Paths::sessions()).absolutePath(),
             recordingId = recordingId(), runningIds = m_pipeline->runningIds()] {
-            return cache->list(root, recordingId, runningIds);
+            return list(*cache, root, recordingId, runningIds);
         });
-    auto* watcher = new QFutureWatcher<SessionCache::Listing>(this);
+    auto* watcher = new QFutureWatcher<Listed>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, started] {
         watcher->deleteLater();
         const bool firstLoad = std::exchange(m_loading, false);
@@ -155,7 +155,16 @@ std::optional<QString> AppState::recordingId() const {
     return recording.item ? std::optional(recording.item->folder.id) : std::nullopt;
 }
 
-void AppState::showListing(SessionCache::Listing listing, quint64 number) {
+AppState::Listed AppState::list(SessionCache& cache, const QString& root,
+    const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
+    auto listing = cache.list(root, recordingId, runningIds);
+    // With the listing, on its thread: the to-do lists follow a reload without walking it.
+    OpenRequests openRequests(listing.sessions);
+    return {std::move(listing), std::move(openRequests)};
+}
+
+void AppState::showListing(Listed listed, quint64 number) {
+    auto& listing = listed.listing;
     // Processing reloads every 1.5 s: the texts of unchanged items stay searchable at once.
     for (const auto& id : std::as_const(listing.changedIds))
         m_searchCache.remove(id);
@@ -199,6 +208,7 @@ void AppState::showListing(SessionCache::Listing listing, quint64 number) {
         }
     }
     m_sessionRows = std::move(listing.sessionRows);
+    m_openRequests = std::move(listed.openRequests);
     announceItems(std::move(change));
 
     if (nav.kind == Nav::Kind::item && !item(nav.id))

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include "appstate/nav.h"
+#include "appstate/open_requests.h"
 #include "appstate/readable_copies.h"
 #include "integrations/figma_api.h"
 #include "library/app_config.h"
@@ -289,16 +290,21 @@ public:
     // For each group of the project, the items in it and below it (scopeCount of its page).
     QHash<QString, qsizetype> groupItemCounts(const QString& projectId) const;
     QList<Todo> todos(const Nav& page) const;
-    // Calls `visit` with each of todos(page) in order, without copying its item.
+    // Calls `visit` with each of todos(page) in order, as openRequests() holds it: the items
+    // are not walked, nor copied.
     void visitTodos(const Nav& page,
-        const std::function<void(const SessionItem&, const NoteResult::ChangeRequest&)>& visit)
-        const;
+        const std::function<void(const SessionItem&, const OpenRequests::Entry&)>& visit) const;
+    // The open change requests of sessions: found with each listing, on its thread, and kept
+    // in step with every edit of sessions.
+    const OpenRequests& openRequests() const { return m_openRequests; }
+    // Whether `page` (Home, the inbox, a project or a group) lists the items of a place, the
+    // page's groups looked up once; no place for other pages.
+    using PlaceTest
+        = std::function<bool(const QString& projectId, const std::optional<QString>& groupId)>;
+    PlaceTest placeTest(const Nav& page) const;
     QList<ItemGroup> groupPath(
         const std::optional<QString>& groupId, const QString& projectId) const;
     QList<Crumb> breadcrumb(const Nav& page) const;
-    // Calls `visit` with each change request of the item not ticked off, in order.
-    static void visitOpenRequests(const SessionItem& item,
-        const std::function<void(const NoteResult::ChangeRequest&)>& visit);
 
     // --- AI-mode inheritance (an effective mode is always off or claude) ---
     AIMode aiMode(const QString& projectId) const;
@@ -634,10 +640,20 @@ signals:
 private:
     // The project of that id as it stands in the configuration; null when there is none.
     const Project* findProject(const QString& projectId) const;
+    // The position in sessions of the first item of that id; -1 when there is none.
+    qsizetype rowOf(const QString& itemId) const;
 
     void registerHotKeys();
+    // A listing of the item folders with the open change requests of its items, both found on
+    // the thread that lists.
+    struct Listed {
+        SessionCache::Listing listing;
+        OpenRequests openRequests;
+    };
+    static Listed list(SessionCache& cache, const QString& root,
+        const std::optional<QString>& recordingId, const QSet<QString>& runningIds);
     // Shows the listing numbered `number` (m_listingsStarted when it started).
-    void showListing(SessionCache::Listing listing, quint64 number);
+    void showListing(Listed listed, quint64 number);
     // Tells itemsChanged: what changed in place, or anything (absent).
     void announceItems(std::optional<ItemsChange> change);
     // Window screenshots and pins (capture/window_captures.cpp): whether pictures of windows
@@ -728,12 +744,13 @@ private:
     std::optional<QString> recordingId() const; // the item being recorded, if any
 
     QThreadPool m_listingThread;
-    QFuture<SessionCache::Listing> m_listing; // the last listing started in the background
+    QFuture<Listed> m_listing; // the last listing started in the background
     quint64 m_listingsStarted = 0; // a background listing is shown only if none started since
     bool m_loading = false; // until the first load's listing is shown
     bool m_listAgain = false; // a reload was asked for while a background listing ran
     quint64 m_listingShown = 0; // the number of the listing shown last
     QHash<QString, qsizetype> m_sessionRows; // item id → position in sessions
+    OpenRequests m_openRequests; // of sessions
     quint64 m_itemsRevision = 0;
     std::optional<ItemsChange> m_itemsChange; // of the revision m_itemsRevision
 };

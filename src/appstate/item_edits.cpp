@@ -27,6 +27,7 @@ void AppState::updateMeta(
             const Place was{entry.meta.projectId, entry.meta.groupId};
             const Place now{meta->projectId, meta->groupId};
             entry.meta = *meta;
+            m_openRequests.replace(row, entry);
             announceItems(ItemsChange{{target.id}, {row}, {was, now}, was != now});
             return;
         }
@@ -91,6 +92,7 @@ void AppState::toggleDone(const QString& changeRequestId, const SessionItem& tar
         if (sessions.at(row).id == target.id) {
             auto& entry = sessions[row];
             entry.doneCRs = done;
+            m_openRequests.replace(row, entry);
             const Place place{entry.meta.projectId, entry.meta.groupId};
             announceItems(ItemsChange{{target.id}, {row}, {place}, false});
             return;

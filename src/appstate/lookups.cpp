@@ -31,12 +31,15 @@ QString AppState::projectName(const QString& projectId) const {
     return found ? found->name : QString();
 }
 
-std::optional<SessionItem> AppState::item(const QString& itemId) const {
+qsizetype AppState::rowOf(const QString& itemId) const {
     // Only a listing replaces the list, together with the positions.
     const auto at = m_sessionRows.value(itemId, -1);
-    if (at >= 0 && at < sessions.size() && sessions.at(at).id == itemId)
-        return sessions.at(at);
-    return std::nullopt;
+    return at >= 0 && at < sessions.size() && sessions.at(at).id == itemId ? at : -1;
+}
+
+std::optional<SessionItem> AppState::item(const QString& itemId) const {
+    const auto at = rowOf(itemId);
+    return at >= 0 ? std::optional(sessions.at(at)) : std::nullopt;
 }
 
 std::optional<GroupMatch> AppState::group(const QString& groupId) const {
@@ -85,17 +88,40 @@ QList<SessionItem> AppState::items(
     return result;
 }
 
+AppState::PlaceTest AppState::placeTest(const Nav& page) const {
+    switch (page.kind) {
+    case Nav::Kind::project:
+        return [id = page.id](const QString& projectId, const std::optional<QString>&) {
+            return projectId == id;
+        };
+    case Nav::Kind::group:
+        if (const auto match = group(page.id)) {
+            return [projectId = match->project.id,
+                       ids = descendantGroupIds(page.id, match->project.id)](
+                       const QString& itemProjectId, const std::optional<QString>& groupId) {
+                return itemProjectId == projectId && groupId && ids.contains(*groupId);
+            };
+        }
+        break;
+    case Nav::Kind::inbox:
+        return [](const QString& projectId, const std::optional<QString>&) {
+            return projectId == kInboxId;
+        };
+    case Nav::Kind::home:
+        return [](const QString& projectId, const std::optional<QString>&) {
+            return projectId != kInboxId;
+        };
+    case Nav::Kind::item:
+    case Nav::Kind::trash:
+        break;
+    }
+    return [](const QString&, const std::optional<QString>&) { return false; };
+}
+
 void AppState::visitScope(
     const Nav& page, const std::function<bool(const SessionItem&)>& visit) const {
     // Walks the library without copying it: this runs for every list on every reload.
-    const auto matching = [&](const auto& belongs) {
-        for (const auto& candidate : sessions) {
-            if (belongs(candidate.meta) && !visit(candidate))
-                return;
-        }
-    };
-    switch (page.kind) {
-    case Nav::Kind::item:
+    if (page.kind == Nav::Kind::item) {
         for (const auto& candidate : sessions) {
             if (candidate.id == page.id) {
                 visit(candidate);
@@ -103,24 +129,11 @@ void AppState::visitScope(
             }
         }
         return;
-    case Nav::Kind::project:
-        return matching([&](const SessionMeta& meta) { return meta.projectId == page.id; });
-    case Nav::Kind::group: {
-        const auto match = group(page.id);
-        if (!match)
-            return;
-        const auto ids = descendantGroupIds(page.id, match->project.id);
-        return matching([&](const SessionMeta& meta) {
-            return meta.projectId == match->project.id && meta.groupId
-                && ids.contains(*meta.groupId);
-        });
     }
-    case Nav::Kind::inbox:
-        return matching([](const SessionMeta& meta) { return meta.projectId == kInboxId; });
-    case Nav::Kind::home:
-        return matching([](const SessionMeta& meta) { return meta.projectId != kInboxId; });
-    case Nav::Kind::trash:
-        return;
+    const auto inScope = placeTest(page);
+    for (const auto& candidate : sessions) {
+        if (inScope(candidate.meta.projectId, candidate.meta.groupId) && !visit(candidate))
+            return;
     }
 }
 
@@ -155,8 +168,8 @@ QHash<QString, qsizetype> AppState::groupItemCounts(const QString& projectId) co
         if (const auto known = upwards.constFind(groupId); known != upwards.cend())
             return *known;
         QStringList chain;
-        for (std::optional<QString> at = groupId; at && parents.contains(*at)
-             && !chain.contains(*at); at = parents.value(*at))
+        for (std::optional<QString> at = groupId;
+             at && parents.contains(*at) && !chain.contains(*at); at = parents.value(*at))
             chain.append(*at);
         return *upwards.insert(groupId, chain);
     };
@@ -172,27 +185,27 @@ QHash<QString, qsizetype> AppState::groupItemCounts(const QString& projectId) co
 
 QList<Todo> AppState::todos(const Nav& page) const {
     QList<Todo> result;
-    visitTodos(page, [&](const SessionItem& item, const NoteResult::ChangeRequest& cr) {
-        result.append(Todo{item, cr});
+    visitTodos(page, [&](const SessionItem& item, const OpenRequests::Entry& open) {
+        result.append(Todo{item, open.in(item)});
     });
     return result;
 }
 
 void AppState::visitTodos(const Nav& page,
-    const std::function<void(const SessionItem&, const NoteResult::ChangeRequest&)>& visit) const {
-    visitScope(page, [&](const SessionItem& scoped) {
-        visitOpenRequests(scoped, [&](const NoteResult::ChangeRequest& cr) { visit(scoped, cr); });
-        return true;
-    });
-}
-
-void AppState::visitOpenRequests(
-    const SessionItem& item, const std::function<void(const NoteResult::ChangeRequest&)>& visit) {
-    if (!item.result || !item.result->changeRequests)
+    const std::function<void(const SessionItem&, const OpenRequests::Entry&)>& visit) const {
+    if (page.kind == Nav::Kind::item) {
+        // The first item of that id, as visitScope has it.
+        if (const auto row = rowOf(page.id); row >= 0) {
+            for (const auto& open : m_openRequests.of(row))
+                visit(sessions.at(row), open);
+        }
         return;
-    for (const auto& cr : *item.result->changeRequests) {
-        if (!item.doneCRs.contains(cr.id))
-            visit(cr);
+    }
+    const auto inScope = placeTest(page);
+    for (const auto& open : m_openRequests.entries()) {
+        const auto& item = sessions.at(open.row);
+        if (inScope(item.meta.projectId, item.meta.groupId))
+            visit(item, open);
     }
 }
 

@@ -162,6 +162,14 @@ QString SessionItem::title() const {
     return L(QStringLiteral("Notatka · {}"), {date});
 }
 
+size_t SessionItem::titleHash() const {
+    const auto& files = meta.files;
+    return qHashMulti(0, meta.title.value_or(QString()),
+        result ? result->title.value_or(QString()) : QString(), meta.kind,
+        files && !files->isEmpty() ? files->first() : QString(),
+        meta.startedAt.toMSecsSinceEpoch());
+}
+
 QString SessionItem::kindLabel() const {
     static const QMap<QString, QString> labels{
         {QStringLiteral("note"), QStringLiteral("Notatka głosowa")},

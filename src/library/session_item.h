@@ -62,6 +62,9 @@ struct SessionItem {
     // The title to show: meta.title, else result.title (both when not empty), else a fallback
     // by kind ("Notatka · 2 mar, 09:05", "Mail", the first attached file's name, …).
     QString title() const;
+    // A hash of what title() makes the title of, the interface language aside: where two are
+    // equal, so are the titles in one language. Safe off the GUI thread, unlike title().
+    size_t titleHash() const;
     // The localised name of the kind ("Notatka głosowa", …); an unknown kind word as it is.
     QString kindLabel() const;
     // body.txt, else text.txt, when readable and not empty; read on every call.

@@ -17,12 +17,6 @@
 
 namespace {
 
-// Everything a row shows, hashed: a row whose key stays is kept as it is. What the rows of one
-// item share is hashed once, as `itemKey`.
-LazyRows::Key keyOf(const NoteResult::ChangeRequest& cr, size_t itemKey) {
-    return qHashMulti(itemKey, cr.id, cr.title, cr.priority.value_or(QString()));
-}
-
 // The request of that id in the item, or null.
 const NoteResult::ChangeRequest* findRequest(const SessionItem& item, const QString& crId) {
     if (!item.result || !item.result->changeRequests)
@@ -93,73 +87,64 @@ QWidget* TodoList::makeRow(const Entry& entry) {
 
 void TodoList::followItems() {
     const auto change = m_itemsFollowed.next();
-    if (change && !m_state.reaches(*change, m_scope))
-        return;
-    if (!change || !followInPlace(*change))
+    if (!change)
         follow();
+    else if (m_state.reaches(*change, m_scope))
+        followInPlace(*change);
 }
 
 void TodoList::follow() {
+    // Everything a row shows, hashed: a row whose key stays is kept as it is.
+    const auto seed = rowSeed();
     QList<Entry> entries;
     QList<LazyRows::Key> keys;
     entries.reserve(m_entries.size());
     keys.reserve(m_entries.size());
-    m_state.visitScope(m_scope, [&](const SessionItem& item) {
-        appendEntries(item, entries, keys);
-        return true;
+    m_state.visitTodos(m_scope, [&](const SessionItem& item, const OpenRequests::Entry& open) {
+        entries.append(Entry{item.id, open.in(item).id, open.row});
+        keys.append(qHashMulti(seed, open.hash));
     });
-    showEntries(std::move(entries), keys);
+    const auto countBefore = m_entries.size();
+    m_entries = std::move(entries);
+    m_keys = std::move(keys);
+    showEntries(countBefore);
 }
 
-bool TodoList::followInPlace(const ItemsChange& change) {
-    if (change.moved)
-        return false;
-    auto entries = m_entries;
-    auto keys = m_keys;
+void TodoList::followInPlace(const ItemsChange& change) {
+    // The items kept their rows: each changed one's entries go where its row puts them.
+    const auto seed = rowSeed();
+    const auto countBefore = m_entries.size();
     for (const auto row : change.rows) {
+        const auto found = std::ranges::equal_range(m_entries, row, {}, &Entry::row);
+        auto at = found.begin() - m_entries.begin();
+        const auto count = qsizetype(found.size());
+        m_entries.remove(at, count);
+        m_keys.remove(at, count);
         const auto& item = m_state.sessions.at(row);
         if (!m_state.holds(m_scope, item))
             continue;
-        const auto first = std::ranges::find(entries, item.id, &Entry::itemId) - entries.begin();
-        auto end = first;
-        while (end < entries.size() && entries.at(end).itemId == item.id)
-            ++end;
-        QList<Entry> now;
-        QList<LazyRows::Key> nowKeys;
-        appendEntries(item, now, nowKeys);
-        if (first == entries.size() && !now.isEmpty())
-            return false;
-        entries.remove(first, end - first);
-        keys.remove(first, end - first);
-        for (qsizetype i = 0; i < now.size(); ++i) {
-            entries.insert(first + i, now.at(i));
-            keys.insert(first + i, nowKeys.at(i));
+        for (const auto& open : m_state.openRequests().of(row)) {
+            m_entries.insert(at, Entry{item.id, open.in(item).id, row});
+            m_keys.insert(at, qHashMulti(seed, open.hash));
+            ++at;
         }
     }
-    showEntries(std::move(entries), keys);
-    return true;
+    showEntries(countBefore);
 }
 
-void TodoList::appendEntries(
-    const SessionItem& item, QList<Entry>& entries, QList<LazyRows::Key>& keys) const {
-    std::optional<size_t> itemKey;
-    AppState::visitOpenRequests(item, [&](const NoteResult::ChangeRequest& cr) {
-        if (!itemKey) {
-            itemKey = qHashMulti(0, item.id, item.title(),
-                m_showProject ? m_state.projectName(item.meta.projectId) : QString(),
-                item.meta.startedAt.toMSecsSinceEpoch());
-        }
-        entries.append(Entry{item.id, cr.id});
-        keys.append(keyOf(cr, *itemKey));
-    });
+size_t TodoList::rowSeed() const {
+    auto seed = qHash(UILang::isPolish());
+    if (m_showProject) {
+        for (const auto& project : m_state.config.projects)
+            seed = qHashMulti(seed, project.id, project.name);
+    }
+    return seed;
 }
 
-void TodoList::showEntries(QList<Entry> entries, const QList<LazyRows::Key>& keys) {
-    const bool recount = !m_followed || entries.size() != m_entries.size();
+void TodoList::showEntries(qsizetype countBefore) {
+    const bool recount = !m_followed || m_entries.size() != countBefore;
     m_followed = true;
-    m_entries = std::move(entries);
-    m_keys = keys;
-    m_rows->setKeys(keys);
+    m_rows->setKeys(m_keys);
     m_empty->setVisible(m_entries.isEmpty());
     if (recount)
         emit countChanged(count());

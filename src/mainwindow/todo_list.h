@@ -38,18 +38,18 @@ private:
     struct Entry {
         QString itemId;
         QString crId;
+        qsizetype row; // of the item in AppState's sessions, whose order entries keep
     };
 
     void follow();
     // After itemsChanged: only the entries of the items that changed where they stand.
     void followItems();
-    // Replaces the entries of items that stayed in their places; false when an item that had
-    // none has some now, as its entries' place in the list is not known.
-    bool followInPlace(const ItemsChange& change);
-    // The item's open requests as entries and their row keys.
-    void appendEntries(
-        const SessionItem& item, QList<Entry>& entries, QList<LazyRows::Key>& keys) const;
-    void showEntries(QList<Entry> entries, const QList<LazyRows::Key>& keys);
+    void followInPlace(const ItemsChange& change);
+    // What every row shows besides its request and item: the interface language (items
+    // without a title are named in it) and, when the list names them, the projects' names.
+    size_t rowSeed() const;
+    // Shows m_entries with their keys, telling the count when it is not `countBefore`.
+    void showEntries(qsizetype countBefore);
     QWidget* makeRow(const Entry& entry);
 
     AppState& m_state;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -49,9 +50,9 @@ QDateTime at(int minute) {
 
 // A processed item with these change requests ({id, title, priority}).
 void writeItemWithRequests(const QString& id, const QString& projectId, const QString& title,
-    const QList<std::tuple<QString, QString, QString>>& requests, int minute = 0) {
-    writeItem(
-        id, projectId, std::nullopt, at(minute), [&](SessionMeta& meta) { meta.title = title; });
+    const QList<std::tuple<QString, QString, QString>>& requests, int minute = 0,
+    const std::optional<QString>& groupId = std::nullopt) {
+    writeItem(id, projectId, groupId, at(minute), [&](SessionMeta& meta) { meta.title = title; });
     QStringList entries;
     for (const auto& [crId, crTitle, priority] : requests) {
         entries.append(priority.isEmpty()
@@ -75,6 +76,31 @@ void writeInboxItem(const QString& id, const QString& title, const QString& proj
             .arg(title, projectId)
             .toUtf8());
     writeStatus(id, "done");
+}
+
+// An analysed text without a title of its own, whose name is given in the interface language.
+void writeUntitledTextWithRequest(const QString& id, const QString& projectId, int minute) {
+    writeItem(id, projectId, std::nullopt, at(minute), [](SessionMeta& meta) {
+        meta.kind = QStringLiteral("text");
+        meta.title.reset();
+    });
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1/result.json").arg(id),
+        R"({"changeRequests":[{"id":"1","title":"Odpisać"}]})");
+    writeStatus(id, "done");
+}
+
+// What a list's rows show, row by row: the request's title and mark, and the chip.
+QStringList rowTexts(const TodoList& list) {
+    QStringList texts;
+    for (auto* row : list.rows()) {
+        QStringList parts;
+        for (auto* label : row->findChildren<QLabel*>())
+            parts.append(label->text());
+        const auto* chip = row->findChild<SourceChip*>();
+        parts.append(chip->titleText() + u' ' + chip->dateText());
+        texts.append(parts.join(u'|'));
+    }
+    return texts;
 }
 
 void settle() {
@@ -186,6 +212,103 @@ TEST_F(TodoTriageTest, ATickIsSavedBeforeItsRowGoesAndTheLastLeavesTheEmptyLine)
     EXPECT_TRUE(list.emptyLine()->isVisibleTo(&list));
     EXPECT_EQ(list.emptyLine()->text(), "Brak otwartych zmian.");
     EXPECT_EQ(list.count(), 0);
+}
+
+// Lists that follow each change of the items show what lists made afresh show, and the open
+// requests kept in step with each edit are those found afresh.
+TEST_F(TodoTriageTest, ListsFollowingEachChangeShowWhatNewListsShow) {
+    const InterfaceLanguage polish("pl");
+    writeConfig(configWith({project(kDom, QStringLiteral("Dom"), {group("g1", "Etap 1")}),
+        project(ogrod, QStringLiteral("Ogród"))}));
+    writeItemWithRequests("a", kDom, "Rozmowa z elektrykiem",
+        {{"1", "Przesunąć gniazdka", "wysoki"}, {"2", "Zamówić kable", ""}}, 1);
+    writeItemWithRequests("b", ogrod, "Mail od ogrodnika", {{"1", "Przyciąć żywopłot", ""}}, 2);
+    writeItemWithRequests("c", kInboxId, "Zdjęcie tablicy", {{"1", "Spisać wymiary", ""}}, 3);
+    writeItemWithRequests("d", kDom, "Odbiór etapu", {{"1", "Poprawić fugi", "wysoki"}}, 4, "g1");
+    writeItem("e", kDom, std::nullopt, at(5));
+    writeStatus("e", "done");
+    writeUntitledTextWithRequest("f", kDom, 6);
+    AppState state;
+
+    struct Shown {
+        const char* name;
+        Nav scope;
+        bool showProject;
+        std::unique_ptr<TodoList> list;
+        int told = -1; // the count last told
+    };
+    std::list<Shown> lists; // each list tells its count to a place that stays
+    for (auto [name, scope, showProject] :
+        {std::tuple{"Home", Nav::home(), true}, std::tuple{"a topic", Nav::project(kDom), false},
+            std::tuple{"a group", Nav::group("g1"), false},
+            std::tuple{"the inbox", Nav::inbox(), false}}) {
+        auto& shown = lists.emplace_back(
+            Shown{name, scope, showProject, std::make_unique<TodoList>(state, scope, showProject)});
+        shown.told = shown.list->count();
+        QObject::connect(shown.list.get(), &TodoList::countChanged,
+            [&told = shown.told](int count) { told = count; });
+        shown.list->resize(900, 400);
+        shown.list->show();
+    }
+    const auto reload = [&] { state.reloadSessions(); };
+    const auto rename = [&](const QString& projectId, const QString& name) {
+        state.updateConfig([&](AppConfig& config) {
+            for (auto& project : config.projects) {
+                if (project.id == projectId)
+                    project.name = name;
+            }
+        });
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a tick", [&] { state.toggleDone("1", *state.item("a")); }},
+        {"the tick taken back", [&] { state.toggleDone("1", *state.item("a")); }},
+        {"a new request of an item read again",
+            [&] {
+                writeItemWithRequests("b", ogrod, "Mail od ogrodnika",
+                    {{"1", "Przyciąć żywopłot", ""}, {"2", "Kupić nawóz", "wysoki"}}, 2);
+                reload();
+            }},
+        {"the first requests of an item",
+            [&] {
+                writeItemWithRequests(
+                    "e", kDom, "Notatka", {{"1", "Zadzwonić do kierownika", ""}}, 5);
+                reload();
+            }},
+        {"filed from the inbox", [&] { state.move(*state.item("c"), kDom, std::nullopt); }},
+        {"moved to another topic", [&] { state.move(*state.item("a"), ogrod, std::nullopt); }},
+        {"moved out of its group", [&] { state.move(*state.item("d"), kDom, std::nullopt); }},
+        {"moved into a group", [&] { state.move(*state.item("e"), kDom, "g1"); }},
+        {"moved to the inbox", [&] { state.move(*state.item("b"), kInboxId, std::nullopt); }},
+        {"renamed", [&] { state.setTitle("Rozmowa z kierownikiem", *state.item("e")); }},
+        {"a topic renamed", [&] { rename(kDom, "Dom w lesie"); }},
+        {"another interface language",
+            [&] { state.updateConfig([](AppConfig& config) { config.uiLanguage = "en"; }); }},
+        {"an item deleted",
+            [&] {
+                QDir(TestHome::path() + "/Vessamoor/sessions/d").removeRecursively();
+                reload();
+            }},
+        {"a new item",
+            [&] {
+                writeItemWithRequests(
+                    "g", ogrod, "Rozmowa z dostawcą", {{"1", "Oddać palety", ""}}, 7, std::nullopt);
+                reload();
+            }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        settle();
+        for (const auto& shown : lists) {
+            TodoList fresh(state, shown.scope, shown.showProject);
+            fresh.resize(900, 400);
+            fresh.show();
+            EXPECT_EQ(rowTexts(*shown.list), rowTexts(fresh)) << name << " on " << shown.name;
+            EXPECT_EQ(shown.told, fresh.count()) << name << " on " << shown.name;
+        }
+        EXPECT_EQ(state.openRequests().entries(), OpenRequests(state.sessions).entries()) << name;
+    }
+    EXPECT_EQ(rowTexts(*lists.front().list).filter("Text ·").size(), 1)
+        << "an untitled text is named in the interface language";
 }
 
 TEST_F(TodoTriageTest, ClickingARowOpensItsItem) {
