@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMoveEvent>
 #include <QProcessEnvironment>
 #include <QResizeEvent>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "appstate/app_state.h"
 #include "capture/views/recording_bar.h"
@@ -95,23 +97,44 @@ QRect MainWindow::firstGeometry(
 }
 
 void MainWindow::placeOnScreen() {
+    const auto stored = QSettings().value(kSizeKey).toSize();
+    m_savedSize = stored.isValid() ? std::optional(stored) : std::nullopt;
+    // The window manager's frame goes round the window and must fit on the screen as well. A
+    // manager too busy to tell it in time gets the window placed again once it has framed it.
+    const auto frame = X11Windows::frameExtents(quint32(winId()));
+    m_placedWithoutFrame = !frame;
+    placeWithin(frame.value_or(QMargins()));
+}
+
+void MainWindow::placeWithin(const QMargins& frame) {
     const auto* shown = screen();
     const auto available = shown ? shown->availableGeometry() : QRect(QPoint(), defaultWindowSize);
-    // The window manager's frame goes round the window and must fit on the screen as well.
-    const auto frame = X11Windows::frameExtents(quint32(winId())).value_or(QMargins());
     // A screen smaller than the minimum lowers the minimum: the window must fit on it.
     setMinimumSize(minimumWindowSize.boundedTo(available.marginsRemoved(frame).size()));
-    const auto stored = QSettings().value(kSizeKey).toSize();
-    const auto inside
-        = firstGeometry(available, stored.isValid() ? std::optional(stored) : std::nullopt, frame);
     // The window itself goes there; the manager puts its frame round it.
-    setGeometry(inside);
+    setGeometry(firstGeometry(available, m_savedSize, frame));
+}
+
+void MainWindow::placeAgainOnceFramed() {
+    const auto framed = frameGeometry();
+    const auto inside = geometry();
+    if (!m_placedWithoutFrame || framed == inside)
+        return;
+    m_placedWithoutFrame = false;
+    placeWithin(QMargins(inside.left() - framed.left(), inside.top() - framed.top(),
+        framed.right() - inside.right(), framed.bottom() - inside.bottom()));
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    placeAgainOnceFramed();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (isVisible() && !isMaximized() && !isFullScreen())
         QSettings().setValue(kSizeKey, size());
+    placeAgainOnceFramed();
 }
 
 bool MainWindow::testMode() {
@@ -171,11 +194,16 @@ void MainWindow::setSidebarWidth(double width) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_content && event->type() == QEvent::Resize)
         placeDivider();
+    // On the screen, the window is framed.
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        placeAgainOnceFramed();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (m_placedWithoutFrame && windowHandle())
+        windowHandle()->installEventFilter(this);
     // Ready before the first recording page asks for a player; after the first load, so that
     // loading plugins on the other thread never holds up the GUI thread's own while it fills
     // the lists.

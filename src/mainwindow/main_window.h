@@ -73,10 +73,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeOnScreen();
+    void placeWithin(const QMargins& frame);
+    void placeAgainOnceFramed();
     void buildContent();
     void placeTopBar();
     void applySidebar();
@@ -102,4 +105,6 @@ private:
     double m_sidebarWidth;
     bool m_sidebarHidden;
     std::optional<QString> m_language; // the interface language the content was built in
+    std::optional<QSize> m_savedSize; // the size remembered from the last run
+    bool m_placedWithoutFrame = false;
 };

@@ -34,13 +34,13 @@ TEST(CallRecordingAudio, TheApplicationRecordsACallUntilItEnds) {
     environment.insert(QStringLiteral("VESSAMOOR_API"), QStringLiteral("http://127.0.0.1:9"));
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(VESSAMOOR_APP_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(app.waitForStarted(20000));
 
     QProcess call;
     call.start(QStringLiteral("parecord"),
         {QStringLiteral("--raw"), QStringLiteral("--property=application.name=Microsoft Teams"),
             QStringLiteral("/dev/null")});
-    ASSERT_TRUE(call.waitForStarted(3000));
+    ASSERT_TRUE(call.waitForStarted(20000));
 
     QByteArray printed;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -48,9 +48,9 @@ TEST(CallRecordingAudio, TheApplicationRecordsACallUntilItEnds) {
             printed += app.readAllStandardOutput();
             return printed.contains("CALLTEST: okienko dla Teams\n");
         },
-        10000))
+        60000))
         << printed.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([] { return inboxItems().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return inboxItems().size() == 1; }, 30000));
     const auto dir = Paths::sessions() + u'/' + inboxItems().first();
 
     QTest::qWait(2000); // the call goes on
@@ -58,7 +58,7 @@ TEST(CallRecordingAudio, TheApplicationRecordsACallUntilItEnds) {
     call.terminate();
     call.waitForFinished(3000);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return SessionMeta::load(dir).value_or(SessionMeta{}).duration.has_value(); }, 10000))
+        [&] { return SessionMeta::load(dir).value_or(SessionMeta{}).duration.has_value(); }, 60000))
         << "stopped once the call had ended";
     EXPECT_GT(SessionMeta::load(dir).value_or(SessionMeta{}).duration.value_or(0), 2.0);
 

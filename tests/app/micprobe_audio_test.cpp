@@ -16,7 +16,7 @@ TEST(MicProbeAudio, PrintsWhoRecordsAndWhichOfThemAreCalls) {
     call.start(QStringLiteral("parecord"),
         {QStringLiteral("--raw"), QStringLiteral("--property=application.name=Discord"),
             QStringLiteral("/dev/null")});
-    ASSERT_TRUE(call.waitForStarted(3000));
+    ASSERT_TRUE(call.waitForStarted(20000));
     ASSERT_TRUE(QTest::qWaitFor([] { return !CallApps::usingMicNow().isEmpty(); }, 5000));
     run = runApp({QStringLiteral("--micprobe")});
     const auto pid = call.processId();

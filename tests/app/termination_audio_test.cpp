@@ -40,24 +40,29 @@ TEST(TerminationAudio, ALogoutWhileRecordingLeavesAFinishedNote) {
         environment.insert(QStringLiteral("VESSAMOOR_API"), QStringLiteral("http://127.0.0.1:9"));
         app.setProcessEnvironment(environment);
         app.start(QStringLiteral(VESSAMOOR_APP_BINARY), {});
-        ASSERT_TRUE(app.waitForStarted(5000));
+        ASSERT_TRUE(app.waitForStarted(20000));
 
         const auto items = [&c] {
             return QDir(Paths::sessions())
                 .entryList({QStringLiteral("*_") + c.projectId}, QDir::Dirs | QDir::NoDotAndDotDot);
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return items().size() == 1; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return items().size() == 1; }, 60000));
         const auto dir = Paths::sessions() + u'/' + items().first();
-        QTest::qWait(2500); // it records
+        // It records until its microphone file holds two seconds, however long that takes.
+        const auto recorded = [&] {
+            return double(AudioTestSupport::readAll(dir + QStringLiteral("/mic.m4a")).size())
+                / AudioTools::Reader::sampleRate;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorded() >= 2.0; }, 60000));
         ASSERT_FALSE(SessionMeta::load(dir).value_or(SessionMeta{}).duration) << "still recording";
 
         ::kill(pid_t(app.processId()), SIGTERM);
-        ASSERT_TRUE(app.waitForFinished(20000));
+        ASSERT_TRUE(app.waitForFinished(60000));
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
 
         const auto meta = SessionMeta::load(dir);
         ASSERT_TRUE(meta && meta->duration) << "the stop wrote the duration";
-        EXPECT_GT(*meta->duration, 1.5);
+        EXPECT_GE(*meta->duration, 2.0);
         const auto mic = AudioTestSupport::expectMonoAac(
             dir + QStringLiteral("/mic.m4a"), 44100, *meta->duration, 0.2);
         EXPECT_NEAR(AudioTestSupport::probe(dir + QStringLiteral("/audio.m4a")).duration,

@@ -14,16 +14,18 @@
 namespace {
 
 // Each row runs the application with its variables set (and none of the others) in a library
-// of a project "alfa" holding one item in its group "g-a", a project "beta" with its AI off and
-// an entry of the user's own in the trash, and checks the lines printed and the exit status.
-// The application lists the library in the background as it starts.
+// of a project "alfa" holding one item in its group "g-a", a project "beta" with its AI off, a
+// project "gamma" that takes the dropped files and an entry of the user's own in the trash, and
+// checks the lines printed and the exit status. The application lists the library in the
+// background as it starts. Files dropped into "gamma" are imported and processed over the runs
+// that follow, as fast as the machine goes: no other row looks at that project.
 TEST(TestHooks, EachVariableRunsItsScenario) {
     using LibraryFixture::group;
     using LibraryFixture::project;
     auto beta = project("beta", "Beta");
     beta.aiMode = AIMode::off;
-    auto config
-        = LibraryFixture::configWith({project("alfa", "Alfa", {group("g-a", "Akta")}), beta});
+    auto config = LibraryFixture::configWith(
+        {project("alfa", "Alfa", {group("g-a", "Akta")}), beta, project("gamma", "Gamma")});
     config.onboarded = true;
     const TrashEntry ownEntry{"u-1", "item", "Stara notatka", QDateTime(QDate(2024, 1, 5), {}),
         "alfa", std::nullopt, std::nullopt, {"2024-01-05_100000_alfa"}};
@@ -64,9 +66,9 @@ TEST(TestHooks, EachVariableRunsItsScenario) {
             "DROP types=[\"text/plain\", \"application/x-vessamoor-item-id\"]\n"
             "DROP accepted=Optional(true)\nsessions=1 nav=home\n",
             0},
-        {{{"TWF_DROP", audio + "|alfa"}, {"TWF_SNAPSHOT", shot}, {"TWF_SNAPDELAY", "1.5"}},
+        {{{"TWF_DROP", audio + "|gamma"}, {"TWF_SNAPSHOT", shot}, {"TWF_SNAPDELAY", "1.5"}},
             "DROP types=[\"text/uri-list\"]\nDROP accepted=Optional(true)\n", 0, false},
-        {{{"TWF_DROP", audio + "|alfa|g"}, {"TWF_DROP_PROMISE", ""}, {"TWF_SNAPSHOT", shot},
+        {{{"TWF_DROP", audio + "|gamma|g"}, {"TWF_DROP_PROMISE", ""}, {"TWF_SNAPSHOT", shot},
              {"TWF_SNAPDELAY", "1.5"}},
             "DROP types=[\"audio/mp4\"]\nDROP accepted=Optional(true)\n", 0, false},
         // The stand-in's answer is no translation: nothing is written.

@@ -106,7 +106,10 @@ TEST(GroupItemCounts, EachGroupCountsWhatItsPageHolds) {
     const auto counts = state.groupItemCounts("p");
     const QHash<QString, qsizetype> expected{
         {"g-a", 3}, {"g-b", 2}, {"g-c", 2}, {"g-x", 1}, {"g-y", 1}};
-    for (const auto& group : *state.project("p")->groups) {
+    // Held in a variable: a range-for over a member of a temporary would read freed memory.
+    const auto project = state.project("p");
+    ASSERT_TRUE(project && project->groups);
+    for (const auto& group : *project->groups) {
         EXPECT_EQ(counts.value(group.id), expected.value(group.id)) << group.id.toStdString();
         EXPECT_EQ(counts.value(group.id), state.scopeCount(Nav::group(group.id)))
             << group.id.toStdString() << ": as many as the group's page holds";

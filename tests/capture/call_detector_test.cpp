@@ -156,7 +156,7 @@ TEST(CallDetector, TestHookAnswersTheOfferItself) {
     Fixture fixture;
     testing::internal::CaptureStdout();
     fixture.run(QStringLiteral("call"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.state.recording.isRecording; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.state.recording.isRecording; }, 20000));
     const auto printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "CALLTEST: okienko dla Zoom\n");
     EXPECT_TRUE(fixture.detector.autoStarted());

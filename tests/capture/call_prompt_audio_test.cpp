@@ -56,7 +56,7 @@ TEST(CallPromptAudio, RecordsACallUntilItEnds) {
     CallPromptPanel prompt(detector);
 
     CallProgram call(QStringLiteral("ZOOM VoiceEngine"));
-    ASSERT_TRUE(call.process.waitForStarted(3000)) << "parecord is installed";
+    ASSERT_TRUE(call.process.waitForStarted(20000)) << "parecord is installed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.panel() != nullptr; }, 5000));
     EXPECT_EQ(detector.promptApp(), QStringLiteral("Zoom"));
 

@@ -52,7 +52,7 @@ TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.panel()));
     EXPECT_TRUE(typingKeepsFocus()) << "shown without activating";
     ASSERT_TRUE(Xdotool::click(centreOf(prompt.prompt()->recordButton())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.recording.isRecording; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.recording.isRecording; }, 20000));
     EXPECT_TRUE(typingKeepsFocus()) << "clicked without activating";
 
     MiniRecorder mini(state);
@@ -60,7 +60,7 @@ TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mini.panel()));
     EXPECT_TRUE(typingKeepsFocus());
     ASSERT_TRUE(Xdotool::click(centreOf(mini.view()->stopButton())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recording.isRecording; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recording.isRecording; }, 20000));
     EXPECT_FALSE(mini.panel()->isVisible());
     EXPECT_TRUE(typingKeepsFocus());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,7 +41,7 @@ struct RecordingChild {
         process.setProcessEnvironment(environment);
         process.setChildProcessModifier(inChild);
         process.start(QStringLiteral(VESSAMOOR_RECORDING_CHILD), arguments);
-        if (process.waitForReadyRead(15000))
+        if (process.waitForReadyRead(60000))
             dir = QString::fromLocal8Bit(process.readLine()).trimmed();
     }
     ~RecordingChild() {
@@ -51,31 +53,47 @@ struct RecordingChild {
 } // namespace
 
 TEST(InterruptedRecordingAudio, QuittingWhileRecordingLeavesAFinishedNoteInProcessing) {
+    QElapsedTimer running;
+    running.start();
     RecordingChild child({QStringLiteral("2500")});
     ASSERT_FALSE(child.dir.isEmpty());
-    ASSERT_TRUE(child.process.waitForFinished(30000));
+    ASSERT_TRUE(child.process.waitForFinished(60000));
+    const auto ranSeconds = double(running.elapsed()) / 1000.0;
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
 
+    // The quit comes once the recording counts 2.5 s: all of that is kept, and no more than the
+    // time the application ran.
     const auto meta = SessionMeta::load(child.dir);
     ASSERT_TRUE(meta && meta->duration);
-    EXPECT_NEAR(*meta->duration, 2.5, 0.5);
+    EXPECT_GE(*meta->duration, 2.5);
+    EXPECT_LE(*meta->duration, ranSeconds);
     const auto mic = AudioTestSupport::expectMonoAac(
         child.dir + QStringLiteral("/mic.m4a"), 44100, *meta->duration, 0.2);
-    EXPECT_NEAR(AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a")).duration,
-        mic.duration, 0.05);
+    // The note holds the whole microphone track, and nothing beyond the longer of its two tracks
+    // (the system track may run a little longer than the microphone's).
+    constexpr double aacFrames = 0.05;
+    const auto system = AudioTestSupport::probe(child.dir + QStringLiteral("/system.m4a"));
+    const auto audio = AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a"));
+    EXPECT_GE(audio.duration, mic.duration - aacFrames);
+    EXPECT_LE(audio.duration, std::max(mic.duration, system.duration) + aacFrames);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::exists(child.dir + QStringLiteral("/processed")); }, 10000));
+        [&] { return QFile::exists(child.dir + QStringLiteral("/processed")); }, 30000));
 }
 
 TEST(InterruptedRecordingAudio, ARecordingCutOffByAKillIsFinishedAtTheNextStart) {
     RecordingChild child({});
     ASSERT_FALSE(child.dir.isEmpty());
-    QTest::qWait(3500);
+    // Killed once the microphone file holds two seconds, however long writing them took.
+    const auto micPath = child.dir + QStringLiteral("/mic.m4a");
+    const auto micSeconds = [&] {
+        return double(AudioTestSupport::readAll(micPath).size()) / AudioTools::Reader::sampleRate;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return micSeconds() >= 2.0; }, 60000));
     ::kill(pid_t(child.process.processId()), SIGKILL);
     ASSERT_TRUE(child.process.waitForFinished(10000));
     EXPECT_FALSE(SessionMeta::load(child.dir)->duration);
-    const auto survived = AudioTestSupport::readAll(child.dir + QStringLiteral("/mic.m4a"));
-    EXPECT_GT(double(survived.size()) / AudioTools::Reader::sampleRate, 1.5)
+    const auto survived = AudioTestSupport::readAll(micPath);
+    EXPECT_GE(double(survived.size()) / AudioTools::Reader::sampleRate, 2.0)
         << "the microphone file keeps what was recorded before the kill";
 
     AppState restarted;

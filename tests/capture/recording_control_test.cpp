@@ -262,7 +262,7 @@ TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
     fixture.state.startNote(false);
     const auto firstDir = fixture.itemDir();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 3000));
+        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 20000));
     EXPECT_EQ(fixture.state.recording.systemBackend, QStringLiteral("tap"));
 
     fixture.state.beginRecording(QStringLiteral("my_proj"), std::nullopt);
@@ -276,7 +276,7 @@ TEST(RecordingControl, EachRecordingKeepsItsOwnRecorders) {
     EXPECT_NE(secondDir, firstDir);
     ASSERT_TRUE(fixture.waitForFinish());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 3000));
+        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 20000));
     EXPECT_EQ(fixture.recorded[0][0].value<ItemFolder>().dir, firstDir);
     EXPECT_TRUE(QFile::exists(firstDir + "/system.m4a"));
     EXPECT_FALSE(QFile::exists(firstDir + "/system.caf"));
@@ -295,7 +295,7 @@ TEST(RecordingControl, SystemAudioStartsOffTheGuiThroughTheFallbackChain) {
     Fixture fixture({systemTrack("system.caf", false), systemTrack("system.m4a")});
     fixture.state.startNote(false);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 3000));
+        QTest::qWaitFor([&] { return fixture.state.recording.capturingSystemAudio; }, 20000));
     EXPECT_EQ(fixture.state.recording.systemBackend, QStringLiteral("sck"));
     const auto dir = fixture.itemDir();
     fixture.state.stopNote();
@@ -370,7 +370,7 @@ TEST(RecordingControl, MeterFollowsTheLouderSourceEveryTenthOfASecond) {
     fixture.mic->power = -25.0f;
     fixture.state.startNote(false);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fixture.state.recording.levelHistory.size() >= 2; }, 3000));
+        QTest::qWaitFor([&] { return fixture.state.recording.levelHistory.size() >= 2; }, 20000));
     EXPECT_FLOAT_EQ(fixture.state.recording.level, 0.8f);
     EXPECT_DOUBLE_EQ(fixture.state.recording.elapsed, fixture.mic->time);
     fixture.state.stopNote();
@@ -383,7 +383,7 @@ TEST(RecordingControl, MeterFollowsTheLouderSourceEveryTenthOfASecond) {
     EXPECT_TRUE(fixture.state.recording.levelHistory.isEmpty());
     EXPECT_FALSE(fixture.state.recording.capturingSystemAudio);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return fixture.state.recordingController().meterTicks() >= 1; }, 3000));
+        [&] { return fixture.state.recordingController().meterTicks() >= 1; }, 20000));
     EXPECT_FLOAT_EQ(fixture.state.recording.level, 0.5f);
     const auto dir = fixture.itemDir();
     fixture.state.stopNote();

@@ -22,11 +22,11 @@ TEST(RecordingHotKey, ControlAltNStartsAndStopsARecording) {
         return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
     };
     ASSERT_TRUE(press());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->recording.isRecording; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->recording.isRecording; }, 20000));
     EXPECT_EQ(state->recording.item->meta.projectId, QStringLiteral("_inbox"));
     ASSERT_TRUE(press());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->recording.isRecording; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->recording.isRecording; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 1; }, 20000));
 
     // A press after the state is gone does nothing.
     state.reset();

@@ -48,7 +48,7 @@ protected:
                 {QStringLiteral("-geometry"), QStringLiteral("500x300+200+150"),
                     QStringLiteral("The other program's window")});
             ASSERT_TRUE(m_window.waitForStarted(5000));
-            shown = QTest::qWaitFor(managed, 4000);
+            shown = QTest::qWaitFor(managed, 10000);
         }
         ASSERT_TRUE(shown) << "xmessage is shown";
         // Asked again until it holds: a manager still starting up may not answer yet.
@@ -57,7 +57,7 @@ protected:
                 Xdotool::run({QStringLiteral("windowactivate"), QString::number(front.id)});
                 return QTest::qWaitFor([&] { return X11Windows::activeWindow() == front.id; }, 300);
             },
-            10000))
+            30000))
             << "xmessage has the focus";
     }
 

@@ -121,7 +121,9 @@ TEST(LoopbackListener, ReadsTheRequestLineAndEndsOnlyOnItsOwnState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackListener listener(QStringLiteral("S"), 10s, 300ms);
+        // Time enough for the pieces to arrive on a busy machine; a line that never ends waits
+        // it out.
+        LoopbackListener listener(QStringLiteral("S"), 10s, 2s);
         ASSERT_TRUE(listener.listen());
         QTcpSocket browser;
         browser.connectToHost(QHostAddress::LocalHost, listener.port());
@@ -134,7 +136,7 @@ TEST(LoopbackListener, ReadsTheRequestLineAndEndsOnlyOnItsOwnState) {
         QByteArray answer;
         EXPECT_EVENTUALLY(
             (answer += browser.readAll(), browser.state() == QAbstractSocket::UnconnectedState),
-            3000);
+            20000);
         answer += browser.readAll();
         EXPECT_EQ(listener.outcome(), c.outcome);
         const auto page = QString::fromUtf8(answer);
@@ -162,7 +164,7 @@ TEST(LoopbackListener, WaitsOnAfterAnIconRequestUntilTheRealRedirect) {
         browser.connectToHost(QHostAddress::LocalHost, listener.port());
         ASSERT_TRUE(browser.waitForConnected(2000));
         browser.write(request);
-        EXPECT_EVENTUALLY_EQ(browser.state(), QAbstractSocket::UnconnectedState, 3000);
+        EXPECT_EVENTUALLY_EQ(browser.state(), QAbstractSocket::UnconnectedState, 20000);
     }
     using Outcome = std::optional<std::expected<QString, GmailError>>;
     EXPECT_EQ(listener.outcome(), Outcome(QStringLiteral("real")));

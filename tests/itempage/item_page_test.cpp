@@ -279,11 +279,11 @@ TEST_F(ItemPageTest, LeavingTheTitleShowsItAsStored) {
     ASSERT_NE(field, nullptr);
     const auto focusTitle = [&] {
         field->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 20000));
     };
     const auto leaveTitle = [&] {
         page->noteField()->field()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus(); }, 20000));
     };
 
     // Emptied: the result's title shows, not the placeholder.

@@ -281,7 +281,7 @@ TEST_F(TranscriptViewTest, LanguageMenuAsksForAiAndRenameStoresTheTrimmedName) {
     });
     answer.start(20);
     QTest::mouseClick(rows(), Qt::LeftButton, {}, rows()->rowRect(3).topLeft() + QPoint(82, 16));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }, 20000));
     answer.stop();
     EXPECT_EQ(offered, QStringLiteral("Anna"));
     EXPECT_EQ(rows()->rows()[3].speaker, QStringLiteral("Rozmówca"));

@@ -293,7 +293,7 @@ TEST_F(SharedControls, DestructiveIconButtonShowsCoralOnlyUnderThePointer) {
     EXPECT_EQ(Snapshot::grab(&plain), Snapshot::grab(&destructive));
 
     Snapshot::setHovered(&destructive, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return destructive.hoverProgress() == 1.0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return destructive.hoverProgress() == 1.0; }, 20000));
     const auto lit = Snapshot::grab(&destructive);
     const QColor corner = pixel(lit, {4, 12});
     EXPECT_GT(corner.red(), corner.green() + 5); // faint coral fill

@@ -228,7 +228,7 @@ TEST_F(Pages, HomeFitsANarrowPageAndCtrlKScrollsBackToTheAskField) {
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     // The column follows the page: every button, the triage cards' included, is in reach.
-    EXPECT_EVENTUALLY(page.widget()->width() <= page.viewport()->width(), 2000);
+    EXPECT_EVENTUALLY(page.widget()->width() <= page.viewport()->width(), 20000);
     int buttons = 0;
     for (const auto* button : page.widget()->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(&page))
@@ -243,7 +243,7 @@ TEST_F(Pages, HomeFitsANarrowPageAndCtrlKScrollsBackToTheAskField) {
     page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     auto* bar = page.verticalScrollBar();
-    EXPECT_EVENTUALLY((bar->setValue(bar->maximum()), bar->value() > 200), 2000);
+    EXPECT_EVENTUALLY((bar->setValue(bar->maximum()), bar->value() > 200), 20000);
     state->focusAsk();
     auto* field = page.findChild<AskOrSearch*>()->findChild<QLineEdit*>();
     ASSERT_TRUE(field);

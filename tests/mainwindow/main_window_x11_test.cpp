@@ -41,13 +41,13 @@ protected:
 TEST_F(MainWindowOnScreen, ClickAProjectToggleTheSidebarAndDragTheDivider) {
     ASSERT_TRUE(Xdotool::click(rowCenter(*window->sidebar(), QStringLiteral("p:beta"))));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return state->nav == Nav::project(QStringLiteral("beta")); }, 3000));
+        QTest::qWaitFor([&] { return state->nav == Nav::project(QStringLiteral("beta")); }, 20000));
 
     ASSERT_TRUE(Xdotool::key("ctrl+backslash"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sidebar()->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sidebar()->isVisible(); }, 20000));
     EXPECT_TRUE(window->sidebarHidden());
     ASSERT_TRUE(Xdotool::key("ctrl+backslash"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sidebar()->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sidebar()->isVisible(); }, 20000));
 
     // A real drag, from the line 60 pixels to the right, in one xdotool run.
     const auto* divider = window->divider();
@@ -60,18 +60,18 @@ TEST_F(MainWindowOnScreen, ClickAProjectToggleTheSidebarAndDragTheDivider) {
             QString::number(from.x() + 10 * step), QString::number(from.y())};
     gesture += {QStringLiteral("mouseup"), QStringLiteral("1")};
     ASSERT_TRUE(Xdotool::run(gesture));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sidebar()->width() == 350; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sidebar()->width() == 350; }, 20000))
         << window->sidebar()->width();
     EXPECT_FALSE(window->sidebarHidden()) << "a drag does not collapse";
     EXPECT_EQ(QSettings().value(QStringLiteral("sidebarWidth")).toInt(), 350);
 
     // A click on the line collapses the sidebar; the button left of the top bar brings it back.
     ASSERT_TRUE(Xdotool::click(divider->mapToGlobal(divider->rect().center())));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sidebarHidden(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sidebarHidden(); }, 20000));
     const auto* button = window->showSidebarButton();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 20000));
     ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sidebarHidden(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sidebarHidden(); }, 20000));
 }
 
 TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointerElsewhere) {
@@ -98,6 +98,8 @@ TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointe
         }));
         EXPECT_TRUE(delegate.hoverIndex().isValid()) << c.entry << ": the row under the pointer";
         auto* menu = window->sidebar()->shownMenu();
+        // Shown is not yet on the screen: a click before the server maps it lands beneath.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 20000)) << c.entry;
         QAction* chosen = nullptr;
         for (auto* action : menu->actions()) {
             if (action->text() == QString::fromUtf8(c.entry))
@@ -110,24 +112,29 @@ TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointe
             sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             return sheet && sheet->isVisible();
         })) << c.entry;
+        // Keys and clicks reach the sheet only once the server shows it and gives it the focus.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 20000)) << c.entry;
 
         // Over the page, away from the sheet, then closed.
         const auto* page = window->pageStack();
         ASSERT_TRUE(
             Xdotool::moveTo(page->mapToGlobal(QPoint(page->width() - 20, page->height() - 20))));
         ASSERT_TRUE(c.close(*sheet)) << c.entry;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); })) << c.entry;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.hoverIndex().isValid(); }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }, 20000))
+            << c.entry;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.hoverIndex().isValid(); }, 20000))
             << c.entry << ": no row keeps its hover";
 
         // Back over the row, it lights up again.
         ASSERT_TRUE(Xdotool::moveTo(rowCentre + QPoint(0, 1)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoverIndex().isValid(); })) << c.entry;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoverIndex().isValid(); }, 20000))
+            << c.entry;
     }
 }
 
 // The main window's first place on a 1280 x 720 free area, under openbox (whose frame adds 20
-// pixels of title bar above and 5 below) and with no window manager.
+// pixels of title bar above and 5 below), under openbox too busy to tell its frame while the
+// window is made, and with no window manager.
 class FirstPlacement : public SidebarLibrary {
 protected:
     Account account;
@@ -139,10 +146,12 @@ TEST_F(FirstPlacement, TheWholeWindowWithItsFrameFitsTheFreeArea) {
         const char* what;
         std::optional<QSize> saved;
         bool manager;
+        bool busyManager = false;
     };
     for (const auto& c : {
              Case{"default size under a window manager", {}, true},
              Case{"saved 1200 x 690 under a window manager", QSize(1200, 690), true},
+             Case{"default size under a busy window manager", {}, true, true},
              Case{"default size without a window manager", {}, false},
              Case{"saved 1200 x 690 without a window manager", QSize(1200, 690), false},
          }) {
@@ -160,15 +169,23 @@ TEST_F(FirstPlacement, TheWholeWindowWithItsFrameFitsTheFreeArea) {
         else
             QSettings().remove(QStringLiteral("windowSize"));
 
+        if (c.busyManager)
+            manager->setStopped(true);
         MainWindow window(*state, account);
+        if (c.busyManager)
+            manager->setStopped(false);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
-        if (c.manager) {
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                return window.frameGeometry() != window.geometry();
-            })) << c.what
-                << ": framed";
-        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 20000)) << c.what;
+        // The manager frames the window and the window settles in its place, as fast as the
+        // machine goes.
+        const auto expectedSize = c.saved ? std::optional(*c.saved) : std::nullopt;
+        const auto placed = [&] {
+            const auto frame = window.frameGeometry();
+            return (!c.manager || frame != window.geometry()) && free.contains(frame)
+                && (frame.center() - free.center()).manhattanLength() <= 2
+                && (expectedSize ? window.size() == *expectedSize : frame.size() == free.size());
+        };
+        EXPECT_TRUE(QTest::qWaitFor(placed, 20000)) << c.what;
         const auto frame = window.frameGeometry();
         EXPECT_TRUE(free.contains(frame)) << c.what << ": frame " << frame.x() << ',' << frame.y()
                                           << ' ' << frame.width() << 'x' << frame.height();

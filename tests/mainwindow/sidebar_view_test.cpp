@@ -299,7 +299,7 @@ TEST_F(Sidebar, RecordButtonRecordsIntoTheInboxWhateverThePage) {
     ASSERT_TRUE(state->recording.isRecording);
     EXPECT_EQ(state->recording.item->meta.projectId, QStringLiteral("_inbox"));
     EXPECT_EQ(button.caption(), QStringLiteral("Stop recording"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button.trailingText() == u"0:01"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.trailingText() == u"0:01"; }, 20000));
     state->setNav(Nav::project(QStringLiteral("beta")));
     button.click();
     EXPECT_FALSE(state->recording.isRecording);

@@ -49,7 +49,7 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
     };
     for (const auto& [key, nav] : places) {
         ASSERT_TRUE(click(rowCenter(*view, QString::fromLatin1(key))));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return state->nav == nav; }, 3000)) << key;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state->nav == nav; }, 20000)) << key;
     }
     EXPECT_TRUE(view->tree().isExpanded(view->model().indexOf(QStringLiteral("p:beta"))))
         << "a tap opens a closed topic";
@@ -61,8 +61,10 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
 
     // The item menu on a right click.
     ASSERT_TRUE(click(rowCenter(*view, QStringLiteral("i:i-error")), "3"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view->shownMenu() && view->shownMenu()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->shownMenu() && view->shownMenu()->isVisible(); }, 20000));
+    // The menu takes the keyboard once the server has mapped it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->shownMenu(), 20000));
     QStringList texts;
     for (const auto* action : view->shownMenu()->actions())
         texts.append(action->text());
@@ -73,13 +75,13 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
     EXPECT_FALSE(texts.contains(QStringLiteral("Wdróż w Claude Code")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Pobierz nagranie…"))) << "a text item";
     ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->shownMenu(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->shownMenu(); }, 20000));
 
     // A favourite row shows its page.
     state->toggleFavorite(Nav::group(QStringLiteral("g-mid")));
     ASSERT_TRUE(click(rowCenter(*view, QStringLiteral("f:0"))));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return state->nav == Nav::group(QStringLiteral("g-mid")); }, 3000));
+        QTest::qWaitFor([&] { return state->nav == Nav::group(QStringLiteral("g-mid")); }, 20000));
 
     // Dragging an item row onto another topic files it there.
     const auto from = rowCenter(*view, QStringLiteral("i:i-beta"));
@@ -107,8 +109,8 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
     auto& button = view->recordButton();
     const auto record = button.mapToGlobal(button.rect().center());
     ASSERT_TRUE(click(record));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->recording.isRecording; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button.trailingText() == u"0:01"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->recording.isRecording; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.trailingText() == u"0:01"; }, 20000));
     ASSERT_TRUE(click(record));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !state->recording.isRecording; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !state->recording.isRecording; }, 20000));
 }

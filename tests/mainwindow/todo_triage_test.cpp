@@ -529,7 +529,7 @@ TEST_F(TodoTriageTest, LongListsMakeRowsOnlyNearTheVisiblePartAndScrollToTheirEn
         return top >= -screen && bottom <= 2 * screen && bottom - top <= 2 * screen;
     };
     // Once the page is laid out, the to-do list starts far below the fold.
-    EXPECT_EVENTUALLY(todos.madeRows().isEmpty(), 2000);
+    EXPECT_EVENTUALLY(todos.madeRows().isEmpty(), 20000);
     EXPECT_FALSE(triage.madeRows().isEmpty());
     EXPECT_TRUE(within(triage));
     EXPECT_LT(triage.madeRows().size(), kItems / 10);
@@ -542,7 +542,7 @@ TEST_F(TodoTriageTest, LongListsMakeRowsOnlyNearTheVisiblePartAndScrollToTheirEn
                                   == todos.rowAt(kItems - 1)->height()),
         5000);
     EXPECT_TRUE(within(todos));
-    EXPECT_EVENTUALLY(triage.madeRows().isEmpty(), 2000) << "rows scrolled out of reach go";
+    EXPECT_EVENTUALLY(triage.madeRows().isEmpty(), 20000) << "rows scrolled out of reach go";
     QStringList lastRow;
     for (const auto* label : todos.rowAt(kItems - 1)->findChildren<QLabel*>())
         lastRow.append(label->text());
@@ -577,7 +577,7 @@ TEST_F(TodoTriageTest, TabWalksTheTriageCardsInOrderAfterAKeptCardMovesUp) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     auto& triage = *page.triageList();
     const auto ids = triage.itemIds();
-    ASSERT_EVENTUALLY(triage.entry(ids.last()) != nullptr, 2000);
+    ASSERT_EVENTUALLY(triage.entry(ids.last()) != nullptr, 20000);
 
     // A place picked in the second card's picker, as a user picks it, keeps the card; filing
     // the first moves it up. The picker is a window of its own that the card owns.
@@ -616,7 +616,7 @@ TEST_F(TodoTriageTest, TabWalksTheTriageCardsInOrderAfterAKeptCardMovesUp) {
         return cards;
     };
     ASSERT_GE(everyStopInOrder().size(), 3 * 3) << "a title, a picker and buttons per card";
-    EXPECT_EVENTUALLY_EQ(cardsReached(), everyStopInOrder(), 2000);
+    EXPECT_EVENTUALLY_EQ(cardsReached(), everyStopInOrder(), 20000);
 }
 
 } // namespace

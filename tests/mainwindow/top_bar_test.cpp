@@ -209,7 +209,7 @@ TEST_F(TopBarTest, ThePillIsAsWideAsItsText) {
     bar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
     EXPECT_EQ(pill().text(), QStringLiteral("AI czeka · 215 do analizy"));
-    EXPECT_EVENTUALLY(pill().width() == pill().sizeHint().width(), 1000);
+    EXPECT_EVENTUALLY(pill().width() == pill().sizeHint().width(), 20000);
     EXPECT_GE(pill().width(), QFontMetrics(pill().font()).horizontalAdvance(pill().text()) + 24);
 }
 

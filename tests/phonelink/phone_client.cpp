@@ -28,7 +28,7 @@ std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress& from, quint16 port) 
     if (!socket->bind(from))
         return nullptr;
     socket->connectToHost(linkAddressFrom(from), port);
-    if (!QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 3000))
+    if (!QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 20000))
         return nullptr;
     return socket;
 }

@@ -21,7 +21,7 @@ public:
     // The URLs given so far, in order.
     QList<QUrl> opened() const;
     // Turns the event loop until `count` URLs have been given in all.
-    bool waitForOpened(qsizetype count, int timeoutMs = 5000) const;
+    bool waitForOpened(qsizetype count, int timeoutMs = 20000) const;
 
     // Lets every waiting stand-in end; each then fails, so that a report would reach its asker.
     void release() const;

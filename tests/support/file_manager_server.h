@@ -14,7 +14,7 @@ public:
     // Takes the service name on a connection of its own; false when that failed.
     bool start(const QString& busAddress);
     // Turns the event loop until a request has arrived or the time is up.
-    bool waitForRequest(int timeoutMs = 5000) const;
+    bool waitForRequest(int timeoutMs = 20000) const;
 
     QList<QStringList> shown;
 

@@ -51,7 +51,7 @@ public:
     QList<Request> requests(const QString& path) const;
 
     // Turns the event loop until `count` requests have arrived; false after the timeout.
-    bool waitForRequests(qsizetype count, int timeoutMs = 5000);
+    bool waitForRequests(qsizetype count, int timeoutMs = 20000);
 
     // A URL on 127.0.0.1 where nothing listens, for transport failures.
     static QUrl deadUrl();

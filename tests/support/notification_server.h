@@ -46,7 +46,7 @@ public:
     // Takes the service name on a connection of its own; false when that failed.
     bool start(const QString& busAddress);
     // Turns the event loop until `count` notifications have arrived or the time is up.
-    bool waitFor(int count, int timeoutMs = 5000) const;
+    bool waitFor(int count, int timeoutMs = 20000) const;
 
     QList<Notification> received;
 

@@ -1,6 +1,7 @@
 // The application's recording as a child process of tests: starts a voice note with the real
 // microphone recorder into the library of $HOME and prints the item folder. With a number of
-// milliseconds it then quits the way the application does; without, it records until killed.
+// milliseconds it quits the way the application does once the recording counts that long
+// (however long a busy machine takes to get there); without, it records until killed.
 // Every message the application would show is printed as a line "error: <text>".
 #include <cstdio>
 
@@ -27,7 +28,14 @@ int main(int argc, char* argv[]) {
         return 2;
     std::printf("%s\n", qPrintable(state.recording.item->folder.dir));
     std::fflush(stdout);
-    if (argc > 1)
-        QTimer::singleShot(QString::fromLocal8Bit(argv[1]).toInt(), &app, &QCoreApplication::quit);
+    if (argc > 1) {
+        const auto seconds = QString::fromLocal8Bit(argv[1]).toDouble() / 1000.0;
+        auto* counting = new QTimer(&app);
+        QObject::connect(counting, &QTimer::timeout, &app, [&state, seconds] {
+            if (state.recording.elapsed >= seconds)
+                QCoreApplication::quit();
+        });
+        counting->start(50);
+    }
     return QGuiApplication::exec();
 }

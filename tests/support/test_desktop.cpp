@@ -1,5 +1,7 @@
 #include "support/test_desktop.h"
 
+#include <csignal>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,7 +26,7 @@ QRect wholeScreen() {
 // Once the application has seen the change.
 bool freeAreaBecomes(const QRect& area) {
     return QTest::qWaitFor(
-        [&] { return QGuiApplication::primaryScreen()->availableGeometry() == area; }, 5000);
+        [&] { return QGuiApplication::primaryScreen()->availableGeometry() == area; }, 30000);
 }
 
 // Whether openbox's check window names it: one left on the root by an earlier manager is gone.
@@ -87,11 +89,17 @@ WindowManager::WindowManager(const QRect& freeArea) {
     m_process.setStandardErrorFile(TestHome::path() + QStringLiteral("/openbox.log"));
     m_process.start(QStringLiteral("openbox"),
         {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
-    m_running = m_process.waitForStarted(5000) && QTest::qWaitFor(openboxManages, 10000)
+    m_running = m_process.waitForStarted(20000) && QTest::qWaitFor(openboxManages, 30000)
         && freeAreaBecomes(area) && managesNewWindows();
 }
 
+void WindowManager::setStopped(bool stopped) {
+    if (const auto pid = pid_t(m_process.processId()); pid > 0)
+        ::kill(pid, stopped ? SIGSTOP : SIGCONT);
+}
+
 WindowManager::~WindowManager() {
+    setStopped(false);
     m_process.terminate();
     if (!m_process.waitForFinished(3000))
         m_process.kill();

@@ -18,6 +18,8 @@ public:
     // Started, managing the display and mapping the windows shown from now on, and its free
     // area seen by the application.
     bool running() const { return m_running; }
+    // Stopped, the manager answers nothing until it goes on, as one far too busy to.
+    void setStopped(bool stopped);
 
 private:
     QProcess m_process;
