@@ -132,19 +132,29 @@ private:
     QHash<QString, QByteArray> m_files;
 };
 
-TEST(Leftovers, OnlyTheAppsOwnTemporariesGoAndOnlyWhenOld) {
-    // In every folder: the user's names, and the app's names of every folder.
-    Planted planted;
+// In every folder of the library: the user's names, and the app's names of every folder.
+void plantEveryName(Planted& planted) {
     for (const auto& folder : kFolders) {
         for (const auto& name : kUsersNames + allOwnNames())
             planted.put(Paths::root(), join(folder, name));
     }
+}
+
+// Where the app's own temporaries lie among them, sorted.
+QStringList ownTemporaryPaths() {
     QStringList own;
     for (const auto& place : ownTemporaries()) {
         for (const auto& name : place.own)
             own.append(Paths::root() + u'/' + join(place.folder, name));
     }
     own.sort();
+    return own;
+}
+
+TEST(Leftovers, OnlyTheAppsOwnTemporariesGoAndOnlyWhenOld) {
+    Planted planted;
+    plantEveryName(planted);
+    const auto own = ownTemporaryPaths();
 
     EXPECT_TRUE(Leftovers::removeTemporaries(aMinuteAgo(), kProjects).isEmpty())
         << "a write may still be going on";
@@ -166,16 +176,8 @@ TEST(Leftovers, ALinkedLibraryFolderIsCleanedButNotWhatALinkInsideItLeadsTo) {
     ASSERT_TRUE(QDir().mkpath(disk));
     ASSERT_TRUE(QFile::link(disk, Paths::root()));
     Planted planted;
-    for (const auto& folder : kFolders) {
-        for (const auto& name : kUsersNames + allOwnNames())
-            planted.put(Paths::root(), join(folder, name));
-    }
-    QStringList own;
-    for (const auto& place : ownTemporaries()) {
-        for (const auto& name : place.own)
-            own.append(Paths::root() + u'/' + join(place.folder, name));
-    }
-    own.sort();
+    plantEveryName(planted);
+    const auto own = ownTemporaryPaths();
     const auto outside = TestHome::path() + QStringLiteral("/elsewhere");
     for (const auto& name : allOwnNames() + QStringList{"audio.m4a"})
         planted.put(outside, name);
