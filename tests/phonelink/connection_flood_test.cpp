@@ -117,6 +117,8 @@ void expectThePairedPhoneGetsInAndTheFloodLeavesNoMemory(
     const auto after = ProcessMemory::now();
     std::printf("[ measured ] %s: %d of 30 passed, memory %+lld MB at the peak, %+lld MB after\n",
         family.name, passed, peakMeasured ? (peak - before) >> 20 : -1, (after - before) >> 20);
+    if (!ProcessMemory::reflectsTheApplication())
+        return;
     constexpr qint64 kMB = 1024 * 1024;
     if (peakMeasured) {
         EXPECT_LE(peak - before, 32 * kMB);

@@ -12,4 +12,20 @@ qint64 peak();
 // Makes the peak start again from now; false where the kernel does not allow it.
 bool resetPeak();
 
+// Whether memory figures tell what the application costs: under AddressSanitizer, freed memory
+// stays resident in its quarantine and every allocation carries shadow memory.
+constexpr bool reflectsTheApplication() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 } // namespace ProcessMemory
