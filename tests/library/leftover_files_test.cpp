@@ -151,6 +151,14 @@ QStringList ownTemporaryPaths() {
     return own;
 }
 
+// The clean-up removed the app's own temporaries and nothing else.
+void expectRemovedExactly(QStringList removed, const QStringList& own) {
+    removed.sort();
+    EXPECT_EQ(removed, own);
+    for (const auto& path : own)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
 TEST(Leftovers, OnlyTheAppsOwnTemporariesGoAndOnlyWhenOld) {
     Planted planted;
     plantEveryName(planted);
@@ -161,11 +169,7 @@ TEST(Leftovers, OnlyTheAppsOwnTemporariesGoAndOnlyWhenOld) {
     planted.expectKept();
 
     makeAllOld(Paths::root());
-    auto removed = Leftovers::removeTemporaries(aMinuteAgo(), kProjects);
-    removed.sort();
-    EXPECT_EQ(removed, own);
-    for (const auto& path : own)
-        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    expectRemovedExactly(Leftovers::removeTemporaries(aMinuteAgo(), kProjects), own);
     planted.expectKept(own);
 }
 
@@ -187,11 +191,7 @@ TEST(Leftovers, ALinkedLibraryFolderIsCleanedButNotWhatALinkInsideItLeadsTo) {
     makeAllOld(outside);
 
     EXPECT_TRUE(Leftovers::unfinishedImports(aMinuteAgo()).isEmpty());
-    auto removed = Leftovers::removeTemporaries(aMinuteAgo(), kProjects);
-    removed.sort();
-    EXPECT_EQ(removed, own);
-    for (const auto& path : own)
-        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    expectRemovedExactly(Leftovers::removeTemporaries(aMinuteAgo(), kProjects), own);
     planted.expectKept(own);
     planted.expectNothingElseIn(outside);
     EXPECT_EQ(QFileInfo(Paths::root()).symLinkTarget(), disk);
