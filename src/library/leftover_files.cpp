@@ -106,6 +106,17 @@ QFileInfoList realFoldersIn(const QString& folder) {
         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
 }
 
+// Items get folders named by their id: an import's date-and-project id, or a name of their own
+// (a design frame's) with the item of that id inside. Any other folder under "sessions" is the
+// user's, whatever its files are called.
+bool isItemFolder(const QFileInfo& folder) {
+    const auto name = folder.fileName();
+    if (SessionMeta::isItemId(name))
+        return true;
+    const auto meta = SessionMeta::load(folder.absoluteFilePath());
+    return meta && meta->id == name;
+}
+
 // Removes the regular files of `folder` (not below it) that `isOwn` names and that are older
 // than `cutoff`. The caller has made sure the folder may be entered.
 void removeFiles(
@@ -296,6 +307,8 @@ QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projec
         }
     }
     for (const auto& item : realFoldersIn(Paths::sessions())) {
+        if (!isItemFolder(item))
+            continue;
         const auto dir = item.absoluteFilePath();
         removeIn(dir, isItemTemporary, cutoff, removed);
         removeIn(dir + QStringLiteral("/screens"), isScreenTemporary, cutoff, removed);

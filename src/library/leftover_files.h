@@ -20,7 +20,8 @@ namespace Leftovers {
 // write of one of its own files, "<name>", leaves ".<name>.XXXXXX" (XXXXXX being six letters or
 // digits), a file copy "qt_temp.XXXXXX", an added screenshot "screens/.incoming-XXXXXX".
 // The folders are the library folder, "state" (the files of the projects `projectIds`),
-// "notes/<project id>" with its "assets", and each item folder with its "screens" and "files".
+// "notes/<project id>" with its "assets", and each item folder with its "screens" and "files":
+// a folder of "sessions" named as an item id, or holding the item its name is the id of.
 // Every other file stays, whatever it is called. Returns the removed paths.
 QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projectIds);
 

@@ -165,8 +165,9 @@ bool SessionCache::updateListed(const QList<EntryPointer>& entries) {
             return false;
         const auto& was = before->stored->item;
         const auto& now = after->stored->item;
-        // The place of an item follows its folder, start time and trashed flag.
-        if (was.dir != now.dir || was.meta.startedAt != now.meta.startedAt
+        // The place of an item follows its folder, start time and trashed flag; the rows are
+        // found by its id.
+        if (was.dir != now.dir || was.id != now.id || was.meta.startedAt != now.meta.startedAt
             || was.meta.trashed.value_or(false) != now.meta.trashed.value_or(false))
             return false;
     }

@@ -68,8 +68,8 @@ private:
     // or were read again to `changedIds`.
     QList<EntryPointer> refresh(
         const QString& root, const QStringList& names, QSet<QString>& changedIds);
-    // Replaces the items of changed entries in the last listing where each keeps its place;
-    // false when the listing has to be made anew.
+    // Replaces the items of changed entries in the last listing where each keeps its place and
+    // its id; false when the listing has to be made anew.
     bool updateListed(const QList<EntryPointer>& entries);
     // Sets each item's status where it differs, adding its id to `changedIds`; an unchanged
     // list stays shared.

@@ -28,7 +28,7 @@ struct Place {
     QStringList own;
 };
 
-// Any folder under "sessions" is an item folder.
+// In an item folder.
 const QStringList kItemTemporaries{".session.json.x9Y8z7", ".status.Ab12Cd", ".context.md.QWErty",
     ".output.txt.aaaaaa", ".note.md.Ab12Cd", ".result.json.Ab12Cd", ".state.json.Ab12Cd",
     ".speakers.json.Ab12Cd", ".waveform.json.Ab12Cd", ".text.txt.Ab12Cd", ".email.eml.Ab12Cd",
@@ -54,7 +54,6 @@ const QList<Place>& ownTemporaries() {
         {"sessions/2024-05-01_093000_alfa/files", {"qt_temp.Kk1Jj2"}},
         {"sessions/figma-AbCd1234-1-2", kItemTemporaries},
         {"sessions/figma-AbCd1234-1-2/screens", kScreenTemporaries},
-        {"sessions/my-folder3", kItemTemporaries},
     };
     return places;
 }
@@ -69,14 +68,26 @@ const QStringList kUsersNames{".env.backup", ".x.sample", ".notes.md.backup", ".
     ".status.12345678", ".status.12a45", ".email.json.abcdefghi", ".email.json.ABCD1234",
     ".gamma.json.Ab12Cd", ".2024-05-01_093000_alfa.txt.Ab12Cd"};
 
-// Every folder the clean-up visits, and folders below them that it must leave alone.
+// Every folder the clean-up visits, and folders beside and below them that it must leave alone.
 const QStringList kFolders{QString(), "state", "state/mynotes", "notes", "notes/alfa",
     "notes/alfa/sub", "notes/alfa/assets", "notes/alfa/assets/2024-05-01_093000_alfa",
     "notes/alfa/assets/mine", "notes/gamma", "notes/mine", "sessions",
     "sessions/2024-05-01_093000_alfa", "sessions/2024-05-01_093000_alfa/screens",
     "sessions/2024-05-01_093000_alfa/files", "sessions/2024-05-01_093000_alfa/sub",
-    "sessions/my-folder3", "sessions/my-folder3/sub", "sessions/figma-AbCd1234-1-2",
-    "sessions/figma-AbCd1234-1-2/screens", "models"};
+    "sessions/figma-AbCd1234-1-2", "sessions/figma-AbCd1234-1-2/screens",
+    // The user's folders among the items: what they hold is theirs, whatever it is called.
+    "sessions/my-folder3", "sessions/my-folder3/sub", "sessions/user folder",
+    "sessions/user folder/screens", "sessions/user folder/files", "sessions/.hidden",
+    "sessions/.hidden/screens", "sessions/2024-05-01_09300_alfa", "sessions/2024-5-01_093000_alfa",
+    "sessions/figma-AbCd1234-1-3", "sessions/copy", "sessions/linked-record", "models"};
+
+// An item's record, with the id it names.
+QByteArray sessionJson(const QString& id) {
+    return QStringLiteral(R"({"id":"%1","projectId":"alfa","projectName":"Alfa","kind":"note",)"
+                          R"("startedAt":"2024-05-01T07:30:00Z","audioFile":"","screens":[]})")
+        .arg(id)
+        .toUtf8();
+}
 
 QStringList allOwnNames() {
     QStringList names;
@@ -102,10 +113,11 @@ void makeAllOld(const QString& folder) {
 // Files planted under the home with their own path as contents, so any change shows.
 class Planted {
 public:
-    QString put(const QString& base, const QString& relative) {
+    QString put(const QString& base, const QString& relative, const QByteArray& contents = {}) {
         const auto path = QDir::cleanPath(base + u'/' + relative);
-        m_files.insert(path, path.toUtf8());
-        TestHome::writeFile(QDir(TestHome::path()).relativeFilePath(path), path.toUtf8());
+        const auto bytes = contents.isEmpty() ? path.toUtf8() : contents;
+        m_files.insert(path, bytes);
+        TestHome::writeFile(QDir(TestHome::path()).relativeFilePath(path), bytes);
         return path;
     }
 
@@ -132,12 +144,20 @@ private:
     QHash<QString, QByteArray> m_files;
 };
 
-// In every folder of the library: the user's names, and the app's names of every folder.
+// In every folder of the library: the user's names, and the app's names of every folder. The
+// records that make a folder not named as an item id an item's, or not: its own item, another
+// item's copy, and its own item's record behind a link out of the library.
 void plantEveryName(Planted& planted) {
     for (const auto& folder : kFolders) {
         for (const auto& name : kUsersNames + allOwnNames())
             planted.put(Paths::root(), join(folder, name));
     }
+    planted.put(
+        Paths::sessions(), "figma-AbCd1234-1-2/session.json", sessionJson("figma-AbCd1234-1-2"));
+    planted.put(Paths::sessions(), "copy/session.json", sessionJson("2024-05-01_093000_alfa"));
+    const auto record
+        = planted.put(TestHome::path(), "records/session.json", sessionJson("linked-record"));
+    ASSERT_TRUE(QFile::link(record, Paths::sessions() + "/linked-record/session.json"));
 }
 
 // Where the app's own temporaries lie among them, sorted.

@@ -137,3 +137,18 @@ TEST(SessionCache, AChangedStartTimeMovesTheItem) {
     startedOn("a", 3);
     EXPECT_EQ(idsOf(cache.list(root(), std::nullopt, {}).sessions), (QStringList{"a", "b"}));
 }
+
+// Another program may rewrite an item's id: the rows are then found by the new one alone.
+TEST(SessionCache, AChangedIdListsTheItemAnew) {
+    SessionCache cache(kSettledAtOnce);
+    const auto dir = writeItem(QStringLiteral("a"));
+    writeItem(QStringLiteral("b"));
+    cache.list(root(), std::nullopt, {});
+
+    write(dir, "session.json", sessionJson(QStringLiteral("a2"), QStringLiteral("T")));
+    const auto listing = cache.list(root(), std::nullopt, {});
+    EXPECT_FALSE(listing.inPlace);
+    EXPECT_EQ(idsOf(listing.sessions), (QStringList{"a2", "b"}));
+    EXPECT_EQ(listing.sessionRows, (QHash<QString, qsizetype>{{"a2", 0}, {"b", 1}}));
+    EXPECT_EQ(listing.changedIds, (QSet<QString>{"a", "a2"}));
+}

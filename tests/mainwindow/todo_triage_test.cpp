@@ -321,6 +321,34 @@ TEST_F(TodoTriageTest, ClickingARowOpensItsItem) {
     EXPECT_EQ(state.nav, Nav::item("a"));
 }
 
+// Another program rewrote the item's id while the app ran: after the next reload its row shows
+// its source and leads to it under the new id.
+TEST_F(TodoTriageTest, ARowLeadsToItsItemAfterItsIdChangedOnDisk) {
+    writeItemWithRequests("a", kDom, "Rozmowa", {{"1", "Pierwsza", ""}});
+    writeItemWithRequests("b", kDom, "Mail", {{"1", "Druga", ""}}, 1);
+    AppState state;
+    TodoList list(state, Nav::project(kDom), false);
+    list.resize(600, 100);
+    list.show();
+    const auto dir = state.item("a")->dir;
+    auto meta = SessionMeta::load(dir);
+    ASSERT_TRUE(meta);
+    meta->id = "a-renamed";
+    ASSERT_TRUE(meta->save(dir));
+
+    state.reloadSessions();
+    settle();
+    EXPECT_FALSE(state.item("a"));
+    ASSERT_TRUE(state.item("a-renamed"));
+    EXPECT_EQ(state.item("a-renamed")->dir, dir);
+    ASSERT_EQ(list.rows().size(), 2);
+    const auto* chip = list.rows().last()->findChild<SourceChip*>();
+    ASSERT_TRUE(chip) << "the row shows its source";
+    EXPECT_EQ(chip->titleText(), "Rozmowa");
+    QTest::mouseClick(list.rows().last(), Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(state.nav, Nav::item("a-renamed"));
+}
+
 // Filled before it goes into its page, a list makes its rows only as the page shows: none made
 // at no width and dropped again, and none missing from the page's first paint.
 TEST_F(TodoTriageTest, AListMakesItsRowsAsItsPageShows) {
