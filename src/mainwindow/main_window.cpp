@@ -119,9 +119,8 @@ void MainWindow::placeWithin(const QMargins& frame, bool keepPlace) {
                           : firstGeometry(available, m_savedSize, frame));
 }
 
-void MainWindow::followFrame() {
-    const auto frame = X11Windows::frameExtents(quint32(winId()));
-    if (!frame || frame == m_frame)
+void MainWindow::followFrame(const QMargins& frame) {
+    if (frame == m_frame)
         return;
     // Placed before its frame was known, it takes its first place now; else it stays where the
     // user has it, as far as the free area allows.
@@ -129,7 +128,7 @@ void MainWindow::followFrame() {
     m_frame = frame;
     // A maximised or full-screen window is the manager's to place.
     if (!isMaximized() && !isFullScreen())
-        placeWithin(*frame, keepPlace);
+        placeWithin(frame, keepPlace);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

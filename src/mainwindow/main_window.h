@@ -82,7 +82,7 @@ private:
     // The window with the manager's `frame` round it inside the screen's free area: in its first
     // place, or kept where it is as far as the area allows.
     void placeWithin(const QMargins& frame, bool keepPlace);
-    void followFrame();
+    void followFrame(const QMargins& frame);
     void buildContent();
     void placeTopBar();
     void applySidebar();

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "platform/x11_windows.h"
+
 namespace {
 
 xcb_connection_t* connection() {
@@ -45,10 +47,17 @@ bool X11FrameChanges::nativeEventFilter(const QByteArray& eventType, void* messa
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-    // Only a window that exists on the server can have been framed.
-    if (change->atom == m_extentsAtom && m_window->handle()
-        && change->window == xcb_window_t(m_window->winId()))
-        QMetaObject::invokeMethod(
-            this, [this] { emit changed(); }, Qt::QueuedConnection);
+    // A new room only: a window left without a manager stays where its frame was. Only a
+    // window that exists on the server can have been framed.
+    if (change->atom != m_extentsAtom || change->state != XCB_PROPERTY_NEW_VALUE
+        || !m_window->handle() || change->window != xcb_window_t(m_window->winId()))
+        return false;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = quint32(change->window)] {
+            if (const auto frame = X11Windows::publishedFrameExtents(id))
+                emit changed(*frame);
+        },
+        Qt::QueuedConnection);
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 
@@ -18,8 +19,8 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
-    // Queued to the event loop; X11Windows::frameExtents reads the new room.
-    void changed();
+    // The room the frame takes now, queued to the event loop.
+    void changed(const QMargins& frame);
 
 private:
     QPointer<QWindow> m_window;
