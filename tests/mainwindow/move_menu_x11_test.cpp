@@ -2,8 +2,12 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include "itempage/assign_card.h"
 #include "mainwindow/sidebar_view.h"
 #include "sidebar_library.h"
 #include "support/library_fixture.h"
@@ -12,7 +16,8 @@
 
 namespace {
 
-// "Przenieś do" with 40 topics, most with a group (76 places), on a 1024 x 600 free area.
+// "Przenieś do" and the "Przypisz" picker with 40 topics, most with a group (76 places), on a 1024
+// x 600 free area.
 class MoveMenuOnSmallScreen : public SidebarLibrary {
 protected:
     void SetUp() override {
@@ -129,6 +134,30 @@ TEST_F(MoveMenuOnSmallScreen, EveryPlaceFitsTheScreenAndCanBeChosen) {
         ASSERT_TRUE(QTest::qWaitFor(movedTo, 20000)) << "entry " << at;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu; }, 20000)) << "closed after a choice";
     }
+}
+
+// The triage card's picker of places, opened at the bottom of the screen: inside the free area,
+// its list scrolling.
+TEST_F(MoveMenuOnSmallScreen, ThePickerOfPlacesFitsTheScreen) {
+    const TestDesktop::FreeArea panel(kFree);
+    ASSERT_TRUE(panel.applied());
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addStretch();
+    auto* card = new AssignCard(*state, *state->item(QStringLiteral("i-inbox1")), true);
+    column->addWidget(card);
+    window.setGeometry(kFree.adjusted(0, 0, 0, -30));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 20000));
+    card->openPicker();
+    auto* picker = card->pickerPopup();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker, 20000));
+    EXPECT_TRUE(kFree.contains(picker->geometry())) << TestDesktop::text(picker->geometry());
+    auto* list = picker->findChild<QScrollArea*>();
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the places scroll";
+    card->closePicker();
 }
 
 } // namespace
