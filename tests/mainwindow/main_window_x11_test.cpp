@@ -221,11 +221,11 @@ std::string shown(const std::optional<QRect>& frame) {
 }
 
 // A window manager that frames the window only after the window is on the screen: one started
-// later (the window shown, maximised or hidden meanwhile) or one replacing another with frames
-// of its own. The frame ends inside the free area.
+// later (the window shown, maximised or hidden meanwhile), one replacing another with frames of
+// its own, one started again after the last one ended. The frame ends inside the free area.
 TEST_F(FirstPlacement, AManagerThatFramesTheWindowLaterLeavesTheFrameInsideTheFreeArea) {
     const QRect free(0, 0, 1280, 720);
-    enum class Meanwhile { shown, maximised, hidden, framedByAnother };
+    enum class Meanwhile { shown, maximised, hidden, framedByAnother, managerRestarted };
     struct Case {
         const char* what;
         Meanwhile meanwhile;
@@ -235,6 +235,7 @@ TEST_F(FirstPlacement, AManagerThatFramesTheWindowLaterLeavesTheFrameInsideTheFr
              Case{"started while the window is maximised", Meanwhile::maximised},
              Case{"started while the window is hidden", Meanwhile::hidden},
              Case{"replacing one with other frames", Meanwhile::framedByAnother},
+             Case{"started again after the last one ended", Meanwhile::managerRestarted},
          }) {
         const TestDesktop::FreeArea panel(free);
         ASSERT_TRUE(panel.applied()) << c.what;
@@ -266,6 +267,13 @@ TEST_F(FirstPlacement, AManagerThatFramesTheWindowLaterLeavesTheFrameInsideTheFr
             EXPECT_TRUE(window.isMaximized()) << c.what;
         }
 
+        if (c.meanwhile == Meanwhile::managerRestarted) {
+            manager.reset();
+            manager.emplace(free);
+            ASSERT_TRUE(manager->running()) << c.what;
+            EXPECT_TRUE(QTest::qWaitFor(settledInside, 30000))
+                << c.what << ": frame " << shown(frame);
+        }
         if (c.meanwhile == Meanwhile::framedByAnother) {
             const auto before = frame;
             const auto extents = [&] { return X11Windows::frameExtents(quint32(window.winId())); };
