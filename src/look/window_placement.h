@@ -5,8 +5,8 @@
 
 // Where a top-level window goes when the window manager frames it anew (a manager started
 // after the window was shown, one that replaces another): the window with its frame kept inside
-// the screen's free area. A window with an X11FrameChanges on its handle calls it on each
-// change, with the room X11Windows::frameExtents reads.
+// the screen's free area. A window follows its frame with an X11FrameChanges on its handle and
+// calls this with each room it tells.
 namespace WindowPlacement {
 
 // The window's geometry (without the frame, in screen coordinates) once its `frame` must fit in
