@@ -70,12 +70,17 @@ protected:
         return targets;
     }
 
-    // Brings the entry into view with the arrow keys from the first one and clicks it.
-    static void choose(QMenu& targets, QAction* entry) {
+    // Brings the entry into view with the arrow keys from the first one.
+    static void bringIntoView(QMenu& targets, QAction* entry) {
         for (int step = 0; step < targets.actions().size() && targets.activeAction() != entry;
              ++step)
             QTest::keyClick(&targets, Qt::Key_Down);
         ASSERT_EQ(targets.activeAction(), entry) << entry->text().toStdString();
+    }
+
+    // Brings the entry into view and clicks it where it shows.
+    static void choose(QMenu& targets, QAction* entry) {
+        bringIntoView(targets, entry);
         const auto shown = targets.actionGeometry(entry);
         ASSERT_TRUE(targets.rect().contains(shown))
             << entry->text().toStdString() << " " << TestDesktop::text(shown);
@@ -101,6 +106,12 @@ TEST_F(MoveMenuOnSmallScreen, EveryPlaceFitsTheScreenAndCanBeChosen) {
         auto* targets = openMoveMenu(Nav::item(itemId));
         ASSERT_TRUE(targets);
         ASSERT_EQ(targets->actions().size(), all.size());
+        if (at == all.size() / 2) {
+            bringIntoView(*targets, targets->actions().at(at));
+            Snapshot::Sheet sheet;
+            sheet.add(QStringLiteral("scrolled to the middle"), targets->grab().toImage());
+            sheet.save(QStringLiteral("move_menu_small_screen"));
+        }
         choose(*targets, targets->actions().at(at));
         const auto filedAt = [&] {
             const auto item = state->item(itemId);
