@@ -31,3 +31,12 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+    QStyleHintReturn* returnData) const {
+    // Columns of a long menu (one per topic and group) run past a small screen's edge; a single
+    // column with scroll arrows keeps every entry within reach.
+    if (hint == SH_Menu_Scrollable)
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMoveEvent>
 #include <QProcessEnvironment>
 #include <QResizeEvent>
 #include <QScreen>
@@ -18,10 +17,12 @@
 #include "library/localization.h"
 #include "look/hover_icon_button.h"
 #include "look/theme.h"
+#include "look/window_placement.h"
 #include "mainwindow/pages/page_stack.h"
 #include "mainwindow/project_settings_sheet.h"
 #include "mainwindow/sidebar_divider.h"
 #include "mainwindow/sidebar_view.h"
+#include "platform/x11_frame_changes.h"
 #include "platform/x11_windows.h"
 #include "processing/account.h"
 #include "processing/views/login_view.h"
@@ -100,41 +101,40 @@ void MainWindow::placeOnScreen() {
     const auto stored = QSettings().value(kSizeKey).toSize();
     m_savedSize = stored.isValid() ? std::optional(stored) : std::nullopt;
     // The window manager's frame goes round the window and must fit on the screen as well. A
-    // manager too busy to tell it in time gets the window placed again once it has framed it.
-    const auto frame = X11Windows::frameExtents(quint32(winId()));
-    m_placedWithoutFrame = !frame;
-    placeWithin(frame.value_or(QMargins()));
+    // manager too busy to tell it in time, one that starts later or replaces another frames the
+    // window anew, and the window is placed again then.
+    m_frame = X11Windows::frameExtents(quint32(winId()));
+    placeWithin(m_frame.value_or(QMargins()), false);
+    connect(new X11FrameChanges(*windowHandle(), this), &X11FrameChanges::changed, this,
+        &MainWindow::followFrame);
 }
 
-void MainWindow::placeWithin(const QMargins& frame) {
+void MainWindow::placeWithin(const QMargins& frame, bool keepPlace) {
     const auto* shown = screen();
     const auto available = shown ? shown->availableGeometry() : QRect(QPoint(), defaultWindowSize);
     // A screen smaller than the minimum lowers the minimum: the window must fit on it.
     setMinimumSize(minimumWindowSize.boundedTo(available.marginsRemoved(frame).size()));
     // The window itself goes there; the manager puts its frame round it.
-    setGeometry(firstGeometry(available, m_savedSize, frame));
+    setGeometry(keepPlace ? WindowPlacement::keptInside(geometry(), frame, available)
+                          : firstGeometry(available, m_savedSize, frame));
 }
 
-void MainWindow::placeAgainOnceFramed() {
-    const auto framed = frameGeometry();
-    const auto inside = geometry();
-    if (!m_placedWithoutFrame || framed == inside)
+void MainWindow::followFrame(const QMargins& frame) {
+    if (frame == m_frame)
         return;
-    m_placedWithoutFrame = false;
-    placeWithin(QMargins(inside.left() - framed.left(), inside.top() - framed.top(),
-        framed.right() - inside.right(), framed.bottom() - inside.bottom()));
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    placeAgainOnceFramed();
+    // Placed before its frame was known, it takes its first place now; else it stays where the
+    // user has it, as far as the free area allows.
+    const bool keepPlace = m_frame.has_value();
+    m_frame = frame;
+    // A maximised or full-screen window is the manager's to place.
+    if (!isMaximized() && !isFullScreen())
+        placeWithin(frame, keepPlace);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (isVisible() && !isMaximized() && !isFullScreen())
         QSettings().setValue(kSizeKey, size());
-    placeAgainOnceFramed();
 }
 
 bool MainWindow::testMode() {
@@ -194,16 +194,11 @@ void MainWindow::setSidebarWidth(double width) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_content && event->type() == QEvent::Resize)
         placeDivider();
-    // On the screen, the window is framed.
-    if (watched == windowHandle() && event->type() == QEvent::Expose)
-        placeAgainOnceFramed();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (m_placedWithoutFrame && windowHandle())
-        windowHandle()->installEventFilter(this);
     // Ready before the first recording page asks for a player; after the first load, so that
     // loading plugins on the other thread never holds up the GUI thread's own while it fills
     // the lists.

@@ -23,6 +23,8 @@ class SidebarView;
 // the page that AppState::nav chooses. The sign-in screen takes the place of the content while
 // no server token is stored and the first-run walk-through is done (never in test mode).
 // A topic's settings sheet is shown while AppState asks for it.
+// The window with its frame fits the screen's free area, and fits it again whenever a window
+// manager frames it anew (one started after the window, or replacing another).
 // The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it.
 // Closing the window does not quit (the menu's quit entry does).
 // A change of the interface language rebuilds the whole content, so every text is looked up
@@ -73,13 +75,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeOnScreen();
-    void placeWithin(const QMargins& frame);
-    void placeAgainOnceFramed();
+    // The window with the manager's `frame` round it inside the screen's free area: in its first
+    // place, or kept where it is as far as the area allows.
+    void placeWithin(const QMargins& frame, bool keepPlace);
+    void followFrame(const QMargins& frame);
     void buildContent();
     void placeTopBar();
     void applySidebar();
@@ -106,5 +109,5 @@ private:
     bool m_sidebarHidden;
     std::optional<QString> m_language; // the interface language the content was built in
     std::optional<QSize> m_savedSize; // the size remembered from the last run
-    bool m_placedWithoutFrame = false;
+    std::optional<QMargins> m_frame; // the frame last placed for; absent while not known
 };

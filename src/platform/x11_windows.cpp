@@ -172,9 +172,9 @@ std::optional<QMargins> frameExtents(quint32 id) {
         return std::nullopt;
     if (!managerRunning(c))
         return QMargins();
-    const auto name = atom(c, "_NET_FRAME_EXTENTS");
-    if (const auto known = extentsOf(c, id, name))
+    if (const auto known = publishedFrameExtents(id))
         return known;
+    const auto name = atom(c, "_NET_FRAME_EXTENTS");
     const auto root = rootOf(c);
     const auto request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!values(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM).contains(request))
@@ -195,6 +195,11 @@ std::optional<QMargins> frameExtents(quint32 id) {
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
     return std::nullopt;
+}
+
+std::optional<QMargins> publishedFrameExtents(quint32 id) {
+    auto* c = connection();
+    return c ? extentsOf(c, id, atom(c, "_NET_FRAME_EXTENTS")) : std::nullopt;
 }
 
 QImage grab(quint32 id) {

@@ -37,6 +37,8 @@ std::optional<QPoint> pointer();
 // for a moment. No room without a window manager; absent without an X display or when the
 // manager does not say.
 std::optional<QMargins> frameExtents(quint32 id);
+// The room as the manager last published it, without asking; absent when none has.
+std::optional<QMargins> publishedFrameExtents(quint32 id);
 // What the screen shows inside the window (id 0: the whole screen); a null image when it
 // cannot be read.
 QImage grab(quint32 id);

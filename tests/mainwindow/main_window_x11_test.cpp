@@ -15,6 +15,7 @@
 #include "mainwindow/sidebar_divider.h"
 #include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
+#include "platform/x11_windows.h"
 #include "processing/account.h"
 #include "sidebar_library.h"
 #include "support/test_desktop.h"
@@ -197,6 +198,90 @@ TEST_F(FirstPlacement, TheWholeWindowWithItsFrameFitsTheFreeArea) {
         }
         if (c.manager) {
             EXPECT_GE(window.geometry().y() - frame.y(), 20) << c.what << ": a title bar above";
+        }
+    }
+}
+
+// The window's frame as the X server shows it: the window among the managed ones, grown by the
+// room its manager publishes. Absent while no manager frames it.
+std::optional<QRect> frameOnScreen(const QWidget& window) {
+    const auto id = quint32(window.winId());
+    for (const auto& managed : X11Windows::frontToBack()) {
+        if (managed.id != id || !managed.shown)
+            continue;
+        const auto frame = X11Windows::frameExtents(id);
+        if (frame && !frame->isNull())
+            return managed.bounds.marginsAdded(*frame);
+    }
+    return std::nullopt;
+}
+
+std::string shown(const std::optional<QRect>& frame) {
+    return frame ? TestDesktop::text(*frame) : "not framed";
+}
+
+// A window manager that frames the window only after the window is on the screen: one started
+// later (the window shown, maximised or hidden meanwhile), one replacing another with frames of
+// its own, one started again after the last one ended. The frame ends inside the free area.
+TEST_F(FirstPlacement, AManagerThatFramesTheWindowLaterLeavesTheFrameInsideTheFreeArea) {
+    const QRect free(0, 0, 1280, 720);
+    enum class Meanwhile { shown, maximised, hidden, framedByAnother, managerRestarted };
+    struct Case {
+        const char* what;
+        Meanwhile meanwhile;
+    };
+    for (const auto& c : {
+             Case{"started after the window was shown", Meanwhile::shown},
+             Case{"started while the window is maximised", Meanwhile::maximised},
+             Case{"started while the window is hidden", Meanwhile::hidden},
+             Case{"replacing one with other frames", Meanwhile::framedByAnother},
+             Case{"started again after the last one ended", Meanwhile::managerRestarted},
+         }) {
+        const TestDesktop::FreeArea panel(free);
+        ASSERT_TRUE(panel.applied()) << c.what;
+        QSettings().remove(QStringLiteral("windowSize"));
+        MainWindow window(*state, account);
+        if (c.meanwhile == Meanwhile::maximised)
+            window.showMaximized();
+        else
+            window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 20000)) << c.what;
+        if (c.meanwhile == Meanwhile::hidden) {
+            window.hide();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window.windowHandle()->isExposed(); }))
+                << c.what;
+        }
+
+        std::optional<TestDesktop::WindowManager> manager;
+        manager.emplace(free);
+        ASSERT_TRUE(manager->running()) << c.what;
+        if (c.meanwhile == Meanwhile::hidden)
+            window.show();
+        std::optional<QRect> frame;
+        const auto settledInside = [&] {
+            frame = frameOnScreen(window);
+            return frame && free.contains(*frame);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settledInside, 30000)) << c.what << ": frame " << shown(frame);
+        if (c.meanwhile == Meanwhile::maximised) {
+            EXPECT_TRUE(window.isMaximized()) << c.what;
+        }
+
+        if (c.meanwhile == Meanwhile::managerRestarted) {
+            manager.reset();
+            manager.emplace(free);
+            ASSERT_TRUE(manager->running()) << c.what;
+            EXPECT_TRUE(QTest::qWaitFor(settledInside, 30000))
+                << c.what << ": frame " << shown(frame);
+        }
+        if (c.meanwhile == Meanwhile::framedByAnother) {
+            const auto before = frame;
+            const auto extents = [&] { return X11Windows::frameExtents(quint32(window.winId())); };
+            const auto oldExtents = extents();
+            ASSERT_TRUE(manager->replace(QStringLiteral("Onyx"))) << c.what;
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return settledInside() && extents() != oldExtents; }, 30000))
+                << c.what << ": frame " << shown(frame) << ", before " << shown(before);
         }
     }
 }

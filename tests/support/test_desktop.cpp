@@ -65,45 +65,76 @@ void bareTheRoot() {
 
 namespace TestDesktop {
 
-WindowManager::WindowManager(const QRect& freeArea) {
+std::string text(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
+WindowManager::WindowManager(const QRect& freeArea, const QString& theme)
+    : m_area(freeArea.isNull() ? wholeScreen() : freeArea) {
+    m_running = start(theme, {}) && settles();
+}
+
+bool WindowManager::start(const QString& theme, const QStringList& options) {
     const auto screen = wholeScreen();
-    const auto area = freeArea.isNull() ? screen : freeArea;
-    const auto config = TestHome::path() + QStringLiteral("/openbox-rc.xml");
+    const auto config = TestHome::path() + QStringLiteral("/openbox-rc-%1.xml").arg(theme);
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     file.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><name>Clearlooks</name></theme>
-  <margins><top>%1</top><bottom>%2</bottom><left>%3</left><right>%4</right></margins>
+  <theme><name>%1</name></theme>
+  <margins><top>%2</top><bottom>%3</bottom><left>%4</left><right>%5</right></margins>
 </openbox_config>
 )")
-                   .arg(area.top() - screen.top())
-                   .arg(screen.bottom() - area.bottom())
-                   .arg(area.left() - screen.left())
-                   .arg(screen.right() - area.right())
+                   .arg(theme)
+                   .arg(m_area.top() - screen.top())
+                   .arg(screen.bottom() - m_area.bottom())
+                   .arg(m_area.left() - screen.left())
+                   .arg(screen.right() - m_area.right())
                    .toUtf8());
     file.close();
+    m_process = std::make_unique<QProcess>();
     // Its output goes to a file: a full pipe nobody reads would stop it.
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.setStandardErrorFile(TestHome::path() + QStringLiteral("/openbox.log"));
-    m_process.start(QStringLiteral("openbox"),
-        {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
-    m_running = m_process.waitForStarted(20000) && QTest::qWaitFor(openboxManages, 30000)
-        && freeAreaBecomes(area) && managesNewWindows();
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(
+        TestHome::path() + QStringLiteral("/openbox.log"), QIODevice::Append);
+    m_process->start(QStringLiteral("openbox"),
+        QStringList{QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config}
+            + options);
+    return m_process->waitForStarted(20000);
+}
+
+bool WindowManager::settles() const {
+    return QTest::qWaitFor(openboxManages, 30000) && freeAreaBecomes(m_area) && managesNewWindows();
+}
+
+bool WindowManager::replace(const QString& theme) {
+    auto replaced = std::move(m_process);
+    // The new manager takes over once the old one has let go of the display.
+    m_running = start(theme, {QStringLiteral("--replace")})
+        && QTest::qWaitFor([&] { return replaced->state() == QProcess::NotRunning; }, 30000)
+        && settles();
+    return m_running;
 }
 
 void WindowManager::setStopped(bool stopped) {
-    if (const auto pid = pid_t(m_process.processId()); pid > 0)
+    if (const auto pid = m_process ? pid_t(m_process->processId()) : 0; pid > 0)
         ::kill(pid, stopped ? SIGSTOP : SIGCONT);
 }
 
 WindowManager::~WindowManager() {
-    setStopped(false);
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000))
-        m_process.kill();
-    m_process.waitForFinished(3000);
+    if (m_process) {
+        setStopped(false);
+        m_process->terminate();
+        if (!m_process->waitForFinished(3000))
+            m_process->kill();
+        m_process->waitForFinished(3000);
+    }
     bareTheRoot();
 }
 

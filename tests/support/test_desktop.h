@@ -1,16 +1,24 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include <QProcess>
 #include <QRect>
+#include <QString>
 
 // The test display dressed as a desktop for the length of an object, and bare again after it.
 namespace TestDesktop {
 
-// A window manager (openbox, "Clearlooks" frames) managing the display. A free area, when given,
-// is what the manager leaves to windows (as panels would); else the whole screen.
+// A rectangle of the screen as "x,y widthxheight", for failure messages.
+std::string text(const QRect& rect);
+
+// A window manager (openbox, with the frames of `theme`) managing the display. A free area, when
+// given, is what the manager leaves to windows (as panels would); else the whole screen.
 class WindowManager {
 public:
-    explicit WindowManager(const QRect& freeArea = {});
+    explicit WindowManager(
+        const QRect& freeArea = {}, const QString& theme = QStringLiteral("Clearlooks"));
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -20,9 +28,16 @@ public:
     bool running() const { return m_running; }
     // Stopped, the manager answers nothing until it goes on, as one far too busy to.
     void setStopped(bool stopped);
+    // Another openbox, with the frames of `theme` and the same free area, takes the display over
+    // (as "openbox --replace" does) and this one ends; true once the new one runs as above.
+    bool replace(const QString& theme);
 
 private:
-    QProcess m_process;
+    bool start(const QString& theme, const QStringList& options);
+    bool settles() const;
+
+    QRect m_area;
+    std::unique_ptr<QProcess> m_process;
     bool m_running = false;
 };
 
