@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -20,9 +22,13 @@
 #include "app/views/onboarding_sheet.h"
 #include "app/views/onboarding_view.h"
 #include "appstate/app_state.h"
+#include "appstate/views/audio_save_dialog.h"
+#include "appstate/views/import_panels.h"
+#include "itempage/exporter.h"
 #include "itempage/item_page.h"
 #include "library/localization.h"
 #include "look/ghost_button.h"
+#include "look/keyboard_hand_back.h"
 #include "mainwindow/project_settings_sheet.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -60,6 +66,7 @@ protected:
         return nullptr;
     }
 
+    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     QMainWindow window;
 };
 
@@ -168,8 +175,13 @@ protected:
         }
         LibraryFixture::writeConfig(
             LibraryFixture::configWith({LibraryFixture::project("p", "Sklep")}));
-        LibraryFixture::writeItem(kItem, QStringLiteral("p"));
+        LibraryFixture::writeItem(kItem, QStringLiteral("p"), std::nullopt,
+            QDateTime(QDate(2024, 3, 2), QTime(9, 5), Qt::UTC),
+            [](SessionMeta& meta) { meta.audioFile = QStringLiteral("audio.m4a"); });
+        TestHome::writeFile(
+            QStringLiteral("Vessamoor/sessions/") + kItem + QStringLiteral("/audio.m4a"), "m4a");
         state = std::make_unique<AppState>();
+        installErrorDialog(*state);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         field = new QLineEdit;
@@ -197,6 +209,7 @@ protected:
 
     const QString kItem = QStringLiteral("2024-03-04_120000_p");
     std::optional<TestDesktop::WindowManager> manager;
+    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     std::unique_ptr<AppState> state;
     QMainWindow window;
     QLineEdit* field = nullptr;
@@ -225,6 +238,89 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
             ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+        expectTheKeyboard();
+    }
+}
+
+// A dialog the application runs until it is answered, and how the user closes it: a key, or a
+// click on its cancel button.
+struct ClosedDialog {
+    const char* name;
+    std::function<void(AppState& state, const SessionItem& item, QWidget& window)> run;
+    const char* key = nullptr;
+};
+
+const ClosedDialog closedDialogs[] = {
+    {"the import panel, Escape",
+        [](AppState& state, const SessionItem&, QWidget& window) {
+            ImportPanels::importViaPanel(state, &window);
+        },
+        "Escape"},
+    {"the import panel, Cancel",
+        [](AppState& state, const SessionItem&, QWidget& window) {
+            ImportPanels::importViaPanel(state, &window);
+        }},
+    {"the screenshots panel",
+        [](AppState& state, const SessionItem& item, QWidget& window) {
+            ImportPanels::pickScreens(state, item, &window);
+        },
+        "Escape"},
+    {"the repository folder picker",
+        [](AppState&, const SessionItem&, QWidget& window) {
+            ImportPanels::chooseFolder(&window, QStringLiteral("Repozytorium"));
+        },
+        "Escape"},
+    {"the recording's save panel",
+        [](AppState& state, const SessionItem& item, QWidget& window) {
+            saveAudioWithDialog(state, item, &window);
+        }},
+    {"the Markdown export panel",
+        [](AppState& state, const SessionItem& item, QWidget& window) {
+            Exporter::saveMarkdown(state, item, &window);
+        },
+        "Escape"},
+    {"the error message",
+        [](AppState& state, const SessionItem&, QWidget&) {
+            state.showError(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), std::nullopt);
+        },
+        "Escape"},
+};
+
+TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
+    const auto item = state->item(kItem);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    for (const auto& closed : closedDialogs) {
+        SCOPED_TRACE(closed.name);
+        // The dialog runs its own loop: it is closed from a timer once it has the keyboard.
+        bool answered = false;
+        int waited = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (answered || !dialog)
+                return;
+            if (QApplication::activeWindow() != dialog) {
+                // Never left open for good: the test fails below instead.
+                if (++waited == 1000)
+                    dialog->close();
+                return;
+            }
+            answered = true;
+            if (closed.key) {
+                EXPECT_TRUE(Xdotool::key(closed.key));
+                return;
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            auto* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+            ASSERT_TRUE(cancel);
+            EXPECT_TRUE(Xdotool::click(cancel->mapToGlobal(cancel->rect().center())));
+        });
+        answer.start(20);
+        closed.run(*state, *item, window);
+        answer.stop();
+        ASSERT_TRUE(answered) << "the dialog opened and took the keyboard";
         expectTheKeyboard();
     }
 }

@@ -1,0 +1,79 @@
+#include "look/keyboard_hand_back.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "look/window_placement.h"
+
+namespace {
+
+// Windows the user types into: dialogs, sheets and secondary windows, not menus, tooltips or
+// floating panels.
+bool takesKeyboard(const QWidget& widget) {
+    if (!widget.isWindow())
+        return false;
+    const auto type = widget.windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+}
+
+// The widget whose window the toolkit gave the keyboard.
+QWidget* widgetOf(const QWindow& window) {
+    const auto windows = QApplication::topLevelWidgets();
+    for (auto* widget : windows) {
+        if (widget->windowHandle() == &window)
+            return widget;
+    }
+    return nullptr;
+}
+
+// Whether the modal dialog keeps input from the window: an application-modal one from every
+// other window but its own children, a window-modal one from the windows it opened over.
+bool blocks(const QWidget& modal, const QWidget& window) {
+    if (&window == &modal || modal.isAncestorOf(&window) || !takesKeyboard(window))
+        return false;
+    if (modal.windowModality() == Qt::ApplicationModal)
+        return true;
+    for (auto* over = modal.parentWidget(); over; over = over->parentWidget()) {
+        if (over->window() == &window)
+            return true;
+    }
+    return false;
+}
+
+void giveBack(const QWidget& closed) {
+    auto* next = QApplication::activeModalWidget();
+    if (!next || next == &closed)
+        next = WindowPlacement::windowUnder(closed);
+    if (next && next->isVisible())
+        next->activateWindow();
+}
+
+} // namespace
+
+KeyboardHandBack::KeyboardHandBack(QApplication& app)
+    : QObject(&app) {
+    app.installEventFilter(this);
+    connect(&app, &QGuiApplication::focusWindowChanged, this, &keepWithModalDialog);
+}
+
+bool KeyboardHandBack::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Hide || event->spontaneous() || !watched->isWidgetType())
+        return false;
+    const auto& closed = *static_cast<QWidget*>(watched);
+    // Only the window that had the keyboard passes it on; one closed behind it leaves it where
+    // it is.
+    if (takesKeyboard(closed) && closed.windowHandle()
+        && QGuiApplication::focusWindow() == closed.windowHandle())
+        giveBack(closed);
+    return false;
+}
+
+void KeyboardHandBack::keepWithModalDialog(QWindow* focus) {
+    auto* modal = QApplication::activeModalWidget();
+    if (!focus || !modal || !modal->isVisible())
+        return;
+    if (const auto* window = widgetOf(*focus); window && blocks(*modal, *window))
+        modal->activateWindow();
+}
