@@ -28,7 +28,7 @@ void centreOverWindowUnder(QWidget& window, const QMargins& frame) {
     const auto* screen = under ? under->screen() : window.screen();
     const auto free = screen ? screen->availableGeometry() : QRect();
     QRect framed(QPoint(), window.size().grownBy(frame));
-    framed.moveCenter(under ? under->geometry().center() : free.center());
+    framed.moveCenter(under ? under->frameGeometry().center() : free.center());
     if (!free.isEmpty()) {
         framed.moveRight(std::min(framed.right(), free.right()));
         framed.moveBottom(std::min(framed.bottom(), free.bottom()));
