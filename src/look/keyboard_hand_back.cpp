@@ -18,25 +18,10 @@ bool takesKeyboard(const QWidget& widget) {
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
 }
 
-// The widget whose window the toolkit gave the keyboard.
-QWidget* widgetOf(const QWindow& window) {
-    const auto windows = QApplication::topLevelWidgets();
-    for (auto* widget : windows) {
-        if (widget->windowHandle() == &window)
-            return widget;
-    }
-    return nullptr;
-}
-
-// Whether the modal dialog keeps input from the window: an application-modal one from every
-// other window but its own children, a window-modal one from the windows it opened over.
-bool blocks(const QWidget& modal, const QWidget& window) {
-    if (&window == &modal || modal.isAncestorOf(&window) || !takesKeyboard(window))
-        return false;
-    if (modal.windowModality() == Qt::ApplicationModal)
-        return true;
+// Whether the window is one the modal dialog opened over, which it keeps input from.
+bool opensOver(const QWidget& modal, const QWindow& window) {
     for (auto* over = modal.parentWidget(); over; over = over->parentWidget()) {
-        if (over->window() == &window)
+        if (over->window()->windowHandle() == &window)
             return true;
     }
     return false;
@@ -72,8 +57,6 @@ bool KeyboardHandBack::eventFilter(QObject* watched, QEvent* event) {
 
 void KeyboardHandBack::keepWithModalDialog(QWindow* focus) {
     auto* modal = QApplication::activeModalWidget();
-    if (!focus || !modal || !modal->isVisible())
-        return;
-    if (const auto* window = widgetOf(*focus); window && blocks(*modal, *window))
+    if (focus && modal && modal->isVisible() && opensOver(*modal, *focus))
         modal->activateWindow();
 }

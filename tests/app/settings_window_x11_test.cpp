@@ -68,8 +68,9 @@ protected:
 
     // The window's frame, once the manager has put it round the window.
     QRect settledFrame(const QWidget& shown) const {
-        if (manager)
+        if (manager) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return shown.frameGeometry() != shown.geometry(); }));
+        }
         return shown.frameGeometry();
     }
 

@@ -325,6 +325,38 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
     }
 }
 
+TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithTheDialog) {
+    const auto clickTheWindowBehind = [&](const QWidget& dialog) {
+        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(5, 5))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Xdotool::focusedWindow() == dialog.winId(); }))
+            << "X input focus: " << Xdotool::focusedWindow().value_or(0);
+        EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    };
+    {
+        SCOPED_TRACE("a sheet over the window");
+        QPointer<QDialog> sheet = noteSheet(*state, *page, window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        clickTheWindowBehind(*sheet);
+        ASSERT_TRUE(Xdotool::key("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+    }
+    SCOPED_TRACE("a file panel the application waits on");
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        if (answered || !dialog || QApplication::activeWindow() != dialog)
+            return;
+        answered = true;
+        clickTheWindowBehind(*dialog);
+        EXPECT_TRUE(Xdotool::key("Escape"));
+    });
+    answer.start(20);
+    ImportPanels::importViaPanel(*state, &window);
+    answer.stop();
+    EXPECT_TRUE(answered);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, KeyboardAfterASheet, ::testing::Bool(),
     [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
 

@@ -19,8 +19,8 @@ SettingsWindow* SettingsWindow::open(AppState& state, Account& account) {
     if (!window) {
         window = new SettingsWindow(state, account);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        // Over the main window, its frame on the screen as well; else the manager, or with
-        // none the screen's corner, decides.
+        // Over the main window, frame and all inside the screen: left to itself it opens where
+        // the manager puts it, or at the screen's corner with none.
         WindowPlacement::centreOverWindowUnder(
             *window, X11Windows::frameExtents(quint32(window->winId())).value_or(QMargins()));
     }
