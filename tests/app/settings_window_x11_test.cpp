@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -7,10 +9,15 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "app/views/general_settings.h"
+#include "app/views/projects_settings.h"
 #include "app/views/settings_window.h"
 #include "appstate/app_state.h"
+#include "appstate/views/project_form.h"
 #include "integrations/views/connections_view.h"
+#include "library/localization.h"
 #include "look/keyboard_hand_back.h"
 #include "look/titled_button.h"
 #include "processing/account.h"
@@ -118,30 +125,66 @@ TEST_P(SettingsOnScreen, ClosesWithCtrlWAndEscapeAndTheMainWindowHasTheKeyboardA
     }
 }
 
-TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOverTheWindowCloses) {
+// A field of a settings tab, and a button beside it that opens a sheet or a picker over the
+// window; clicking the button takes no focus from the field.
+struct FieldAndOpener {
+    const char* name;
+    int tab;
+    std::function<QLineEdit*(QWidget& page)> field;
+    const char* button;
+};
+
+const FieldAndOpener fieldsAndOpeners[] = {
+    {"the topic's repository picker", 0,
+        [](QWidget& page) { return qobject_cast<ProjectsSettings*>(&page)->form()->nameField(); },
+        "Wybierz…"},
+    {"the Figma connect sheet over the connections", 2,
+        [](QWidget& page) { return qobject_cast<ConnectionsView*>(&page)->searchField(); },
+        "Połącz"},
+    {"the speech model's file panel", 1,
+        [](QWidget& page) {
+            return qobject_cast<GeneralSettings*>(&page)->transcriptionLanguageField();
+        },
+        "Wybierz…"},
+};
+
+TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheWindowCloses) {
+    state->setNav(Nav::project(LibraryFixture::kDom));
     openSettings();
-    settings->tabs()->setCurrentIndex(2);
-    auto* connections = qobject_cast<ConnectionsView*>(settings->tabs()->currentWidget());
-    ASSERT_TRUE(connections);
-    auto* search = connections->searchField();
-    ASSERT_TRUE(Xdotool::click(search->mapToGlobal(search->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    for (const auto& opened : fieldsAndOpeners) {
+        SCOPED_TRACE(opened.name);
+        settings->tabs()->setCurrentIndex(opened.tab);
+        auto& page = *settings->tabs()->currentWidget();
+        auto* field = opened.field(page);
+        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        TitledButton* button = nullptr;
+        for (auto* candidate : page.findChildren<TitledButton*>()) {
+            if (!button && candidate->title() == L(QString::fromUtf8(opened.button)))
+                button = candidate;
+        }
+        ASSERT_TRUE(button);
 
-    // Figma's "Połącz", which takes no focus from the field when clicked.
-    TitledButton* connect = nullptr;
-    for (auto* button : connections->cards().first()->findChildren<TitledButton*>())
-        connect = button;
-    ASSERT_TRUE(connect);
-    ASSERT_TRUE(Xdotool::click(connect->mapToGlobal(connect->rect().center())));
-    QPointer<QDialog> sheet = connections->figmaSheet();
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
-    ASSERT_TRUE(Xdotool::key("Escape"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+        // A panel runs its own loop: Escape is pressed from a timer once it has the keyboard.
+        bool answered = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (!answered && dialog && QApplication::activeWindow() == dialog) {
+                answered = true;
+                EXPECT_TRUE(Xdotool::key("Escape"));
+            }
+        });
+        answer.start(20);
+        ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }))
+            << "opened and closed again";
+        answer.stop();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }));
-    EXPECT_TRUE(search->hasFocus());
-    expectTyping(*search);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }));
+        EXPECT_TRUE(field->hasFocus());
+        expectTyping(*field);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, SettingsOnScreen, ::testing::Bool(),

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -24,11 +23,13 @@
 #include "appstate/app_state.h"
 #include "appstate/views/audio_save_dialog.h"
 #include "appstate/views/import_panels.h"
+#include "appstate/views/project_form.h"
 #include "itempage/exporter.h"
 #include "itempage/item_page.h"
 #include "library/localization.h"
 #include "look/ghost_button.h"
 #include "look/keyboard_hand_back.h"
+#include "look/titled_button.h"
 #include "mainwindow/project_settings_sheet.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -323,6 +324,45 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
         ASSERT_TRUE(answered) << "the dialog opened and took the keyboard";
         expectTheKeyboard();
     }
+}
+
+TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderPickerCloses) {
+    QPointer<QDialog> sheet = topicSheet(*state, *page, window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
+    auto* name = form->nameField();
+    ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+    TitledButton* choose = nullptr;
+    for (auto* button : form->findChildren<TitledButton*>()) {
+        if (!choose && button->title() == L(QStringLiteral("Wybierz…")))
+            choose = button;
+    }
+    ASSERT_TRUE(choose);
+
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        if (!answered && dialog != sheet && QApplication::activeWindow() == dialog) {
+            answered = true;
+            EXPECT_TRUE(Xdotool::key("Escape"));
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return answered && QApplication::activeModalWidget() == sheet.data();
+    })) << "the picker opened and closed again";
+    answer.stop();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    EXPECT_TRUE(name->hasFocus());
+    name->selectAll();
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("Dom")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dom"); }))
+        << "typed: " << name->text().toStdString();
+    sheet->close();
 }
 
 TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithTheDialog) {
