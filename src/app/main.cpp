@@ -56,6 +56,7 @@ int main(int argc, char* argv[]) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, &AppQuit::now);
     QObject::connect(new QuitKey(app), &QuitKey::pressed, &app, &AppQuit::now);
+    // Also with no window manager, the keyboard follows the windows and dialogs as they close.
     new KeyboardHandBack(app);
 
     Theme::registerFonts();

@@ -12,8 +12,6 @@ namespace {
 // Windows the user types into: dialogs, sheets and secondary windows, not menus, tooltips or
 // floating panels.
 bool takesKeyboard(const QWidget& widget) {
-    if (!widget.isWindow())
-        return false;
     const auto type = widget.windowType();
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
 }

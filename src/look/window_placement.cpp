@@ -35,7 +35,7 @@ void centreOverWindowUnder(QWidget& window, const QMargins& frame) {
         framed.moveLeft(std::max(framed.left(), free.left()));
         framed.moveTop(std::max(framed.top(), free.top()));
     }
-    // The window itself goes there, the manager's frame round it.
+    // The window itself goes there, the manager's frame round it. Its size stays the layout's.
     const bool resized = window.testAttribute(Qt::WA_Resized);
     window.setGeometry(framed.marginsRemoved(frame));
     window.setAttribute(Qt::WA_Resized, resized);
