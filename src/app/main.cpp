@@ -20,6 +20,7 @@
 #include "appstate/app_state.h"
 #include "capture/views/sound_effects.h"
 #include "itempage/playback_backend.h"
+#include "look/keyboard_hand_back.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
 #include "mainwindow/main_window.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[]) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, &AppQuit::now);
     QObject::connect(new QuitKey(app), &QuitKey::pressed, &app, &AppQuit::now);
+    // Also with no window manager, the keyboard follows the windows and dialogs as they close.
+    new KeyboardHandBack(app);
 
     Theme::registerFonts();
     Theme::apply(app);

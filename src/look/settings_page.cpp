@@ -21,6 +21,9 @@ void SettingsPage::setScrollingContent(QWidget* content, Qt::ScrollBarPolicy ver
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(vertical);
+    // A click on a button or a blank spot of the page leaves the keyboard in the field that has
+    // it; the page still scrolls to the control that Tab reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     layout->addWidget(scroll);
 }

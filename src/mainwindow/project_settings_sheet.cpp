@@ -40,6 +40,8 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A click on a button of the editor leaves the keyboard in the field that has it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     if (m_state.project(projectId)) {
         m_form = new ProjectForm(state, projectId);
         m_form->setContentsMargins(20, 20, 20, 20);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -20,9 +21,15 @@
 #include "app/views/onboarding_sheet.h"
 #include "app/views/onboarding_view.h"
 #include "appstate/app_state.h"
+#include "appstate/views/audio_save_dialog.h"
+#include "appstate/views/import_panels.h"
+#include "appstate/views/project_form.h"
+#include "itempage/exporter.h"
 #include "itempage/item_page.h"
 #include "library/localization.h"
 #include "look/ghost_button.h"
+#include "look/keyboard_hand_back.h"
+#include "look/titled_button.h"
 #include "mainwindow/project_settings_sheet.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
@@ -60,6 +67,7 @@ protected:
         return nullptr;
     }
 
+    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     QMainWindow window;
 };
 
@@ -168,8 +176,13 @@ protected:
         }
         LibraryFixture::writeConfig(
             LibraryFixture::configWith({LibraryFixture::project("p", "Sklep")}));
-        LibraryFixture::writeItem(kItem, QStringLiteral("p"));
+        LibraryFixture::writeItem(kItem, QStringLiteral("p"), std::nullopt,
+            QDateTime(QDate(2024, 3, 2), QTime(9, 5), Qt::UTC),
+            [](SessionMeta& meta) { meta.audioFile = QStringLiteral("audio.m4a"); });
+        TestHome::writeFile(
+            QStringLiteral("Vessamoor/sessions/") + kItem + QStringLiteral("/audio.m4a"), "m4a");
         state = std::make_unique<AppState>();
+        installErrorDialog(*state);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         field = new QLineEdit;
@@ -197,6 +210,7 @@ protected:
 
     const QString kItem = QStringLiteral("2024-03-04_120000_p");
     std::optional<TestDesktop::WindowManager> manager;
+    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     std::unique_ptr<AppState> state;
     QMainWindow window;
     QLineEdit* field = nullptr;
@@ -227,6 +241,160 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
         expectTheKeyboard();
     }
+}
+
+// A dialog the application runs until it is answered, and how the user closes it: a key, or a
+// click on its cancel button.
+struct ClosedDialog {
+    const char* name;
+    std::function<void(AppState& state, const SessionItem& item, QWidget& window)> run;
+    const char* key = nullptr;
+};
+
+const ClosedDialog closedDialogs[] = {
+    {"the import panel, Escape",
+        [](AppState& state, const SessionItem&, QWidget& window) {
+            ImportPanels::importViaPanel(state, &window);
+        },
+        "Escape"},
+    {"the import panel, Cancel",
+        [](AppState& state, const SessionItem&, QWidget& window) {
+            ImportPanels::importViaPanel(state, &window);
+        }},
+    {"the screenshots panel",
+        [](AppState& state, const SessionItem& item, QWidget& window) {
+            ImportPanels::pickScreens(state, item, &window);
+        },
+        "Escape"},
+    {"the repository folder picker",
+        [](AppState&, const SessionItem&, QWidget& window) {
+            ImportPanels::chooseFolder(&window, QStringLiteral("Repozytorium"));
+        },
+        "Escape"},
+    {"the recording's save panel",
+        [](AppState& state, const SessionItem& item, QWidget& window) {
+            saveAudioWithDialog(state, item, &window);
+        }},
+    {"the Markdown export panel",
+        [](AppState& state, const SessionItem& item, QWidget& window) {
+            Exporter::saveMarkdown(state, item, &window);
+        },
+        "Escape"},
+    {"the error message",
+        [](AppState& state, const SessionItem&, QWidget&) {
+            state.showError(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), std::nullopt);
+        },
+        "Escape"},
+};
+
+TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
+    const auto item = state->item(kItem);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    for (const auto& closed : closedDialogs) {
+        SCOPED_TRACE(closed.name);
+        // The dialog runs its own loop: it is closed from a timer once it has the keyboard.
+        bool answered = false;
+        int waited = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (answered || !dialog)
+                return;
+            if (QApplication::activeWindow() != dialog) {
+                // Never left open for good: the test fails below instead.
+                if (++waited == 1000)
+                    dialog->close();
+                return;
+            }
+            answered = true;
+            if (closed.key) {
+                EXPECT_TRUE(Xdotool::key(closed.key));
+                return;
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            auto* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+            ASSERT_TRUE(cancel);
+            EXPECT_TRUE(Xdotool::click(cancel->mapToGlobal(cancel->rect().center())));
+        });
+        answer.start(20);
+        closed.run(*state, *item, window);
+        answer.stop();
+        ASSERT_TRUE(answered) << "the dialog opened and took the keyboard";
+        expectTheKeyboard();
+    }
+}
+
+TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderPickerCloses) {
+    QPointer<QDialog> sheet = topicSheet(*state, *page, window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
+    auto* name = form->nameField();
+    ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+    TitledButton* choose = nullptr;
+    for (auto* button : form->findChildren<TitledButton*>()) {
+        if (!choose && button->title() == L(QStringLiteral("Wybierz…")))
+            choose = button;
+    }
+    ASSERT_TRUE(choose);
+
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        if (!answered && dialog != sheet && QApplication::activeWindow() == dialog) {
+            answered = true;
+            EXPECT_TRUE(Xdotool::key("Escape"));
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return answered && QApplication::activeModalWidget() == sheet.data();
+    })) << "the picker opened and closed again";
+    answer.stop();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    EXPECT_TRUE(name->hasFocus());
+    name->selectAll();
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("Dom")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dom"); }))
+        << "typed: " << name->text().toStdString();
+    sheet->close();
+}
+
+TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithTheDialog) {
+    const auto clickTheWindowBehind = [&](const QWidget& dialog) {
+        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(5, 5))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Xdotool::focusedWindow() == dialog.winId(); }))
+            << "X input focus: " << Xdotool::focusedWindow().value_or(0);
+        EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    };
+    {
+        SCOPED_TRACE("a sheet over the window");
+        QPointer<QDialog> sheet = noteSheet(*state, *page, window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        clickTheWindowBehind(*sheet);
+        ASSERT_TRUE(Xdotool::key("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+    }
+    SCOPED_TRACE("a file panel the application waits on");
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        if (answered || !dialog || QApplication::activeWindow() != dialog)
+            return;
+        answered = true;
+        clickTheWindowBehind(*dialog);
+        EXPECT_TRUE(Xdotool::key("Escape"));
+    });
+    answer.start(20);
+    ImportPanels::importViaPanel(*state, &window);
+    answer.stop();
+    EXPECT_TRUE(answered);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, KeyboardAfterASheet, ::testing::Bool(),

@@ -15,6 +15,7 @@
 #include "look/sheet_frame.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
+#include "look/window_placement.h"
 #include "platform/system_settings.h"
 
 ErrorDialog::ErrorDialog(const QString& message, const QString& actionTitle, QWidget* parent)
@@ -98,8 +99,8 @@ void openSettings(const QString& link) {
 }
 
 void presentError(const QString& message, const std::optional<QString>& settingsURL) {
-    auto* window
-        = QApplication::activeWindow() ? QApplication::activeWindow() : SheetFrame::mainWindow();
+    auto* window = QApplication::activeWindow() ? QApplication::activeWindow()
+                                                : WindowPlacement::mainWindow();
     if (window) {
         window->show();
         window->raise();

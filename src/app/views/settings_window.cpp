@@ -1,6 +1,7 @@
 #include "app/views/settings_window.h"
 
 #include <QPointer>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -10,12 +11,18 @@
 #include "look/icons.h"
 #include "look/settings_page.h"
 #include "look/theme.h"
+#include "look/window_placement.h"
+#include "platform/x11_windows.h"
 
 SettingsWindow* SettingsWindow::open(AppState& state, Account& account) {
     static QPointer<SettingsWindow> window;
     if (!window) {
         window = new SettingsWindow(state, account);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // Over the main window, frame and all inside the screen: left to itself it opens where
+        // the manager puts it, or at the screen's corner with none.
+        WindowPlacement::centreOverWindowUnder(
+            *window, X11Windows::frameExtents(quint32(window->winId())).value_or(QMargins()));
     }
     window->show();
     window->raise();
@@ -36,6 +43,11 @@ SettingsWindow::SettingsWindow(AppState& state, Account& account, QWidget* paren
     layout->addWidget(m_tabs);
     buildTabs();
     connect(&state, &AppState::configChanged, this, &SettingsWindow::followLanguage);
+    // Closed from the keyboard as any secondary window is, also with no manager to close it.
+    for (const auto& key : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 void SettingsWindow::buildTabs() {

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "app/views/general_settings.h"
+#include "app/views/projects_settings.h"
+#include "app/views/settings_window.h"
+#include "appstate/app_state.h"
+#include "appstate/views/project_form.h"
+#include "integrations/views/connections_view.h"
+#include "library/localization.h"
+#include "look/keyboard_hand_back.h"
+#include "look/titled_button.h"
+#include "processing/account.h"
+#include "support/library_fixture.h"
+#include "support/test_desktop.h"
+#include "support/xdotool.h"
+
+namespace {
+
+std::string text(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3×%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
+// The settings window opened from a main window with a field, with or without a window manager.
+class SettingsOnScreen : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            manager.emplace();
+            ASSERT_TRUE(manager->running()) << "openbox is installed by scripts/setup";
+        }
+        LibraryFixture::writeDomLibrary();
+        state = std::make_unique<AppState>();
+        field = new QLineEdit;
+        window.setCentralWidget(field);
+        window.setGeometry(300, 180, 1000, 640);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    }
+
+    void TearDown() override { delete settings; }
+
+    void openSettings() {
+        settings = SettingsWindow::open(*state, account);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }))
+            << "the window takes the keyboard";
+    }
+
+    // What the user types arrives in the field, wherever the pointer is.
+    static void expectTyping(QLineEdit& into) {
+        ASSERT_TRUE(Xdotool::moveTo(QPoint(0, 0)));
+        into.clear();
+        ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("abc")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return into.text() == QStringLiteral("abc"); }))
+            << "typed: " << into.text().toStdString();
+    }
+
+    // The window's frame, once the manager has put it round the window.
+    QRect settledFrame(const QWidget& shown) const {
+        if (manager) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown.frameGeometry() != shown.geometry(); }));
+        }
+        return shown.frameGeometry();
+    }
+
+    std::optional<TestDesktop::WindowManager> manager;
+    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
+    std::unique_ptr<AppState> state;
+    Account account;
+    QMainWindow window;
+    QLineEdit* field = nullptr;
+    QPointer<SettingsWindow> settings;
+};
+
+TEST_P(SettingsOnScreen, OpensOverTheMainWindowInsideTheScreen) {
+    const auto free = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& mainAt : {QRect(300, 180, 1000, 640), QRect(0, 700, 600, 250)}) {
+        SCOPED_TRACE(text(mainAt));
+        window.setGeometry(mainAt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == mainAt; }));
+        openSettings();
+        const auto frame = settledFrame(*settings);
+        EXPECT_EQ(settings->size(), QSize(760, 560));
+        EXPECT_TRUE(free.contains(frame)) << text(frame) << " inside " << text(free);
+        QRect centred(QPoint(), frame.size());
+        centred.moveCenter(window.frameGeometry().center());
+        if (free.contains(centred)) {
+            EXPECT_EQ(text(frame), text(centred)) << "centred over the main window";
+        } else {
+            // Low at the screen's left edge: moved up and right just enough to show whole.
+            EXPECT_EQ(frame.left(), free.left());
+            EXPECT_EQ(frame.bottom(), free.bottom());
+        }
+        settings->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !settings; }));
+    }
+}
+
+TEST_P(SettingsOnScreen, ClosesWithCtrlWAndEscapeAndTheMainWindowHasTheKeyboardAgain) {
+    for (const auto* key : {"ctrl+w", "Escape"}) {
+        SCOPED_TRACE(key);
+        openSettings();
+        ASSERT_TRUE(Xdotool::key(key));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settings; })) << "closed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        expectTyping(*field);
+    }
+}
+
+// A field of a settings tab, and a button beside it that opens a sheet or a picker over the
+// window; clicking the button takes no focus from the field.
+struct FieldAndOpener {
+    const char* name;
+    int tab;
+    std::function<QLineEdit*(QWidget& page)> field;
+    const char* button;
+};
+
+const FieldAndOpener fieldsAndOpeners[] = {
+    {"the topic's repository picker", 0,
+        [](QWidget& page) { return qobject_cast<ProjectsSettings*>(&page)->form()->nameField(); },
+        "Wybierz…"},
+    {"the Figma connect sheet over the connections", 2,
+        [](QWidget& page) { return qobject_cast<ConnectionsView*>(&page)->searchField(); },
+        "Połącz"},
+    {"the speech model's file panel", 1,
+        [](QWidget& page) {
+            return qobject_cast<GeneralSettings*>(&page)->transcriptionLanguageField();
+        },
+        "Wybierz…"},
+};
+
+TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheWindowCloses) {
+    state->setNav(Nav::project(LibraryFixture::kDom));
+    openSettings();
+    for (const auto& opened : fieldsAndOpeners) {
+        SCOPED_TRACE(opened.name);
+        settings->tabs()->setCurrentIndex(opened.tab);
+        auto& page = *settings->tabs()->currentWidget();
+        auto* field = opened.field(page);
+        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        TitledButton* button = nullptr;
+        for (auto* candidate : page.findChildren<TitledButton*>()) {
+            if (!button && candidate->title() == L(QString::fromUtf8(opened.button)))
+                button = candidate;
+        }
+        ASSERT_TRUE(button);
+
+        // A panel runs its own loop: Escape is pressed from a timer once it has the keyboard.
+        bool answered = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            if (!answered && dialog && QApplication::activeWindow() == dialog) {
+                answered = true;
+                EXPECT_TRUE(Xdotool::key("Escape"));
+            }
+        });
+        answer.start(20);
+        ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }))
+            << "opened and closed again";
+        answer.stop();
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }));
+        EXPECT_TRUE(field->hasFocus());
+        expectTyping(*field);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, SettingsOnScreen, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+
+} // namespace
