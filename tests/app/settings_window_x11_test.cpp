@@ -27,15 +27,6 @@
 
 namespace {
 
-std::string text(const QRect& rect) {
-    return QStringLiteral("%1,%2 %3×%4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height())
-        .toStdString();
-}
-
 // The settings window opened from a main window with a field, with or without a window manager.
 class SettingsOnScreen : public ::testing::TestWithParam<bool> {
 protected:
@@ -93,17 +84,19 @@ protected:
 TEST_P(SettingsOnScreen, OpensOverTheMainWindowInsideTheScreen) {
     const auto free = QGuiApplication::primaryScreen()->availableGeometry();
     for (const auto& mainAt : {QRect(300, 180, 1000, 640), QRect(0, 700, 600, 250)}) {
-        SCOPED_TRACE(text(mainAt));
+        SCOPED_TRACE(TestDesktop::text(mainAt));
         window.setGeometry(mainAt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == mainAt; }));
         openSettings();
         const auto frame = settledFrame(*settings);
         EXPECT_EQ(settings->size(), QSize(760, 560));
-        EXPECT_TRUE(free.contains(frame)) << text(frame) << " inside " << text(free);
+        EXPECT_TRUE(free.contains(frame))
+            << TestDesktop::text(frame) << " inside " << TestDesktop::text(free);
         QRect centred(QPoint(), frame.size());
         centred.moveCenter(window.frameGeometry().center());
         if (free.contains(centred)) {
-            EXPECT_EQ(text(frame), text(centred)) << "centred over the main window";
+            EXPECT_EQ(TestDesktop::text(frame), TestDesktop::text(centred))
+                << "centred over the main window";
         } else {
             // Low at the screen's left edge: moved up and right just enough to show whole.
             EXPECT_EQ(frame.left(), free.left());
@@ -185,6 +178,29 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         EXPECT_TRUE(field->hasFocus());
         expectTyping(*field);
     }
+}
+
+// Opened at the screen's corner with no manager (over a small main window there), the window's
+// frame ends inside the screen once a manager starts and frames it.
+TEST_P(SettingsOnScreen, AManagerThatStartsLaterLeavesTheFrameInsideTheScreen) {
+    if (GetParam())
+        GTEST_SKIP() << "a manager runs from the start";
+    const auto free = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setGeometry(0, 0, 400, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == QRect(0, 0, 400, 300); }));
+    openSettings();
+    ASSERT_EQ(settings->pos(), free.topLeft());
+
+    manager.emplace();
+    ASSERT_TRUE(manager->running());
+    std::optional<QRect> frame;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = TestDesktop::frameOnScreen(quint32(settings->winId()));
+            return frame && free.contains(*frame);
+        },
+        30000))
+        << "frame " << TestDesktop::text(frame) << " inside " << TestDesktop::text(free);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, SettingsOnScreen, ::testing::Bool(),

@@ -202,24 +202,6 @@ TEST_F(FirstPlacement, TheWholeWindowWithItsFrameFitsTheFreeArea) {
     }
 }
 
-// The window's frame as the X server shows it: the window among the managed ones, grown by the
-// room its manager publishes. Absent while no manager frames it.
-std::optional<QRect> frameOnScreen(const QWidget& window) {
-    const auto id = quint32(window.winId());
-    for (const auto& managed : X11Windows::frontToBack()) {
-        if (managed.id != id || !managed.shown)
-            continue;
-        const auto frame = X11Windows::frameExtents(id);
-        if (frame && !frame->isNull())
-            return managed.bounds.marginsAdded(*frame);
-    }
-    return std::nullopt;
-}
-
-std::string shown(const std::optional<QRect>& frame) {
-    return frame ? TestDesktop::text(*frame) : "not framed";
-}
-
 // A window manager that frames the window only after the window is on the screen: one started
 // later (the window shown, maximised or hidden meanwhile), one replacing another with frames of
 // its own, one started again after the last one ended. The frame ends inside the free area.
@@ -259,10 +241,11 @@ TEST_F(FirstPlacement, AManagerThatFramesTheWindowLaterLeavesTheFrameInsideTheFr
             window.show();
         std::optional<QRect> frame;
         const auto settledInside = [&] {
-            frame = frameOnScreen(window);
+            frame = TestDesktop::frameOnScreen(quint32(window.winId()));
             return frame && free.contains(*frame);
         };
-        EXPECT_TRUE(QTest::qWaitFor(settledInside, 30000)) << c.what << ": frame " << shown(frame);
+        EXPECT_TRUE(QTest::qWaitFor(settledInside, 30000))
+            << c.what << ": frame " << TestDesktop::text(frame);
         if (c.meanwhile == Meanwhile::maximised) {
             EXPECT_TRUE(window.isMaximized()) << c.what;
         }
@@ -272,7 +255,7 @@ TEST_F(FirstPlacement, AManagerThatFramesTheWindowLaterLeavesTheFrameInsideTheFr
             manager.emplace(free);
             ASSERT_TRUE(manager->running()) << c.what;
             EXPECT_TRUE(QTest::qWaitFor(settledInside, 30000))
-                << c.what << ": frame " << shown(frame);
+                << c.what << ": frame " << TestDesktop::text(frame);
         }
         if (c.meanwhile == Meanwhile::framedByAnother) {
             const auto before = frame;
@@ -281,7 +264,8 @@ TEST_F(FirstPlacement, AManagerThatFramesTheWindowLaterLeavesTheFrameInsideTheFr
             ASSERT_TRUE(manager->replace(QStringLiteral("Onyx"))) << c.what;
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return settledInside() && extents() != oldExtents; }, 30000))
-                << c.what << ": frame " << shown(frame) << ", before " << shown(before);
+                << c.what << ": frame " << TestDesktop::text(frame) << ", before "
+                << TestDesktop::text(before);
         }
     }
 }

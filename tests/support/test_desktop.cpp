@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "platform/x11_windows.h"
 #include "support/test_home.h"
 
 namespace {
@@ -72,6 +73,21 @@ std::string text(const QRect& rect) {
         .arg(rect.width())
         .arg(rect.height())
         .toStdString();
+}
+
+std::optional<QRect> frameOnScreen(quint32 window) {
+    for (const auto& managed : X11Windows::frontToBack()) {
+        if (managed.id != window || !managed.shown)
+            continue;
+        const auto frame = X11Windows::frameExtents(window);
+        if (frame && !frame->isNull())
+            return managed.bounds.marginsAdded(*frame);
+    }
+    return std::nullopt;
+}
+
+std::string text(const std::optional<QRect>& frame) {
+    return frame ? text(*frame) : "not framed";
 }
 
 WindowManager::WindowManager(const QRect& freeArea, const QString& theme)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QProcess>
@@ -12,6 +13,12 @@ namespace TestDesktop {
 
 // A rectangle of the screen as "x,y widthxheight", for failure messages.
 std::string text(const QRect& rect);
+
+// The window's frame as the X server shows it: the window among the managed ones, grown by the
+// room its manager publishes. Absent while no manager frames it.
+std::optional<QRect> frameOnScreen(quint32 window);
+// A frame for failure messages, or "not framed".
+std::string text(const std::optional<QRect>& frame);
 
 // A window manager (openbox, with the frames of `theme`) managing the display. A free area, when
 // given, is what the manager leaves to windows (as panels would); else the whole screen.

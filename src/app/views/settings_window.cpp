@@ -1,6 +1,7 @@
 #include "app/views/settings_window.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "look/settings_page.h"
 #include "look/theme.h"
 #include "look/window_placement.h"
+#include "platform/x11_frame_changes.h"
 #include "platform/x11_windows.h"
 
 SettingsWindow* SettingsWindow::open(AppState& state, Account& account) {
@@ -23,6 +25,14 @@ SettingsWindow* SettingsWindow::open(AppState& state, Account& account) {
         // the manager puts it, or at the screen's corner with none.
         WindowPlacement::centreOverWindowUnder(
             *window, X11Windows::frameExtents(quint32(window->winId())).value_or(QMargins()));
+        // A manager that starts later, or replaces another, frames it anew where it stands.
+        auto* shown = window.data();
+        connect(new X11FrameChanges(*shown->windowHandle(), shown), &X11FrameChanges::changed,
+            shown, [shown](const QMargins& frame) {
+                if (const auto* screen = shown->screen())
+                    shown->setGeometry(WindowPlacement::keptInside(
+                        shown->geometry(), frame, screen->availableGeometry()));
+            });
     }
     window->show();
     window->raise();
