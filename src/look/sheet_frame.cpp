@@ -6,6 +6,7 @@
 
 #include "look/theme.h"
 #include "look/window_placement.h"
+#include "platform/x11_frame_changes.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ protected:
         case QEvent::Show:
             // Placed here each time, so the dialog's own guess (off the middle by a frame it
             // assumes) never applies.
-            if (!event->spontaneous())
+            if (!event->spontaneous()) {
                 WindowPlacement::centreOverWindowUnder(m_sheet);
+                followFrame();
+            }
             break;
         case QEvent::Resize:
             // Content that grows or shrinks keeps the sheet in the middle; a size the user gave
@@ -48,7 +51,21 @@ protected:
     }
 
 private:
+    // A manager that starts while the sheet is open, or replaces another, frames it anew: the
+    // sheet goes over the window below again, its frame inside the screen.
+    void followFrame() {
+        if (m_followingFrame || !m_sheet.windowHandle())
+            return;
+        m_followingFrame = true;
+        connect(new X11FrameChanges(*m_sheet.windowHandle(), this), &X11FrameChanges::changed, this,
+            [this](const QMargins& frame) {
+                if (m_sheet.isVisible())
+                    WindowPlacement::centreOverWindowUnder(m_sheet, frame);
+            });
+    }
+
     QDialog& m_sheet;
+    bool m_followingFrame = false;
 };
 
 } // namespace

@@ -108,6 +108,29 @@ TEST_F(SheetsOnABareDisplay, TheMessageOverTheWelcomeSheetGivesTheKeyboardBackWh
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; })) << "Ctrl+Q arrives";
 }
 
+// Opened at the screen's corner (over a small main window there) with no manager, a sheet's
+// frame ends inside the screen once a manager starts and frames it.
+TEST_F(SheetsOnABareDisplay, AManagerThatStartsLaterLeavesTheSheetsFrameInsideTheScreen) {
+    const auto free = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setGeometry(0, 0, 300, 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == QRect(0, 0, 300, 80); }));
+    ErrorDialog box(QStringLiteral("Wiadomość"), {}, &window);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_LT(box.y() - free.top(), 20) << "no room above for a title bar";
+
+    const TestDesktop::WindowManager manager;
+    ASSERT_TRUE(manager.running());
+    std::optional<QRect> frame;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = TestDesktop::frameOnScreen(quint32(box.winId()));
+            return frame && free.contains(*frame);
+        },
+        30000))
+        << "frame " << TestDesktop::text(frame) << " inside " << TestDesktop::text(free);
+}
+
 TEST_F(SheetsOnABareDisplay, AMessageWithNoWindowActiveOpensOverTheMainWindow) {
     // Other top-level widgets of the application, never shown.
     QWidget hidden;
