@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr qint64 kLead = 64 << 20;
-constexpr qint64 kChunk = 8 << 20;
+constexpr qint64 kLead = 256 << 20;
+constexpr qint64 kChunk = 64 << 20;
 
 QDirIterator filesUnder(const QString& folder) {
     return QDirIterator(
@@ -32,9 +32,7 @@ qint64 largestFileUnder(const QString& folder) {
 GrowingFile::GrowingFile(const QString& path, const QString& copies, qint64 limit)
     : m_copies(copies) {
     // Ahead before anything copies it.
-    QFile file(path);
-    if (file.open(QIODevice::Append))
-        file.write(QByteArray(kLead, 'x'));
+    QFile(path).resize(QFileInfo(path).size() + kLead);
     m_writer = std::thread([this, path, copies, limit] { grow(path, copies, limit); });
 }
 
@@ -59,17 +57,15 @@ bool GrowingFile::copying() const {
 
 void GrowingFile::grow(const QString& path, const QString& copies, qint64 limit) {
     QFile file(path);
-    if (!file.open(QIODevice::Append))
-        return;
-    const QByteArray chunk(kChunk, 'x');
     while (!m_stopping) {
-        if (file.size() >= limit) {
+        const auto size = file.size();
+        if (size >= limit) {
             m_reachedLimit = true;
             return;
         }
-        if (file.size() - largestFileUnder(copies) < kLead) {
-            file.write(chunk);
-            file.flush();
+        // Holes added at the end: at once, however fast the copy reads.
+        if (size - largestFileUnder(copies) < kLead) {
+            file.resize(size + kChunk);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
