@@ -110,6 +110,8 @@ QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& dest
 }
 
 void AppState::removeReadableCopies(const QStringList& itemIds) {
+    if (itemIds.isEmpty())
+        return;
     for (const auto& id : itemIds)
         m_readableCopies.remove(id);
     // Unlinking a large file takes a while: the window does not wait for it.
