@@ -229,6 +229,13 @@ void accept(AppState& state, const QString& itemId) {
     });
 }
 
+void share(AppState& state, const QString& itemId) {
+    afterLoad(state, 1000, [&state, itemId] {
+        if (const auto found = state.item(itemId))
+            (void)state.exportableAudio(*found);
+    });
+}
+
 void translate(AppState& state, const QString& value) {
     const auto pieces = value.split(u'|');
     afterLoad(state, 1000, [&state, itemId = pieces[0], language = pieces.value(1)] {
@@ -391,6 +398,8 @@ void schedule(AppState& state) {
         rebuild(state, *value);
     if (const auto value = variable("TWF_ACCEPT"))
         accept(state, *value);
+    if (const auto value = variable("TWF_SHARE"))
+        share(state, *value);
     if (const auto value = variable("TWF_TRANSLATE"))
         translate(state, *value);
     if (const auto value = variable("TWF_RECTEST"))

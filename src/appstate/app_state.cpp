@@ -67,7 +67,7 @@ AppState::~AppState() {
     finishImportsCutShort();
     // A listing in the background reads into the session cache, which goes with this object.
     m_listing.waitForFinished();
-    removeReadableCopiesForQuit();
+    endAudioExportsForQuit();
 }
 
 void AppState::setConfig(const AppConfig& newConfig) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include <QDateTime>
 #include <QFuture>
@@ -605,10 +606,10 @@ public:
     QFuture<std::optional<QString>> exportableAudio(const SessionItem& target);
     // Copies the recording to `destination`, which replaces what is there only once the copy is
     // complete, off the GUI thread while audioExports.saving holds the item; a failure goes to
-    // showError.
+    // showError. A quit cuts it off, leaving `destination` as it was.
     QFuture<void> saveAudio(const SessionItem& target, const QString& destination);
-    // Removes at once the readable copies of items deleted for good; one still being made goes
-    // once it is done.
+    // Removes the readable copies of items deleted for good, off the GUI thread; one still being
+    // made goes once it is done.
     void removeReadableCopies(const QStringList& itemIds);
     // Shows the item's exported note, else its folder, selected in the file manager.
     void revealInFileManager(const SessionItem& target) const;
@@ -728,7 +729,9 @@ private:
     QString m_lastProjectId; // as last stored by setNav
     QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, while it is unchanged
     // Audio export (appstate/item_export.cpp): the readable copies made by this run, by item id,
-    // and those being made, each with what asked for it; the number of saves running per item.
+    // and those being made, each with what asked for it; the number of saves running per item;
+    // the saves and removals of copies running, which a quit lets end; the stop a quit requests
+    // of the copies and saves running.
     struct CopyInFlight {
         QFuture<ReadableCopies::Made> job;
         QFuture<std::optional<QString>> handedOut;
@@ -736,9 +739,13 @@ private:
     QHash<QString, ReadableCopies::Copy> m_readableCopies;
     QHash<QString, CopyInFlight> m_copiesInFlight;
     QHash<QString, int> m_savesRunning;
+    QList<QFuture<void>> m_exportJobs;
+    std::stop_source m_quitting;
     void setAudioExport(QSet<QString>& set, const QString& itemId, bool running);
-    // As the state goes: waits for the copies being made and removes every copy of this run.
-    void removeReadableCopiesForQuit();
+    void keepUntilQuit(const QFuture<void>& job);
+    // As the state goes: cuts off the copies and saves running and removes every copy of this
+    // run, all done before it returns.
+    void endAudioExportsForQuit();
     // When this state began: copies older than that were left by an earlier run.
     const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
     std::optional<QString> recordingId() const; // the item being recorded, if any

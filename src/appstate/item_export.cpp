@@ -58,8 +58,8 @@ QFuture<std::optional<QString>> AppState::exportableAudio(const SessionItem& tar
     if (!source || !name || !Paths::isPathComponent(id))
         return QtFuture::makeReadyFuture(std::optional<QString>());
 
-    auto job
-        = QtConcurrent::run(BackgroundPool::instance(), ReadableCopies::make, *source, id, *name);
+    auto job = QtConcurrent::run(BackgroundPool::instance(), ReadableCopies::make, *source, id,
+        *name, m_quitting.get_token());
     auto handedOut = std::make_shared<QPromise<std::optional<QString>>>();
     handedOut->start();
     m_copiesInFlight.insert(id, {job, handedOut->future()});
@@ -71,7 +71,7 @@ QFuture<std::optional<QString>> AppState::exportableAudio(const SessionItem& tar
             std::optional<QString> path;
             if (!QFileInfo::exists(source)) {
                 // Deleted for good while it was copied: nothing of it stays.
-                ReadableCopies::removeOf(id);
+                removeReadableCopies({id});
             } else if (!made) {
                 showError(
                     L(QStringLiteral("Nie udało się zapisać: {}"), {made.error().description()}));
@@ -92,8 +92,12 @@ QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& dest
     const auto id = target.id;
     if (m_savesRunning[id]++ == 0)
         setAudioExport(audioExports.saving, id, true);
-    const auto copied = QtConcurrent::run(BackgroundPool::instance(),
-        [source = *source, destination] { return FileIO::copyAtomically(source, destination); });
+    // A quit cuts the save off: the chosen place keeps what it had, and no part of the copy stays.
+    const auto copied = QtConcurrent::run(
+        BackgroundPool::instance(), [source = *source, destination, stop = m_quitting.get_token()] {
+            return FileIO::copyAtomically(source, destination, stop);
+        });
+    keepUntilQuit(QFuture<void>(copied));
     return whenFinished(copied, this, [this, id](const FileIO::WriteResult& result) {
         if (--m_savesRunning[id] == 0) {
             m_savesRunning.remove(id);
@@ -106,17 +110,31 @@ QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& dest
 }
 
 void AppState::removeReadableCopies(const QStringList& itemIds) {
-    for (const auto& id : itemIds) {
+    if (itemIds.isEmpty())
+        return;
+    for (const auto& id : itemIds)
         m_readableCopies.remove(id);
-        ReadableCopies::removeOf(id);
-    }
+    // Unlinking a large file takes a while: the window does not wait for it.
+    keepUntilQuit(QtConcurrent::run(BackgroundPool::instance(), [itemIds] {
+        for (const auto& id : itemIds)
+            ReadableCopies::removeOf(id);
+    }));
 }
 
-void AppState::removeReadableCopiesForQuit() {
-    // A program may still read a copy handed to it until the application ends, not after.
+void AppState::keepUntilQuit(const QFuture<void>& job) {
+    m_exportJobs.removeIf([](const QFuture<void>& each) { return each.isFinished(); });
+    m_exportJobs.append(job);
+}
+
+void AppState::endAudioExportsForQuit() {
+    // Copies and saves still running stop at their next chunk, so the quit waits only for that.
+    m_quitting.request_stop();
     for (auto& running : m_copiesInFlight)
         running.job.waitForFinished();
+    // A program may still read a copy handed to it until the application ends, not after.
     removeReadableCopies(m_readableCopies.keys() + m_copiesInFlight.keys());
+    for (auto& job : m_exportJobs)
+        job.waitForFinished();
 }
 
 void AppState::setAudioExport(QSet<QString>& set, const QString& itemId, bool running) {

@@ -104,7 +104,8 @@ std::optional<QString> fileName(
     return Graphemes::fitUtf8(readableBaseName(title), room) + ending;
 }
 
-Made make(const QString& source, const QString& itemId, const QString& fileName) {
+Made make(
+    const QString& source, const QString& itemId, const QString& fileName, std::stop_token stop) {
     const auto top = exportFolder();
     if (top.isEmpty() || !Paths::isPathComponent(itemId))
         return std::unexpected(FileIO::WriteError{top, EACCES});
@@ -117,7 +118,7 @@ Made make(const QString& source, const QString& itemId, const QString& fileName)
     if (!sourceVersion)
         return std::unexpected(FileIO::WriteError{source, ENOENT});
     const auto path = folder + u'/' + fileName;
-    if (const auto copied = FileIO::copyAtomically(source, path); !copied)
+    if (const auto copied = FileIO::copyAtomically(source, path, stop); !copied)
         return std::unexpected(copied.error());
     removeCopiesIn(folder, [&](const QFileInfo& file) { return file.fileName() != fileName; });
     const auto copyVersion = FileIO::versionOf(path);

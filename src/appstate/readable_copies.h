@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <optional>
+#include <stop_token>
 
 #include <QDateTime>
 #include <QString>
@@ -34,8 +35,10 @@ using Made = std::expected<Copy, FileIO::WriteError>;
 
 // Copies `source` to `fileName` in the item's folder, replacing the item's copies of other
 // names. The version of the source is taken before copying, so a copy of a recording that
-// changes meanwhile is never taken for current.
-Made make(const QString& source, const QString& itemId, const QString& fileName);
+// changes meanwhile is never taken for current. A stop requested through `stop` cuts the copy
+// off, leaving none of it.
+Made make(
+    const QString& source, const QString& itemId, const QString& fileName, std::stop_token stop);
 
 // Removes the item's copies, and its folder once empty.
 void removeOf(const QString& itemId);

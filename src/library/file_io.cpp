@@ -198,7 +198,8 @@ WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mo
         path, mode, [&bytes](int fd) { return writeAll(fd, bytes) ? 0 : errno; });
 }
 
-WriteResult copyAtomically(const QString& source, const QString& destination, int mode) {
+WriteResult copyAtomically(
+    const QString& source, const QString& destination, std::stop_token stop, int mode) {
     const Descriptor input(::open(
         QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info { };
@@ -206,9 +207,11 @@ WriteResult copyAtomically(const QString& source, const QString& destination, in
         return std::unexpected(WriteError{source, errno});
     if (::fstat(input.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::unexpected(WriteError{source, EINVAL});
-    return replaceThroughTemporary(destination, mode, [&input](int fd) {
+    return replaceThroughTemporary(destination, mode, [&input, &stop](int fd) {
         QByteArray chunk(1 << 20, Qt::Uninitialized);
         while (true) {
+            if (stop.stop_requested())
+                return ECANCELED;
             const auto n = ::read(input.get(), chunk.data(), static_cast<size_t>(chunk.size()));
             if (n < 0 && errno == EINTR)
                 continue;

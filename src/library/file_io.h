@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <optional>
+#include <stop_token>
 
 #include <QByteArray>
 #include <QString>
@@ -51,8 +52,10 @@ std::optional<QString> readTextInItem(
 WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
 
 // Copies a regular file over `destination` the same way: the copy is complete before it takes
-// the destination's place, and an existing destination stays as it was when the copy fails.
-WriteResult copyAtomically(const QString& source, const QString& destination, int mode = 0644);
+// the destination's place, and an existing destination stays as it was when the copy fails. A
+// stop requested through `stop` ends the copy at its next chunk with ECANCELED, leaving nothing.
+WriteResult copyAtomically(
+    const QString& source, const QString& destination, std::stop_token stop = {}, int mode = 0644);
 
 // One version of a file: its size and the time it was last written, to the nanosecond. A file
 // written since, or another file put in its place, has another version.

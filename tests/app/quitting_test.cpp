@@ -14,6 +14,7 @@
 #include "platform/process_group.h"
 #include "support/app_process.h"
 #include "support/eventually.h"
+#include "support/growing_file.h"
 #include "support/library_fixture.h"
 #include "support/stand_in_programs.h"
 #include "support/test_home.h"
@@ -163,6 +164,38 @@ TEST(Quitting, AnImportCutShortIsListedAtTheNextStart) {
         EXPECT_EQ(listed.standardOutput, "sessions=1 nav=home\n");
         EXPECT_EQ(FileIO::readBytes(dir + "/status"), "done");
     }
+}
+
+// Quit while "Udostępnij" copies a recording still being written, so that the copy cannot end
+// first: the application ends with nothing of the copy left, and a start right after runs.
+TEST(Quitting, CutsOffTheSharedCopyBeingMade) {
+    const QString itemId = "2024-03-02_090500_alfa";
+    writeItem(itemId, "alfa", std::nullopt, QDateTime(QDate(2024, 3, 2), QTime(9, 5), Qt::UTC),
+        [](SessionMeta& meta) { meta.audioFile = "audio.m4a"; });
+    writeStatus(itemId, "done");
+    const auto recording
+        = TestHome::writeFile("Vessamoor/sessions/" + itemId + "/audio.m4a", "pretend AAC");
+    auto config = configWith({project("alfa", "Alfa")});
+    config.onboarded = true;
+    writeConfig(config);
+    const auto copies = qEnvironmentVariable("XDG_CACHE_HOME") + "/vessamoor/Vessamoor-eksport";
+    GrowingFile growing(recording, copies, 1LL << 30);
+
+    RunningApp app({{"TWF_SHARE", itemId}});
+    ASSERT_EVENTUALLY(growing.copying(), 60000);
+    app.terminate();
+    ASSERT_TRUE(app.ended()) << app.process.readAllStandardError().toStdString();
+    EXPECT_FALSE(growing.reachedLimit()) << "the quit waited for the copy to end";
+    growing.stop();
+    EXPECT_EQ(QDir(copies).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+
+    qputenv("TWF_SNAPSHOT", (TestHome::path() + "/shot.png").toUtf8());
+    qputenv("TWF_SNAPDELAY", "0.5");
+    const auto next = runApp({});
+    qunsetenv("TWF_SNAPSHOT");
+    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
+    EXPECT_EQ(next.standardOutput, "sessions=1 nav=home\n");
 }
 
 } // namespace

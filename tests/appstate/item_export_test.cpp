@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent>
 
 #include "appstate/app_state.h"
+#include "library/background_pool.h"
 #include "library/file_io.h"
 #include "library/paths.h"
 #include "support/file_manager_server.h"
+#include "support/growing_file.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/notification_server.h"
@@ -57,6 +61,29 @@ QStringList filesHolding(const QByteArray& bytes) {
 void waitFor(QFuture<void> future) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
 }
+
+// Every thread of the application's background pool held until release(): work queued
+// meanwhile waits, so what is done before release() was done on the calling thread.
+class BusyPool {
+public:
+    BusyPool() {
+        auto* pool = BackgroundPool::instance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i) {
+            (void)QtConcurrent::run(pool, [this] {
+                m_started.release();
+                // Let go after a minute at worst, so a missed release fails the test, not hangs it.
+                m_release.tryAcquire(1, 60'000);
+            });
+        }
+        m_started.acquire(pool->maxThreadCount());
+    }
+    ~BusyPool() { release(); }
+    void release() { m_release.release(BackgroundPool::instance()->maxThreadCount()); }
+
+private:
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
 
 const bool kRevealBus = PrivateSessionBus::firstFor("ItemExport");
 
@@ -262,12 +289,42 @@ TEST_F(ItemExport, DeletingForGoodLeavesNoCopyOfTheRecordingUnderTheHome) {
         else
             state->deleteForever(state->config.trash->last());
         ASSERT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 10000));
+        // Only the item's own folder, in the system trash where the user sent it, once the
+        // removal in the background is done.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return filesHolding(audio).size() == 1; }, 10000));
         EXPECT_FALSE(copy.resultCount() && copy.result() && QFileInfo::exists(*copy.result()));
-        // Only the item's own folder, in the system trash where the user sent it.
         const auto found = filesHolding(audio);
         ASSERT_EQ(found.size(), 1) << found.join(u' ').toStdString();
         EXPECT_TRUE(found.first().endsWith(QStringLiteral("/Trash/files/%1/audio.m4a").arg(c.id)))
             << found.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(exportFolder() + u'/' + c.id));
+    }
+}
+
+// Unlinking a large copy takes a while, so the window never waits for it: while every
+// background thread is busy, a delete for good returns with the copy still there; it goes once
+// a thread is free.
+TEST_F(ItemExport, DeletingForGoodRemovesTheCopyOffTheGuiThread) {
+    const struct {
+        const char* id;
+        bool emptyTrash;
+    } cases[] = {{"2025-03-03_120000_p", false}, {"2025-03-03_120001_p", true}};
+    for (const auto& c : cases)
+        addItem(c.id, QStringLiteral("Rozmowa"));
+    state->reloadSessions();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto copy = shared(c.id);
+        ASSERT_TRUE(copy);
+        state->trashItem(item(c.id));
+        BusyPool busy;
+        if (c.emptyTrash)
+            state->emptyTrash();
+        else
+            state->deleteForever(state->config.trash->last());
+        EXPECT_TRUE(QFileInfo::exists(*copy)) << "removed on the GUI thread";
+        busy.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(*copy); }, 10000));
         EXPECT_FALSE(QFileInfo::exists(exportFolder() + u'/' + c.id));
     }
 }
@@ -283,6 +340,43 @@ TEST_F(ItemExport, CopiesLastUntilTheStateGoes) {
     EXPECT_EQ(
         QDir(exportFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
+}
+
+// A quit cuts off a copy still running, however long it would take, and leaves no part of it:
+// the recording is still being written, so the copy could not end before it.
+TEST_F(ItemExport, AQuitCutsOffTheCopiesRunningAndLeavesNothingOfThem) {
+    const auto chosen = TestHome::writeFile(QStringLiteral("Muzyka/plan.m4a"), "old");
+    const struct {
+        const char* name;
+        QString copies;
+        std::function<void(AppState&, const SessionItem&)> start;
+    } cases[] = {
+        {"shared", exportFolder(),
+            [](AppState& quitting, const SessionItem& target) {
+                (void)quitting.exportableAudio(target);
+            }},
+        {"saved", QFileInfo(chosen).path(),
+            [&](AppState& quitting, const SessionItem& target) {
+                (void)quitting.saveAudio(target, chosen);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state = std::make_unique<AppState>();
+        GrowingFile growing(recording("rec"), c.copies, 1LL << 30);
+        c.start(*state, item("rec"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return growing.copying(); }, 60000));
+        state.reset();
+        EXPECT_FALSE(growing.reachedLimit()) << "the quit waited for the copy to end";
+        growing.stop();
+
+        EXPECT_EQ(
+            QDir(exportFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+        EXPECT_EQ(QDir(QFileInfo(chosen).path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("plan.m4a")});
+        EXPECT_EQ(FileIO::readBytes(chosen), QByteArray("old")) << "the chosen file stays";
+    }
 }
 
 // What a crash left: every copy of an earlier run goes at the next start, whether or not its

@@ -57,6 +57,12 @@ TEST(FileIO, CopyAtomicallyReplacesOnlyWithACompleteCopy) {
     EXPECT_EQ(failed.error().code, ENOENT);
     EXPECT_EQ(FileIO::readBytes(destination), QByteArray("old"));
     EXPECT_FALSE(FileIO::copyAtomically(TestHome::path(), destination)) << "a folder is no source";
+    std::stop_source stopped;
+    stopped.request_stop();
+    const auto cutOff = FileIO::copyAtomically(source, destination, stopped.get_token());
+    ASSERT_FALSE(cutOff);
+    EXPECT_EQ(cutOff.error().code, ECANCELED);
+    EXPECT_EQ(FileIO::readBytes(destination), QByteArray("old"));
     EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
         QStringList{QStringLiteral("song.m4a")})
         << "no temporary file is left behind";
