@@ -90,8 +90,8 @@ TEST(SystemAudio, CallRecordingMixesBothVoicesAndTellsThemApart) {
     const auto micOnly = AudioTestSupport::readAll(in("mic.m4a"));
     EXPECT_LT(AudioTestSupport::rms(system, 0.5, themFrom - systemLag - 0.3), 0.002)
         << "the output was silent";
-    EXPECT_GT(AudioTestSupport::rms(system, themFrom - systemLag + 0.3, themTo - systemLag - 0.3),
-        0.02)
+    EXPECT_GT(
+        AudioTestSupport::rms(system, themFrom - systemLag + 0.3, themTo - systemLag - 0.3), 0.02)
         << "its voice";
     EXPECT_GT(AudioTestSupport::rms(mixed, 0.5, themFrom - 0.3), 0.02) << "the microphone voice";
     EXPECT_GT(AudioTestSupport::rms(mixed, themFrom + 0.3, themTo - 0.3), 0.02);

@@ -28,9 +28,9 @@ void installStandIn() {
 
 // Starts the command as the features do, runs `beforeTheLoop`, then turns the event loop until the
 // command has ended. Its time limit is counted on the event loop, from then on at the earliest.
-std::expected<QByteArray, QString> run(const ClaudeCode::Command& command,
-    ClaudeCode::Output output = {ClaudeCode::Output::collect}, int timeLimit = 60,
-    const std::function<void()>& beforeTheLoop = [] {}) {
+std::expected<QByteArray, QString> run(
+    const ClaudeCode::Command& command, ClaudeCode::Output output = {ClaudeCode::Output::collect},
+    int timeLimit = 60, const std::function<void()>& beforeTheLoop = [] {}) {
     std::optional<std::expected<QByteArray, QString>> ended;
     ClaudeCode::start(command, output, timeLimit, ClaudeCode::Work::question,
         ClaudeCode::AtQuit::end,

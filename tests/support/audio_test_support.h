@@ -107,8 +107,8 @@ inline Probe expectMonoAac(const QString& path, int sampleRate, double seconds, 
 inline void expectMixFollowsTheLongerTrack(const QString& dir, double tolerance = 0.1) {
     const auto mic = probe(dir + QStringLiteral("/mic.m4a")).duration;
     const auto system = probe(dir + QStringLiteral("/system.m4a")).duration;
-    EXPECT_NEAR(probe(dir + QStringLiteral("/audio.m4a")).duration, std::max(mic, system),
-        tolerance)
+    EXPECT_NEAR(
+        probe(dir + QStringLiteral("/audio.m4a")).duration, std::max(mic, system), tolerance)
         << "microphone " << mic << " s, system " << system << " s";
 }
 
