@@ -102,7 +102,7 @@ pid_t awaitStubbornHelper(pid_t before) {
 }
 
 pid_t runPastTheLimitWithStubbornHelper(const std::function<void(int seconds)>& run) {
-    for (int limit = 1; limit <= 64; limit *= 2) {
+    for (int limit = 1; limit <= 32; limit *= 2) {
         installClaudeWithStubbornHelper();
         run(limit);
         if (::testing::Test::HasFatalFailure())

@@ -50,7 +50,7 @@ pid_t awaitStubbornHelper(pid_t before = 0);
 // For a time limit counted outside the test's event loop: installs that stand-in and calls `run`
 // with a limit of 1 s, then 2, 4, … s, until the stand-in's helper was there when the limit
 // ended the tool (a start-up slower than the limit leaves nothing to check). Returns the helper's
-// group, 0 if not even 64 s was enough.
+// group, 0 if not even 32 s was enough.
 pid_t runPastTheLimitWithStubbornHelper(const std::function<void(int seconds)>& run);
 // A stand-in Claude Code that answers and ends at once, leaving behind a helper it started that
 // ignores SIGTERM.
