@@ -43,6 +43,22 @@ struct RunningApp {
     QProcess process;
 };
 
+// Runs the application with the hook and this Claude Code time limit (none: the default) until
+// it has ended, quitting it once the stand-in's helper runs when there is no limit to end it.
+void runUntilEnded(const std::pair<QString, QString>& hook, std::optional<int> timeLimit) {
+    auto config = configWith({project("alfa", "Alfa")});
+    config.onboarded = true;
+    config.claudeAskTimeLimit = timeLimit;
+    writeConfig(config);
+    RunningApp app({hook});
+    if (!timeLimit) {
+        ASSERT_EVENTUALLY(StandInPrograms::stubbornGroup() > 0, 60000);
+        ASSERT_TRUE(ProcessGroup::isRunning(StandInPrograms::stubbornGroup()));
+        app.terminate();
+    }
+    ASSERT_TRUE(app.ended()) << app.process.readAllStandardError().toStdString();
+}
+
 // Claude Code, asked or translating, has started a helper that ignores SIGTERM. Once the
 // application has quit, nothing of it runs: quit while the tool runs, or just after the tool was
 // ended at its time limit, while its helper waits for the SIGKILL (the hook ends the application
@@ -52,34 +68,24 @@ TEST(Quitting, EndsClaudeCodeWithEverythingItStarted) {
     writeItem(itemId, "alfa");
     TestHome::writeFile("Vessamoor/sessions/" + itemId + "/transcript.srt",
         "1\n00:00:01,000 --> 00:00:02,000\nDzień dobry.\n");
-    const struct {
-        const char* name;
-        std::pair<QString, QString> hook;
-        std::optional<int> timeLimit;
-    } cases[] = {
-        {"quit while asking", {"TWF_ASK", "project:alfa|Co ustalono?"}, std::nullopt},
-        {"asked past the limit", {"TWF_ASK", "project:alfa|Co ustalono?"}, 1},
-        {"translated past the limit", {"TWF_TRANSLATE", itemId + "|en"}, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto config = configWith({project("alfa", "Alfa")});
-        config.onboarded = true;
-        config.claudeAskTimeLimit = c.timeLimit;
-        writeConfig(config);
-        StandInPrograms::installClaudeWithStubbornHelper();
-
-        RunningApp app({c.hook});
-        ASSERT_EVENTUALLY(StandInPrograms::stubbornGroup() > 0, 30000);
-        const auto group = StandInPrograms::stubbornGroup();
-        ASSERT_TRUE(ProcessGroup::isRunning(group));
-        if (!c.timeLimit)
-            app.terminate();
-        ASSERT_TRUE(app.ended()) << app.process.readAllStandardError().toStdString();
-
+    const auto expectAllEnded = [](pid_t group) {
+        ASSERT_GT(group, 0);
         EXPECT_FALSE(ProcessGroup::isRunning(group));
         EXPECT_TRUE(StandInPrograms::stubbornHelperEnded());
         ::kill(-group, SIGKILL); // whatever a failure left behind
+    };
+    const std::pair<QString, QString> ask{"TWF_ASK", "project:alfa|Co ustalono?"};
+    const std::pair<QString, QString> translate{"TWF_TRANSLATE", itemId + "|en"};
+    {
+        SCOPED_TRACE("quit while asking");
+        StandInPrograms::installClaudeWithStubbornHelper();
+        runUntilEnded(ask, std::nullopt);
+        expectAllEnded(StandInPrograms::stubbornGroup());
+    }
+    for (const auto& hook : {ask, translate}) {
+        SCOPED_TRACE(hook.first.toStdString() + " past the limit");
+        expectAllEnded(StandInPrograms::runPastTheLimitWithStubbornHelper(
+            [&](int seconds) { runUntilEnded(hook, seconds); }));
     }
 }
 

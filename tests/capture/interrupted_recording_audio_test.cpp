@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -67,15 +66,11 @@ TEST(InterruptedRecordingAudio, QuittingWhileRecordingLeavesAFinishedNoteInProce
     ASSERT_TRUE(meta && meta->duration);
     EXPECT_GE(*meta->duration, 2.5);
     EXPECT_LE(*meta->duration, ranSeconds);
-    const auto mic = AudioTestSupport::expectMonoAac(
-        child.dir + QStringLiteral("/mic.m4a"), 44100, *meta->duration, 0.2);
-    // The note holds the whole microphone track, and nothing beyond the longer of its two tracks
-    // (the system track may run a little longer than the microphone's).
-    constexpr double aacFrames = 0.05;
-    const auto system = AudioTestSupport::probe(child.dir + QStringLiteral("/system.m4a"));
-    const auto audio = AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a"));
-    EXPECT_GE(audio.duration, mic.duration - aacFrames);
-    EXPECT_LE(audio.duration, std::max(mic.duration, system.duration) + aacFrames);
+    const auto mic = AudioTestSupport::expectMonoAac(child.dir + QStringLiteral("/mic.m4a"), 44100);
+    EXPECT_GE(mic.duration, 2.5 - 0.15) << "the microphone kept what it counted";
+    // The note holds the whole of the longer of its two tracks (the system track may run a
+    // little longer than the microphone's, or start well after it), and nothing beyond.
+    AudioTestSupport::expectMixFollowsTheLongerTrack(child.dir, 0.05);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QFile::exists(child.dir + QStringLiteral("/processed")); }, 30000));
 }
@@ -83,18 +78,31 @@ TEST(InterruptedRecordingAudio, QuittingWhileRecordingLeavesAFinishedNoteInProce
 TEST(InterruptedRecordingAudio, ARecordingCutOffByAKillIsFinishedAtTheNextStart) {
     RecordingChild child({});
     ASSERT_FALSE(child.dir.isEmpty());
-    // Killed once the microphone file holds two seconds, however long writing them took.
-    const auto micPath = child.dir + QStringLiteral("/mic.m4a");
-    const auto micSeconds = [&] {
-        return double(AudioTestSupport::readAll(micPath).size()) / AudioTools::Reader::sampleRate;
+    // The last count the recording printed before the kill: it had at least that much.
+    double counted = 0;
+    const auto readCounts = [&] {
+        while (child.process.canReadLine()) {
+            const auto line = child.process.readLine();
+            if (line.startsWith("counted "))
+                counted = line.mid(8).split(' ').first().toDouble() / 1000.0;
+        }
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return micSeconds() >= 2.0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            readCounts();
+            return counted >= 6.0;
+        },
+        60000));
     ::kill(pid_t(child.process.processId()), SIGKILL);
     ASSERT_TRUE(child.process.waitForFinished(10000));
+    readCounts();
     EXPECT_FALSE(SessionMeta::load(child.dir)->duration);
-    const auto survived = AudioTestSupport::readAll(micPath);
-    EXPECT_GE(double(survived.size()) / AudioTools::Reader::sampleRate, 2.0)
-        << "the microphone file keeps what was recorded before the kill";
+    // A kill loses no more than the last fragment written (a second) and what the encoder held.
+    constexpr double lostAtMost = 2.0;
+    const auto survived = AudioTestSupport::readAll(child.dir + QStringLiteral("/mic.m4a"));
+    const auto survivedSeconds = double(survived.size()) / AudioTools::Reader::sampleRate;
+    EXPECT_GE(survivedSeconds, counted - lostAtMost)
+        << "the microphone file keeps what was recorded before the kill, of " << counted << " s";
 
     AppState restarted;
     restarted.resources().setPath(TestHome::path() + QStringLiteral("/app"));
@@ -107,7 +115,7 @@ TEST(InterruptedRecordingAudio, ARecordingCutOffByAKillIsFinishedAtTheNextStart)
     // the system track, which may have kept a little more.
     const auto meta = SessionMeta::load(child.dir);
     ASSERT_TRUE(meta && meta->duration);
-    EXPECT_GE(*meta->duration + 0.05, double(survived.size()) / AudioTools::Reader::sampleRate);
+    EXPECT_GE(*meta->duration + 0.05, survivedSeconds);
     EXPECT_NEAR(AudioTestSupport::probe(child.dir + QStringLiteral("/audio.m4a")).duration,
         *meta->duration, 0.1);
     EXPECT_TRUE(QTest::qWaitFor(

@@ -38,10 +38,9 @@ TEST(RecordingControlAudio, RecordsSpeechIntoAPlayableNote) {
     ASSERT_TRUE(meta && meta->duration);
     EXPECT_GE(*meta->duration, counted - 0.15);
     EXPECT_LE(*meta->duration, elapsed + 0.2);
-    const auto mic = AudioTestSupport::expectMonoAac(
-        dir + QStringLiteral("/mic.m4a"), 44100, *meta->duration, 0.2);
+    const auto mic = AudioTestSupport::expectMonoAac(dir + QStringLiteral("/mic.m4a"), 44100);
+    EXPECT_GE(mic.duration, counted - 0.15) << "the microphone kept what it counted";
     EXPECT_EQ(recorded[0][0].value<ItemFolder>().dir, dir);
     EXPECT_TRUE(recorded[0][1].toBool()) << "analysed unless autoAnalyze is off";
-    EXPECT_NEAR(
-        AudioTestSupport::probe(dir + QStringLiteral("/audio.m4a")).duration, mic.duration, 0.05);
+    AudioTestSupport::expectMixFollowsTheLongerTrack(dir, 0.05);
 }

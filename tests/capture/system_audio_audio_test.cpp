@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -76,14 +78,21 @@ TEST(SystemAudio, CallRecordingMixesBothVoicesAndTellsThemApart) {
     const auto in = [&](const char* name) { return dir + u'/' + QLatin1String(name); };
     EXPECT_FALSE(QFile::exists(in("system.caf"))) << "converted, then removed";
     const auto mic = AudioTestSupport::probe(in("mic.m4a"));
-    AudioTestSupport::expectMonoAac(in("system.m4a"), 48000, mic.duration, 0.5);
-    AudioTestSupport::expectMonoAac(in("audio.m4a"), 48000, mic.duration, 0.1);
+    const auto systemTrack = AudioTestSupport::expectMonoAac(in("system.m4a"), 48000);
+    AudioTestSupport::expectMonoAac(in("audio.m4a"), 48000);
+    AudioTestSupport::expectMixFollowsTheLongerTrack(dir);
 
+    // The output's capture starts after the microphone's, however long that takes, and both end
+    // at the stop: the system track's times run behind the microphone's by the difference.
+    const auto systemLag = std::max(0.0, mic.duration - systemTrack.duration);
     const auto system = AudioTestSupport::readAll(in("system.m4a"));
     const auto mixed = AudioTestSupport::readAll(in("audio.m4a"));
     const auto micOnly = AudioTestSupport::readAll(in("mic.m4a"));
-    EXPECT_LT(AudioTestSupport::rms(system, 0.5, themFrom - 0.3), 0.002) << "the output was silent";
-    EXPECT_GT(AudioTestSupport::rms(system, themFrom + 0.3, themTo - 0.3), 0.02) << "its voice";
+    EXPECT_LT(AudioTestSupport::rms(system, 0.5, themFrom - systemLag - 0.3), 0.002)
+        << "the output was silent";
+    EXPECT_GT(
+        AudioTestSupport::rms(system, themFrom - systemLag + 0.3, themTo - systemLag - 0.3), 0.02)
+        << "its voice";
     EXPECT_GT(AudioTestSupport::rms(mixed, 0.5, themFrom - 0.3), 0.02) << "the microphone voice";
     EXPECT_GT(AudioTestSupport::rms(mixed, themFrom + 0.3, themTo - 0.3), 0.02);
     EXPECT_GT(AudioTestSupport::rms(micOnly, 0.5, themFrom - 0.3), 0.01);
@@ -153,6 +162,5 @@ TEST(SystemAudio, OutputThatDisappearsMidRecordingKeepsTheNote) {
     EXPECT_TRUE(errors.isEmpty());
     const auto mic = AudioTestSupport::probe(dir + QStringLiteral("/mic.m4a"));
     EXPECT_GE(mic.duration, counted - 0.15) << "the microphone kept recording";
-    EXPECT_NEAR(
-        AudioTestSupport::probe(dir + QStringLiteral("/audio.m4a")).duration, mic.duration, 0.1);
+    AudioTestSupport::expectMixFollowsTheLongerTrack(dir);
 }

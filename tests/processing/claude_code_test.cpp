@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "support/test_home.h"
 
 using namespace PipelineFixture;
+using StandInPrograms::awaitStubbornHelper;
 using StandInPrograms::installClaudeLeavingStubbornHelper;
 using StandInPrograms::stubbornGroup;
 
@@ -24,13 +26,16 @@ void installStandIn() {
     installClaudeRunning("echo \" odpowiedź \"\n");
 }
 
-// Starts the command as the features do and turns the event loop until it has ended.
-std::expected<QByteArray, QString> run(const ClaudeCode::Command& command,
-    ClaudeCode::Output output = {ClaudeCode::Output::collect}, int timeLimit = 60) {
+// Starts the command as the features do, runs `beforeTheLoop`, then turns the event loop until the
+// command has ended. Its time limit is counted on the event loop, from then on at the earliest.
+std::expected<QByteArray, QString> run(
+    const ClaudeCode::Command& command, ClaudeCode::Output output = {ClaudeCode::Output::collect},
+    int timeLimit = 60, const std::function<void()>& beforeTheLoop = [] {}) {
     std::optional<std::expected<QByteArray, QString>> ended;
     ClaudeCode::start(command, output, timeLimit, ClaudeCode::Work::question,
         ClaudeCode::AtQuit::end,
         [&](const std::expected<QByteArray, QString>& result) { ended = result; });
+    beforeTheLoop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 30000));
     return ended.value_or(std::unexpected(QStringLiteral("never ended")));
 }
@@ -116,7 +121,7 @@ TEST(ClaudeCodeCommand, ARunPastItsTimeLimitIsEndedWithEverythingItStarted) {
         installClaudeWithStubbornHelper();
         const auto output = run(ClaudeCode::command({QStringLiteral("P"), ClaudeCode::askOptions,
                                     {}, TestHome::path(), {}}),
-            {kind}, 1);
+            {kind}, 1, [] { EXPECT_GT(awaitStubbornHelper(), 0); });
         ASSERT_FALSE(output);
         EXPECT_EQ(output.error(), ClaudeCode::timedOut(1, ClaudeCode::Work::question));
         EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
@@ -130,15 +135,16 @@ TEST(ClaudeCodeCommand, QuittingEndsTheRunsThatEndWithTheApplication) {
     installClaudeWithStubbornHelper();
     const auto command = ClaudeCode::command(
         {QStringLiteral("P"), ClaudeCode::askOptions, {}, TestHome::path(), {}});
-    // Started one after another, so that each one's group is known.
+    // Started one after another, so that each one's group is known, and each helper is there
+    // before the event loop can count a limit.
     const auto startRun = [&](ClaudeCode::AtQuit atQuit, int timeLimit, int& reports) {
         const auto before = stubbornGroup();
         ClaudeCode::start(command, {ClaudeCode::Output::collect}, timeLimit,
             ClaudeCode::Work::question, atQuit,
             [&reports](const std::expected<QByteArray, QString>&) { ++reports; });
-        EXPECT_EVENTUALLY(
-            stubbornGroup() != before && ProcessGroup::isRunning(stubbornGroup()), 30000);
-        return stubbornGroup();
+        const auto group = awaitStubbornHelper(before);
+        EXPECT_GT(group, 0);
+        return group;
     };
     int endsReports = 0, runsOnReports = 0, timedOutReports = 0;
     const auto ends = startRun(ClaudeCode::AtQuit::end, 600, endsReports);

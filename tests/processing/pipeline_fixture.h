@@ -21,6 +21,7 @@ using StandInPrograms::installClaude;
 using StandInPrograms::installClaudeRunning;
 using StandInPrograms::installClaudeWithStubbornHelper;
 using StandInPrograms::resourceFolder;
+using StandInPrograms::runPastTheLimitWithStubbornHelper;
 using StandInPrograms::stubbornHelperEnded;
 
 // A stand-in whisper-cli in ~/bin (put first on PATH) that checks it got a WAV file and writes

@@ -320,17 +320,21 @@ TEST_F(PipelineScript, UnusableAnswersEndInErrorWithoutAResult) {
 
 // Ended with what it started, also a helper that outlives it by ignoring SIGTERM.
 TEST_F(PipelineScript, AHungClaudeCodeIsEndedAtItsTimeLimit) {
-    auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
-    config.claudeTimeLimit = 1;
-    writeConfig(config);
-    installClaudeWithStubbornHelper();
-    const auto dir = writeItem(QStringLiteral("hung"), QStringLiteral("web"), std::nullopt, kStart);
     start();
-    ASSERT_TRUE(processToEnd(*state, {QStringLiteral("hung"), dir}, true));
-    EXPECT_EQ(state->item(QStringLiteral("hung"))->status, SessionStatus::error);
-    EXPECT_TRUE(log(QStringLiteral("hung")).contains(u"nie skończył w ciągu 1 s i"))
-        << log(QStringLiteral("hung")).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+    int attempt = 0;
+    const auto group = runPastTheLimitWithStubbornHelper([&](int seconds) {
+        auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
+        config.claudeTimeLimit = seconds;
+        writeConfig(config);
+        const auto id = QStringLiteral("hung-%1").arg(++attempt);
+        const auto dir = writeItem(id, QStringLiteral("web"), std::nullopt, kStart);
+        ASSERT_TRUE(processToEnd(*state, {id, dir}, true));
+        EXPECT_EQ(state->item(id)->status, SessionStatus::error);
+        EXPECT_TRUE(log(id).contains(QStringLiteral("nie skończył w ciągu %1 s i").arg(seconds)))
+            << log(id).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/result.json")));
+    });
+    ASSERT_GT(group, 0);
     EXPECT_EVENTUALLY(stubbornHelperEnded(), 30000);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -84,16 +85,31 @@ inline Probe probe(const QString& path) {
         json.value(QStringLiteral("format"))[QStringLiteral("duration")].toString().toDouble()};
 }
 
-// Checks that the file is mono AAC at `sampleRate`, `seconds` long within `tolerance`;
-// returns what ffprobe saw for further checks.
-inline Probe expectMonoAac(const QString& path, int sampleRate, double seconds, double tolerance) {
+// Checks that the file is mono AAC at `sampleRate`; returns what ffprobe saw for further checks.
+inline Probe expectMonoAac(const QString& path, int sampleRate) {
     const auto file = probe(path);
     const auto name = path.toStdString();
     EXPECT_EQ(file.codec, QStringLiteral("aac")) << name;
     EXPECT_EQ(file.sampleRate, sampleRate) << name;
     EXPECT_EQ(file.channels, 1) << name;
-    EXPECT_NEAR(file.duration, seconds, tolerance) << name;
     return file;
+}
+
+// The same, and `seconds` long within `tolerance`.
+inline Probe expectMonoAac(const QString& path, int sampleRate, double seconds, double tolerance) {
+    const auto file = expectMonoAac(path, sampleRate);
+    EXPECT_NEAR(file.duration, seconds, tolerance) << path.toStdString();
+    return file;
+}
+
+// A note's mix, audio.m4a in `dir`, is as long as the longer of its tracks (mic.m4a, and
+// system.m4a where there is one), give or take the encoder's last frames.
+inline void expectMixFollowsTheLongerTrack(const QString& dir, double tolerance = 0.1) {
+    const auto mic = probe(dir + QStringLiteral("/mic.m4a")).duration;
+    const auto system = probe(dir + QStringLiteral("/system.m4a")).duration;
+    EXPECT_NEAR(
+        probe(dir + QStringLiteral("/audio.m4a")).duration, std::max(mic, system), tolerance)
+        << "microphone " << mic << " s, system " << system << " s";
 }
 
 // A file's bytes, or "<missing>" when it cannot be read.

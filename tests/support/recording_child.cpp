@@ -1,7 +1,8 @@
 // The application's recording as a child process of tests: starts a voice note with the real
 // microphone recorder into the library of $HOME and prints the item folder. With a number of
 // milliseconds it quits the way the application does once the recording counts that long
-// (however long a busy machine takes to get there); without, it records until killed.
+// (however long a busy machine takes to get there); without, it records until killed and prints
+// each new count of the recording as a line "counted <milliseconds> ms".
 // Every message the application would show is printed as a line "error: <text>".
 #include <cstdio>
 
@@ -36,6 +37,17 @@ int main(int argc, char* argv[]) {
                 QCoreApplication::quit();
         });
         counting->start(50);
+    } else {
+        // What the recording counts, as it grows: the measure of what a kill may lose.
+        auto* telling = new QTimer(&app);
+        QObject::connect(telling, &QTimer::timeout, &app, [&state, told = -1.0]() mutable {
+            if (state.recording.elapsed == told)
+                return;
+            told = state.recording.elapsed;
+            std::printf("counted %lld ms\n", static_cast<long long>(told * 1000));
+            std::fflush(stdout);
+        });
+        telling->start(50);
     }
     return QGuiApplication::exec();
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "library/file_io.h"
 
@@ -74,14 +76,41 @@ void installClaude(const QByteArray& answer, int exitCode, const QString& place)
 void installClaudeWithStubbornHelper() {
     QFile::remove(TestHome::path() + QStringLiteral("/stubborn.pid"));
     QFile::remove(TestHome::path() + QStringLiteral("/stubborn.group"));
-    TestHome::writeExecutable(QStringLiteral(".local/bin/claude"), R"sh(#!/bin/bash
-trap '' TERM
-sleep 600 &
-echo $$ >"$HOME/stubborn.group"
-echo $! >"$HOME/stubborn.pid"
-trap - TERM
+    // The helper makes itself known only once it ignores SIGTERM, its group last; the tool never
+    // ignores it, so a SIGTERM ends the tool at once whenever it comes.
+    TestHome::writeExecutable(claudePlace, R"sh(#!/bin/bash
+(
+    trap '' TERM
+    echo $BASHPID >"$HOME/stubborn.pid"
+    echo $$ >"$HOME/stubborn.group"
+    exec sleep 600
+) &
 wait
 )sh");
+}
+
+pid_t awaitStubbornHelper(pid_t before) {
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    for (;;) {
+        const auto group = stubbornGroup();
+        if (group > 0 && group != before)
+            return group;
+        if (deadline.hasExpired())
+            return 0;
+        QThread::msleep(10);
+    }
+}
+
+pid_t runPastTheLimitWithStubbornHelper(const std::function<void(int seconds)>& run) {
+    for (int limit = 1; limit <= 32; limit *= 2) {
+        installClaudeWithStubbornHelper();
+        run(limit);
+        if (::testing::Test::HasFatalFailure())
+            return 0;
+        if (const auto group = stubbornGroup(); group > 0)
+            return group;
+    }
+    return 0;
 }
 
 void installClaudeLeavingStubbornHelper() {

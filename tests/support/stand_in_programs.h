@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -37,10 +39,19 @@ void installClaudeRunning(const QByteArray& then, const QString& place = claudeP
 // The same, answering with `answer` on standard output (with a line of chatter before it) and
 // ending with `exitCode`.
 void installClaude(const QByteArray& answer, int exitCode = 0, const QString& place = claudePlace);
-// A stand-in Claude Code that has started a helper which ignores SIGTERM (as a tool's helper may)
-// and waits for it, ending itself on SIGTERM. SIGTERM is ignored until the helper runs, so there
-// always is one to end.
+// A stand-in Claude Code that starts a helper which ignores SIGTERM (as a tool's helper may) and
+// waits for it, ending itself on SIGTERM. A SIGTERM before the helper has made itself known may
+// leave none: see awaitStubbornHelper.
 void installClaudeWithStubbornHelper();
+// Waits, without turning the event loop, until a stand-in's helper in a group other than `before`
+// ignores SIGTERM, and returns that group (0 if none came within a minute). A time limit counted
+// on the event loop cannot run out meanwhile, however slowly the stand-in starts.
+pid_t awaitStubbornHelper(pid_t before = 0);
+// For a time limit counted outside the test's event loop: installs that stand-in and calls `run`
+// with a limit of 1 s, then 2, 4, … s, until the stand-in's helper was there when the limit
+// ended the tool (a start-up slower than the limit leaves nothing to check). Returns the helper's
+// group, 0 if not even 32 s was enough.
+pid_t runPastTheLimitWithStubbornHelper(const std::function<void(int seconds)>& run);
 // A stand-in Claude Code that answers and ends at once, leaving behind a helper it started that
 // ignores SIGTERM.
 void installClaudeLeavingStubbornHelper();
