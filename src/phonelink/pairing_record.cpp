@@ -1,5 +1,6 @@
 #include "phonelink/pairing_record.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QSettings>
@@ -13,13 +14,15 @@ const QString kWrongCodesKey = QStringLiteral("phoneLink/wrongCodes");
 const QString kSharedKnownCountKey = QStringLiteral("phoneLink/wrongCodesFromKnownPeers");
 const QString kUnreadableCount = QStringLiteral("unreadable");
 
-// A stored count: absent is none, anything but a whole number from 0 up is damage.
+// A stored count: absent is none, anything but a whole number from 0 up is damage. No number
+// read passes for one that could not be read.
 std::optional<int> count(const QVariant& value) {
     if (!value.isValid())
         return 0;
     bool isNumber = false;
     const auto number = value.toString().toInt(&isNumber);
-    return isNumber && number >= 0 ? std::optional(number) : std::nullopt;
+    return isNumber && number >= 0 ? std::optional(std::min(number, PairingRecord::kUnreadable - 1))
+                                   : std::nullopt;
 }
 
 QVariant stored(int count) {
