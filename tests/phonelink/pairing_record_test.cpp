@@ -302,6 +302,16 @@ TEST_F(Record, AnOversizedRecordIsKeptToWhatTheCodeNeedsAndWrittenBackSmall) {
             QStringLiteral("90000%1").arg(i)));
     }
     EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+
+    // The next start reads the small record as it is: spent by wrong codes, which it says.
+    const Warnings warnings;
+    link = std::make_unique<PhoneLink>();
+    link->start(*state);
+    EXPECT_EQ(warnings.containing("could not be read"), 0);
+    EXPECT_FALSE(state->phone.pairingRecordUnreadable);
+    EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+    EXPECT_FALSE(okFrom("127.0.0.40", link->port(), kCode));
+    EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::newAddressesSpent);
 }
 
 } // namespace
