@@ -221,6 +221,7 @@ constexpr Pair kPairs[] = {
     {"Język", "Language"},
     {"Kliknij, aby powiększyć", "Click to enlarge"},
     {"Kod parowania", "Pairing code"},
+    {"Kod wstrzymany, bo nie udało się odczytać liczników błędnych kodów — zobacz kartę Telefon na komputerze", "Code held back because the counts of wrong codes couldn't be read — see the Phone tab on the computer"},
     {"Kod wstrzymany po zbyt wielu błędnych próbach — zobacz kartę Telefon na komputerze", "Code held back after too many wrong attempts — see the Phone tab on the computer"},
     {"Kopiuj link", "Copy link"},
     {"Kosz", "Trash"},

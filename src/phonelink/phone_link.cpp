@@ -280,11 +280,9 @@ void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request
     if (verdict != PairingGuard::Verdict::right) {
         const auto unread
             = type == QStringLiteral("upload") ? UploadRequest::announcedBytes(request) : 0;
-        connection->reply(
-            failure(verdict == PairingGuard::Verdict::heldBack
-                    ? L(QStringLiteral("Kod wstrzymany po zbyt wielu błędnych "
-                                       "próbach — zobacz kartę Telefon na komputerze"))
-                    : L(QStringLiteral("Zły kod parowania"))),
+        connection->reply(failure(verdict == PairingGuard::Verdict::heldBack
+                                  ? heldBackReply()
+                                  : L(QStringLiteral("Zły kod parowania"))),
             unread);
         return;
     }
@@ -300,6 +298,17 @@ void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request
     } else {
         connection->reply(failure(QStringLiteral("nieznane polecenie")));
     }
+}
+
+QString PhoneLink::heldBackReply() const {
+    const auto reason = m_state->phone.lastHeldBack;
+    if (reason == PhoneStatus::HeldBack::addressUnreadable
+        || reason == PhoneStatus::HeldBack::newAddressesUnreadable) {
+        return L(QStringLiteral("Kod wstrzymany, bo nie udało się odczytać liczników błędnych "
+                                "kodów — zobacz kartę Telefon na komputerze"));
+    }
+    return L(QStringLiteral(
+        "Kod wstrzymany po zbyt wielu błędnych próbach — zobacz kartę Telefon na komputerze"));
 }
 
 QJsonObject PhoneLink::welcome() const {

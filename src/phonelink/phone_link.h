@@ -84,6 +84,8 @@ private:
     void pairingLeft(const QString& peer, PhoneConnection* connection);
     void toggleTask(PhoneConnection* connection, const QJsonObject& request);
     QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
+    // What the phone is told when its code was just held back, and why.
+    QString heldBackReply() const;
     QJsonObject welcome() const;
     void setStatus(const Loc& status);
     // Says the status again when the interface language has changed.

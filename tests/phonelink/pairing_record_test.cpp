@@ -12,6 +12,7 @@
 #include "phone_library.h"
 #include "process_memory.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 
 namespace {
 
@@ -98,8 +99,18 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         // The right code from an address that has not used it is held back, and the tab says why.
         const auto heldBack = sendFrom("127.0.0.9", link->port(), withCode({{"type", "hello"}}));
         ASSERT_TRUE(heldBack.reply);
-        EXPECT_EQ(heldBack.reply->value("ok"), false);
+        EXPECT_EQ(heldBack.reply->value("error"),
+            "Kod wstrzymany, bo nie udało się odczytać liczników błędnych kodów — zobacz kartę "
+            "Telefon na komputerze");
         EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::newAddressesUnreadable);
+        {
+            const InterfaceLanguage english("en");
+            EXPECT_EQ(sendFrom("127.0.0.9", link->port(), withCode({{"type", "hello"}}))
+                          .reply.value_or(QJsonObject())
+                          .value("error"),
+                "Code held back because the counts of wrong codes couldn't be read — see the "
+                "Phone tab on the computer");
+        }
         // The phone pairs by asking, and its wrong codes are counted, whether saved or not.
         QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
         PhoneClient::Waiting asking("127.0.0.9", link->port(), {{"type", "pairRequest"}});
