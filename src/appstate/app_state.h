@@ -138,9 +138,10 @@ struct PhoneStatus {
     std::optional<QString> lastHeldBackPeer;
     HeldBack lastHeldBack = HeldBack::paused;
     std::optional<QDateTime> heldBackUntil;
-    // Counts of wrong codes kept across runs that could not be read, and hold codes back until a
-    // new code is made: the one of addresses that have not used the code, and those of the
-    // addresses listed, which have. Or the counts could not be saved; where they are kept.
+    // Counts of wrong codes kept across runs that could not be read, which hold codes back until
+    // a new code is made or the user lets the phone pair: the one of addresses that have not used
+    // the code, and those of the addresses listed, which have. Or the counts could not be saved;
+    // where they are kept.
     bool pairingRecordUnreadable = false;
     QStringList pairedAddressesUnreadable;
     bool pairingRecordUnsaved = false;
