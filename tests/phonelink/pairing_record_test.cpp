@@ -228,11 +228,13 @@ TEST_F(Record, ADamagedRecordIsToldTrulyInEveryStartUntilItIsMadeGood) {
 
             const auto newPeer = QStringLiteral("127.0.0.%1").arg(newAddress++);
             EXPECT_EQ(okFrom(newPeer, link->port(), kCode), !damage.newAddressesHeld);
-            if (damage.newAddressesHeld)
+            if (damage.newAddressesHeld) {
                 EXPECT_EQ(state->phone.lastHeldBack, HeldBack::newAddressesUnreadable);
+            }
             EXPECT_EQ(okFrom("127.0.0.2", link->port(), kCode), !damage.pairedHeld);
-            if (damage.pairedHeld)
+            if (damage.pairedHeld) {
                 EXPECT_EQ(state->phone.lastHeldBack, *damage.pairedHeld);
+            }
             const auto tab = tabTexts();
             EXPECT_TRUE(tab.filter("za dużo").isEmpty()) << tab.join(u'\n').toStdString();
             EXPECT_EQ(tab.filter("Nie udało się odczytać liczników błędnych kodów parowania z "
