@@ -127,15 +127,24 @@ struct PhoneStatus {
     // Codes left unchecked since the code was made or the link started, and the address the
     // last came from. Why it was: its address was paused after wrong codes (until when), had
     // spent the wrong codes allowed for it, or had not used the code yet while such addresses
-    // had spent theirs together.
-    enum class HeldBack { paused, addressSpent, newAddressesSpent };
+    // had spent theirs together; or the count it was held to could not be read.
+    enum class HeldBack {
+        paused,
+        addressSpent,
+        newAddressesSpent,
+        addressUnreadable,
+        newAddressesUnreadable
+    };
     int heldBackCodes = 0;
     std::optional<QString> lastHeldBackPeer;
     HeldBack lastHeldBack = HeldBack::paused;
     std::optional<QDateTime> heldBackUntil;
-    // The counts of wrong codes kept across runs could not be read, so they were taken as spent,
-    // or could not be saved; where they are kept.
+    // Counts of wrong codes kept across runs that could not be read, which hold codes back until
+    // a new code is made or the user lets the phone pair: the one of addresses that have not used
+    // the code, and those of the addresses listed, which have. Or the counts could not be saved;
+    // where they are kept.
     bool pairingRecordUnreadable = false;
+    QStringList pairedAddressesUnreadable;
     bool pairingRecordUnsaved = false;
     QString pairingRecordLocation;
     std::optional<QString> lastReceived;

@@ -8,12 +8,19 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+// A count the allowance bounds; one that could not be read stays so.
+int keptCount(int count, int allowance) {
+    return count == PairingRecord::kUnreadable ? count : std::clamp(count, 0, allowance);
+}
+} // namespace
+
 PairingGuard::PairingGuard(PairingRecord record)
     : m_record(kept(std::move(record))) {
 }
 
 PairingRecord PairingGuard::kept(PairingRecord record) {
-    record.wrongFromNewPeers = std::clamp(record.wrongFromNewPeers, 0, kWrongCodesFromNewPeers);
+    record.wrongFromNewPeers = keptCount(record.wrongFromNewPeers, kWrongCodesFromNewPeers);
     QStringList known;
     for (auto peer = record.knownPeers.crbegin();
          peer != record.knownPeers.crend() && known.size() < kMostKnownPeers; ++peer) {
@@ -24,7 +31,7 @@ PairingRecord PairingGuard::kept(PairingRecord record) {
     record.wrongFromKnownPeers.removeIf(
         [&known](const auto& entry) { return !known.contains(entry.key()) || entry.value() <= 0; });
     for (auto& wrong : record.wrongFromKnownPeers)
-        wrong = std::min(wrong, kWrongCodesPerKnownPeer);
+        wrong = keptCount(wrong, kWrongCodesPerKnownPeer);
     // The first is the code replaced last, which phones not yet told of the new one still send.
     QSet<QString> seen;
     QStringList wrongCodes;
@@ -64,12 +71,7 @@ PairingGuard::Verdict PairingGuard::checkCode(const QString& peer,
     if (!given || stored.isEmpty() || given->size() != stored.size()
         || m_record.wrongCodes.contains(*given))
         return Verdict::wrong;
-    if (isHeldBack(peer, now))
-        return Verdict::heldBack;
-    const bool allowed = isKnown(peer)
-        ? m_record.wrongFromKnownPeers.value(peer) < kWrongCodesPerKnownPeer
-        : m_record.wrongFromNewPeers < kWrongCodesFromNewPeers;
-    if (!allowed)
+    if (heldBackBy(peer, now) != HeldBackBy::nothing)
         return Verdict::heldBack;
     if (sameCode(*given, stored)) {
         recordRightCode(peer);
@@ -79,9 +81,20 @@ PairingGuard::Verdict PairingGuard::checkCode(const QString& peer,
     return Verdict::wrong;
 }
 
+PairingGuard::HeldBackBy PairingGuard::heldBackBy(
+    const QString& peer, Clock::time_point now) const {
+    const auto wrong
+        = isKnown(peer) ? m_record.wrongFromKnownPeers.value(peer) : m_record.wrongFromNewPeers;
+    if (wrong == PairingRecord::kUnreadable)
+        return HeldBackBy::unreadableCount;
+    if (wrong >= (isKnown(peer) ? kWrongCodesPerKnownPeer : kWrongCodesFromNewPeers))
+        return HeldBackBy::spentAllowance;
+    return isPaused(peer, now) ? HeldBackBy::pause : HeldBackBy::nothing;
+}
+
 std::optional<PairingGuard::Clock::time_point> PairingGuard::pausedUntil(
     const QString& peer, Clock::time_point now) const {
-    if (!isHeldBack(peer, now))
+    if (!isPaused(peer, now))
         return std::nullopt;
     return m_failures.value(peer).blockedUntil;
 }
@@ -118,7 +131,7 @@ bool PairingGuard::isKnown(const QString& peer) const {
     return m_record.knownPeers.contains(peer);
 }
 
-bool PairingGuard::isHeldBack(const QString& peer, Clock::time_point now) const {
+bool PairingGuard::isPaused(const QString& peer, Clock::time_point now) const {
     const auto found = m_failures.constFind(peer);
     return found != m_failures.cend() && found->blockedUntil > now;
 }

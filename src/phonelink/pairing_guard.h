@@ -37,6 +37,11 @@ public:
     // found wrong, or of another length, is wrong without being compared again.
     Verdict checkCode(const QString& peer, const std::optional<QString>& given,
         const QString& stored, Clock::time_point now);
+    // Why the peer's codes are held back now. An allowance that is spent, or whose count could not
+    // be read, holds until a new code is made or the user lets the peer pair, and outlasts any
+    // pause, so it is the reason given when both hold.
+    enum class HeldBackBy { nothing, pause, spentAllowance, unreadableCount };
+    HeldBackBy heldBackBy(const QString& peer, Clock::time_point now) const;
     // Until when the peer's codes are paused after its wrong ones; nothing when they are not.
     std::optional<Clock::time_point> pausedUntil(const QString& peer, Clock::time_point now) const;
     // The user made a new code: the wrong codes compared with the old one no longer count, and
@@ -71,7 +76,7 @@ private:
     };
     static PairingRecord kept(PairingRecord record);
     void trust(const QString& peer);
-    bool isHeldBack(const QString& peer, Clock::time_point now) const;
+    bool isPaused(const QString& peer, Clock::time_point now) const;
     void recordRightCode(const QString& peer);
     void recordWrongCode(const QString& peer, const QString& given, Clock::time_point now);
     void forgetOld(Clock::time_point now);

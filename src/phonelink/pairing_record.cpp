@@ -1,5 +1,6 @@
 #include "phonelink/pairing_record.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QSettings>
@@ -11,14 +12,21 @@ const QString kKnownPeersKey = QStringLiteral("phoneLink/knownPeers");
 const QString kWrongCodesKey = QStringLiteral("phoneLink/wrongCodes");
 // One count shared by every known address, which no address can be held to.
 const QString kSharedKnownCountKey = QStringLiteral("phoneLink/wrongCodesFromKnownPeers");
+const QString kUnreadableCount = QStringLiteral("unreadable");
 
-// A stored count: absent is none, anything but a whole number from 0 up is damage.
+// A stored count: absent is none, anything but a whole number from 0 up is damage. No number
+// read passes for one that could not be read.
 std::optional<int> count(const QVariant& value) {
     if (!value.isValid())
         return 0;
     bool isNumber = false;
     const auto number = value.toString().toInt(&isNumber);
-    return isNumber && number >= 0 ? std::optional(number) : std::nullopt;
+    return isNumber && number >= 0 ? std::optional(std::min(number, PairingRecord::kUnreadable - 1))
+                                   : std::nullopt;
+}
+
+QVariant stored(int count) {
+    return count == PairingRecord::kUnreadable ? QVariant(kUnreadableCount) : QVariant(count);
 }
 
 // A stored list of texts: absent or empty is none; a single text is a list of one.
@@ -48,11 +56,13 @@ PairingRecord::Loaded PairingRecord::load() {
     (void)settings.allKeys();
     if (settings.status() != QSettings::NoError) {
         loaded.readable = false;
-        record.wrongFromNewPeers = kSpent;
+        loaded.knownPeersDropped = true;
+        loaded.wrongCodesDropped = true;
+        record.wrongFromNewPeers = kUnreadable;
         return loaded;
     }
     const auto newPeers = count(settings.value(kWrongFromNewPeersKey));
-    record.wrongFromNewPeers = newPeers.value_or(kSpent);
+    record.wrongFromNewPeers = newPeers.value_or(kUnreadable);
     const auto known = texts(settings.value(kKnownPeersKey));
     record.knownPeers = known.value_or(QStringList());
     const auto byPeer = settings.value(kWrongByKnownPeerKey);
@@ -62,21 +72,23 @@ PairingRecord::Loaded PairingRecord::load() {
     for (const auto& peer : std::as_const(record.knownPeers)) {
         const auto wrong = byPeerReadable ? count(byPeerMap.value(peer)) : std::nullopt;
         countsReadable = countsReadable && wrong.has_value();
-        if (wrong.value_or(kSpent) > 0)
-            record.wrongFromKnownPeers.insert(peer, wrong.value_or(kSpent));
+        if (wrong.value_or(kUnreadable) > 0)
+            record.wrongFromKnownPeers.insert(peer, wrong.value_or(kUnreadable));
     }
     const auto wrongCodes = texts(settings.value(kWrongCodesKey));
     record.wrongCodes = wrongCodes.value_or(QStringList());
+    loaded.knownPeersDropped = !known;
+    loaded.wrongCodesDropped = !wrongCodes;
     loaded.readable = newPeers && known && countsReadable && wrongCodes;
     return loaded;
 }
 
 bool PairingRecord::save() const {
     QSettings settings;
-    settings.setValue(kWrongFromNewPeersKey, wrongFromNewPeers);
+    settings.setValue(kWrongFromNewPeersKey, stored(wrongFromNewPeers));
     QVariantMap byPeer;
     for (auto it = wrongFromKnownPeers.begin(); it != wrongFromKnownPeers.end(); ++it)
-        byPeer.insert(it.key(), it.value());
+        byPeer.insert(it.key(), stored(it.value()));
     settings.setValue(kWrongByKnownPeerKey, byPeer);
     settings.setValue(kKnownPeersKey, knownPeers);
     settings.setValue(kWrongCodesKey, wrongCodes);
@@ -84,6 +96,15 @@ bool PairingRecord::save() const {
     settings.sync();
     // A file damaged before is written all the same; only a refused write is a failure.
     return settings.status() != QSettings::AccessError;
+}
+
+QStringList PairingRecord::knownPeersUnreadable() const {
+    QStringList unreadable;
+    for (const auto& peer : knownPeers) {
+        if (wrongFromKnownPeers.value(peer) == kUnreadable)
+            unreadable.append(peer);
+    }
+    return unreadable;
 }
 
 QString PairingRecord::location() {

@@ -137,27 +137,46 @@ PairingGuard::Verdict PhoneLink::checkCode(const QString& peer, const QJsonValue
     const auto stored = m_state->config.phoneCode.value_or(QString());
     const auto now = PairingGuard::Clock::now();
     const auto verdict = m_guard.checkCode(peer, given, stored, now);
-    keepRecord();
+    const bool recordChanged = keepRecord();
     auto& phone = m_state->phone;
     if (verdict == PairingGuard::Verdict::wrong) {
         ++phone.wrongCodes;
         phone.lastWrongCodePeer = peer;
-        showCodeChecks();
     } else if (verdict == PairingGuard::Verdict::heldBack) {
         ++phone.heldBackCodes;
         phone.lastHeldBackPeer = peer;
-        phone.heldBackUntil.reset();
-        if (const auto until = m_guard.pausedUntil(peer, now)) {
-            const auto wait = std::chrono::ceil<std::chrono::seconds>(*until - now);
-            phone.heldBackUntil = QDateTime::currentDateTime().addSecs(wait.count());
-            phone.lastHeldBack = PhoneStatus::HeldBack::paused;
-        } else {
-            phone.lastHeldBack = m_guard.isKnown(peer) ? PhoneStatus::HeldBack::addressSpent
-                                                       : PhoneStatus::HeldBack::newAddressesSpent;
-        }
-        showCodeChecks();
+        showWhyHeldBack(peer, now);
     }
+    // A right code changes the record when its address becomes known, which may push out one
+    // whose count could not be read.
+    if (verdict != PairingGuard::Verdict::right || recordChanged)
+        showCodeChecks();
     return verdict;
+}
+
+void PhoneLink::showWhyHeldBack(const QString& peer, PairingGuard::Clock::time_point now) {
+    auto& phone = m_state->phone;
+    const bool known = m_guard.isKnown(peer);
+    phone.heldBackUntil.reset();
+    switch (m_guard.heldBackBy(peer, now)) {
+    case PairingGuard::HeldBackBy::pause: {
+        const auto until = m_guard.pausedUntil(peer, now).value_or(now);
+        const auto wait = std::chrono::ceil<std::chrono::seconds>(until - now);
+        phone.heldBackUntil = QDateTime::currentDateTime().addSecs(wait.count());
+        phone.lastHeldBack = PhoneStatus::HeldBack::paused;
+        break;
+    }
+    case PairingGuard::HeldBackBy::spentAllowance:
+        phone.lastHeldBack = known ? PhoneStatus::HeldBack::addressSpent
+                                   : PhoneStatus::HeldBack::newAddressesSpent;
+        break;
+    case PairingGuard::HeldBackBy::unreadableCount:
+        phone.lastHeldBack = known ? PhoneStatus::HeldBack::addressUnreadable
+                                   : PhoneStatus::HeldBack::newAddressesUnreadable;
+        break;
+    case PairingGuard::HeldBackBy::nothing:
+        break;
+    }
 }
 
 void PhoneLink::codeChanged() {
@@ -172,8 +191,6 @@ void PhoneLink::codeChanged() {
     phone.heldBackCodes = 0;
     phone.lastHeldBackPeer.reset();
     phone.heldBackUntil.reset();
-    // The counts of the new code start from what is known, not from what could not be read.
-    phone.pairingRecordUnreadable = false;
     showCodeChecks();
 }
 
@@ -181,27 +198,55 @@ void PhoneLink::loadRecord() {
     auto& phone = m_state->phone;
     phone.pairingRecordLocation = PairingRecord::location();
     bool trimmed = false;
+    bool readable = true;
     {
         const auto loaded = PairingRecord::load();
         m_guard = PairingGuard(loaded.record);
         m_savedRecord = loaded.record;
         trimmed = m_guard.record() != loaded.record;
-        phone.pairingRecordUnreadable = !loaded.readable;
+        readable = loaded.readable;
+        warnOfDamage(loaded);
     }
-    if (phone.pairingRecordUnreadable) {
-        qWarning("The counts of wrong pairing codes in %s could not be read: phones that have not "
-                 "used the code pair by asking until a new code is made",
-            qUtf8Printable(phone.pairingRecordLocation));
-    }
-    keepRecord(); // what the guard did not keep is dropped from the file too
+    // What the guard did not keep is dropped from the file too, and what could not be read is
+    // written as such: every later run then reads the same, whatever else writes the file.
+    if (trimmed || !readable)
+        saveRecord();
     // Reading an oversized record took memory in proportion to its size, all free now.
     if (trimmed)
         ProcessHeap::giveBackFreeMemory();
 }
 
-void PhoneLink::keepRecord() {
-    if (m_guard.record() == m_savedRecord)
+void PhoneLink::warnOfDamage(const PairingRecord::Loaded& loaded) const {
+    if (loaded.readable)
         return;
+    const auto& record = m_guard.record();
+    QStringList heldBack;
+    if (record.newPeersUnreadable())
+        heldBack.append(QStringLiteral("phones that have not used the code"));
+    if (const auto peers = record.knownPeersUnreadable(); !peers.isEmpty())
+        heldBack.append(QStringLiteral("the phones at %1").arg(peers.join(QStringLiteral(", "))));
+    QStringList costs;
+    if (!heldBack.isEmpty()) {
+        costs.append(heldBack.join(QStringLiteral(" and "))
+            + QStringLiteral(" pair by asking until a new code is made"));
+    }
+    if (loaded.knownPeersDropped)
+        costs.append(QStringLiteral("phones that used the code before count as new ones"));
+    if (loaded.wrongCodesDropped)
+        costs.append(QStringLiteral("wrong codes tried before count again"));
+    qWarning("The pairing record in %s could not be read in full%s",
+        qUtf8Printable(m_state->phone.pairingRecordLocation),
+        qUtf8Printable(costs.isEmpty() ? QString() : QStringLiteral(": ") + costs.join(u"; ")));
+}
+
+bool PhoneLink::keepRecord() {
+    if (m_guard.record() == m_savedRecord)
+        return false;
+    saveRecord();
+    return true;
+}
+
+void PhoneLink::saveRecord() {
     m_savedRecord = m_guard.record();
     const bool saved = m_savedRecord.save();
     if (!saved && !m_state->phone.pairingRecordUnsaved) {
@@ -215,7 +260,11 @@ void PhoneLink::keepRecord() {
 }
 
 void PhoneLink::showCodeChecks() {
-    m_state->phone.codeRefusesNewPhones = m_guard.refusesNewPeers();
+    auto& phone = m_state->phone;
+    const auto& record = m_guard.record();
+    phone.codeRefusesNewPhones = m_guard.refusesNewPeers();
+    phone.pairingRecordUnreadable = record.newPeersUnreadable();
+    phone.pairedAddressesUnreadable = record.knownPeersUnreadable();
     emit m_state->phoneChanged();
 }
 
@@ -231,11 +280,9 @@ void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request
     if (verdict != PairingGuard::Verdict::right) {
         const auto unread
             = type == QStringLiteral("upload") ? UploadRequest::announcedBytes(request) : 0;
-        connection->reply(
-            failure(verdict == PairingGuard::Verdict::heldBack
-                    ? L(QStringLiteral("Kod wstrzymany po zbyt wielu błędnych "
-                                       "próbach — zobacz kartę Telefon na komputerze"))
-                    : L(QStringLiteral("Zły kod parowania"))),
+        connection->reply(failure(verdict == PairingGuard::Verdict::heldBack
+                                  ? heldBackReply()
+                                  : L(QStringLiteral("Zły kod parowania"))),
             unread);
         return;
     }
@@ -251,6 +298,17 @@ void PhoneLink::dispatch(PhoneConnection* connection, const QJsonObject& request
     } else {
         connection->reply(failure(QStringLiteral("nieznane polecenie")));
     }
+}
+
+QString PhoneLink::heldBackReply() const {
+    const auto reason = m_state->phone.lastHeldBack;
+    if (reason == PhoneStatus::HeldBack::addressUnreadable
+        || reason == PhoneStatus::HeldBack::newAddressesUnreadable) {
+        return L(QStringLiteral("Kod wstrzymany, bo nie udało się odczytać liczników błędnych "
+                                "kodów — zobacz kartę Telefon na komputerze"));
+    }
+    return L(QStringLiteral(
+        "Kod wstrzymany po zbyt wielu błędnych próbach — zobacz kartę Telefon na komputerze"));
 }
 
 QJsonObject PhoneLink::welcome() const {
@@ -339,7 +397,8 @@ void PhoneLink::closePairing(PairingQueue::Answer answer) {
     const auto next = m_pairingQueue.close(answer, PairingGuard::Clock::now());
     if (answer == PairingQueue::Answer::allowed) {
         m_guard.allow(peer);
-        keepRecord();
+        if (keepRecord())
+            showCodeChecks();
     }
     if (answer == PairingQueue::Answer::allowed && m_state) {
         setStatus({QStringLiteral("Połączono: {}"), {asking.device}});

@@ -59,13 +59,21 @@ private:
     void accept();
     void dispatch(PhoneConnection* connection, const QJsonObject& request);
     PairingGuard::Verdict checkCode(const QString& peer, const QJsonValue& code);
+    // Tells the settings page why the peer's code was held back.
+    void showWhyHeldBack(const QString& peer, PairingGuard::Clock::time_point now);
     // The pairing code in the configuration was made or replaced.
     void codeChanged();
     // Gives the guard what it remembers from earlier runs, and tells when that cannot be read.
     void loadRecord();
-    // Saves what the guard has to remember across runs, when it changed; tells when it cannot.
-    void keepRecord();
-    // Tells the settings page about the wrong codes and whether the code still pairs new phones.
+    // Logs, in every run that finds it, what part of the record could not be read and what that
+    // costs until a new code is made.
+    void warnOfDamage(const PairingRecord::Loaded& loaded) const;
+    // Saves what the guard has to remember across runs, when it changed; whether it changed.
+    bool keepRecord();
+    // Saves it whether or not it changed; tells when it cannot.
+    void saveRecord();
+    // Tells the settings page about the wrong codes, whether the code still pairs new phones and
+    // which counts could not be read.
     void showCodeChecks();
     void askToPair(PhoneConnection* connection, const QJsonObject& request);
     // Answers a pairing request that is not, or no longer, in the queue.
@@ -76,6 +84,8 @@ private:
     void pairingLeft(const QString& peer, PhoneConnection* connection);
     void toggleTask(PhoneConnection* connection, const QJsonObject& request);
     QCoro::Task<> upload(QPointer<PhoneConnection> connection, QJsonObject request);
+    // What the phone is told when its code was just held back, and why.
+    QString heldBackReply() const;
     QJsonObject welcome() const;
     void setStatus(const Loc& status);
     // Says the status again when the interface language has changed.

@@ -299,15 +299,72 @@ TEST(PairingGuard, KnownPhonesHaveAllowancesOfTheirOwnAndANewCodeStartsAfresh) {
     EXPECT_EQ(guard.record().knownPeers.size(), PairingGuard::kMostKnownPeers);
 }
 
-// A record written by another version, or damaged: counts past the allowances, known addresses
-// past their bound, and some 800,000 wrong codes.
+// Why a peer's codes are held back, for each mix of a pause and a spent or unreadable allowance,
+// for a paired address and for one that has not used the code. A spent allowance outlasts the
+// pause, so it is the reason while both hold. A paired address is never paused with allowance
+// left: its fifth wrong code both pauses it and spends its allowance.
+TEST(PairingGuard, ASpentAllowanceIsWhyCodesAreHeldBackEvenWhilePaused) {
+    using By = PairingGuard::HeldBackBy;
+    static_assert(PairingGuard::kFreeAttempts == PairingGuard::kWrongCodesPerKnownPeer);
+    const QString newPhone = QStringLiteral("10.0.0.5");
+    struct Case {
+        const char* name;
+        PairingRecord record;
+        QStringList guessers; // each sends five wrong codes, in turn
+        QString peer;
+        By whilePaused;
+        By afterThePause;
+    };
+    PairingRecord paired;
+    paired.knownPeers = QStringList{kPhone};
+    PairingRecord pairedUnreadable = paired;
+    pairedUnreadable.wrongFromKnownPeers.insert(kPhone, PairingRecord::kUnreadable);
+    PairingRecord newUnreadable;
+    newUnreadable.wrongFromNewPeers = PairingRecord::kUnreadable;
+    const QList<Case> cases{
+        {"a paired address, neither", paired, {"10.0.0.6"}, kPhone, By::nothing, By::nothing},
+        {"a paired address, paused and spent", paired, {kPhone}, kPhone, By::spentAllowance,
+            By::spentAllowance},
+        {"a paired address whose count could not be read", pairedUnreadable, {}, kPhone,
+            By::unreadableCount, By::unreadableCount},
+        {"a new address, neither", {}, {}, newPhone, By::nothing, By::nothing},
+        {"a new address, paused", {}, {newPhone}, newPhone, By::pause, By::nothing},
+        {"a new address, spent", {}, {"10.0.0.6", "10.0.0.7"}, newPhone, By::spentAllowance,
+            By::spentAllowance},
+        {"a new address, paused and spent", {}, {"10.0.0.6", newPhone}, newPhone,
+            By::spentAllowance, By::spentAllowance},
+        {"a new address, the count could not be read", newUnreadable, {}, newPhone,
+            By::unreadableCount, By::unreadableCount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PairingGuard guard(c.record);
+        const auto start = Clock::now();
+        int guess = 1;
+        for (const auto& guesser : c.guessers) {
+            for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
+                ASSERT_EQ(
+                    guard.checkCode(guesser, sixDigits(guess++), kCode, start), Verdict::wrong);
+        }
+        for (const auto [at, reason] :
+            {std::pair(start + 500ms, c.whilePaused), std::pair(start + 2s, c.afterThePause)}) {
+            EXPECT_EQ(guard.heldBackBy(c.peer, at), reason);
+            EXPECT_EQ(guard.checkCode(c.peer, kCode, kCode, at),
+                reason == By::nothing ? Verdict::right : Verdict::heldBack);
+        }
+    }
+}
+
+// A record written by another version, or damaged: counts past the allowances or unreadable,
+// known addresses past their bound, and some 800,000 wrong codes.
 TEST(PairingGuard, KeepsOfARecordOnlyWhatTheCodeCanNeed) {
     PairingRecord record;
-    record.wrongFromNewPeers = PairingRecord::kSpent;
+    record.wrongFromNewPeers = 1000;
     for (int i = 0; i < 200; ++i)
         record.knownPeers.append(QStringLiteral("10.0.0.%1").arg(i));
     record.knownPeers.append(QStringLiteral("10.0.0.199"));
-    record.wrongFromKnownPeers.insert(QStringLiteral("10.0.0.199"), PairingRecord::kSpent);
+    record.wrongFromKnownPeers.insert(QStringLiteral("10.0.0.199"), PairingRecord::kUnreadable);
+    record.wrongFromKnownPeers.insert(QStringLiteral("10.0.0.197"), 1000);
     record.wrongFromKnownPeers.insert(QStringLiteral("10.0.0.0"), 3);
     record.wrongFromKnownPeers.insert(QStringLiteral("10.9.9.9"), 3);
     const QString oldCode = QStringLiteral("111111");
@@ -322,7 +379,8 @@ TEST(PairingGuard, KeepsOfARecordOnlyWhatTheCodeCanNeed) {
     EXPECT_EQ(kept.knownPeers.front(), "10.0.0.136");
     EXPECT_EQ(kept.knownPeers.back(), "10.0.0.199");
     EXPECT_EQ(kept.wrongFromKnownPeers,
-        (QHash<QString, int>{{"10.0.0.199", PairingGuard::kWrongCodesPerKnownPeer}}));
+        (QHash<QString, int>{{"10.0.0.199", PairingRecord::kUnreadable},
+            {"10.0.0.197", PairingGuard::kWrongCodesPerKnownPeer}}));
     ASSERT_EQ(kept.wrongCodes.size(), PairingGuard::kMostWrongCodes);
     EXPECT_EQ(kept.wrongCodes.front(), oldCode);
     EXPECT_EQ(kept.wrongCodes.back(), sixDigits(399'999));

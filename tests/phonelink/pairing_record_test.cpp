@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -11,6 +12,7 @@
 #include "phone_library.h"
 #include "process_memory.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 
 namespace {
 
@@ -97,8 +99,18 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         // The right code from an address that has not used it is held back, and the tab says why.
         const auto heldBack = sendFrom("127.0.0.9", link->port(), withCode({{"type", "hello"}}));
         ASSERT_TRUE(heldBack.reply);
-        EXPECT_EQ(heldBack.reply->value("ok"), false);
-        EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::newAddressesSpent);
+        EXPECT_EQ(heldBack.reply->value("error"),
+            "Kod wstrzymany, bo nie udało się odczytać liczników błędnych kodów — zobacz kartę "
+            "Telefon na komputerze");
+        EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::newAddressesUnreadable);
+        {
+            const InterfaceLanguage english("en");
+            EXPECT_EQ(sendFrom("127.0.0.9", link->port(), withCode({{"type", "hello"}}))
+                          .reply.value_or(QJsonObject())
+                          .value("error"),
+                "Code held back because the counts of wrong codes couldn't be read — see the "
+                "Phone tab on the computer");
+        }
         // The phone pairs by asking, and its wrong codes are counted, whether saved or not.
         QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
         PhoneClient::Waiting asking("127.0.0.9", link->port(), {{"type", "pairRequest"}});
@@ -116,6 +128,152 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         EXPECT_FALSE(state->phone.pairingRecordUnreadable);
         EXPECT_TRUE(okFrom("127.0.0.10", link->port(), QStringLiteral("562011")));
         EXPECT_EQ(state->phone.pairingRecordUnsaved, !damage.saved);
+    }
+}
+
+// A part of the record is damaged before the application starts. In that start and every later
+// one, until a new code is made or the user lets the phone pair, the log and the tab say which
+// counts could not be read and how to get going again: no count that could not be read passes
+// for wrong codes that came. A list that could not be read holds nothing back and is told once.
+TEST_F(Record, ADamagedRecordIsToldTrulyInEveryStartUntilItIsMadeGood) {
+    const auto file = QSettings().fileName();
+    const auto setValue = [](const char* key, const QVariant& value) {
+        QSettings settings;
+        settings.setValue(QStringLiteral("phoneLink/") + key, value);
+        settings.sync();
+    };
+    using HeldBack = PhoneStatus::HeldBack;
+    struct Damage {
+        const char* name;
+        std::function<void()> make;
+        bool newAddressesHeld; // codes from addresses that have not used the code
+        std::optional<HeldBack> pairedHeld; // those of the paired 127.0.0.2
+        bool toldEveryStart;
+        bool fileWritable = true;
+    };
+    const QList<Damage> damages{
+        {"counts that are not numbers",
+            [&] {
+                writeFile(file,
+                    "[phoneLink]\nwrongCodesFromNewPeers=abc\nknownPeers=127.0.0.2\n"
+                    "wrongCodesByKnownPeer=zzz\n");
+            },
+            true, HeldBack::addressUnreadable, true},
+        {"the count of new addresses", [&] { setValue("wrongCodesFromNewPeers", "abc"); }, true,
+            std::nullopt, true},
+        {"the counts of paired addresses", [&] { setValue("wrongCodesByKnownPeer", "zzz"); }, false,
+            HeldBack::addressUnreadable, true},
+        {"one paired address's count",
+            [&] {
+                setValue("knownPeers", QStringList{"127.0.0.2", "127.0.0.3"});
+                setValue(
+                    "wrongCodesByKnownPeer", QVariantMap{{"127.0.0.2", "-1"}, {"127.0.0.3", 2}});
+            },
+            false, HeldBack::addressUnreadable, true},
+        {"the paired addresses", [&] { setValue("knownPeers", QByteArray("127.0.0.2")); }, false,
+            std::nullopt, false},
+        {"the wrong codes tried", [&] { setValue("wrongCodes", QByteArray("123456")); }, false,
+            std::nullopt, false},
+        {"junk",
+            [&] {
+                QByteArray junk(4096, Qt::Uninitialized);
+                QRandomGenerator(7).generate(junk.begin(), junk.end());
+                writeFile(file, junk);
+            },
+            true, HeldBack::newAddressesUnreadable, true},
+        {"a folder in its place",
+            [&] {
+                QFile::remove(file);
+                QDir().mkpath(file);
+            },
+            true, HeldBack::newAddressesUnreadable, true, false},
+    };
+    const auto restart = [&] {
+        link.reset();
+        state = std::make_unique<AppState>();
+        link = std::make_unique<PhoneLink>();
+        link->start(*state);
+    };
+    int newAddress = 20;
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        state->updateConfig([&](AppConfig& config) { config.phoneCode = kCode; });
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        restart();
+        ASSERT_TRUE(okFrom("127.0.0.2", link->port(), kCode)); // a paired phone
+        damage.make();
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            const Warnings warnings;
+            restart();
+            const bool told = damage.toldEveryStart || start == 1;
+            EXPECT_EQ(warnings.containing("could not be read"), told ? 1 : 0);
+            EXPECT_EQ(warnings.containing("phones that have not used the code"),
+                damage.newAddressesHeld ? 1 : 0);
+            const bool pairedOwnCount = damage.pairedHeld == HeldBack::addressUnreadable;
+            EXPECT_EQ(
+                warnings.containing("the phones at 127.0.0.2 pair by asking until a new code"),
+                pairedOwnCount ? 1 : 0);
+            EXPECT_EQ(state->phone.pairingRecordUnreadable, damage.newAddressesHeld);
+            EXPECT_EQ(state->phone.pairedAddressesUnreadable,
+                pairedOwnCount ? QStringList{"127.0.0.2"} : QStringList());
+            EXPECT_EQ(state->phone.pairingRecordUnsaved, !damage.fileWritable);
+            if (damage.fileWritable && damage.newAddressesHeld) {
+                // Kept as no number, as earlier versions read a count they cannot use.
+                bool isNumber = true;
+                QSettings().value("phoneLink/wrongCodesFromNewPeers").toString().toInt(&isNumber);
+                EXPECT_FALSE(isNumber);
+            }
+
+            const auto newPeer = QStringLiteral("127.0.0.%1").arg(newAddress++);
+            EXPECT_EQ(okFrom(newPeer, link->port(), kCode), !damage.newAddressesHeld);
+            if (damage.newAddressesHeld) {
+                EXPECT_EQ(state->phone.lastHeldBack, HeldBack::newAddressesUnreadable);
+            }
+            EXPECT_EQ(okFrom("127.0.0.2", link->port(), kCode), !damage.pairedHeld);
+            if (damage.pairedHeld) {
+                EXPECT_EQ(state->phone.lastHeldBack, *damage.pairedHeld);
+            }
+            const auto tab = tabTexts();
+            EXPECT_TRUE(tab.filter("za dużo").isEmpty()) << tab.join(u'\n').toStdString();
+            EXPECT_EQ(tab.filter("Nie udało się odczytać liczników błędnych kodów parowania z "
+                             + file + ", więc ten kod nie sparuje telefonów")
+                          .size(),
+                damage.newAddressesHeld ? 1 : 0);
+            EXPECT_EQ(tab.filter("tych sparowanych adresów: 127.0.0.2, więc ten kod ich nie "
+                                 "sparuje")
+                          .size(),
+                pairedOwnCount ? 1 : 0);
+            const bool anyHeld = damage.newAddressesHeld || damage.pairedHeld;
+            EXPECT_EQ(tab.filter(QRegularExpression("^Wstrzymane.*nie udało się odczytać")).size(),
+                anyHeld ? 1 : 0);
+        }
+
+        // Letting the paired phone pair makes its own count good; a new code makes all good.
+        QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+        PhoneClient::Waiting asking("127.0.0.2", link->port(), {{"type", "pairRequest"}});
+        ASSERT_EVENTUALLY(asked.size() == 1, 5000);
+        link->answerPairing(true);
+        ASSERT_EVENTUALLY(asking.answered(), 5000);
+        EXPECT_TRUE(state->phone.pairedAddressesUnreadable.isEmpty());
+        EXPECT_TRUE(okFrom("127.0.0.2", link->port(), kCode));
+        state->updateConfig([](AppConfig& config) { config.phoneCode = QStringLiteral("562011"); });
+        EXPECT_FALSE(state->phone.pairingRecordUnreadable);
+        const Warnings warnings;
+        restart();
+        if (!damage.fileWritable) {
+            // Nothing can be kept where nothing can be read: still told as it is.
+            EXPECT_EQ(warnings.containing("could not be read"), 1);
+            EXPECT_TRUE(state->phone.pairingRecordUnreadable);
+            continue;
+        }
+        EXPECT_EQ(warnings.containing("could not be read"), 0);
+        EXPECT_FALSE(state->phone.pairingRecordUnreadable);
+        EXPECT_TRUE(okFrom("127.0.0.2", link->port(), QStringLiteral("562011")));
+        EXPECT_TRUE(okFrom(QStringLiteral("127.0.0.%1").arg(newAddress++), link->port(),
+            QStringLiteral("562011")));
+        EXPECT_TRUE(tabTexts().filter("odczytać").isEmpty());
     }
 }
 
@@ -157,6 +315,16 @@ TEST_F(Record, AnOversizedRecordIsKeptToWhatTheCodeNeedsAndWrittenBackSmall) {
             QStringLiteral("90000%1").arg(i)));
     }
     EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+
+    // The next start reads the small record as it is: spent by wrong codes, which it says.
+    const Warnings warnings;
+    link = std::make_unique<PhoneLink>();
+    link->start(*state);
+    EXPECT_EQ(warnings.containing("could not be read"), 0);
+    EXPECT_FALSE(state->phone.pairingRecordUnreadable);
+    EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+    EXPECT_FALSE(okFrom("127.0.0.40", link->port(), kCode));
+    EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::newAddressesSpent);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "phone_library.h"
 
+#include <QLabel>
 #include <QTest>
 
+#include "phonelink/views/phone_settings.h"
 #include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
 #include "support/stand_in_programs.h"
@@ -38,4 +40,18 @@ void PhoneLibrary::TearDown() {
 QJsonObject PhoneLibrary::withCode(QJsonObject request) const {
     request.insert(QStringLiteral("code"), kCode);
     return request;
+}
+
+QStringList PhoneLibrary::shownTexts(QWidget& page) {
+    QStringList shown;
+    for (const auto* label : page.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&page))
+            shown.append(label->text());
+    }
+    return shown;
+}
+
+QStringList PhoneLibrary::tabTexts() const {
+    PhoneSettings page(*state);
+    return shownTexts(page);
 }

@@ -325,6 +325,56 @@ TEST_F(Link, TwoPhonesAnOldCodeAndRestartsLockNoOneOut) {
     EXPECT_TRUE(okFrom("127.0.0.4", replacement));
 }
 
+// An address whose allowance is spent is told so while it is also paused: its code stays held
+// back after the pause, so "may try again at" would not be true. For a paired address and for one
+// that has not used the code, in both languages.
+TEST_F(Link, ASpentAllowanceIsToldEvenWhileThePauseLasts) {
+    struct Case {
+        const char* name;
+        QStringList guessers; // each sends five wrong codes, in turn; the last is paused
+        PhoneStatus::HeldBack reason;
+        const char* polish;
+        const char* english;
+    };
+    const QList<Case> cases{
+        {"a paired address", {"127.0.0.2"}, PhoneStatus::HeldBack::addressSpent,
+            "z tego adresu przyszło za dużo błędnych kodów",
+            "too many wrong codes came from that address"},
+        {"an address that has not used the code", {"127.0.0.3", "127.0.0.4"},
+            PhoneStatus::HeldBack::newAddressesSpent,
+            "z adresów, które jeszcze nie użyły tego kodu, przyszło już za dużo",
+            "too many wrong codes have come from addresses that haven't used this code yet"},
+    };
+    const auto hello = [](const QString& code) {
+        return QJsonObject{{"type", "hello"}, {"code", code}};
+    };
+    int guess = 100'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto code = QStringLiteral("5620%1").arg(guess % 100, 2, 10, QLatin1Char('0'));
+        state->updateConfig([&](AppConfig& config) { config.phoneCode = code; });
+        ASSERT_EQ(sendFrom("127.0.0.2", link->port(), hello(code)).reply->value("ok"), true);
+        for (const auto& guesser : c.guessers) {
+            for (int i = 0; i < PairingGuard::kFreeAttempts; ++i)
+                sendFrom(guesser, link->port(), hello(QString::number(guess++)));
+        }
+        const auto& peer = c.guessers.back();
+        EXPECT_EQ(sendFrom(peer, link->port(), hello(code)).reply->value("ok"), false);
+        EXPECT_EQ(state->phone.lastHeldBackPeer, peer);
+        EXPECT_EQ(state->phone.lastHeldBack, c.reason);
+        EXPECT_FALSE(state->phone.heldBackUntil);
+        for (const auto& [language, line, text, again] :
+            {std::tuple("pl", "Wstrzymane kody parowania", c.polish, "znowu o"),
+                std::tuple("en", "Pairing codes held back", c.english, "try again")}) {
+            const InterfaceLanguage shown(language);
+            const auto heldBack = tabTexts().filter(line);
+            ASSERT_EQ(heldBack.size(), 1) << language;
+            EXPECT_TRUE(heldBack[0].contains(text)) << heldBack[0].toStdString();
+            EXPECT_FALSE(heldBack[0].contains(again)) << heldBack[0].toStdString();
+        }
+    }
+}
+
 TEST_F(Link, APeerFloodingAWaitingPairingIsCutOff) {
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
     QSignalSpy withdrawn(link.get(), &PhoneLink::pairingWithdrawn);

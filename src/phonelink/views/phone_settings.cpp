@@ -88,6 +88,15 @@ void PhoneSettings::refresh() {
                 "Vessamoor na telefonie i zezwól na nie tutaj albo wygeneruj nowy kod."),
             {phone.pairingRecordLocation}));
     }
+    if (!phone.pairedAddressesUnreadable.isEmpty()) {
+        recordProblems.append(
+            L(QStringLiteral("Nie udało się odczytać z {} liczników błędnych kodów parowania tych "
+                             "sparowanych adresów: {}, więc ten kod ich nie sparuje. Poproś o "
+                             "połączenie w aplikacji Vessamoor na telefonie i zezwól na nie tutaj "
+                             "albo wygeneruj nowy kod."),
+                {phone.pairingRecordLocation,
+                    phone.pairedAddressesUnreadable.join(QStringLiteral(", "))}));
+    }
     if (phone.pairingRecordUnsaved) {
         recordProblems.append(L(QStringLiteral("Nie udało się zapisać liczników błędnych kodów "
                                                "parowania w {} — sprawdź ten plik."),
@@ -115,15 +124,22 @@ QString PhoneSettings::heldBackText(const PhoneStatus& phone) {
                                 "na nie tutaj albo wygeneruj nowy kod."),
             {codes, peer});
     case PhoneStatus::HeldBack::newAddressesSpent:
-        return phone.pairingRecordUnreadable
-            ? L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — kody z adresów, "
-                               "które jeszcze nie użyły tego kodu, nie są sprawdzane, bo nie "
-                               "udało się odczytać liczników błędnych kodów."),
-                {codes, peer})
-            : L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z adresów, które "
-                               "jeszcze nie użyły tego kodu, przyszło już za dużo błędnych "
-                               "kodów, więc kody z nich nie są sprawdzane."),
-                {codes, peer});
+        return L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — z adresów, które "
+                                "jeszcze nie użyły tego kodu, przyszło już za dużo błędnych "
+                                "kodów, więc kody z nich nie są sprawdzane."),
+            {codes, peer});
+    case PhoneStatus::HeldBack::addressUnreadable:
+        return L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — nie udało się "
+                                "odczytać licznika błędnych kodów z tego adresu, więc ten kod nie "
+                                "jest dla niego sprawdzany. Poproś o połączenie w aplikacji "
+                                "Vessamoor na telefonie i zezwól na nie tutaj albo wygeneruj "
+                                "nowy kod."),
+            {codes, peer});
+    case PhoneStatus::HeldBack::newAddressesUnreadable:
+        return L(QStringLiteral("Wstrzymane kody parowania: {} (ostatni z {}) — kody z adresów, "
+                                "które jeszcze nie użyły tego kodu, nie są sprawdzane, bo nie "
+                                "udało się odczytać liczników błędnych kodów."),
+            {codes, peer});
     }
     return {};
 }
