@@ -6,6 +6,8 @@
 
 #include "phonelink/pairing_queue.h"
 #include "phonelink/peer_filter.h"
+#include "pairing_simulation.h"
+#include <iostream>
 
 namespace {
 
@@ -18,95 +20,102 @@ PairingQueue::Outcome ask(PairingQueue& queue, const QString& peer, Clock::time_
     return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
 }
 
-struct Attack {
-    const char* name;
-    QString phone;
-    std::function<QString(int request)> device; // the address of the device's nth request
-    int requestsPerSecond;
-};
-
-enum class User { away, refusingTheDeviceAtOnce };
-
-// In steps of 10 ms: the device asks from its next addresses at its pace, holding each request
-// that gets a place until it is answered; 10 s into the attack the user's phone asks and, sent
-// away, asks again 3 s later. The user is away (each question is withdrawn after its minute) or
-// refuses each of the device's questions after 5 s. Returns how many questions the user saw from
-// the phone's first request to the one about the phone, that one included; 0 if none was.
-int questionsUntilThePhone(const Attack& attack, User user) {
-    PairingQueue queue;
-    const auto start = Clock::time_point() + 1h;
-    const auto phoneStarts = start + 10s;
-    std::optional<Clock::time_point> phoneAsks = phoneStarts;
-    std::optional<QString> asked;
-    Clock::time_point askedSince;
-    int questions = 0;
-    int request = 0;
-    for (auto now = start; now < start + 1h; now += 10ms) {
-        const auto keepTrack = [&](const PairingQueue::Outcome& outcome) {
-            if (outcome.displaced == attack.phone)
-                phoneAsks = now + 3s;
-        };
-        while (request < (now - start) * attack.requestsPerSecond / 1s)
-            keepTrack(ask(queue, attack.device(request++), now));
-        if (phoneAsks && now >= *phoneAsks) {
-            const auto outcome = ask(queue, attack.phone, now);
-            keepTrack(outcome);
-            phoneAsks = outcome.turn == Turn::refused ? std::optional(now + 3s) : std::nullopt;
-        }
-        if (asked) {
-            const bool refused = user == User::refusingTheDeviceAtOnce && now - askedSince >= 5s;
-            if (refused || now - askedSince >= 60s)
-                queue.close(refused ? Answer::refused : Answer::withdrawn, now);
-        }
-        if (queue.asked() != asked) {
-            asked = queue.asked();
-            askedSince = now;
-            questions += asked && now >= phoneStarts;
-            if (asked == attack.phone)
-                return questions;
-        }
-    }
-    return 0;
+QString in24(const char* network, int host) {
+    return QStringLiteral("%1.%2").arg(QLatin1String(network)).arg(host);
 }
 
-// A device comes back to an address of its own at once, after a long while, or never; the goal,
-// in questions the user sees until the one about the phone, is at most two.
-TEST(PairingQueue, ThePhoneIsAskedAboutWithinTwoQuestionsWhateverAddressesADeviceAsksFrom) {
-    const auto in24 = [](const char* network, int host) {
-        return QStringLiteral("%1.%2").arg(QLatin1String(network)).arg(host);
+// Devices that ask again from fixed addresses, 3 s after each answer, each on its own offset.
+std::function<void(PairingSimulation&)> reAskers(QStringList addresses) {
+    return [addresses](PairingSimulation& simulation) {
+        for (int i = 0; i < addresses.size(); ++i)
+            simulation.reAsker(addresses[i], 370ms * i, 3s);
     };
-    const QList<Attack> attacks{
-        {"one device rotating addresses in the phone's /24", QStringLiteral("127.0.0.9"),
-            [&](int i) { return in24("127.0.0", 100 + i % 156); }, 300},
-        {"the same, slowly", QStringLiteral("127.0.0.9"),
-            [&](int i) { return in24("127.0.0", 100 + i % 156); }, 4},
-        {"one device in three networks, the phone in a fourth", QStringLiteral("127.0.0.9"),
-            [&](int i) {
-                return in24(i % 3 == 0 ? "127.0.1"
-                        : i % 3 == 1   ? "127.0.2"
-                                       : "127.0.3",
-                    100 + i / 3 % 156);
-            },
-            300},
-        {"one device in the phone's /24, its link-local and its global /64 (dual stack)",
-            QStringLiteral("192.168.1.9"),
-            [&](int i) {
-                const auto host = 100 + i / 3 % 156;
-                return i % 3 == 0 ? in24("192.168.1", host)
-                    : i % 3 == 1  ? QStringLiteral("fe80::%1%eth0").arg(host, 0, 16)
-                                  : QStringLiteral("fd00::%1").arg(host, 0, 16);
-            },
-            300},
-        {"a new address for every request in the phone's IPv6 /64", QStringLiteral("fd00::9"),
-            [](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 300},
+}
+
+std::function<void(PairingSimulation&)> rotating(
+    std::function<QString(int request)> address, double perSecond) {
+    return [address, perSecond](PairingSimulation& simulation) {
+        simulation.rotator(address, perSecond, 0s);
     };
-    for (const auto& attack : attacks) {
-        for (const auto user : {User::away, User::refusingTheDeviceAtOnce}) {
-            SCOPED_TRACE(attack.name);
-            SCOPED_TRACE(user == User::away ? "the user away" : "the user refusing the device");
-            const auto questions = questionsUntilThePhone(attack, user);
-            EXPECT_GE(questions, 1);
-            EXPECT_LE(questions, 2);
+}
+
+QString inThreeNetworks(int request) {
+    const char* networks[] = {"127.0.1", "127.0.2", "127.0.3"};
+    return in24(networks[request % 3], 100 + request / 3 % 156);
+}
+
+// Whether nobody answers or the user refuses each question, the phone is asked about within the
+// goal, and no other peer is asked about twice before it.
+TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
+    struct Case {
+        const char* name;
+        QString phone;
+        std::function<void(PairingSimulation&)> devices;
+        int mostQuestions; // until the one about the phone, that one included
+        PairingSimulation::Clock::duration phoneFirst = 10s;
+    };
+    QStringList eightFixed;
+    for (int i = 0; i < 8; ++i)
+        eightFixed.append(in24("127.0.0", 100 + i));
+    QStringList sixteenFixed;
+    for (int i = 0; i < 16; ++i)
+        sixteenFixed.append(in24("127.0.0", 100 + i));
+    QStringList poolElsewhere;
+    for (int i = 0; i < 20; ++i)
+        poolElsewhere.append(in24("127.0.5", 100 + i));
+    const QList<Case> cases{
+        {"one fixed address asking again", "127.0.0.9", reAskers({"127.0.0.100"}), 2},
+        {"two fixed addresses of the phone's /24", "127.0.0.9",
+            reAskers({"127.0.0.100", "127.0.0.101"}), 3},
+        {"three fixed addresses of the phone's /24", "127.0.0.9",
+            reAskers({"127.0.0.100", "127.0.0.101", "127.0.0.102"}), 4},
+        {"eight fixed addresses of the phone's /24", "127.0.0.9", reAskers(eightFixed), 9},
+        {"sixteen fixed addresses asking just after the phone", "127.0.0.9",
+            reAskers(sixteenFixed), 17, 0s},
+        {"a dual-stack device asking again", "192.168.77.9",
+            reAskers({"192.168.77.100", "fd77::64", "fe80::64%eth0"}), 4},
+        {"one address asking again in each of three networks, the phone in a fourth",
+            "127.0.0.9", reAskers({"127.0.1.100", "127.0.2.100", "127.0.3.100"}), 4},
+        {"twenty addresses of another network asking again", "127.0.0.9",
+            reAskers(poolElsewhere), 21},
+        {"rotating in the phone's /24 at 20 a second", "127.0.0.9",
+            rotating([](int i) { return in24("127.0.0", 100 + i % 156); }, 20), 2},
+        {"rotating in the phone's /24 at 300 a second", "127.0.0.9",
+            rotating([](int i) { return in24("127.0.0", 100 + i % 156); }, 300), 2},
+        {"rotating in the phone's /24 at 4 a second", "127.0.0.9",
+            rotating([](int i) { return in24("127.0.0", 100 + i % 156); }, 4), 2},
+        {"rotating in three other networks at 20 a second", "127.0.0.9",
+            rotating(inThreeNetworks, 20), 2},
+        {"rotating in three other networks at 300 a second", "127.0.0.9",
+            rotating(inThreeNetworks, 300), 2},
+        {"rotating over the phone's /24, its link-local and its global /64 (dual stack)",
+            "192.168.1.9",
+            rotating(
+                [](int i) {
+                    const auto host = 100 + i / 3 % 156;
+                    return i % 3 == 0 ? in24("192.168.1", host)
+                        : i % 3 == 1  ? QStringLiteral("fe80::%1%eth0").arg(host, 0, 16)
+                                      : QStringLiteral("fd00::%1").arg(host, 0, 16);
+                },
+                300),
+            2},
+        {"a new address for every request in the phone's IPv6 /64", "fd00::9",
+            rotating([](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 300), 2},
+    };
+    for (const auto& item : cases) {
+        for (const auto user : {PairingSimulation::User::away, PairingSimulation::User::refusing}) {
+            SCOPED_TRACE(item.name);
+            SCOPED_TRACE(user == PairingSimulation::User::away ? "nobody answering"
+                                                               : "the user refusing each");
+            PairingSimulation simulation;
+            item.devices(simulation);
+            const auto result = simulation.run(item.phone, item.phoneFirst, user);
+            EXPECT_GE(result.questionsUntilThePhone, 1);
+            EXPECT_LE(result.questionsUntilThePhone, item.mostQuestions);
+            for (auto asked = result.askedBeforeThePhone.cbegin();
+                 asked != result.askedBeforeThePhone.cend(); ++asked)
+                EXPECT_LE(asked.value(), 1) << asked.key().toStdString();
+            std::cout << item.name << " / " << int(user) << ": " << result.questionsUntilThePhone << std::endl;
         }
     }
 }
