@@ -15,20 +15,24 @@
 // IPv6 /64).
 //
 // A device can ask from as many addresses as it likes, in the phone's own network or in several,
-// so neither a place per network nor the order of arrival can keep room for the user's phone.
-// What sets a phone apart is that it keeps asking from one address: sent away, it asks again a
-// few seconds later, while a device asking from address after address comes back to any one of
-// them at once, after a long while or never. So the line is ordered, and a newcomer takes the
-// last place when it comes before whoever holds it, by:
-//   1. a peer sent away that asked again a few seconds later, before one that did not;
-//   2. a peer the user has been asked about fewer times first;
-//   3. a peer alone in its network before one of a network many addresses ask from;
-//   4. the network that had a turn longest ago, or none, first;
-//   5. the peer that took its place first.
-// A device asking from many addresses in the phone's network thus never keeps the phone out
-// beyond its second request, nor does one in other networks. A device that came back to each of
-// its addresses in the phone's network a few seconds apart would be, to the line, that many
-// phones waiting their turn.
+// and ask again from each as often as it likes, so no bonus for coming back may outweigh having
+// been asked about or having waited. The line is ordered, and a newcomer takes the last place
+// when it comes before whoever holds it, by:
+//   1. a peer the user has been asked about fewer times first;
+//   2. a peer that, finding no room, asked again a few seconds later without a break since, before
+//      one that did not;
+//   3. the peer asking without a break since the earliest request first.
+// A peer keeps its request number only while it asks again a few seconds after each time it
+// found no room; one that held a place and gave it up, lost it or had its question end starts
+// over, so a peer that waits never comes after one that left and came back. Hence:
+//   - each address that asks like a phone, however often it comes back, is asked about at most
+//     once before a phone that has not been asked about yet;
+//   - a device asking from address after address, at any pace and in any networks, whose
+//     addresses do not each come back a few seconds after finding no room, never keeps the phone
+//     beyond its second request: asking again, the phone comes before every place the device
+//     holds, and it waited before every request the device makes later.
+// A device that came back to each of N addresses a few seconds after each time it found no room
+// is, to the line, N phones, and each of them may be asked about once first.
 class PairingQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -47,7 +51,7 @@ public:
     // The peer the user is being asked about.
     std::optional<QString> asked() const;
     // A waiting peer went away before its turn.
-    void leave(const QString& peer, Clock::time_point now);
+    void leave(const QString& peer);
     // The user answered about the peer being asked, or the question was withdrawn. Returns the
     // peer to ask about next. Only the user's own refusal holds that peer back for a while; a
     // question withdrawn because the peer left or nobody answered does not.
@@ -55,28 +59,20 @@ public:
 
     static constexpr int kMostPlaces = 8; // the peer being asked about included
     static constexpr std::chrono::seconds kCooldownAfterRefusal{30};
-    // A peer sent away that asks again within this span counts as asking again a few seconds
-    // later, as a phone told to wait does.
-    static constexpr std::chrono::seconds kAskingAgainFrom{2};
-    static constexpr std::chrono::seconds kAskingAgainUntil{15};
 
 private:
     struct Place {
         QString peer;
         QString network;
-        bool askedAgain;
-        int prompts;
-        quint64 joined;
+        RecentAskers::Asker standing;
     };
-    using Rank = std::tuple<bool, int, bool, quint64, quint64>;
-    Rank rank(const Place& place) const;
+    using Rank = std::tuple<int, bool, quint64>;
+    static Rank rank(const Place& place);
     bool holds(const QString& peer) const;
     void askAbout(Place place, Clock::time_point now);
 
     std::optional<Place> m_asked;
     QList<Place> m_waiting;
     RecentAskers m_askers;
-    quint64 m_questions = 0;
-    quint64 m_joined = 0;
     QHash<QString, Clock::time_point> m_refusedUntil;
 };

@@ -1,71 +1,71 @@
 #include "phonelink/recent_askers.h"
 
 #include <algorithm>
+#include <utility>
 
 RecentAskers::Asker RecentAskers::ask(
     const QString& peer, const QString& network, Clock::time_point now) {
     auto& entry = touch(peer, network, now);
-    const auto known = entry.asker;
-    entry.lastAsked = now;
-    return known;
+    auto& asker = entry.asker;
+    // Each request either found no room or took a place.
+    const auto turnedAway = std::exchange(asker.turnedAway, std::nullopt);
+    asker.heldPlace = asker.heldPlace || (asker.since != 0 && !turnedAway);
+    const auto away = turnedAway ? now - *turnedAway : Clock::duration::max();
+    asker.steady = !asker.heldPlace && away >= kAskingAgainFrom && away <= kAskingAgainUntil;
+    if (!asker.steady)
+        asker.since = ++m_requests;
+    return asker;
 }
 
-void RecentAskers::sendAway(const QString& peer, Clock::time_point now) {
+void RecentAskers::turnAway(const QString& peer, Clock::time_point now) {
     const auto found = m_askers.find(peer);
     if (found != m_askers.end())
-        found->asker.sentAway = now;
+        found->asker.turnedAway = now;
 }
 
-void RecentAskers::prompt(
-    const QString& peer, const QString& network, quint64 question, Clock::time_point now) {
-    auto& entry = touch(peer, network, now);
-    ++entry.asker.prompts;
-    m_networks[entry.network].lastQuestion = question;
+void RecentAskers::prompt(const QString& peer, const QString& network, Clock::time_point now) {
+    ++touch(peer, network, now).asker.prompts;
 }
 
 int RecentAskers::askersIn(const QString& network) const {
     const auto found = m_networks.constFind(network);
-    return found == m_networks.cend() ? 0 : int(found->oldestFirst.size());
-}
-
-quint64 RecentAskers::lastQuestionOf(const QString& network) const {
-    const auto found = m_networks.constFind(network);
-    return found == m_networks.cend() ? 0 : found->lastQuestion;
+    return found == m_networks.cend() ? 0 : int(found->size());
 }
 
 RecentAskers::Entry& RecentAskers::touch(
     const QString& peer, const QString& network, Clock::time_point now) {
     const auto found = m_askers.find(peer);
     if (found != m_askers.end()) {
-        auto& list = m_networks[found->network].oldestFirst;
+        auto& list = m_networks[found->network];
         list.splice(list.end(), list, found->position);
-        if (now - found->lastAsked >= kKept)
+        if (now - found->lastSeen >= kKept)
             found->asker = {};
+        found->lastSeen = now;
         return *found;
     }
     if (askersIn(network) >= kMostPerNetwork)
         forgetOldestOf(network);
     else if (m_askers.size() >= kMost)
         forgetOldestOfFullestNetwork();
-    auto& list = m_networks[network].oldestFirst;
+    auto& list = m_networks[network];
     list.push_back(peer);
     return *m_askers.insert(peer, {{}, network, now, std::prev(list.end())});
 }
 
 void RecentAskers::forgetOldestOf(const QString& network) {
     const auto found = m_networks.find(network);
-    if (found == m_networks.end() || found->oldestFirst.empty())
+    if (found == m_networks.end() || found->empty())
         return;
-    m_askers.remove(found->oldestFirst.front());
-    found->oldestFirst.pop_front();
-    if (found->oldestFirst.empty())
+    m_askers.remove(found->front());
+    found->pop_front();
+    if (found->empty())
         m_networks.erase(found);
 }
 
 void RecentAskers::forgetOldestOfFullestNetwork() {
     const auto fullest = std::max_element(
-        m_networks.cbegin(), m_networks.cend(), [](const Network& a, const Network& b) {
-            return a.oldestFirst.size() < b.oldestFirst.size();
+        m_networks.cbegin(), m_networks.cend(), [](const std::list<QString>& a, const std::list<QString>& b) {
+            return a.size() < b.size();
         });
     if (fullest != m_networks.cend())
         forgetOldestOf(fullest.key());

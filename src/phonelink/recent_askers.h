@@ -7,9 +7,13 @@
 #include <QHash>
 #include <QString>
 
-// The addresses that asked to pair lately, with what the pairing queue weighs them by: when each
-// was last sent away without the user being asked, how often the user was asked about it, and
-// for each network how many of its addresses asked and when it last had a turn.
+// The addresses that asked to pair lately, with what the pairing queue weighs them by: how often
+// the user was asked about each, and since which request it has been asking without a break.
+//
+// An address asks without a break while it asks again a few seconds after each time it found no
+// room, as a phone does, and is then steady. Asking again sooner or later, or after it held a
+// place (its question ended, it left, or it lost the place), starts it over with its new
+// request; once it has held a place, it is not steady again until it is forgotten.
 //
 // Bounded however many addresses ask: a network keeps at most kMostPerNetwork addresses (an IPv4
 // /24 has fewer) and all networks together at most kMost, the address that asked longest ago
@@ -21,42 +25,44 @@ class RecentAskers {
 public:
     using Clock = std::chrono::steady_clock;
     struct Asker {
-        std::optional<Clock::time_point> sentAway;
         int prompts = 0;
+        // The request it has been asking since without a break; later requests have higher
+        // numbers.
+        quint64 since = 0;
+        bool steady = false;
+        bool heldPlace = false;
+        std::optional<Clock::time_point> turnedAway;
     };
 
-    // Notes that the peer asks now; returns what was known of it before.
+    // Notes that the peer asks now; returns how it stands.
     Asker ask(const QString& peer, const QString& network, Clock::time_point now);
-    // The peer was sent away, or its question ended, without the user letting it in.
-    void sendAway(const QString& peer, Clock::time_point now);
-    // The user is asked about the peer, the given question of all so far.
-    void prompt(
-        const QString& peer, const QString& network, quint64 question, Clock::time_point now);
-    int askersIn(const QString& network) const;
-    // The question the network last had; 0 when it has had none.
-    quint64 lastQuestionOf(const QString& network) const;
+    // The peer asked and found no room.
+    void turnAway(const QString& peer, Clock::time_point now);
+    // The user is asked about the peer.
+    void prompt(const QString& peer, const QString& network, Clock::time_point now);
     int size() const { return int(m_askers.size()); }
 
+    // A peer turned away that asks again within this span asks again as a phone does.
+    static constexpr std::chrono::seconds kAskingAgainFrom{2};
+    static constexpr std::chrono::seconds kAskingAgainUntil{6};
     static constexpr int kMostPerNetwork = 1024;
     static constexpr int kMost = 8192;
-    // What is older than this is forgotten: a phone asking after so long starts afresh.
+    // What was last seen longer ago is forgotten: a phone asking after so long starts afresh.
     static constexpr std::chrono::minutes kKept{5};
 
 private:
-    struct Network {
-        std::list<QString> oldestFirst;
-        quint64 lastQuestion = 0;
-    };
     struct Entry {
         Asker asker;
         QString network;
-        Clock::time_point lastAsked;
+        Clock::time_point lastSeen; // it asked, or the user was asked about it
         std::list<QString>::iterator position;
     };
     Entry& touch(const QString& peer, const QString& network, Clock::time_point now);
+    int askersIn(const QString& network) const;
     void forgetOldestOf(const QString& network);
     void forgetOldestOfFullestNetwork();
 
     QHash<QString, Entry> m_askers;
-    QHash<QString, Network> m_networks;
+    QHash<QString, std::list<QString>> m_networks; // each network's addresses, oldest first
+    quint64 m_requests = 0;
 };

@@ -136,45 +136,85 @@ TEST(PairingQueue, OnlyTheUsersRefusalHoldsBackThatPeer) {
     EXPECT_EQ(turn("10.0.0.1", start + 30s), Turn::later);
     // A waiting peer that leaves is not asked about.
     EXPECT_EQ(turn("10.0.0.3", start + 30s), Turn::later);
-    queue.leave("10.0.0.1", start + 30s);
+    queue.leave("10.0.0.1");
     EXPECT_EQ(queue.close(Answer::allowed, start + 30s), "10.0.0.3");
 }
 
-TEST(PairingQueue, WhenTheLineIsFullANewcomerTakesOnlyAPlaceThatComesAfterIt) {
+// The line of eight full of peers that asked once; newcomers that find no room ask again.
+TEST(PairingQueue, APeerThatFoundNoRoomAndAskedAgainAFewSecondsLaterComesBeforeTheWaitingOnes) {
     const auto start = Clock::now();
     PairingQueue queue;
-    EXPECT_EQ(ask(queue, "10.0.0.10", start).turn, Turn::now);
-    for (int i = 11; i < 10 + PairingQueue::kMostPlaces; ++i)
-        EXPECT_EQ(ask(queue, QStringLiteral("10.0.2.%1").arg(i), start).turn, Turn::later);
-    // Another address of that network, asking for the first time, comes last.
-    EXPECT_EQ(ask(queue, "10.0.2.30", start).turn, Turn::refused);
-    // A phone alone in its network comes before the addresses of a network many ask from.
-    const auto alone = ask(queue, "10.0.1.9", start);
-    EXPECT_EQ(alone.turn, Turn::later);
-    EXPECT_EQ(alone.displaced, "10.0.2.17"); // the last to come
-    // Sent away, a peer that asks again a few seconds later comes before those that asked once.
-    EXPECT_EQ(ask(queue, "10.0.2.17", start + 1s).turn, Turn::refused); // too soon
-    EXPECT_EQ(ask(queue, "10.0.2.30", start + 3s).displaced, "10.0.2.16");
-    EXPECT_EQ(ask(queue, "10.0.2.17", start + 20s).turn, Turn::refused); // too late
-    EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.2.30");
+    const auto fill = [&] {
+        EXPECT_EQ(ask(queue, "10.0.2.10", start).turn, Turn::now);
+        for (int i = 11; i < 10 + PairingQueue::kMostPlaces; ++i)
+            EXPECT_EQ(ask(queue, QStringLiteral("10.0.2.%1").arg(i), start).turn, Turn::later);
+    };
+    fill();
+    EXPECT_EQ(ask(queue, "10.0.1.9", start).turn, Turn::refused);
+    EXPECT_EQ(ask(queue, "10.0.2.30", start + 1s).turn, Turn::refused);
+    EXPECT_EQ(ask(queue, "10.0.2.31", start + 1s).turn, Turn::refused);
+    // Too soon, then too late: each starts over, still after those waiting.
+    EXPECT_EQ(ask(queue, "10.0.2.30", start + 2s).turn, Turn::refused);
+    EXPECT_EQ(ask(queue, "10.0.2.31", start + 8s).turn, Turn::refused);
+    // A few seconds later: before those waiting, in the order of their first requests.
+    const auto phone = ask(queue, "10.0.1.9", start + 3s);
+    EXPECT_EQ(phone.turn, Turn::later);
+    EXPECT_EQ(phone.displaced, "10.0.2.17"); // the last to come
+    EXPECT_EQ(ask(queue, "10.0.2.30", start + 5s).displaced, "10.0.2.16");
     EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.1.9");
-    // Then the peers that waited longest, one that was asked about before after them.
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.2.30");
     EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.2.11");
-    EXPECT_EQ(ask(queue, "10.0.0.10", start + 61s).turn, Turn::later);
-    for (int i = 12; i <= 15; ++i)
-        EXPECT_EQ(queue.close(Answer::withdrawn, start + 120s), QStringLiteral("10.0.2.%1").arg(i));
-    EXPECT_EQ(queue.close(Answer::withdrawn, start + 120s), "10.0.0.10");
+    // A peer the user was asked about comes after those the user was not, however it asks.
+    EXPECT_EQ(ask(queue, "10.0.2.10", start + 61s).turn, Turn::later);
+    EXPECT_EQ(ask(queue, "10.0.1.9", start + 61s).turn, Turn::later);
+    EXPECT_EQ(ask(queue, "10.0.2.40", start + 62s).turn, Turn::later);
+    EXPECT_EQ(ask(queue, "10.0.2.41", start + 62s).turn, Turn::refused);
+    EXPECT_EQ(ask(queue, "10.0.2.41", start + 65s).displaced, "10.0.1.9");
+    for (const char* next : {"10.0.2.41", "10.0.2.12", "10.0.2.13", "10.0.2.14", "10.0.2.15",
+             "10.0.2.40", "10.0.2.10"})
+        EXPECT_EQ(queue.close(Answer::withdrawn, start + 120s), next);
 }
 
-TEST(PairingQueue, NetworksTakeTurnsTheOneAskedAboutLongestAgoFirst) {
-    const auto start = Clock::now();
-    PairingQueue queue;
-    for (const char* peer : {"10.0.1.1", "10.0.1.2", "10.0.1.3", "10.0.2.1", "10.0.2.2"})
-        ask(queue, peer, start);
-    EXPECT_EQ(queue.close(Answer::withdrawn, start), "10.0.2.1");
-    EXPECT_EQ(queue.close(Answer::withdrawn, start), "10.0.1.2");
-    EXPECT_EQ(queue.close(Answer::withdrawn, start), "10.0.2.2");
-    EXPECT_EQ(queue.close(Answer::withdrawn, start), "10.0.1.3");
+// However a peer that held a place comes back, it comes after one that stayed.
+TEST(PairingQueue, APeerThatWaitsNeverComesAfterOneThatLeftAndCameBack) {
+    struct Case {
+        const char* name;
+        std::function<void(PairingQueue&, Clock::time_point)> goAway; // 10.0.0.2 goes away
+    };
+    const QList<Case> cases{
+        {"it left its place", [](PairingQueue& queue, Clock::time_point) {
+             queue.leave("10.0.0.2");
+         }},
+        {"its question was withdrawn",
+            [](PairingQueue& queue, Clock::time_point now) {
+                EXPECT_EQ(queue.close(Answer::withdrawn, now), "10.0.0.2");
+                queue.close(Answer::withdrawn, now);
+            }},
+        {"it lost its place to a peer that asked again",
+            [](PairingQueue& queue, Clock::time_point now) {
+                for (int i = 10; i < 10 + PairingQueue::kMostPlaces - 3; ++i)
+                    ask(queue, QStringLiteral("10.0.1.%1").arg(i), now);
+                EXPECT_EQ(ask(queue, "10.0.1.99", now).turn, Turn::refused);
+                EXPECT_EQ(ask(queue, "10.0.1.99", now + 3s).displaced, "10.0.1.14");
+                EXPECT_EQ(ask(queue, "10.0.1.14", now + 3s).turn, Turn::refused);
+                EXPECT_EQ(ask(queue, "10.0.1.14", now + 6s).displaced, "10.0.0.2");
+            }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const auto start = Clock::now();
+        PairingQueue queue;
+        EXPECT_EQ(ask(queue, "10.0.0.1", start).turn, Turn::now);
+        EXPECT_EQ(ask(queue, "10.0.0.2", start).turn, Turn::later);
+        EXPECT_EQ(ask(queue, "10.0.0.3", start + 1s).turn, Turn::later);
+        item.goAway(queue, start + 1s);
+        EXPECT_NE(ask(queue, "10.0.0.2", start + 4s).turn, Turn::refused);
+        std::optional<QString> next;
+        do
+            next = queue.close(Answer::withdrawn, start + 60s);
+        while (next && next != "10.0.0.3" && next != "10.0.0.2");
+        EXPECT_EQ(next, "10.0.0.3");
+    }
 }
 
 TEST(RecentAskers, StayBoundedAndForgetThePhoneOnlyPastTheBoundOfItsNetwork) {
@@ -185,27 +225,27 @@ TEST(RecentAskers, StayBoundedAndForgetThePhoneOnlyPastTheBoundOfItsNetwork) {
         // New addresses without end in sixteen other networks.
         RecentAskers askers;
         askers.ask(phone, home, start);
-        askers.sendAway(phone, start);
+        askers.prompt(phone, home, start);
         for (int i = 0; i < 100'000; ++i) {
             askers.ask(QStringLiteral("fd00:0:0:%1::%2").arg(1 + i % 16, 0, 16).arg(i, 0, 16),
                 QStringLiteral("fd00:0:0:%1::/64").arg(1 + i % 16, 0, 16), start + 1ms * i);
         }
         EXPECT_EQ(askers.size(), RecentAskers::kMost);
-        EXPECT_EQ(askers.ask(phone, home, start + 100s).sentAway, start);
+        EXPECT_EQ(askers.ask(phone, home, start + 100s).prompts, 1);
         // What was asked five minutes ago is forgotten.
-        EXPECT_FALSE(askers.ask(phone, home, start + 100s + RecentAskers::kKept).sentAway);
+        EXPECT_EQ(askers.ask(phone, home, start + 100s + RecentAskers::kKept).prompts, 0);
     }
     {
         RecentAskers askers;
         askers.ask(phone, home, start);
-        askers.sendAway(phone, start);
+        askers.prompt(phone, home, start);
         for (int i = 0; i < RecentAskers::kMostPerNetwork - 1; ++i)
             askers.ask(QStringLiteral("fd00::1:%1").arg(i, 0, 16), home, start + 1s);
-        EXPECT_EQ(askers.ask(phone, home, start + 2s).sentAway, start);
+        EXPECT_EQ(askers.ask(phone, home, start + 2s).prompts, 1);
         for (int i = 0; i < RecentAskers::kMostPerNetwork; ++i)
             askers.ask(QStringLiteral("fd00::2:%1").arg(i, 0, 16), home, start + 3s);
-        EXPECT_EQ(askers.askersIn(home), RecentAskers::kMostPerNetwork);
-        EXPECT_FALSE(askers.ask(phone, home, start + 4s).sentAway);
+        EXPECT_EQ(askers.size(), RecentAskers::kMostPerNetwork);
+        EXPECT_EQ(askers.ask(phone, home, start + 4s).prompts, 0);
     }
 }
 

@@ -48,6 +48,7 @@ PairingSimulation::Result PairingSimulation::run(
     };
     const auto ask = [&](const QString& peer, Clock::time_point now) {
         const auto outcome = queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
+        if (getenv("SIMDEBUG") && first == 0s && user == User::away && now.time_since_epoch() < 900s) fprintf(stderr, "%.2f ask %s -> %d %s\n", std::chrono::duration<double>(now - start).count(), qPrintable(peer), int(outcome.turn), qPrintable(outcome.displaced.value_or("")));
         if (outcome.displaced)
             answered(*outcome.displaced, now);
         if (outcome.turn == PairingQueue::Turn::refused)
@@ -59,6 +60,7 @@ PairingSimulation::Result PairingSimulation::run(
     const auto close = [&](PairingQueue::Answer answer, Clock::time_point now) {
         const auto peer = queue.asked().value_or(QString());
         const auto next = queue.close(answer, now);
+        if (getenv("SIMDEBUG") && first == 0s && user == User::away && now.time_since_epoch() < 900s) fprintf(stderr, "%.2f close %s -> %s\n", std::chrono::duration<double>(now - start).count(), qPrintable(peer), qPrintable(next.value_or("")));
         answered(peer, now);
         if (next)
             questionAbout(*next, now);
@@ -77,7 +79,7 @@ PairingSimulation::Result PairingSimulation::run(
                 if (queue.asked() == reAsker.peer)
                     close(PairingQueue::Answer::withdrawn, now);
                 else
-                    queue.leave(reAsker.peer, now);
+                    queue.leave(reAsker.peer);
                 answered(reAsker.peer, now);
             }
             if (reAsker.asks && now >= *reAsker.asks) {
