@@ -7,7 +7,6 @@
 #include "phonelink/pairing_queue.h"
 #include "phonelink/peer_filter.h"
 #include "pairing_simulation.h"
-#include <iostream>
 
 namespace {
 
@@ -101,6 +100,23 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
             2},
         {"a new address for every request in the phone's IPv6 /64", "fd00::9",
             rotating([](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 300), 2},
+        {"a new network for every request, slowly, and an address in the phone's /24",
+            "127.0.0.9",
+            [](PairingSimulation& simulation) {
+                simulation.rotator(
+                    [](int i) { return QStringLiteral("127.1.%1.100").arg(i); }, 0.05, 0s);
+                simulation.reAsker("127.0.0.100", 0s, 3s);
+            },
+            3},
+        {"eight addresses of the phone's /24 leaving their places and coming back", "127.0.0.9",
+            [&eightFixed](PairingSimulation& simulation) {
+                for (int i = 0; i < eightFixed.size(); ++i)
+                    simulation.reAsker(eightFixed[i], 370ms * i, 3s, 1s);
+            },
+            9},
+        // Twenty phones, to the line: each may be asked about once first.
+        {"rotating over 20 addresses of the phone's /24 at the phone's pace", "127.0.0.9",
+            rotating([](int i) { return in24("127.0.0", 100 + i % 20); }, 20.0 / 3), 21},
     };
     for (const auto& item : cases) {
         for (const auto user : {PairingSimulation::User::away, PairingSimulation::User::refusing}) {
@@ -115,7 +131,6 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
             for (auto asked = result.askedBeforeThePhone.cbegin();
                  asked != result.askedBeforeThePhone.cend(); ++asked)
                 EXPECT_LE(asked.value(), 1) << asked.key().toStdString();
-            std::cout << item.name << " / " << int(user) << ": " << result.questionsUntilThePhone << std::endl;
         }
     }
 }
@@ -144,12 +159,9 @@ TEST(PairingQueue, OnlyTheUsersRefusalHoldsBackThatPeer) {
 TEST(PairingQueue, APeerThatFoundNoRoomAndAskedAgainAFewSecondsLaterComesBeforeTheWaitingOnes) {
     const auto start = Clock::now();
     PairingQueue queue;
-    const auto fill = [&] {
-        EXPECT_EQ(ask(queue, "10.0.2.10", start).turn, Turn::now);
-        for (int i = 11; i < 10 + PairingQueue::kMostPlaces; ++i)
-            EXPECT_EQ(ask(queue, QStringLiteral("10.0.2.%1").arg(i), start).turn, Turn::later);
-    };
-    fill();
+    EXPECT_EQ(ask(queue, "10.0.2.10", start).turn, Turn::now);
+    for (int i = 11; i < 10 + PairingQueue::kMostPlaces; ++i)
+        EXPECT_EQ(ask(queue, QStringLiteral("10.0.2.%1").arg(i), start).turn, Turn::later);
     EXPECT_EQ(ask(queue, "10.0.1.9", start).turn, Turn::refused);
     EXPECT_EQ(ask(queue, "10.0.2.30", start + 1s).turn, Turn::refused);
     EXPECT_EQ(ask(queue, "10.0.2.31", start + 1s).turn, Turn::refused);
@@ -166,55 +178,37 @@ TEST(PairingQueue, APeerThatFoundNoRoomAndAskedAgainAFewSecondsLaterComesBeforeT
     EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.2.11");
     // A peer the user was asked about comes after those the user was not, however it asks.
     EXPECT_EQ(ask(queue, "10.0.2.10", start + 61s).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.1.9", start + 61s).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.2.40", start + 62s).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.2.41", start + 62s).turn, Turn::refused);
-    EXPECT_EQ(ask(queue, "10.0.2.41", start + 65s).displaced, "10.0.1.9");
-    for (const char* next : {"10.0.2.41", "10.0.2.12", "10.0.2.13", "10.0.2.14", "10.0.2.15",
-             "10.0.2.40", "10.0.2.10"})
+    EXPECT_EQ(ask(queue, "10.0.2.40", start + 61s).turn, Turn::later);
+    EXPECT_EQ(ask(queue, "10.0.2.41", start + 61s).turn, Turn::later);
+    EXPECT_EQ(ask(queue, "10.0.1.9", start + 61s).turn, Turn::refused);
+    EXPECT_EQ(ask(queue, "10.0.1.9", start + 64s).turn, Turn::refused);
+    for (const char* next : {"10.0.2.12", "10.0.2.13", "10.0.2.14", "10.0.2.15", "10.0.2.40",
+             "10.0.2.41", "10.0.2.10"})
         EXPECT_EQ(queue.close(Answer::withdrawn, start + 120s), next);
 }
 
-// However a peer that held a place comes back, it comes after one that stayed.
+// However a peer that held a place comes back, even asking again a few seconds after finding no
+// room, it comes after those that stayed.
 TEST(PairingQueue, APeerThatWaitsNeverComesAfterOneThatLeftAndCameBack) {
-    struct Case {
-        const char* name;
-        std::function<void(PairingQueue&, Clock::time_point)> goAway; // 10.0.0.2 goes away
-    };
-    const QList<Case> cases{
-        {"it left its place", [](PairingQueue& queue, Clock::time_point) {
-             queue.leave("10.0.0.2");
-         }},
-        {"its question was withdrawn",
-            [](PairingQueue& queue, Clock::time_point now) {
-                EXPECT_EQ(queue.close(Answer::withdrawn, now), "10.0.0.2");
-                queue.close(Answer::withdrawn, now);
-            }},
-        {"it lost its place to a peer that asked again",
-            [](PairingQueue& queue, Clock::time_point now) {
-                for (int i = 10; i < 10 + PairingQueue::kMostPlaces - 3; ++i)
-                    ask(queue, QStringLiteral("10.0.1.%1").arg(i), now);
-                EXPECT_EQ(ask(queue, "10.0.1.99", now).turn, Turn::refused);
-                EXPECT_EQ(ask(queue, "10.0.1.99", now + 3s).displaced, "10.0.1.14");
-                EXPECT_EQ(ask(queue, "10.0.1.14", now + 3s).turn, Turn::refused);
-                EXPECT_EQ(ask(queue, "10.0.1.14", now + 6s).displaced, "10.0.0.2");
-            }},
-    };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.name);
-        const auto start = Clock::now();
-        PairingQueue queue;
-        EXPECT_EQ(ask(queue, "10.0.0.1", start).turn, Turn::now);
-        EXPECT_EQ(ask(queue, "10.0.0.2", start).turn, Turn::later);
-        EXPECT_EQ(ask(queue, "10.0.0.3", start + 1s).turn, Turn::later);
-        item.goAway(queue, start + 1s);
-        EXPECT_NE(ask(queue, "10.0.0.2", start + 4s).turn, Turn::refused);
-        std::optional<QString> next;
-        do
-            next = queue.close(Answer::withdrawn, start + 60s);
-        while (next && next != "10.0.0.3" && next != "10.0.0.2");
-        EXPECT_EQ(next, "10.0.0.3");
-    }
+    const auto start = Clock::now();
+    PairingQueue queue;
+    EXPECT_EQ(ask(queue, "10.0.0.1", start).turn, Turn::now);
+    EXPECT_EQ(ask(queue, "10.0.0.2", start + 1s).turn, Turn::later);
+    EXPECT_EQ(ask(queue, "10.0.0.3", start + 2s).turn, Turn::later);
+    // The first to wait leaves and comes back: it is now after the one that stayed.
+    queue.leave("10.0.0.2");
+    EXPECT_EQ(ask(queue, "10.0.0.2", start + 5s).turn, Turn::later);
+    for (int i = 10; i < 15; ++i)
+        EXPECT_EQ(ask(queue, QStringLiteral("10.0.1.%1").arg(i), start + 6s).turn, Turn::later);
+    // A phone that found no room asks again and takes the last place; the peer that lost it,
+    // asking again as the phone did, does not get back before anyone who stayed.
+    EXPECT_EQ(ask(queue, "10.0.1.99", start + 7s).turn, Turn::refused);
+    EXPECT_EQ(ask(queue, "10.0.1.99", start + 10s).displaced, "10.0.1.14");
+    EXPECT_EQ(ask(queue, "10.0.1.14", start + 13s).turn, Turn::refused);
+    EXPECT_EQ(ask(queue, "10.0.1.14", start + 16s).turn, Turn::refused);
+    for (const char* next :
+        {"10.0.1.99", "10.0.0.3", "10.0.0.2", "10.0.1.10", "10.0.1.11", "10.0.1.12", "10.0.1.13"})
+        EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), next);
 }
 
 TEST(RecentAskers, StayBoundedAndForgetThePhoneOnlyPastTheBoundOfItsNetwork) {

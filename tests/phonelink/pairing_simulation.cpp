@@ -48,7 +48,6 @@ PairingSimulation::Result PairingSimulation::run(
     };
     const auto ask = [&](const QString& peer, Clock::time_point now) {
         const auto outcome = queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
-        if (getenv("SIMDEBUG") && first == 0s && user == User::away && now.time_since_epoch() < 900s) fprintf(stderr, "%.2f ask %s -> %d %s\n", std::chrono::duration<double>(now - start).count(), qPrintable(peer), int(outcome.turn), qPrintable(outcome.displaced.value_or("")));
         if (outcome.displaced)
             answered(*outcome.displaced, now);
         if (outcome.turn == PairingQueue::Turn::refused)
@@ -60,7 +59,6 @@ PairingSimulation::Result PairingSimulation::run(
     const auto close = [&](PairingQueue::Answer answer, Clock::time_point now) {
         const auto peer = queue.asked().value_or(QString());
         const auto next = queue.close(answer, now);
-        if (getenv("SIMDEBUG") && first == 0s && user == User::away && now.time_since_epoch() < 900s) fprintf(stderr, "%.2f close %s -> %s\n", std::chrono::duration<double>(now - start).count(), qPrintable(peer), qPrintable(next.value_or("")));
         answered(peer, now);
         if (next)
             questionAbout(*next, now);
