@@ -11,8 +11,9 @@ RecentAskers::Asker RecentAskers::ask(
     const auto turnedAway = std::exchange(asker.turnedAway, std::nullopt);
     asker.heldPlace = asker.heldPlace || (asker.since != 0 && !turnedAway);
     const auto away = turnedAway ? now - *turnedAway : Clock::duration::max();
-    asker.steady = !asker.heldPlace && away >= kAskingAgainFrom && away <= kAskingAgainUntil;
-    if (!asker.steady)
+    const bool askingOn = away >= kAskingAgainFrom && away <= kAskingAgainUntil;
+    asker.steady = askingOn && !asker.heldPlace;
+    if (!askingOn)
         asker.since = ++m_requests;
     return asker;
 }

@@ -71,6 +71,13 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
         {"eight fixed addresses of the phone's /24", "127.0.0.9", reAskers(eightFixed), 9},
         {"sixteen fixed addresses asking just after the phone", "127.0.0.9",
             reAskers(sixteenFixed), 17, 0s},
+        {"sixteen fixed addresses asking just after the phone, and rotating at 300 a second",
+            "127.0.0.9",
+            [&sixteenFixed](PairingSimulation& simulation) {
+                reAskers(sixteenFixed)(simulation);
+                simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 1s);
+            },
+            16 + PairingQueue::kMostPlaces + 1, 0s},
         {"a dual-stack device asking again", "192.168.77.9",
             reAskers({"192.168.77.100", "fd77::64", "fe80::64%eth0"}), 4},
         {"one address asking again in each of three networks, the phone in a fourth",
