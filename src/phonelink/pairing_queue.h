@@ -15,24 +15,25 @@
 // IPv6 /64).
 //
 // A device can ask from as many addresses as it likes, in the phone's own network or in several,
-// and ask again from each as often as it likes, so no bonus for coming back may outweigh having
-// been asked about or having waited. The line is ordered, and a newcomer takes the last place
-// when it comes before whoever holds it, by:
+// and come back to each as often as it likes, so no bonus for coming back may outweigh having been
+// asked about or having waited. What sets a phone apart is that it asks from one address and,
+// finding no room, asks again a few seconds later. So the line is ordered, and a newcomer takes
+// the last place when it comes before whoever holds it, by:
 //   1. a peer the user has been asked about fewer times first;
-//   2. a peer that, finding no room, asked again a few seconds later without a break since, before
-//      one that did not;
-//   3. the peer asking without a break since the earliest request first.
-// A peer keeps its request number only while it asks again a few seconds after each time it
-// found no room; one that held a place and gave it up, lost it or had its question end starts
-// over, so a peer that waits never comes after one that left and came back. Hence:
-//   - each address that asks like a phone, however often it comes back, is asked about at most
+//   2. a steady peer first: one that has not held a place lately and asked again a few seconds
+//      after each time it found no room;
+//   3. the peer asking since the earliest request first. A peer asks on from its request while it
+//      asks again a few seconds after each time it found no room; when its place or question
+//      ends (it left, lost the place, or the user answered or nobody did), it starts over.
+// Leaving and coming back thus never moves a peer ahead of one that waited. And:
+//   - an address that keeps coming back, however soon after each answer, is asked about at most
 //     once before a phone that has not been asked about yet;
-//   - a device asking from address after address, at any pace and in any networks, whose
-//     addresses do not each come back a few seconds after finding no room, never keeps the phone
-//     beyond its second request: asking again, the phone comes before every place the device
-//     holds, and it waited before every request the device makes later.
-// A device that came back to each of N addresses a few seconds after each time it found no room
-// is, to the line, N phones, and each of them may be asked about once first.
+//   - a phone that found no room and asked again comes before every place held by a device asking
+//     from address after address, and its request before any the device makes later: whatever
+//     the device's pace and networks, the phone is asked about within two questions of its first
+//     request, unless the device's addresses each come back a few seconds after finding no room.
+// A device whose N addresses do that is, to the line, N phones, and each may be asked about once
+// before the user's.
 class PairingQueue {
 public:
     using Clock = std::chrono::steady_clock;

@@ -64,8 +64,8 @@ void RecentAskers::forgetOldestOf(const QString& network) {
 }
 
 void RecentAskers::forgetOldestOfFullestNetwork() {
-    const auto fullest = std::max_element(
-        m_networks.cbegin(), m_networks.cend(), [](const std::list<QString>& a, const std::list<QString>& b) {
+    const auto fullest = std::max_element(m_networks.cbegin(), m_networks.cend(),
+        [](const std::list<QString>& a, const std::list<QString>& b) {
             return a.size() < b.size();
         });
     if (fullest != m_networks.cend())

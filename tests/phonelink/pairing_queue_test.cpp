@@ -4,9 +4,9 @@
 
 #include <QHostAddress>
 
+#include "pairing_simulation.h"
 #include "phonelink/pairing_queue.h"
 #include "phonelink/peer_filter.h"
-#include "pairing_simulation.h"
 
 namespace {
 
@@ -33,9 +33,8 @@ std::function<void(PairingSimulation&)> reAskers(QStringList addresses) {
 
 std::function<void(PairingSimulation&)> rotating(
     std::function<QString(int request)> address, double perSecond) {
-    return [address, perSecond](PairingSimulation& simulation) {
-        simulation.rotator(address, perSecond, 0s);
-    };
+    return [address, perSecond](
+               PairingSimulation& simulation) { simulation.rotator(address, perSecond, 0s); };
 }
 
 QString inThreeNetworks(int request) {
@@ -69,8 +68,8 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
         {"three fixed addresses of the phone's /24", "127.0.0.9",
             reAskers({"127.0.0.100", "127.0.0.101", "127.0.0.102"}), 4},
         {"eight fixed addresses of the phone's /24", "127.0.0.9", reAskers(eightFixed), 9},
-        {"sixteen fixed addresses asking just after the phone", "127.0.0.9",
-            reAskers(sixteenFixed), 17, 0s},
+        {"sixteen fixed addresses asking just after the phone", "127.0.0.9", reAskers(sixteenFixed),
+            17, 0s},
         {"sixteen fixed addresses asking just after the phone, and rotating at 300 a second",
             "127.0.0.9",
             [&sixteenFixed](PairingSimulation& simulation) {
@@ -80,10 +79,10 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
             16 + PairingQueue::kMostPlaces + 1, 0s},
         {"a dual-stack device asking again", "192.168.77.9",
             reAskers({"192.168.77.100", "fd77::64", "fe80::64%eth0"}), 4},
-        {"one address asking again in each of three networks, the phone in a fourth",
-            "127.0.0.9", reAskers({"127.0.1.100", "127.0.2.100", "127.0.3.100"}), 4},
-        {"twenty addresses of another network asking again", "127.0.0.9",
-            reAskers(poolElsewhere), 21},
+        {"one address asking again in each of three networks, the phone in a fourth", "127.0.0.9",
+            reAskers({"127.0.1.100", "127.0.2.100", "127.0.3.100"}), 4},
+        {"twenty addresses of another network asking again", "127.0.0.9", reAskers(poolElsewhere),
+            21},
         {"rotating in the phone's /24 at 20 a second", "127.0.0.9",
             rotating([](int i) { return in24("127.0.0", 100 + i % 156); }, 20), 2},
         {"rotating in the phone's /24 at 300 a second", "127.0.0.9",
@@ -107,8 +106,7 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
             2},
         {"a new address for every request in the phone's IPv6 /64", "fd00::9",
             rotating([](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 300), 2},
-        {"a new network for every request, slowly, and an address in the phone's /24",
-            "127.0.0.9",
+        {"a new network for every request, slowly, and an address in the phone's /24", "127.0.0.9",
             [](PairingSimulation& simulation) {
                 simulation.rotator(
                     [](int i) { return QStringLiteral("127.1.%1.100").arg(i); }, 0.05, 0s);
@@ -189,8 +187,8 @@ TEST(PairingQueue, APeerThatFoundNoRoomAndAskedAgainAFewSecondsLaterComesBeforeT
     EXPECT_EQ(ask(queue, "10.0.2.41", start + 61s).turn, Turn::later);
     EXPECT_EQ(ask(queue, "10.0.1.9", start + 61s).turn, Turn::refused);
     EXPECT_EQ(ask(queue, "10.0.1.9", start + 64s).turn, Turn::refused);
-    for (const char* next : {"10.0.2.12", "10.0.2.13", "10.0.2.14", "10.0.2.15", "10.0.2.40",
-             "10.0.2.41", "10.0.2.10"})
+    for (const char* next :
+        {"10.0.2.12", "10.0.2.13", "10.0.2.14", "10.0.2.15", "10.0.2.40", "10.0.2.41", "10.0.2.10"})
         EXPECT_EQ(queue.close(Answer::withdrawn, start + 120s), next);
 }
 

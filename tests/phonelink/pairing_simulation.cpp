@@ -70,29 +70,26 @@ PairingSimulation::Result PairingSimulation::run(
             while (rotator.requests < due)
                 ask(rotator.address(rotator.requests++), now);
         }
-        for (int i = 0; i < reAskers.size(); ++i) {
-            auto& reAsker = reAskers[i];
+        for (auto& reAsker : reAskers) {
             if (reAsker.leaves && now >= *reAsker.leaves) {
-                reAsker.leaves.reset();
-                if (queue.asked() == reAsker.peer)
+                if (queue.asked() == reAsker.peer) {
                     close(PairingQueue::Answer::withdrawn, now);
-                else
+                } else {
                     queue.leave(reAsker.peer);
-                answered(reAsker.peer, now);
+                    answered(reAsker.peer, now);
+                }
             }
             if (reAsker.asks && now >= *reAsker.asks) {
                 reAsker.asks.reset();
-                const auto peer = reAsker.peer;
-                const auto leavesAfter = reAsker.leavesAfter;
-                // Asking may answer another peer's request, which reschedules it.
-                if (ask(peer, now) && leavesAfter)
-                    reAskers[i].leaves = now + *leavesAfter;
+                if (ask(reAsker.peer, now) && reAsker.leavesAfter)
+                    reAsker.leaves = now + *reAsker.leavesAfter;
             }
         }
         if (queue.asked()) {
             const bool refused = user == User::refusing && now - askedSince >= 5s;
             if (refused || now - askedSince >= 60s)
-                close(refused ? PairingQueue::Answer::refused : PairingQueue::Answer::withdrawn, now);
+                close(
+                    refused ? PairingQueue::Answer::refused : PairingQueue::Answer::withdrawn, now);
         }
     }
     if (!phoneAsked)

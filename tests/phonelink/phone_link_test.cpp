@@ -191,8 +191,8 @@ TEST_F(Link, DevicesAskingAgainAfterEachAnswerAreAskedAboutAtMostOnceBeforeThePh
     const QString phone = QStringLiteral("127.0.0.9");
     std::vector<std::unique_ptr<PhoneClient::AskingAgain>> askers;
     for (const auto& device : devices) {
-        askers.push_back(
-            std::make_unique<PhoneClient::AskingAgain>(device, link->port(), std::chrono::seconds(3)));
+        askers.push_back(std::make_unique<PhoneClient::AskingAgain>(
+            device, link->port(), std::chrono::seconds(3)));
         ASSERT_EVENTUALLY(link->openConnections() == int(askers.size()), 5000);
     }
     askers.push_back(
