@@ -8,11 +8,11 @@ RecentAskers::Asker RecentAskers::ask(
     auto& entry = touch(peer, network, now);
     auto& asker = entry.asker;
     // Each request either found no room or took a place.
-    const auto turnedAway = std::exchange(asker.turnedAway, std::nullopt);
-    asker.heldPlace = asker.heldPlace || (asker.since != 0 && !turnedAway);
+    const auto turnedAway = std::exchange(entry.turnedAway, std::nullopt);
+    entry.heldPlace = entry.heldPlace || (asker.since != 0 && !turnedAway);
     const auto away = turnedAway ? now - *turnedAway : Clock::duration::max();
     const bool askingOn = away >= kAskingAgainFrom && away <= kAskingAgainUntil;
-    asker.steady = askingOn && !asker.heldPlace;
+    asker.steady = askingOn && !entry.heldPlace;
     if (!askingOn)
         asker.since = ++m_requests;
     return asker;
@@ -21,7 +21,7 @@ RecentAskers::Asker RecentAskers::ask(
 void RecentAskers::turnAway(const QString& peer, Clock::time_point now) {
     const auto found = m_askers.find(peer);
     if (found != m_askers.end())
-        found->asker.turnedAway = now;
+        found->turnedAway = now;
 }
 
 void RecentAskers::prompt(const QString& peer, const QString& network, Clock::time_point now) {
@@ -40,7 +40,7 @@ RecentAskers::Entry& RecentAskers::touch(
         auto& list = m_networks[found->network];
         list.splice(list.end(), list, found->position);
         if (now - found->lastSeen >= kKept)
-            found->asker = {};
+            *found = {{}, false, std::nullopt, found->network, now, found->position};
         found->lastSeen = now;
         return *found;
     }
@@ -50,7 +50,7 @@ RecentAskers::Entry& RecentAskers::touch(
         forgetOldestOfFullestNetwork();
     auto& list = m_networks[network];
     list.push_back(peer);
-    return *m_askers.insert(peer, {{}, network, now, std::prev(list.end())});
+    return *m_askers.insert(peer, {{}, false, std::nullopt, network, now, std::prev(list.end())});
 }
 
 void RecentAskers::forgetOldestOf(const QString& network) {

@@ -30,8 +30,6 @@ public:
         // numbers.
         quint64 since = 0;
         bool steady = false;
-        bool heldPlace = false;
-        std::optional<Clock::time_point> turnedAway;
     };
 
     // Notes that the peer asks now; returns how it stands.
@@ -53,6 +51,8 @@ public:
 private:
     struct Entry {
         Asker asker;
+        bool heldPlace = false;
+        std::optional<Clock::time_point> turnedAway; // its last request found no room then
         QString network;
         Clock::time_point lastSeen; // it asked, or the user was asked about it
         std::list<QString>::iterator position;
