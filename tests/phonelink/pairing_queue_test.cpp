@@ -27,7 +27,7 @@ QString in24(const char* network, int host) {
 std::function<void(PairingSimulation&)> reAskers(QStringList addresses) {
     return [addresses](PairingSimulation& simulation) {
         for (int i = 0; i < addresses.size(); ++i)
-            simulation.reAsker(addresses[i], 370ms * i, 3s);
+            simulation.reAsker(addresses[i], 370ms * i, {3s});
     };
 }
 
@@ -77,6 +77,15 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
                 simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 1s);
             },
             16 + PairingQueue::kMostPlaces + 1, 0s},
+        {"eight fixed addresses coming back five minutes after each question, and rotating",
+            "127.0.0.9",
+            [&eightFixed](PairingSimulation& simulation) {
+                simulation.reAsker("127.0.0.99", 0s, {3s});
+                for (int i = 0; i < eightFixed.size(); ++i)
+                    simulation.reAsker(eightFixed[i], 1s + 370ms * i, {3s, {}, 5min + 1s});
+                simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 1s);
+            },
+            9 + PairingQueue::kMostPlaces + 1, 200ms},
         {"a dual-stack device asking again", "192.168.77.9",
             reAskers({"192.168.77.100", "fd77::64", "fe80::64%eth0"}), 4},
         {"one address asking again in each of three networks, the phone in a fourth", "127.0.0.9",
@@ -110,13 +119,13 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
             [](PairingSimulation& simulation) {
                 simulation.rotator(
                     [](int i) { return QStringLiteral("127.1.%1.100").arg(i); }, 0.05, 0s);
-                simulation.reAsker("127.0.0.100", 0s, 3s);
+                simulation.reAsker("127.0.0.100", 0s, {3s});
             },
             3},
         {"eight addresses of the phone's /24 leaving their places and coming back", "127.0.0.9",
             [&eightFixed](PairingSimulation& simulation) {
                 for (int i = 0; i < eightFixed.size(); ++i)
-                    simulation.reAsker(eightFixed[i], 370ms * i, 3s, 1s);
+                    simulation.reAsker(eightFixed[i], 370ms * i, {3s, 1s});
             },
             9},
         // Twenty phones, to the line: each may be asked about once first.

@@ -6,9 +6,8 @@
 
 using namespace std::chrono_literals;
 
-void PairingSimulation::reAsker(const QString& peer, Clock::duration first, Clock::duration again,
-    std::optional<Clock::duration> leavesAfter) {
-    m_reAskers.append({peer, again, leavesAfter, Clock::time_point() + first, std::nullopt});
+void PairingSimulation::reAsker(const QString& peer, Clock::duration first, Pace pace) {
+    m_reAskers.append({peer, pace, Clock::time_point() + first, std::nullopt});
 }
 
 void PairingSimulation::rotator(
@@ -19,7 +18,7 @@ void PairingSimulation::rotator(
 PairingSimulation::Result PairingSimulation::run(
     const QString& phone, Clock::duration first, User user) {
     auto reAskers = m_reAskers;
-    reAskers.append({phone, 3s, std::nullopt, Clock::time_point() + first, std::nullopt});
+    reAskers.append({phone, {3s}, Clock::time_point() + first, std::nullopt});
     auto rotators = m_rotators;
     PairingQueue queue;
     Result result;
@@ -28,10 +27,12 @@ PairingSimulation::Result PairingSimulation::run(
     Clock::time_point askedSince;
     bool phoneAsked = false;
 
-    const auto answered = [&](const QString& peer, Clock::time_point now) {
+    const auto answered = [&](const QString& peer, Clock::time_point now, bool questionEnded) {
         for (auto& reAsker : reAskers) {
             if (reAsker.peer == peer) {
-                reAsker.asks = now + reAsker.again;
+                const auto& pace = reAsker.pace;
+                reAsker.asks = now
+                    + (questionEnded ? pace.afterQuestion.value_or(pace.again) : pace.again);
                 reAsker.leaves.reset();
             }
         }
@@ -49,9 +50,9 @@ PairingSimulation::Result PairingSimulation::run(
     const auto ask = [&](const QString& peer, Clock::time_point now) {
         const auto outcome = queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
         if (outcome.displaced)
-            answered(*outcome.displaced, now);
+            answered(*outcome.displaced, now, false);
         if (outcome.turn == PairingQueue::Turn::refused)
-            answered(peer, now);
+            answered(peer, now, false);
         if (outcome.turn == PairingQueue::Turn::now)
             questionAbout(peer, now);
         return outcome.turn != PairingQueue::Turn::refused;
@@ -59,7 +60,7 @@ PairingSimulation::Result PairingSimulation::run(
     const auto close = [&](PairingQueue::Answer answer, Clock::time_point now) {
         const auto peer = queue.asked().value_or(QString());
         const auto next = queue.close(answer, now);
-        answered(peer, now);
+        answered(peer, now, true);
         if (next)
             questionAbout(*next, now);
     };
@@ -76,13 +77,13 @@ PairingSimulation::Result PairingSimulation::run(
                     close(PairingQueue::Answer::withdrawn, now);
                 } else {
                     queue.leave(reAsker.peer);
-                    answered(reAsker.peer, now);
+                    answered(reAsker.peer, now, false);
                 }
             }
             if (reAsker.asks && now >= *reAsker.asks) {
                 reAsker.asks.reset();
-                if (ask(reAsker.peer, now) && reAsker.leavesAfter)
-                    reAsker.leaves = now + *reAsker.leavesAfter;
+                if (ask(reAsker.peer, now) && reAsker.pace.leavesAfter)
+                    reAsker.leaves = now + *reAsker.pace.leavesAfter;
             }
         }
         if (queue.asked()) {

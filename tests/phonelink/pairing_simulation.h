@@ -26,11 +26,15 @@ public:
         QHash<QString, int> askedBeforeThePhone;
     };
 
-    // A peer that asks first `first` into the run and again `again` after each answer. When
-    // `leavesAfter` is given, it gives up a place it got after that long, and asks again `again`
-    // later.
-    void reAsker(const QString& peer, Clock::duration first, Clock::duration again,
-        std::optional<Clock::duration> leavesAfter = std::nullopt);
+    // A peer that asks first `first` into the run and again `again` after each answer, or
+    // `afterQuestion` after the end of a question about it when that is given. When `leavesAfter`
+    // is given, it gives up a place it got after that long, and asks again `again` later.
+    struct Pace {
+        Clock::duration again;
+        std::optional<Clock::duration> leavesAfter;
+        std::optional<Clock::duration> afterQuestion;
+    };
+    void reAsker(const QString& peer, Clock::duration first, Pace pace);
     // A device asking from address(n) for its nth request, `perSecond` requests a second from
     // `first` into the run, whatever the answers.
     void rotator(
@@ -43,8 +47,7 @@ public:
 private:
     struct ReAsker {
         QString peer;
-        Clock::duration again;
-        std::optional<Clock::duration> leavesAfter;
+        Pace pace;
         std::optional<Clock::time_point> asks;
         std::optional<Clock::time_point> leaves;
     };
