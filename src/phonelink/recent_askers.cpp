@@ -25,49 +25,56 @@ void RecentAskers::turnAway(const QString& peer, Clock::time_point now) {
 }
 
 void RecentAskers::prompt(const QString& peer, const QString& network, Clock::time_point now) {
-    ++touch(peer, network, now).asker.prompts;
-}
-
-int RecentAskers::askersIn(const QString& network) const {
-    const auto found = m_networks.constFind(network);
-    return found == m_networks.cend() ? 0 : int(found->size());
+    auto& entry = touch(peer, network, now);
+    if (entry.asker.prompts++ == 0) {
+        auto& lists = m_networks[entry.network];
+        lists.prompted.splice(lists.prompted.end(), lists.unprompted, entry.position);
+    }
 }
 
 RecentAskers::Entry& RecentAskers::touch(
     const QString& peer, const QString& network, Clock::time_point now) {
     const auto found = m_askers.find(peer);
     if (found != m_askers.end()) {
-        auto& list = m_networks[found->network];
+        auto& lists = m_networks[found->network];
+        auto& list = found->asker.prompts > 0 ? lists.prompted : lists.unprompted;
         list.splice(list.end(), list, found->position);
-        if (now - found->lastSeen >= kKept)
-            *found = {{}, false, std::nullopt, found->network, now, found->position};
+        if (now - found->lastSeen >= kForgotten) {
+            found->asker = {found->asker.prompts};
+            found->heldPlace = false;
+            found->turnedAway.reset();
+        }
         found->lastSeen = now;
         return *found;
     }
-    if (askersIn(network) >= kMostPerNetwork)
+    if (m_networks.value(network).size() >= kMostPerNetwork)
         forgetOldestOf(network);
     else if (m_askers.size() >= kMost)
         forgetOldestOfFullestNetwork();
-    auto& list = m_networks[network];
+    auto& list = m_networks[network].unprompted;
     list.push_back(peer);
     return *m_askers.insert(peer, {{}, false, std::nullopt, network, now, std::prev(list.end())});
 }
 
 void RecentAskers::forgetOldestOf(const QString& network) {
     const auto found = m_networks.find(network);
-    if (found == m_networks.end() || found->empty())
+    if (found == m_networks.end())
         return;
-    m_askers.remove(found->front());
-    found->pop_front();
-    if (found->empty())
+    auto& list = found->unprompted.empty() ? found->prompted : found->unprompted;
+    if (list.empty())
+        return;
+    m_askers.remove(list.front());
+    list.pop_front();
+    if (found->size() == 0)
         m_networks.erase(found);
 }
 
 void RecentAskers::forgetOldestOfFullestNetwork() {
+    const auto keeps = [](const Network& network) {
+        return std::pair(network.unprompted.size(), network.prompted.size());
+    };
     const auto fullest = std::max_element(m_networks.cbegin(), m_networks.cend(),
-        [](const std::list<QString>& a, const std::list<QString>& b) {
-            return a.size() < b.size();
-        });
+        [&keeps](const Network& a, const Network& b) { return keeps(a) < keeps(b); });
     if (fullest != m_networks.cend())
         forgetOldestOf(fullest.key());
 }

@@ -13,14 +13,18 @@
 // An address asks without a break while it asks again a few seconds after each time it found no
 // room, as a phone does, and is then steady. Asking again sooner or later, or after it held a
 // place (its question ended, it left, or it lost the place), starts it over with its new
-// request; once it has held a place, it is not steady again until it is forgotten.
+// request; once it has held a place, it is not steady again until it is forgotten. Where it
+// stands in asking is forgotten kForgotten after it was last seen; how often the user was asked
+// about it is not, so coming back later never makes it new again.
 //
 // Bounded however many addresses ask: a network keeps at most kMostPerNetwork addresses (an IPv4
-// /24 has fewer) and all networks together at most kMost, the address that asked longest ago
-// going first, from its own network when that is full, else from the network that keeps the
-// most. A flood of new addresses in other networks therefore never makes the user's phone
-// forgotten, and one in its own network only when that is an IPv6 /64 and the flood brings more
-// than kMostPerNetwork new addresses between two of the phone's requests.
+// /24 has fewer) and all networks together at most kMost. What goes first is the address seen
+// longest ago of those the user was never asked about, from its own network when that is full,
+// else from the network that keeps the most of them; the addresses the user was asked about go
+// only when a network keeps nothing else. A device asking from new addresses thus never makes an
+// address it was asked about new again, a flood in other networks never makes the user's phone
+// forgotten, and one in the phone's own network only when that is an IPv6 /64 and the flood
+// brings more than kMostPerNetwork new addresses between two of the phone's requests.
 class RecentAskers {
 public:
     using Clock = std::chrono::steady_clock;
@@ -45,10 +49,16 @@ public:
     static constexpr std::chrono::seconds kAskingAgainUntil{6};
     static constexpr int kMostPerNetwork = 1024;
     static constexpr int kMost = 8192;
-    // What was last seen longer ago is forgotten: a phone asking after so long starts afresh.
-    static constexpr std::chrono::minutes kKept{5};
+    // A phone asking after so long starts afresh, though with the questions it had.
+    static constexpr std::chrono::minutes kForgotten{5};
 
 private:
+    struct Network {
+        // Oldest first: those the user was never asked about, and those it was.
+        std::list<QString> unprompted;
+        std::list<QString> prompted;
+        int size() const { return int(unprompted.size() + prompted.size()); }
+    };
     struct Entry {
         Asker asker;
         bool heldPlace = false;
@@ -58,11 +68,10 @@ private:
         std::list<QString>::iterator position;
     };
     Entry& touch(const QString& peer, const QString& network, Clock::time_point now);
-    int askersIn(const QString& network) const;
     void forgetOldestOf(const QString& network);
     void forgetOldestOfFullestNetwork();
 
     QHash<QString, Entry> m_askers;
-    QHash<QString, std::list<QString>> m_networks; // each network's addresses, oldest first
+    QHash<QString, Network> m_networks;
     quint64 m_requests = 0;
 };

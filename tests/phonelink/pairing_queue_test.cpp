@@ -225,36 +225,54 @@ TEST(PairingQueue, APeerThatWaitsNeverComesAfterOneThatLeftAndCameBack) {
         EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), next);
 }
 
-TEST(RecentAskers, StayBoundedAndForgetThePhoneOnlyPastTheBoundOfItsNetwork) {
+// A phone that found no room asks again 3 s later: is it still known to be asking on?
+bool asksOn(RecentAskers& askers, const QString& phone, const QString& network,
+    Clock::time_point turnedAway, const std::function<void()>& meanwhile) {
+    askers.ask(phone, network, turnedAway);
+    askers.turnAway(phone, turnedAway);
+    meanwhile();
+    const bool steady = askers.ask(phone, network, turnedAway + 3s).steady;
+    askers.turnAway(phone, turnedAway + 3s);
+    return steady;
+}
+
+TEST(RecentAskers, StayBoundedAndForgetWhatTheUserWasAskedAboutLast) {
     const auto start = Clock::now();
-    const QString phone = QStringLiteral("fd00::9");
     const QString home = QStringLiteral("fd00::/64");
-    {
-        // New addresses without end in sixteen other networks.
-        RecentAskers askers;
-        askers.ask(phone, home, start);
-        askers.prompt(phone, home, start);
-        for (int i = 0; i < 100'000; ++i) {
-            askers.ask(QStringLiteral("fd00:0:0:%1::%2").arg(1 + i % 16, 0, 16).arg(i, 0, 16),
-                QStringLiteral("fd00:0:0:%1::/64").arg(1 + i % 16, 0, 16), start + 1ms * i);
+    int made = 0;
+    const auto newAddresses = [&](RecentAskers& askers, int count, int networks) {
+        for (const int end = made + count; made < end; ++made) {
+            const auto subnet = networks > 1 ? 1 + made % networks : 0;
+            askers.ask(QStringLiteral("fd00:0:0:%1::1:%2").arg(subnet, 0, 16).arg(made, 0, 16),
+                subnet == 0 ? home : QStringLiteral("fd00:0:0:%1::/64").arg(subnet, 0, 16),
+                start + 1s);
         }
-        EXPECT_EQ(askers.size(), RecentAskers::kMost);
-        EXPECT_EQ(askers.ask(phone, home, start + 100s).prompts, 1);
-        // What was asked five minutes ago is forgotten.
-        EXPECT_EQ(askers.ask(phone, home, start + 100s + RecentAskers::kKept).prompts, 0);
-    }
-    {
-        RecentAskers askers;
-        askers.ask(phone, home, start);
-        askers.prompt(phone, home, start);
-        for (int i = 0; i < RecentAskers::kMostPerNetwork - 1; ++i)
-            askers.ask(QStringLiteral("fd00::1:%1").arg(i, 0, 16), home, start + 1s);
-        EXPECT_EQ(askers.ask(phone, home, start + 2s).prompts, 1);
-        for (int i = 0; i < RecentAskers::kMostPerNetwork; ++i)
-            askers.ask(QStringLiteral("fd00::2:%1").arg(i, 0, 16), home, start + 3s);
-        EXPECT_EQ(askers.size(), RecentAskers::kMostPerNetwork);
-        EXPECT_EQ(askers.ask(phone, home, start + 4s).prompts, 0);
-    }
+    };
+    // The user was asked about fd00::8 once.
+    const auto askedAbout = [&](RecentAskers& askers) {
+        askers.ask("fd00::8", home, start);
+        askers.prompt("fd00::8", home, start);
+    };
+    RecentAskers askers;
+    askedAbout(askers);
+    // New addresses without end in sixteen other networks forget nothing of the phone's network.
+    EXPECT_TRUE(asksOn(askers, "fd00::9", home, start, [&] { newAddresses(askers, 100'000, 16); }));
+    EXPECT_EQ(askers.size(), RecentAskers::kMost);
+    askers = {};
+    askedAbout(askers);
+    // In its own network, more new addresses than it keeps between two of the phone's requests
+    // forget that the phone asked, but never how often the user was asked about an address.
+    EXPECT_TRUE(asksOn(askers, "fd00::9", home, start + 10s,
+        [&] { newAddresses(askers, RecentAskers::kMostPerNetwork - 3, 1); }));
+    EXPECT_FALSE(asksOn(askers, "fd00::9", home, start + 20s,
+        [&] { newAddresses(askers, RecentAskers::kMostPerNetwork, 1); }));
+    EXPECT_EQ(askers.ask("fd00::8", home, start + 30s).prompts, 1);
+    // Coming back after a long while: asking starts afresh, the questions it had stay.
+    askers.ask("fd00::8", home, start + 40s); // it holds a place, then leaves
+    EXPECT_FALSE(asksOn(askers, "fd00::8", home, start + 50s, [] {}));
+    const auto later = start + 60s + RecentAskers::kForgotten;
+    EXPECT_TRUE(asksOn(askers, "fd00::8", home, later, [] {}));
+    EXPECT_EQ(askers.ask("fd00::8", home, later + 4s).prompts, 1);
 }
 
 } // namespace
