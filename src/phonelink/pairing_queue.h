@@ -25,9 +25,11 @@
 //   3. the peer asking since the earliest request first. A peer asks on from its request while it
 //      asks again a few seconds after each time it found no room; when its place or question
 //      ends (it left, lost the place, or the user answered or nobody did), it starts over.
-// Leaving and coming back thus never moves a peer ahead of one that waited. And:
-//   - an address that keeps coming back, however soon after each answer, is asked about at most
-//     once before a phone that has not been asked about yet;
+// Leaving and coming back thus never moves a peer ahead of one that waited and has been asked
+// about no more often. And:
+//   - an address that keeps coming back, however soon or late after each answer, is asked about
+//     at most once before a phone that has not been asked about yet (the count of questions about
+//     an address outlasts everything else kept of it);
 //   - a phone that found no room and asked again comes before every place held by a device asking
 //     from address after address, and its request before any the device makes later: whatever
 //     the device's pace and networks, the phone is asked about within two questions of its first
