@@ -31,8 +31,8 @@ public:
     // is given, it gives up a place it got after that long, and asks again `again` later.
     struct Pace {
         Clock::duration again;
-        std::optional<Clock::duration> leavesAfter;
-        std::optional<Clock::duration> afterQuestion;
+        std::optional<Clock::duration> leavesAfter = std::nullopt;
+        std::optional<Clock::duration> afterQuestion = std::nullopt;
     };
     void reAsker(const QString& peer, Clock::duration first, Pace pace);
     // A device asking from address(n) for its nth request, `perSecond` requests a second from
