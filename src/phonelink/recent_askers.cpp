@@ -47,7 +47,8 @@ RecentAskers::Entry& RecentAskers::touch(
         found->lastSeen = now;
         return *found;
     }
-    if (m_networks.value(network).size() >= kMostPerNetwork)
+    const auto kept = m_networks.constFind(network);
+    if (kept != m_networks.cend() && kept->size() >= kMostPerNetwork)
         forgetOldestOf(network);
     else if (m_askers.size() >= kMost)
         forgetOldestOfFullestNetwork();
