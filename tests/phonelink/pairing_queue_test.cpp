@@ -86,6 +86,13 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
                 simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 1s);
             },
             9 + PairingQueue::kMostPlaces + 1, 200ms},
+        {"eight fixed addresses holding the line before the phone, and rotating at 300 a second",
+            "127.0.0.9",
+            [&eightFixed](PairingSimulation& simulation) {
+                reAskers(eightFixed)(simulation);
+                simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 5s);
+            },
+            9},
         {"a dual-stack device asking again", "192.168.77.9",
             reAskers({"192.168.77.100", "fd77::64", "fe80::64%eth0"}), 4},
         {"one address asking again in each of three networks, the phone in a fourth", "127.0.0.9",
