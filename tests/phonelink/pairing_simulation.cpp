@@ -31,8 +31,8 @@ PairingSimulation::Result PairingSimulation::run(
         for (auto& reAsker : reAskers) {
             if (reAsker.peer == peer) {
                 const auto& pace = reAsker.pace;
-                reAsker.asks = now
-                    + (questionEnded ? pace.afterQuestion.value_or(pace.again) : pace.again);
+                reAsker.asks
+                    = now + (questionEnded ? pace.afterQuestion.value_or(pace.again) : pace.again);
                 reAsker.leaves.reset();
             }
         }
