@@ -47,7 +47,8 @@ public:
     // A peer turned away that asks again within this span asks again as a phone does.
     static constexpr std::chrono::seconds kAskingAgainFrom{2};
     static constexpr std::chrono::seconds kAskingAgainUntil{6};
-    static constexpr int kMostPerNetwork = 1024;
+    // Room for 600 new addresses a second in a phone's network between two of its requests.
+    static constexpr int kMostPerNetwork = 4096;
     static constexpr int kMost = 8192;
     // A phone asking after so long starts afresh, though with the questions it had.
     static constexpr std::chrono::minutes kForgotten{5};
