@@ -122,6 +122,8 @@ TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
             2},
         {"a new address for every request in the phone's IPv6 /64", "fd00::9",
             rotating([](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 300), 2},
+        {"a new address for every request in the phone's IPv6 /64 at 600 a second", "fd00::9",
+            rotating([](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 600), 2},
         {"a new network for every request, slowly, and an address in the phone's /24", "127.0.0.9",
             [](PairingSimulation& simulation) {
                 simulation.rotator(
