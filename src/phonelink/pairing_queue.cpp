@@ -7,12 +7,9 @@ PairingQueue::Outcome PairingQueue::ask(
     const QString& peer, const QString& network, Clock::time_point now) {
     if (m_refusedUntil.value(peer) > now)
         return {Turn::refused, std::nullopt};
-    const auto known = m_askers.ask(peer, network, now);
     if (holds(peer))
         return {Turn::later, std::nullopt};
-    const auto sinceSentAway = known.sentAway ? now - *known.sentAway : Clock::duration::max();
-    const bool askedAgain = sinceSentAway >= kAskingAgainFrom && sinceSentAway <= kAskingAgainUntil;
-    const Place place{peer, network, askedAgain, known.prompts, ++m_joined};
+    const Place place{peer, network, m_askers.ask(peer, network, now)};
     if (!m_asked) {
         askAbout(place, now);
         return {Turn::now, std::nullopt};
@@ -20,13 +17,12 @@ PairingQueue::Outcome PairingQueue::ask(
     std::optional<QString> displaced;
     if (m_waiting.size() + 1 >= kMostPlaces) {
         const auto last = std::max_element(m_waiting.begin(), m_waiting.end(),
-            [this](const Place& a, const Place& b) { return rank(a) < rank(b); });
-        if (rank(place) >= rank(*last)) {
-            m_askers.sendAway(peer, now);
+            [](const Place& a, const Place& b) { return rank(a) < rank(b); });
+        if (rank(place) > rank(*last)) {
+            m_askers.turnAway(peer, now);
             return {Turn::refused, std::nullopt};
         }
         displaced = last->peer;
-        m_askers.sendAway(last->peer, now);
         m_waiting.erase(last);
     }
     m_waiting.append(place);
@@ -37,9 +33,8 @@ std::optional<QString> PairingQueue::asked() const {
     return m_asked ? std::optional(m_asked->peer) : std::nullopt;
 }
 
-void PairingQueue::leave(const QString& peer, Clock::time_point now) {
-    if (m_waiting.removeIf([&peer](const Place& place) { return place.peer == peer; }) > 0)
-        m_askers.sendAway(peer, now);
+void PairingQueue::leave(const QString& peer) {
+    m_waiting.removeIf([&peer](const Place& place) { return place.peer == peer; });
 }
 
 std::optional<QString> PairingQueue::close(Answer answer, Clock::time_point now) {
@@ -49,21 +44,18 @@ std::optional<QString> PairingQueue::close(Answer answer, Clock::time_point now)
     m_refusedUntil.removeIf([now](const auto& entry) { return entry.value() <= now; });
     if (answer == Answer::refused)
         m_refusedUntil.insert(peer, now + kCooldownAfterRefusal);
-    if (answer != Answer::allowed)
-        m_askers.sendAway(peer, now);
     if (m_waiting.isEmpty())
         return std::nullopt;
     const auto next = std::min_element(m_waiting.begin(), m_waiting.end(),
-        [this](const Place& a, const Place& b) { return rank(a) < rank(b); });
+        [](const Place& a, const Place& b) { return rank(a) < rank(b); });
     auto place = *next;
     m_waiting.erase(next);
     askAbout(place, now);
     return place.peer;
 }
 
-PairingQueue::Rank PairingQueue::rank(const Place& place) const {
-    return {!place.askedAgain, place.prompts, m_askers.askersIn(place.network) > 1,
-        m_askers.lastQuestionOf(place.network), place.joined};
+PairingQueue::Rank PairingQueue::rank(const Place& place) {
+    return {place.standing.prompts, !place.standing.steady, place.standing.since};
 }
 
 bool PairingQueue::holds(const QString& peer) const {
@@ -73,6 +65,6 @@ bool PairingQueue::holds(const QString& peer) const {
 }
 
 void PairingQueue::askAbout(Place place, Clock::time_point now) {
-    m_askers.prompt(place.peer, place.network, ++m_questions, now);
+    m_askers.prompt(place.peer, place.network, now);
     m_asked = std::move(place);
 }

@@ -15,20 +15,27 @@
 // IPv6 /64).
 //
 // A device can ask from as many addresses as it likes, in the phone's own network or in several,
-// so neither a place per network nor the order of arrival can keep room for the user's phone.
-// What sets a phone apart is that it keeps asking from one address: sent away, it asks again a
-// few seconds later, while a device asking from address after address comes back to any one of
-// them at once, after a long while or never. So the line is ordered, and a newcomer takes the
-// last place when it comes before whoever holds it, by:
-//   1. a peer sent away that asked again a few seconds later, before one that did not;
-//   2. a peer the user has been asked about fewer times first;
-//   3. a peer alone in its network before one of a network many addresses ask from;
-//   4. the network that had a turn longest ago, or none, first;
-//   5. the peer that took its place first.
-// A device asking from many addresses in the phone's network thus never keeps the phone out
-// beyond its second request, nor does one in other networks. A device that came back to each of
-// its addresses in the phone's network a few seconds apart would be, to the line, that many
-// phones waiting their turn.
+// and come back to each as often as it likes, so no bonus for coming back may outweigh having been
+// asked about or having waited. What sets a phone apart is that it asks from one address and,
+// finding no room, asks again a few seconds later. So the line is ordered, and a newcomer takes
+// the last place when it comes before whoever holds it, by:
+//   1. a peer the user has been asked about fewer times first;
+//   2. a steady peer first: one that has not held a place lately and asked again a few seconds
+//      after each time it found no room;
+//   3. the peer asking since the earliest request first. A peer asks on from its request while it
+//      asks again a few seconds after each time it found no room; when its place or question
+//      ends (it left, lost the place, or the user answered or nobody did), it starts over.
+// Leaving and coming back thus never moves a peer ahead of one that waited and has been asked
+// about no more often. And:
+//   - an address that keeps coming back, however soon or late after each answer, is asked about
+//     at most once before a phone that has not been asked about yet (the count of questions about
+//     an address outlasts everything else kept of it);
+//   - a phone that found no room and asked again comes before every place held by a device asking
+//     from address after address, and its request before any the device makes later: whatever
+//     the device's pace and networks, the phone is asked about within two questions of its first
+//     request, unless the device's addresses each come back a few seconds after finding no room.
+// A device whose N addresses do that is, to the line, N phones, and each may be asked about once
+// before the user's.
 class PairingQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -47,7 +54,7 @@ public:
     // The peer the user is being asked about.
     std::optional<QString> asked() const;
     // A waiting peer went away before its turn.
-    void leave(const QString& peer, Clock::time_point now);
+    void leave(const QString& peer);
     // The user answered about the peer being asked, or the question was withdrawn. Returns the
     // peer to ask about next. Only the user's own refusal holds that peer back for a while; a
     // question withdrawn because the peer left or nobody answered does not.
@@ -55,28 +62,20 @@ public:
 
     static constexpr int kMostPlaces = 8; // the peer being asked about included
     static constexpr std::chrono::seconds kCooldownAfterRefusal{30};
-    // A peer sent away that asks again within this span counts as asking again a few seconds
-    // later, as a phone told to wait does.
-    static constexpr std::chrono::seconds kAskingAgainFrom{2};
-    static constexpr std::chrono::seconds kAskingAgainUntil{15};
 
 private:
     struct Place {
         QString peer;
         QString network;
-        bool askedAgain;
-        int prompts;
-        quint64 joined;
+        RecentAskers::Asker standing;
     };
-    using Rank = std::tuple<bool, int, bool, quint64, quint64>;
-    Rank rank(const Place& place) const;
+    using Rank = std::tuple<int, bool, quint64>;
+    static Rank rank(const Place& place);
     bool holds(const QString& peer) const;
     void askAbout(Place place, Clock::time_point now);
 
     std::optional<Place> m_asked;
     QList<Place> m_waiting;
     RecentAskers m_askers;
-    quint64 m_questions = 0;
-    quint64 m_joined = 0;
     QHash<QString, Clock::time_point> m_refusedUntil;
 };

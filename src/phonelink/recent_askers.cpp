@@ -1,72 +1,81 @@
 #include "phonelink/recent_askers.h"
 
 #include <algorithm>
+#include <utility>
 
 RecentAskers::Asker RecentAskers::ask(
     const QString& peer, const QString& network, Clock::time_point now) {
     auto& entry = touch(peer, network, now);
-    const auto known = entry.asker;
-    entry.lastAsked = now;
-    return known;
+    auto& asker = entry.asker;
+    // Each request either found no room or took a place.
+    const auto turnedAway = std::exchange(entry.turnedAway, std::nullopt);
+    entry.heldPlace = entry.heldPlace || (asker.since != 0 && !turnedAway);
+    const auto away = turnedAway ? now - *turnedAway : Clock::duration::max();
+    const bool askingOn = away >= kAskingAgainFrom && away <= kAskingAgainUntil;
+    asker.steady = askingOn && !entry.heldPlace;
+    if (!askingOn)
+        asker.since = ++m_requests;
+    return asker;
 }
 
-void RecentAskers::sendAway(const QString& peer, Clock::time_point now) {
+void RecentAskers::turnAway(const QString& peer, Clock::time_point now) {
     const auto found = m_askers.find(peer);
     if (found != m_askers.end())
-        found->asker.sentAway = now;
+        found->turnedAway = now;
 }
 
-void RecentAskers::prompt(
-    const QString& peer, const QString& network, quint64 question, Clock::time_point now) {
+void RecentAskers::prompt(const QString& peer, const QString& network, Clock::time_point now) {
     auto& entry = touch(peer, network, now);
-    ++entry.asker.prompts;
-    m_networks[entry.network].lastQuestion = question;
-}
-
-int RecentAskers::askersIn(const QString& network) const {
-    const auto found = m_networks.constFind(network);
-    return found == m_networks.cend() ? 0 : int(found->oldestFirst.size());
-}
-
-quint64 RecentAskers::lastQuestionOf(const QString& network) const {
-    const auto found = m_networks.constFind(network);
-    return found == m_networks.cend() ? 0 : found->lastQuestion;
+    if (entry.asker.prompts++ == 0) {
+        auto& lists = m_networks[entry.network];
+        lists.prompted.splice(lists.prompted.end(), lists.unprompted, entry.position);
+    }
 }
 
 RecentAskers::Entry& RecentAskers::touch(
     const QString& peer, const QString& network, Clock::time_point now) {
     const auto found = m_askers.find(peer);
     if (found != m_askers.end()) {
-        auto& list = m_networks[found->network].oldestFirst;
+        auto& lists = m_networks[found->network];
+        auto& list = found->asker.prompts > 0 ? lists.prompted : lists.unprompted;
         list.splice(list.end(), list, found->position);
-        if (now - found->lastAsked >= kKept)
-            found->asker = {};
+        if (now - found->lastSeen >= kForgotten) {
+            found->asker = {found->asker.prompts};
+            found->heldPlace = false;
+            found->turnedAway.reset();
+        }
+        found->lastSeen = now;
         return *found;
     }
-    if (askersIn(network) >= kMostPerNetwork)
+    const auto kept = m_networks.constFind(network);
+    if (kept != m_networks.cend() && kept->size() >= kMostPerNetwork)
         forgetOldestOf(network);
     else if (m_askers.size() >= kMost)
         forgetOldestOfFullestNetwork();
-    auto& list = m_networks[network].oldestFirst;
+    auto& list = m_networks[network].unprompted;
     list.push_back(peer);
-    return *m_askers.insert(peer, {{}, network, now, std::prev(list.end())});
+    return *m_askers.insert(peer, {{}, false, std::nullopt, network, now, std::prev(list.end())});
 }
 
 void RecentAskers::forgetOldestOf(const QString& network) {
     const auto found = m_networks.find(network);
-    if (found == m_networks.end() || found->oldestFirst.empty())
+    if (found == m_networks.end())
         return;
-    m_askers.remove(found->oldestFirst.front());
-    found->oldestFirst.pop_front();
-    if (found->oldestFirst.empty())
+    auto& list = found->unprompted.empty() ? found->prompted : found->unprompted;
+    if (list.empty())
+        return;
+    m_askers.remove(list.front());
+    list.pop_front();
+    if (found->size() == 0)
         m_networks.erase(found);
 }
 
 void RecentAskers::forgetOldestOfFullestNetwork() {
-    const auto fullest = std::max_element(
-        m_networks.cbegin(), m_networks.cend(), [](const Network& a, const Network& b) {
-            return a.oldestFirst.size() < b.oldestFirst.size();
-        });
+    const auto keeps = [](const Network& network) {
+        return std::pair(network.unprompted.size(), network.prompted.size());
+    };
+    const auto fullest = std::max_element(m_networks.cbegin(), m_networks.cend(),
+        [&keeps](const Network& a, const Network& b) { return keeps(a) < keeps(b); });
     if (fullest != m_networks.cend())
         forgetOldestOf(fullest.key());
 }

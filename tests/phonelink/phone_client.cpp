@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 namespace PhoneClient {
@@ -64,6 +65,32 @@ Waiting::Waiting(const QString& from, quint16 port, const QJsonObject& request)
 
 QJsonObject Waiting::reply() const {
     return QJsonDocument::fromJson(received.mid(4)).object();
+}
+
+AskingAgain::AskingAgain(const QString& from, quint16 port, std::chrono::milliseconds again)
+    : m_from(from)
+    , m_port(port)
+    , m_again(std::make_unique<QTimer>()) {
+    m_again->setSingleShot(true);
+    m_again->setInterval(again);
+    QObject::connect(m_again.get(), &QTimer::timeout, [this] { ask(); });
+    ask();
+}
+
+AskingAgain::~AskingAgain() = default;
+
+void AskingAgain::ask() {
+    m_socket = std::make_unique<QTcpSocket>();
+    auto* socket = m_socket.get();
+    QObject::connect(socket, &QTcpSocket::connected, [socket] {
+        socket->write(frame({{"type", "pairRequest"}, {"device", "X"}}));
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, m_again.get(), [this] {
+        if (!m_again->isActive())
+            m_again->start();
+    });
+    socket->bind(m_from);
+    socket->connectToHost(linkAddressFrom(m_from), m_port);
 }
 
 } // namespace PhoneClient

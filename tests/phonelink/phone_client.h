@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include <QJsonObject>
 
 class QTcpSocket;
+class QTimer;
 
 // The phone's side of the wire, for tests: sends bytes to the link on this machine and collects
 // what comes back until the link closes the connection. Any address of 127/8, or an IPv6
@@ -48,6 +50,23 @@ struct Waiting {
 
     std::unique_ptr<QTcpSocket> socket;
     QByteArray received;
+};
+
+// A peer that asks to pair and, whenever it is answered, asks again a few seconds later, on a
+// timer of its own, for as long as it lives: a device that keeps coming back, or a phone that is
+// told no. Each request is its own connection from the given address.
+class AskingAgain {
+public:
+    AskingAgain(const QString& from, quint16 port, std::chrono::milliseconds again);
+    ~AskingAgain();
+
+private:
+    void ask();
+
+    QHostAddress m_from;
+    quint16 m_port;
+    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<QTimer> m_again;
 };
 
 } // namespace PhoneClient

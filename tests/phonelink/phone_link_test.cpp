@@ -180,6 +180,35 @@ TEST_F(Link, ADeviceAskingFromManyAddressesOfThePhonesNetworkDoesNotKeepThePhone
     EXPECT_EQ(phone.reply().value("code"), kCode);
 }
 
+// Two devices of the phone's own network ask again 3 s after each answer, and nobody answers the
+// questions: the phone, which waits its turn, is asked about once each device has been asked
+// about once, not after them in turn for ever.
+TEST_F(Link, DevicesAskingAgainAfterEachAnswerAreAskedAboutAtMostOnceBeforeThePhone) {
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    // Long enough for a device to be back with its next request before the next withdrawal.
+    link->setPairingTimeout(std::chrono::seconds(5));
+    const QStringList devices{QStringLiteral("127.0.0.100"), QStringLiteral("127.0.0.101")};
+    const QString phone = QStringLiteral("127.0.0.9");
+    std::vector<std::unique_ptr<PhoneClient::AskingAgain>> askers;
+    for (const auto& device : devices) {
+        askers.push_back(std::make_unique<PhoneClient::AskingAgain>(
+            device, link->port(), std::chrono::seconds(3)));
+        ASSERT_EVENTUALLY(link->openConnections() == int(askers.size()), 5000);
+    }
+    askers.push_back(
+        std::make_unique<PhoneClient::AskingAgain>(phone, link->port(), std::chrono::seconds(3)));
+    const auto askedAbout = [&] {
+        QStringList peers;
+        for (const auto& question : asked)
+            peers.append(question[1].toString());
+        return peers;
+    };
+    ASSERT_EVENTUALLY(askedAbout().contains(phone), 60000) << askedAbout().join(' ').toStdString();
+    const auto beforeThePhone = askedAbout().mid(0, askedAbout().indexOf(phone));
+    for (const auto& device : devices)
+        EXPECT_LE(beforeThePhone.count(device), 1) << beforeThePhone.join(' ').toStdString();
+}
+
 TEST_F(Link, OnlyTheUsersRefusalCoolsDownAndOnlyForThatPhone) {
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
     QSignalSpy withdrawn(link.get(), &PhoneLink::pairingWithdrawn);
