@@ -182,9 +182,9 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
 
 // Opened at the screen's corner with no manager (over a small main window there), the window's
 // frame ends inside the screen once a manager starts and frames it.
-TEST_P(SettingsOnScreen, AManagerThatStartsLaterLeavesTheFrameInsideTheScreen) {
-    if (GetParam())
-        GTEST_SKIP() << "a manager runs from the start";
+class SettingsOnABareScreen : public SettingsOnScreen { };
+
+TEST_P(SettingsOnABareScreen, AManagerThatStartsLaterLeavesTheFrameInsideTheScreen) {
     const auto free = QGuiApplication::primaryScreen()->availableGeometry();
     window.setGeometry(0, 0, 400, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == QRect(0, 0, 400, 300); }));
@@ -205,5 +205,6 @@ TEST_P(SettingsOnScreen, AManagerThatStartsLaterLeavesTheFrameInsideTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, SettingsOnScreen, ::testing::Bool(),
     [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+INSTANTIATE_TEST_SUITE_P(WithoutAWindowManager, SettingsOnABareScreen, ::testing::Values(false));
 
 } // namespace
