@@ -297,7 +297,9 @@ TEST_F(ItemExport, DeletingForGoodLeavesNoCopyOfTheRecordingUnderTheHome) {
         ASSERT_EQ(found.size(), 1) << found.join(u' ').toStdString();
         EXPECT_TRUE(found.first().endsWith(QStringLiteral("/Trash/files/%1/audio.m4a").arg(c.id)))
             << found.first().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(exportFolder() + u'/' + c.id));
+        // The copy's folder goes after the copy.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !QFileInfo::exists(exportFolder() + u'/' + c.id); }, 10000));
     }
 }
 
@@ -324,8 +326,10 @@ TEST_F(ItemExport, DeletingForGoodRemovesTheCopyOffTheGuiThread) {
             state->deleteForever(state->config.trash->last());
         EXPECT_TRUE(QFileInfo::exists(*copy)) << "removed on the GUI thread";
         busy.release();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(*copy); }, 10000));
-        EXPECT_FALSE(QFileInfo::exists(exportFolder() + u'/' + c.id));
+        // The copy goes, then its folder.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !QFileInfo::exists(exportFolder() + u'/' + c.id); }, 10000));
+        EXPECT_FALSE(QFileInfo::exists(*copy));
     }
 }
 
