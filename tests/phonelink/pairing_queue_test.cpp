@@ -24,10 +24,6 @@ PairingQueue::Outcome ask(PairingQueue& queue, const QString& peer, Clock::time_
     return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
 }
 
-QString networkOf(const QString& peer) {
-    return PeerFilter::network(QHostAddress(peer));
-}
-
 QString in24(const char* network, int host) {
     return QStringLiteral("%1.%2").arg(QLatin1String(network)).arg(host);
 }
@@ -179,9 +175,9 @@ TEST(PairingQueue, AddressesAlreadyAskingWhenThePhoneBeganAreEachAskedAboutOnceB
 }
 
 // Nothing that began asking after the phone is asked about before it while it waits, whatever the
-// device's pace, networks and addresses, whether the phone was pushed out of its place, asks
-// again every few seconds or every half minute, or asks once and holds its place. Goal: the
-// addresses already asking when the phone began, then the phone.
+// device's pace, networks and addresses, whether the phone found a place or was turned away or
+// pushed out, asks again every few seconds or every half minute, or asks once and holds its place.
+// Goal: the addresses already asking when the phone began, then the phone.
 TEST(PairingQueue, NoAddressThatBeganAskingAfterThePhoneIsAskedAboutBeforeIt) {
     // The phone finds a place behind six addresses that were asking before it.
     const auto sixBefore = [](const char* network) { return fixed(hosts(network, 230, 6)); };
