@@ -59,8 +59,9 @@ public:
     void rotator(
         std::function<QString(int request)> address, double perSecond, Clock::duration first);
 
-    // Runs until the question about the phone, or until more than `mostQuestions` others came
-    // first from its first request on.
+    // Runs until the question about the phone it waits for, or until more than `mostQuestions`
+    // questions came from the phone's first request on without it (at most eight simulated
+    // hours).
     Result run(const Phone& phone, User user, int mostQuestions);
 
 private:
