@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <optional>
-#include <tuple>
+#include <utility>
 
 #include <QHash>
 #include <QList>
@@ -14,28 +14,23 @@
 // others wait. Peers are named by their address text, each with its network (an IPv4 /24, an
 // IPv6 /64).
 //
-// A device can ask from as many addresses as it likes, in the phone's own network or in several,
-// and come back to each as often as it likes, so no bonus for coming back may outweigh having been
-// asked about or having waited. What sets a phone apart is that it asks from one address and,
-// finding no room, asks again a few seconds later. So the line is ordered, and a newcomer takes
-// the last place when it comes before whoever holds it, by:
+// A device can ask from as many addresses as it likes, at any pace, and leave and come back to
+// each as often as it likes; a phone may ask again every few seconds, every half minute, or once
+// and wait. So the order rests only on what a peer has already had and done, never on its pace:
+// the line is ordered, and a newcomer takes the last place when it comes before whoever holds it,
+// by
 //   1. a peer the user has been asked about fewer times first;
-//   2. a steady peer first: one that has not held a place lately and asked again a few seconds
-//      after each time it found no room;
-//   3. the peer asking since the earliest request first. A peer asks on from its request while it
-//      asks again a few seconds after each time it found no room; when its place or question
-//      ends (it left, lost the place, or the user answered or nobody did), it starts over.
-// Leaving and coming back thus never moves a peer ahead of one that waited and has been asked
-// about no more often. And:
-//   - an address that keeps coming back, however soon or late after each answer, is asked about
-//     at most once before a phone that has not been asked about yet (the count of questions about
-//     an address outlasts everything else kept of it);
-//   - a phone that found no room and asked again comes before every place held by a device asking
-//     from address after address, and its request before any the device makes later: whatever
-//     the device's pace and networks, the phone is asked about within two questions of its first
-//     request, unless the device's addresses each come back a few seconds after finding no room.
-// A device whose N addresses do that is, to the line, N phones, and each may be asked about once
-// before the user's.
+//   2. the peer that began asking earlier first. A peer asks on from its first request while it
+//      comes back within RecentAskers::kForgotten, whatever its requests found: leaving, losing
+//      its place and finding no room keep its first request, a longer silence does not.
+// So while a phone waits in the line, having asked again at any pace up to half a minute or held
+// its place, the user is asked before it only about
+//   - an address asked about less often than the phone: after a question about the phone that
+//     nobody answered, any address not asked about yet, however new;
+//   - an address asked about as often as the phone that was already asking when the phone began:
+//     each once, as it is then asked about more often.
+// A device keeping many addresses asking from before the phone began thus means that many
+// questions first; typing the code shown on the phone tab into the phone pairs it past them.
 class PairingQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -54,7 +49,7 @@ public:
     // The peer the user is being asked about.
     std::optional<QString> asked() const;
     // A waiting peer went away before its turn.
-    void leave(const QString& peer);
+    void leave(const QString& peer, Clock::time_point now);
     // The user answered about the peer being asked, or the question was withdrawn. Returns the
     // peer to ask about next. Only the user's own refusal holds that peer back for a while; a
     // question withdrawn because the peer left or nobody answered does not.
@@ -69,10 +64,11 @@ private:
         QString network;
         RecentAskers::Asker standing;
     };
-    using Rank = std::tuple<int, bool, quint64>;
+    using Rank = std::pair<int, quint64>;
     static Rank rank(const Place& place);
     bool holds(const QString& peer) const;
-    void askAbout(Place place, Clock::time_point now);
+    void askAbout(Place place);
+    void placeEnded(const Place& place, Clock::time_point now);
 
     std::optional<Place> m_asked;
     QList<Place> m_waiting;

@@ -372,7 +372,7 @@ void PhoneLink::pairingLeft(const QString& peer, PhoneConnection* connection) {
     if (m_pairingQueue.asked() == peer) {
         withdrawPairing();
     } else {
-        m_pairingQueue.leave(peer);
+        m_pairingQueue.leave(peer, PairingGuard::Clock::now());
         m_asking.remove(peer);
     }
 }

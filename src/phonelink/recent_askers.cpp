@@ -5,31 +5,20 @@
 
 RecentAskers::Asker RecentAskers::ask(
     const QString& peer, const QString& network, Clock::time_point now) {
-    auto& entry = touch(peer, network, now);
-    auto& asker = entry.asker;
-    // Each request either found no room or took a place.
-    const auto turnedAway = std::exchange(entry.turnedAway, std::nullopt);
-    entry.heldPlace = entry.heldPlace || (asker.since != 0 && !turnedAway);
-    const auto away = turnedAway ? now - *turnedAway : Clock::duration::max();
-    const bool askingOn = away >= kAskingAgainFrom && away <= kAskingAgainUntil;
-    asker.steady = askingOn && !entry.heldPlace;
-    if (!askingOn)
-        asker.since = ++m_requests;
+    auto& asker = touch(peer, network, now).asker;
+    if (asker.firstRequest == 0)
+        asker.firstRequest = ++m_requests;
     return asker;
 }
 
-void RecentAskers::turnAway(const QString& peer, Clock::time_point now) {
-    const auto found = m_askers.find(peer);
-    if (found != m_askers.end())
-        found->turnedAway = now;
-}
-
-void RecentAskers::prompt(const QString& peer, const QString& network, Clock::time_point now) {
+void RecentAskers::placeEnded(
+    const QString& peer, const QString& network, const Asker& standing, Clock::time_point now) {
     auto& entry = touch(peer, network, now);
-    if (entry.asker.prompts++ == 0) {
+    if (entry.asker.prompts == 0 && standing.prompts > 0) {
         auto& lists = m_networks[entry.network];
         lists.prompted.splice(lists.prompted.end(), lists.unprompted, entry.position);
     }
+    entry.asker = standing;
 }
 
 RecentAskers::Entry& RecentAskers::touch(
@@ -39,11 +28,8 @@ RecentAskers::Entry& RecentAskers::touch(
         auto& lists = m_networks[found->network];
         auto& list = found->asker.prompts > 0 ? lists.prompted : lists.unprompted;
         list.splice(list.end(), list, found->position);
-        if (now - found->lastSeen >= kForgotten) {
-            found->asker = {found->asker.prompts};
-            found->heldPlace = false;
-            found->turnedAway.reset();
-        }
+        if (now - found->lastSeen >= kForgotten)
+            found->asker.firstRequest = 0;
         found->lastSeen = now;
         return *found;
     }
@@ -54,7 +40,7 @@ RecentAskers::Entry& RecentAskers::touch(
         forgetOldestOfFullestNetwork();
     auto& list = m_networks[network].unprompted;
     list.push_back(peer);
-    return *m_askers.insert(peer, {{}, false, std::nullopt, network, now, std::prev(list.end())});
+    return *m_askers.insert(peer, {{}, network, now, std::prev(list.end())});
 }
 
 void RecentAskers::forgetOldestOf(const QString& network) {

@@ -2,20 +2,20 @@
 
 #include <chrono>
 #include <list>
-#include <optional>
 
 #include <QHash>
 #include <QString>
 
 // The addresses that asked to pair lately, with what the pairing queue weighs them by: how often
-// the user was asked about each, and since which request it has been asking without a break.
+// the user was asked about each, and the request with which it began asking.
 //
-// An address asks without a break while it asks again a few seconds after each time it found no
-// room, as a phone does, and is then steady. Asking again sooner or later, or after it held a
-// place (its question ended, it left, or it lost the place), starts it over with its new
-// request; once it has held a place, it is not steady again until it is forgotten. Where it
-// stands in asking is forgotten kForgotten after it was last seen; how often the user was asked
-// about it is not, so coming back later never makes it new again.
+// An address asks on from its first request for as long as it comes back within kForgotten,
+// counted from its last request or from the end of its place in the line (it left, lost the
+// place, or its question ended), whatever its requests found: leaving, losing a place, finding
+// no room and coming back keep its first request. After a longer silence it begins afresh with
+// its next request, so having asked long ago holds no earlier request for later. How often the
+// user was asked about it outlasts everything else kept of it, so coming back later never makes
+// it new.
 //
 // Bounded however many addresses ask: a network keeps at most kMostPerNetwork addresses (an IPv4
 // /24 has fewer) and all networks together at most kMost. What goes first is the address seen
@@ -30,28 +30,24 @@ public:
     using Clock = std::chrono::steady_clock;
     struct Asker {
         int prompts = 0;
-        // The request it has been asking since without a break; later requests have higher
-        // numbers.
-        quint64 since = 0;
-        bool steady = false;
+        // The request with which it began asking; later requests have higher numbers.
+        quint64 firstRequest = 0;
     };
 
     // Notes that the peer asks now; returns how it stands.
     Asker ask(const QString& peer, const QString& network, Clock::time_point now);
-    // The peer asked and found no room.
-    void turnAway(const QString& peer, Clock::time_point now);
-    // The user is asked about the peer.
-    void prompt(const QString& peer, const QString& network, Clock::time_point now);
+    // The peer's place in the line ended now; `standing` is how it stood there, with the
+    // question about it, if there was one, counted.
+    void placeEnded(
+        const QString& peer, const QString& network, const Asker& standing, Clock::time_point now);
     int size() const { return int(m_askers.size()); }
 
-    // A peer turned away that asks again within this span asks again as a phone does.
-    static constexpr std::chrono::seconds kAskingAgainFrom{2};
-    static constexpr std::chrono::seconds kAskingAgainUntil{6};
-    // Room for 600 new addresses a second in a phone's network between two of its requests.
-    static constexpr int kMostPerNetwork = 4096;
-    static constexpr int kMost = 8192;
-    // A phone asking after so long starts afresh, though with the questions it had.
-    static constexpr std::chrono::minutes kForgotten{5};
+    // Longer than a phone waits before asking again, up to half a minute, with room to spare.
+    static constexpr std::chrono::minutes kForgotten{1};
+    // Room for 600 new addresses a second in a phone's network between two of its requests half
+    // a minute apart.
+    static constexpr int kMostPerNetwork = 18'000;
+    static constexpr int kMost = 2 * kMostPerNetwork;
 
 private:
     struct Network {
@@ -62,12 +58,12 @@ private:
     };
     struct Entry {
         Asker asker;
-        bool heldPlace = false;
-        std::optional<Clock::time_point> turnedAway; // its last request found no room then
         QString network;
-        Clock::time_point lastSeen; // it asked, or the user was asked about it
+        Clock::time_point lastSeen; // it asked, or its place ended
         std::list<QString>::iterator position;
     };
+    // Its entry, seen now: a new one, or one that begins afresh after a long silence, has no
+    // first request yet.
     Entry& touch(const QString& peer, const QString& network, Clock::time_point now);
     void forgetOldestOf(const QString& network);
     void forgetOldestOfFullestNetwork();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QHostAddress>
 
@@ -14,6 +17,8 @@ using namespace std::chrono_literals;
 using Clock = PairingQueue::Clock;
 using Turn = PairingQueue::Turn;
 using Answer = PairingQueue::Answer;
+using Phone = PairingSimulation::Phone;
+using Devices = std::function<void(PairingSimulation&)>;
 
 PairingQueue::Outcome ask(PairingQueue& queue, const QString& peer, Clock::time_point now) {
     return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
@@ -23,18 +28,36 @@ QString in24(const char* network, int host) {
     return QStringLiteral("%1.%2").arg(QLatin1String(network)).arg(host);
 }
 
-// Devices that ask again from fixed addresses, 3 s after each answer, each on its own offset.
-std::function<void(PairingSimulation&)> reAskers(QStringList addresses) {
-    return [addresses](PairingSimulation& simulation) {
+// Hosts of an IPv4 /24 ("127.0.0") or of an IPv6 /64 ("fd00::").
+QStringList hosts(const char* network, int first, int count) {
+    const bool v6 = QLatin1String(network).endsWith(u':');
+    QStringList addresses;
+    for (int host = first; host < first + count; ++host) {
+        addresses.append(v6 ? QStringLiteral("%1%2").arg(QLatin1String(network)).arg(host, 0, 16)
+                            : in24(network, host));
+    }
+    return addresses;
+}
+
+// Devices that ask from fixed addresses, the first `from` into the run and each next one 370 ms
+// later.
+Devices fixed(
+    QStringList addresses, Clock::duration from = 0s, PairingSimulation::Pace pace = {3s}) {
+    return [addresses, from, pace](PairingSimulation& simulation) {
         for (int i = 0; i < addresses.size(); ++i)
-            simulation.reAsker(addresses[i], 370ms * i, {3s});
+            simulation.reAsker(addresses[i], from + 370ms * i, pace);
     };
 }
 
-std::function<void(PairingSimulation&)> rotating(
-    std::function<QString(int request)> address, double perSecond) {
-    return [address, perSecond](
-               PairingSimulation& simulation) { simulation.rotator(address, perSecond, 0s); };
+Devices rotating(
+    std::function<QString(int request)> address, double perSecond, Clock::duration from = 0s) {
+    return [address, perSecond, from](
+               PairingSimulation& simulation) { simulation.rotator(address, perSecond, from); };
+}
+
+// Address after address of the given pool, over and over.
+std::function<QString(int)> cycling(const char* network, int firstHost, int count) {
+    return [network, firstHost, count](int i) { return in24(network, firstHost + i % count); };
 }
 
 QString inThreeNetworks(int request) {
@@ -42,120 +65,200 @@ QString inThreeNetworks(int request) {
     return in24(networks[request % 3], 100 + request / 3 % 156);
 }
 
+// Over the same hosts of 192.168.1.0/24, its link-local and its global /64.
+std::function<QString(int)> dualStack(int firstHost, int count) {
+    return [firstHost, count](int i) {
+        const auto host = firstHost + i / 3 % count;
+        return i % 3 == 0 ? in24("192.168.1", host)
+            : i % 3 == 1  ? QStringLiteral("fe80::%1%eth0").arg(host, 0, 16)
+                          : QStringLiteral("fd00::%1").arg(host, 0, 16);
+    };
+}
+
+// In the phone's IPv6 /64: a new address for every request, or over and over `count` of them.
+std::function<QString(int)> in64(std::optional<int> count = std::nullopt) {
+    return
+        [count](int i) { return QStringLiteral("fd00::1:%1").arg(count ? i % *count : i, 0, 16); };
+}
+
+struct Case {
+    std::string name;
+    Phone phone;
+    QList<Devices> devices;
+    int mostQuestions; // from the phone's first request to the question awaited, that one included
+};
+
 // Whether nobody answers or the user refuses each question, the phone is asked about within the
-// goal, and no other peer is asked about twice before it.
-TEST(PairingQueue, ThePhoneIsAskedAboutWithinItsGoalWhateverDevicesAsk) {
-    struct Case {
-        const char* name;
-        QString phone;
-        std::function<void(PairingSimulation&)> devices;
-        int mostQuestions; // until the one about the phone, that one included
-        PairingSimulation::Clock::duration phoneFirst = 10s;
-    };
-    QStringList eightFixed;
-    for (int i = 0; i < 8; ++i)
-        eightFixed.append(in24("127.0.0", 100 + i));
-    QStringList sixteenFixed;
-    for (int i = 0; i < 16; ++i)
-        sixteenFixed.append(in24("127.0.0", 100 + i));
-    QStringList poolElsewhere;
-    for (int i = 0; i < 20; ++i)
-        poolElsewhere.append(in24("127.0.5", 100 + i));
-    const QList<Case> cases{
-        {"one fixed address asking again", "127.0.0.9", reAskers({"127.0.0.100"}), 2},
-        {"two fixed addresses of the phone's /24", "127.0.0.9",
-            reAskers({"127.0.0.100", "127.0.0.101"}), 3},
-        {"three fixed addresses of the phone's /24", "127.0.0.9",
-            reAskers({"127.0.0.100", "127.0.0.101", "127.0.0.102"}), 4},
-        {"eight fixed addresses of the phone's /24", "127.0.0.9", reAskers(eightFixed), 9},
-        {"sixteen fixed addresses asking just after the phone", "127.0.0.9", reAskers(sixteenFixed),
-            17, 0s},
-        {"sixteen fixed addresses asking just after the phone, and rotating at 300 a second",
-            "127.0.0.9",
-            [&sixteenFixed](PairingSimulation& simulation) {
-                reAskers(sixteenFixed)(simulation);
-                simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 1s);
-            },
-            16 + PairingQueue::kMostPlaces + 1, 0s},
-        {"eight fixed addresses coming back five minutes after each question, and rotating",
-            "127.0.0.9",
-            [&eightFixed](PairingSimulation& simulation) {
-                simulation.reAsker("127.0.0.99", 0s, {3s});
-                for (int i = 0; i < eightFixed.size(); ++i)
-                    simulation.reAsker(eightFixed[i], 1s + 370ms * i, {3s, {}, 5min + 1s});
-                simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 1s);
-            },
-            9 + PairingQueue::kMostPlaces + 1, 200ms},
-        {"eight fixed addresses holding the line before the phone, and rotating at 300 a second",
-            "127.0.0.9",
-            [&eightFixed](PairingSimulation& simulation) {
-                reAskers(eightFixed)(simulation);
-                simulation.rotator([](int i) { return in24("127.0.0", 120 + i % 136); }, 300, 5s);
-            },
-            9},
-        {"a dual-stack device asking again", "192.168.77.9",
-            reAskers({"192.168.77.100", "fd77::64", "fe80::64%eth0"}), 4},
-        {"one address asking again in each of three networks, the phone in a fourth", "127.0.0.9",
-            reAskers({"127.0.1.100", "127.0.2.100", "127.0.3.100"}), 4},
-        {"twenty addresses of another network asking again", "127.0.0.9", reAskers(poolElsewhere),
-            21},
-        {"rotating in the phone's /24 at 20 a second", "127.0.0.9",
-            rotating([](int i) { return in24("127.0.0", 100 + i % 156); }, 20), 2},
-        {"rotating in the phone's /24 at 300 a second", "127.0.0.9",
-            rotating([](int i) { return in24("127.0.0", 100 + i % 156); }, 300), 2},
-        {"rotating in the phone's /24 at 4 a second", "127.0.0.9",
-            rotating([](int i) { return in24("127.0.0", 100 + i % 156); }, 4), 2},
-        {"rotating in three other networks at 20 a second", "127.0.0.9",
-            rotating(inThreeNetworks, 20), 2},
-        {"rotating in three other networks at 300 a second", "127.0.0.9",
-            rotating(inThreeNetworks, 300), 2},
-        {"rotating over the phone's /24, its link-local and its global /64 (dual stack)",
-            "192.168.1.9",
-            rotating(
-                [](int i) {
-                    const auto host = 100 + i / 3 % 156;
-                    return i % 3 == 0 ? in24("192.168.1", host)
-                        : i % 3 == 1  ? QStringLiteral("fe80::%1%eth0").arg(host, 0, 16)
-                                      : QStringLiteral("fd00::%1").arg(host, 0, 16);
-                },
-                300),
-            2},
-        {"a new address for every request in the phone's IPv6 /64", "fd00::9",
-            rotating([](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 300), 2},
-        {"a new address for every request in the phone's IPv6 /64 at 600 a second", "fd00::9",
-            rotating([](int i) { return QStringLiteral("fd00::1:%1").arg(i, 0, 16); }, 600), 2},
-        {"a new network for every request, slowly, and an address in the phone's /24", "127.0.0.9",
-            [](PairingSimulation& simulation) {
-                simulation.rotator(
-                    [](int i) { return QStringLiteral("127.1.%1.100").arg(i); }, 0.05, 0s);
-                simulation.reAsker("127.0.0.100", 0s, {3s});
-            },
-            3},
-        {"eight addresses of the phone's /24 leaving their places and coming back", "127.0.0.9",
-            [&eightFixed](PairingSimulation& simulation) {
-                for (int i = 0; i < eightFixed.size(); ++i)
-                    simulation.reAsker(eightFixed[i], 370ms * i, {3s, 1s});
-            },
-            9},
-        // Twenty phones, to the line: each may be asked about once first.
-        {"rotating over 20 addresses of the phone's /24 at the phone's pace", "127.0.0.9",
-            rotating([](int i) { return in24("127.0.0", 100 + i % 20); }, 20.0 / 3), 21},
-    };
+// goal; no address that began asking after it is asked about while it waits, unless it was asked
+// about less often; and no address is asked about more often than the phone is.
+void expectEachWithinItsGoal(const QList<Case>& cases) {
     for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        int reached[2] = {};
+        int lost[2] = {};
         for (const auto user : {PairingSimulation::User::away, PairingSimulation::User::refusing}) {
-            SCOPED_TRACE(item.name);
             SCOPED_TRACE(user == PairingSimulation::User::away ? "nobody answering"
                                                                : "the user refusing each");
             PairingSimulation simulation;
-            item.devices(simulation);
-            const auto result = simulation.run(item.phone, item.phoneFirst, user);
+            for (const auto& devices : item.devices)
+                devices(simulation);
+            const auto result = simulation.run(item.phone, user, item.mostQuestions);
+            reached[int(user)] = result.questionsUntilThePhone;
+            lost[int(user)] = result.placesThePhoneLost;
             EXPECT_GE(result.questionsUntilThePhone, 1);
             EXPECT_LE(result.questionsUntilThePhone, item.mostQuestions);
+            EXPECT_EQ(result.askedBeforeThePhoneOutOfOrder, QStringList());
+            const int phoneQuestions = item.phone.firstQuestionUnanswered ? 2 : 1;
             for (auto asked = result.askedBeforeThePhone.cbegin();
                  asked != result.askedBeforeThePhone.cend(); ++asked)
-                EXPECT_LE(asked.value(), 1) << asked.key().toStdString();
+                EXPECT_LE(asked.value(), phoneQuestions) << asked.key().toStdString();
+        }
+        std::printf("[ measured ] %s: the phone at question %d (its place lost %d times) with "
+                    "nobody answering, %d (%d) with the user refusing; goal %d\n",
+            item.name.c_str(), reached[0], lost[0], reached[1], lost[1], item.mostQuestions);
+    }
+}
+
+const Phone kPhone{.address = QStringLiteral("127.0.0.9")};
+const QString kHome = QStringLiteral("fd00::/64");
+
+// Each address already asking when the phone began comes first once, then the phone.
+TEST(PairingQueue, AddressesAlreadyAskingWhenThePhoneBeganAreEachAskedAboutOnceBeforeIt) {
+    expectEachWithinItsGoal({
+        {"one fixed address asking again", kPhone, {fixed({"127.0.0.100"})}, 2},
+        {"two fixed addresses of the phone's /24", kPhone, {fixed(hosts("127.0.0", 100, 2))}, 3},
+        {"three fixed addresses of the phone's /24", kPhone, {fixed(hosts("127.0.0", 100, 3))}, 4},
+        {"eight fixed addresses of the phone's /24", kPhone, {fixed(hosts("127.0.0", 100, 8))}, 9},
+        {"a dual-stack device asking again", {.address = QStringLiteral("192.168.77.9")},
+            {fixed({"192.168.77.100", "fd77::64", "fe80::64%eth0"})}, 4},
+        {"one address asking again in each of three networks, the phone in a fourth", kPhone,
+            {fixed({"127.0.1.100", "127.0.2.100", "127.0.3.100"})}, 4},
+        {"twenty addresses of another network asking again", kPhone,
+            {fixed(hosts("127.0.5", 100, 20))}, 21},
+        {"twenty addresses of the phone's /24 asking again 50 s after each answer", kPhone,
+            {fixed(hosts("127.0.0", 100, 20), 0s, {50s})}, 21},
+        {"rotating over 20 addresses of the phone's /24 at the phone's pace", kPhone,
+            {rotating(cycling("127.0.0", 100, 20), 20.0 / 3)}, 21},
+        {"eight addresses of the phone's /24 leaving their places and coming back", kPhone,
+            {fixed(hosts("127.0.0", 100, 8), 0s, {3s, 1s})}, 9},
+        {"a new network for every request, slowly, and an address in the phone's /24", kPhone,
+            {rotating([](int i) { return QStringLiteral("127.1.%1.100").arg(i); }, 0.05),
+                fixed({"127.0.0.100"})},
+            3},
+        // 40 of the addresses asked in the 10 s before the phone, and come back within 39 s.
+        {"rotating in the phone's /24 at 4 a second", kPhone,
+            {rotating(cycling("127.0.0", 100, 156), 4)}, 41},
+        // All 156 addresses, of which one was asked about before the phone began.
+        {"rotating in the phone's /24 at 20 a second", kPhone,
+            {rotating(cycling("127.0.0", 100, 156), 20)}, 157},
+        {"rotating in the phone's /24 at 300 a second", kPhone,
+            {rotating(cycling("127.0.0", 100, 156), 300)}, 157},
+        {"eight fixed addresses and, from 5 s, rotating at 300 a second, all before the phone",
+            kPhone,
+            {fixed(hosts("127.0.0", 100, 8)), rotating(cycling("127.0.0", 120, 136), 300, 5s)},
+            8 + 136},
+        // 200 of the 468 addresses.
+        {"rotating in three other networks at 20 a second", kPhone, {rotating(inThreeNetworks, 20)},
+            201},
+        // 200 of the 468 addresses again.
+        {"rotating over the phone's /24, its link-local and its global /64 (dual stack)",
+            {.address = QStringLiteral("192.168.1.9")}, {rotating(dualStack(100, 156), 20)}, 201},
+        // A new address asks only once: of those, the ones holding places when the phone began.
+        {"a new address for every request in the phone's IPv6 /64 at 500 a second, the phone "
+         "asking again every 30 s",
+            {.address = QStringLiteral("fd00::9"), .again = 30s}, {rotating(in64(), 500)}, 9},
+        {"a new address for every request in the phone's IPv6 /64",
+            {.address = QStringLiteral("fd00::9")}, {rotating(in64(), 300)}, 9},
+        {"a new address for every request in the phone's IPv6 /64 at 600 a second",
+            {.address = QStringLiteral("fd00::9")}, {rotating(in64(), 600)}, 9},
+    });
+}
+
+// Nothing that began asking after the phone is asked about before it while it waits, whatever the
+// device's pace, networks and addresses, whether the phone found a place or was turned away or
+// pushed out, asks again every few seconds or every half minute, or asks once and holds its place.
+// Goal: the addresses already asking when the phone began, then the phone.
+TEST(PairingQueue, NoAddressThatBeganAskingAfterThePhoneIsAskedAboutBeforeIt) {
+    // The phone finds a place behind six addresses that were asking before it.
+    const auto sixBefore = [](const char* network) { return fixed(hosts(network, 230, 6)); };
+    const Phone phone64{.address = QStringLiteral("fd00::9")};
+    QList<Case> cases{
+        {"sixteen fixed addresses asking just after the phone",
+            {.address = kPhone.address, .first = 0s}, {fixed(hosts("127.0.0", 100, 16))}, 2},
+        {"sixteen fixed addresses asking just after the phone, and rotating at 300 a second",
+            {.address = kPhone.address, .first = 0s},
+            {fixed(hosts("127.0.0", 100, 16)), rotating(cycling("127.0.0", 120, 136), 300, 1s)}, 2},
+        {"eight fixed addresses coming back five minutes after each question, and rotating",
+            {.address = kPhone.address, .first = 200ms},
+            {fixed({"127.0.0.99"}), fixed(hosts("127.0.0", 100, 8), 1s, {3s, {}, 5min + 1s}),
+                rotating(cycling("127.0.0", 120, 136), 300, 1s)},
+            2},
+        // Having asked once long ago holds no place for later: twenty addresses ask once while
+        // another holds the question, leave, and come back five minutes later.
+        {"twenty addresses that asked once five minutes before the phone, back just after it",
+            {.address = kPhone.address, .first = 5min},
+            {fixed({"127.0.0.98"}, 0s, {10min}),
+                [](PairingSimulation& simulation) {
+                    for (int i = 0; i < 20; ++i) {
+                        simulation.reAsker(in24("127.0.0", 120 + i), 100ms * i, {5min + 1s, 1s});
+                    }
+                },
+                fixed({"127.0.0.99"}, 5min - 1s)},
+            1},
+        // Devices that once pushed such a phone out of its place.
+        {"six fixed addresses holding the line, then twenty asking again every 3 s", kPhone,
+            {sixBefore("127.0.0"), fixed(hosts("127.0.0", 120, 20), 11s)}, 6},
+        {"six fixed addresses holding the line, then cycling 200 of the phone's /24 at 50 a "
+         "second",
+            kPhone, {sixBefore("127.0.0"), rotating(cycling("127.0.0", 20, 200), 50, 11s)}, 6},
+        {"six fixed addresses holding the line, then 1,000 of the phone's /64 at 250 a second",
+            phone64, {sixBefore("fd00::"), rotating(in64(1000), 250, 11s)}, 6},
+        {"six fixed addresses holding the line, then 3,000 of the phone's /64 at 750 a second",
+            phone64, {sixBefore("fd00::"), rotating(in64(3000), 750, 11s)}, 6},
+        {"twelve fixed addresses holding the line, and rotating in three other networks at 300 a "
+         "second, the phone asking again every 10 s",
+            {.address = kPhone.address, .again = 10s},
+            {fixed(hosts("127.0.0", 100, 12)), rotating(inThreeNetworks, 300, 11s)}, 12},
+        {"twelve fixed addresses holding the line, and rotating over the phone's /24, its "
+         "link-local and its global /64, the phone asking again every 10 s",
+            {.address = QStringLiteral("192.168.1.9"), .again = 10s},
+            {fixed(hosts("192.168.1", 100, 12)), rotating(dualStack(120, 136), 300, 11s)}, 12},
+    };
+    // The line is full of addresses asking before the phone when it first asks: it comes back.
+    for (const auto again : {3s, 8s, 10s, 30s}) {
+        for (const double perSecond : {20.0, 300.0}) {
+            cases.append(
+                {"twelve fixed addresses holding the line, and rotating in the phone's /24 "
+                 "at " + std::to_string(int(perSecond))
+                        + " a second, the phone asking again every " + std::to_string(again.count())
+                        + " s",
+                    {.address = kPhone.address, .again = again},
+                    {fixed(hosts("127.0.0", 100, 12)),
+                        rotating(cycling("127.0.0", 120, 136), perSecond, 11s)},
+                    12});
         }
     }
+    for (const double perSecond : {20.0, 300.0}) {
+        cases.append({"three fixed addresses holding the line, and rotating in the phone's /24 at "
+                + std::to_string(int(perSecond)) + " a second, the phone asking once",
+            {.address = kPhone.address, .again = std::nullopt},
+            {fixed(hosts("127.0.0", 100, 3)),
+                rotating(cycling("127.0.0", 120, 136), perSecond, 11s)},
+            3});
+    }
+    expectEachWithinItsGoal(cases);
+}
+
+// A question about the phone that nobody answered puts it after every address not asked about
+// yet. Goal: the two of the three asking before it not yet asked about when it began, the phone,
+// the twenty that began after it and the three again, then the phone.
+TEST(PairingQueue, AfterAQuestionNobodyAnsweredAddressesAskedAboutLessOftenComeFirst) {
+    expectEachWithinItsGoal({
+        {"three fixed addresses holding the line, and rotating over twenty of the phone's /24",
+            {.address = kPhone.address, .firstQuestionUnanswered = true},
+            {fixed(hosts("127.0.0", 100, 3)), rotating(cycling("127.0.0", 120, 20), 20, 11s)},
+            2 + 1 + 20 + 3 + 1},
+    });
 }
 
 TEST(PairingQueue, OnlyTheUsersRefusalHoldsBackThatPeer) {
@@ -174,114 +277,131 @@ TEST(PairingQueue, OnlyTheUsersRefusalHoldsBackThatPeer) {
     EXPECT_EQ(turn("10.0.0.1", start + 30s), Turn::later);
     // A waiting peer that leaves is not asked about.
     EXPECT_EQ(turn("10.0.0.3", start + 30s), Turn::later);
-    queue.leave("10.0.0.1");
+    queue.leave("10.0.0.1", start + 30s);
     EXPECT_EQ(queue.close(Answer::allowed, start + 30s), "10.0.0.3");
 }
 
-// The line of eight full of peers that asked once; newcomers that find no room ask again.
-TEST(PairingQueue, APeerThatFoundNoRoomAndAskedAgainAFewSecondsLaterComesBeforeTheWaitingOnes) {
+// Eight addresses asking before the phone fill the line; devices begin asking after it. The
+// phone keeps where it stands through finding no room, losing its place and leaving, coming back
+// up to half a minute later each time.
+TEST(PairingQueue, ThePhoneKeepsItsStandingThroughNoRoomLosingItsPlaceAndLeaving) {
     const auto start = Clock::now();
     PairingQueue queue;
-    EXPECT_EQ(ask(queue, "10.0.2.10", start).turn, Turn::now);
+    const auto askAt
+        = [&](const char* peer, Clock::duration at) { return ask(queue, peer, start + at); };
+    const QString phone = QStringLiteral("10.0.1.9");
+    EXPECT_EQ(askAt("10.0.2.10", 0s).turn, Turn::now);
     for (int i = 11; i < 10 + PairingQueue::kMostPlaces; ++i)
         EXPECT_EQ(ask(queue, QStringLiteral("10.0.2.%1").arg(i), start).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.1.9", start).turn, Turn::refused);
-    EXPECT_EQ(ask(queue, "10.0.2.30", start + 1s).turn, Turn::refused);
-    EXPECT_EQ(ask(queue, "10.0.2.31", start + 1s).turn, Turn::refused);
-    // Too soon, then too late: each starts over, still after those waiting.
-    EXPECT_EQ(ask(queue, "10.0.2.30", start + 2s).turn, Turn::refused);
-    EXPECT_EQ(ask(queue, "10.0.2.31", start + 8s).turn, Turn::refused);
-    // A few seconds later: before those waiting, in the order of their first requests.
-    const auto phone = ask(queue, "10.0.1.9", start + 3s);
-    EXPECT_EQ(phone.turn, Turn::later);
-    EXPECT_EQ(phone.displaced, "10.0.2.17"); // the last to come
-    EXPECT_EQ(ask(queue, "10.0.2.30", start + 5s).displaced, "10.0.2.16");
-    EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.1.9");
-    EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.2.30");
-    EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.2.11");
-    // A peer the user was asked about comes after those the user was not, however it asks.
-    EXPECT_EQ(ask(queue, "10.0.2.10", start + 61s).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.2.40", start + 61s).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.2.41", start + 61s).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.1.9", start + 61s).turn, Turn::refused);
-    EXPECT_EQ(ask(queue, "10.0.1.9", start + 64s).turn, Turn::refused);
+    EXPECT_EQ(askAt("10.0.2.18", 0s).turn, Turn::refused);
+    EXPECT_EQ(askAt("10.0.1.9", 1s).turn, Turn::refused);
+    EXPECT_EQ(askAt("10.0.3.1", 2s).turn, Turn::refused);
+    // A question ends; a device takes the place, and the phone, back half a minute after it
+    // found no room, takes it from the device.
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 10s), "10.0.2.11");
+    EXPECT_EQ(askAt("10.0.3.2", 10s).turn, Turn::later);
+    EXPECT_EQ(askAt("10.0.1.9", 31s).displaced, "10.0.3.2");
+    // Addresses asking before the phone come back: the device's last place goes first, then the
+    // phone's.
+    queue.leave("10.0.2.16", start + 32s);
+    EXPECT_EQ(askAt("10.0.3.3", 33s).turn, Turn::later);
+    EXPECT_EQ(askAt("10.0.2.16", 40s).displaced, "10.0.3.3");
+    EXPECT_EQ(askAt("10.0.2.18", 41s).displaced, phone);
+    // The phone, back 29 s later, finds them all before it; the devices, however many, after it.
+    EXPECT_EQ(askAt("10.0.1.9", 70s).turn, Turn::refused);
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 80s), "10.0.2.12");
+    EXPECT_EQ(askAt("10.0.3.4", 80s).turn, Turn::later);
+    EXPECT_EQ(askAt("10.0.3.1", 81s).turn, Turn::refused);
+    EXPECT_EQ(askAt("10.0.1.9", 100s).displaced, "10.0.3.4");
+    // It leaves, a device takes the place, and it comes back 49 s later.
+    queue.leave(phone, start + 101s);
+    EXPECT_EQ(askAt("10.0.3.5", 101s).turn, Turn::later);
+    EXPECT_EQ(askAt("10.0.1.9", 150s).displaced, "10.0.3.5");
+    EXPECT_EQ(askAt("10.0.3.4", 151s).turn, Turn::refused);
     for (const char* next :
-        {"10.0.2.12", "10.0.2.13", "10.0.2.14", "10.0.2.15", "10.0.2.40", "10.0.2.41", "10.0.2.10"})
-        EXPECT_EQ(queue.close(Answer::withdrawn, start + 120s), next);
+        {"10.0.2.13", "10.0.2.14", "10.0.2.15", "10.0.2.16", "10.0.2.17", "10.0.2.18", "10.0.1.9"})
+        EXPECT_EQ(queue.close(Answer::withdrawn, start + 160s), next);
 }
 
-// However a peer that held a place comes back, even asking again a few seconds after finding no
-// room, it comes after those that stayed.
-TEST(PairingQueue, APeerThatWaitsNeverComesAfterOneThatLeftAndCameBack) {
+// After a question about it that nobody answered, a peer comes after those asked about less
+// often, however new, and before those asked about as often that began after it.
+TEST(PairingQueue, APeerAskedAboutLessOftenComesFirst) {
     const auto start = Clock::now();
     PairingQueue queue;
-    EXPECT_EQ(ask(queue, "10.0.0.1", start).turn, Turn::now);
-    EXPECT_EQ(ask(queue, "10.0.0.2", start + 1s).turn, Turn::later);
-    EXPECT_EQ(ask(queue, "10.0.0.3", start + 2s).turn, Turn::later);
-    // The first to wait leaves and comes back: it is now after the one that stayed.
-    queue.leave("10.0.0.2");
-    EXPECT_EQ(ask(queue, "10.0.0.2", start + 5s).turn, Turn::later);
-    for (int i = 10; i < 15; ++i)
-        EXPECT_EQ(ask(queue, QStringLiteral("10.0.1.%1").arg(i), start + 6s).turn, Turn::later);
-    // A phone that found no room asks again and takes the last place; the peer that lost it,
-    // asking again as the phone did, does not get back before anyone who stayed.
-    EXPECT_EQ(ask(queue, "10.0.1.99", start + 7s).turn, Turn::refused);
-    EXPECT_EQ(ask(queue, "10.0.1.99", start + 10s).displaced, "10.0.1.14");
-    EXPECT_EQ(ask(queue, "10.0.1.14", start + 13s).turn, Turn::refused);
-    EXPECT_EQ(ask(queue, "10.0.1.14", start + 16s).turn, Turn::refused);
-    for (const char* next :
-        {"10.0.1.99", "10.0.0.3", "10.0.0.2", "10.0.1.10", "10.0.1.11", "10.0.1.12", "10.0.1.13"})
-        EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), next);
+    const auto askAt
+        = [&](const char* peer, Clock::duration at) { return ask(queue, peer, start + at).turn; };
+    EXPECT_EQ(askAt("10.0.2.1", 0s), Turn::now);
+    EXPECT_EQ(askAt("10.0.1.9", 1s), Turn::later);
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 60s), "10.0.1.9");
+    EXPECT_EQ(askAt("10.0.2.1", 61s), Turn::later);
+    EXPECT_EQ(askAt("10.0.2.2", 62s), Turn::later);
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 120s), "10.0.2.2");
+    EXPECT_EQ(askAt("10.0.1.9", 121s), Turn::later);
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 180s), "10.0.2.1");
+    EXPECT_EQ(askAt("10.0.2.2", 181s), Turn::later);
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 240s), "10.0.1.9");
+    EXPECT_EQ(queue.close(Answer::withdrawn, start + 300s), "10.0.2.2");
 }
 
-// A phone that found no room asks again 3 s later: is it still known to be asking on?
-bool asksOn(RecentAskers& askers, const QString& phone, const QString& network,
-    Clock::time_point turnedAway, const std::function<void()>& meanwhile) {
-    askers.ask(phone, network, turnedAway);
-    askers.turnAway(phone, turnedAway);
-    meanwhile();
-    const bool steady = askers.ask(phone, network, turnedAway + 3s).steady;
-    askers.turnAway(phone, turnedAway + 3s);
-    return steady;
-}
-
-TEST(RecentAskers, StayBoundedAndForgetWhatTheUserWasAskedAboutLast) {
+// An address asks on while it comes back within the minute, counted from its last request or
+// from the end of its place; how often the user was asked about it outlasts a longer silence.
+TEST(RecentAskers, AnAddressAsksOnWhileItComesBackWithinTheMinute) {
     const auto start = Clock::now();
-    const QString home = QStringLiteral("fd00::/64");
+    RecentAskers askers;
+    const auto first = askers.ask("fd00::9", kHome, start).firstRequest;
+    askers.ask("fd00::1", kHome, start + 1s);
+    EXPECT_EQ(askers.ask("fd00::9", kHome, start + 59s).firstRequest, first);
+    // It held a place, and was asked about, for ten minutes.
+    askers.placeEnded("fd00::9", kHome, {1, first}, start + 11min);
+    const auto back = askers.ask("fd00::9", kHome, start + 11min + 59s);
+    EXPECT_EQ(back.firstRequest, first);
+    EXPECT_EQ(back.prompts, 1);
+    const auto between = askers.ask("fd00::1", kHome, start + 12min).firstRequest;
+    const auto afresh = askers.ask("fd00::9", kHome, start + 12min + 59s);
+    EXPECT_GT(afresh.firstRequest, between);
+    EXPECT_EQ(afresh.prompts, 1);
+}
+
+// However many new addresses ask, memory stays bounded. New addresses in other networks never
+// make the phone's first request forgotten, nor do fewer than kMostPerNetwork of its own network
+// between two of its requests half a minute apart; none make an address the user was asked about
+// new again.
+TEST(RecentAskers, StayBoundedAndKeepThePhoneUnderAFlood) {
+    const auto start = Clock::now();
     int made = 0;
-    const auto newAddresses = [&](RecentAskers& askers, int count, int networks) {
+    const auto newAddresses = [&](RecentAskers& askers, int count, int networks,
+                                  Clock::time_point at) {
         for (const int end = made + count; made < end; ++made) {
             const auto subnet = networks > 1 ? 1 + made % networks : 0;
             askers.ask(QStringLiteral("fd00:0:0:%1::1:%2").arg(subnet, 0, 16).arg(made, 0, 16),
-                subnet == 0 ? home : QStringLiteral("fd00:0:0:%1::/64").arg(subnet, 0, 16),
-                start + 1s);
+                subnet == 0 ? kHome : QStringLiteral("fd00:0:0:%1::/64").arg(subnet, 0, 16), at);
         }
     };
-    // The user was asked about fd00::8 once.
-    const auto askedAbout = [&](RecentAskers& askers) {
-        askers.ask("fd00::8", home, start);
-        askers.prompt("fd00::8", home, start);
+    const auto askedAbout = [](RecentAskers& askers, Clock::time_point at) {
+        const auto standing = askers.ask("fd00::8", kHome, at);
+        askers.placeEnded("fd00::8", kHome, {1, standing.firstRequest}, at);
+    };
+    // The phone asks every half minute, new addresses between its requests.
+    const auto phoneAsksOn = [&](RecentAskers& askers, int count, int networks) {
+        const auto first = askers.ask("fd00::9", kHome, start).firstRequest;
+        bool asksOn = true;
+        for (int i = 1; i <= 4; ++i) {
+            newAddresses(askers, count, networks, start + 30s * i - 1s);
+            asksOn = asksOn && askers.ask("fd00::9", kHome, start + 30s * i).firstRequest == first;
+        }
+        return asksOn;
     };
     RecentAskers askers;
-    askedAbout(askers);
-    // New addresses without end in sixteen other networks forget nothing of the phone's network.
-    EXPECT_TRUE(asksOn(askers, "fd00::9", home, start, [&] { newAddresses(askers, 100'000, 16); }));
+    askedAbout(askers, start);
+    EXPECT_TRUE(phoneAsksOn(askers, 50'000, 16));
     EXPECT_EQ(askers.size(), RecentAskers::kMost);
     askers = {};
-    askedAbout(askers);
-    // In its own network, more new addresses than it keeps between two of the phone's requests
-    // forget that the phone asked, but never how often the user was asked about an address.
-    EXPECT_TRUE(asksOn(askers, "fd00::9", home, start + 10s,
-        [&] { newAddresses(askers, RecentAskers::kMostPerNetwork - 3, 1); }));
-    EXPECT_FALSE(asksOn(askers, "fd00::9", home, start + 20s,
-        [&] { newAddresses(askers, RecentAskers::kMostPerNetwork, 1); }));
-    EXPECT_EQ(askers.ask("fd00::8", home, start + 30s).prompts, 1);
-    // Coming back after a long while: asking starts afresh, the questions it had stay.
-    askers.ask("fd00::8", home, start + 40s); // it holds a place, then leaves
-    EXPECT_FALSE(asksOn(askers, "fd00::8", home, start + 50s, [] {}));
-    const auto later = start + 60s + RecentAskers::kForgotten;
-    EXPECT_TRUE(asksOn(askers, "fd00::8", home, later, [] {}));
-    EXPECT_EQ(askers.ask("fd00::8", home, later + 4s).prompts, 1);
+    askedAbout(askers, start);
+    EXPECT_TRUE(phoneAsksOn(askers, RecentAskers::kMostPerNetwork - 3, 1));
+    askers = {};
+    askedAbout(askers, start);
+    EXPECT_FALSE(phoneAsksOn(askers, RecentAskers::kMostPerNetwork, 1));
+    EXPECT_EQ(askers.ask("fd00::8", kHome, start + 3min).prompts, 1);
 }
 
 } // namespace

@@ -6,8 +6,16 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Long enough for any case's questions with nobody answering.
+constexpr auto kLongestRun = 8h;
+
+} // namespace
+
 void PairingSimulation::reAsker(const QString& peer, Clock::duration first, Pace pace) {
-    m_reAskers.append({peer, pace, Clock::time_point() + first, std::nullopt});
+    m_reAskers.append({peer, pace.again, pace.leavesAfter, pace.afterQuestion,
+        Clock::time_point() + first, std::nullopt});
 }
 
 void PairingSimulation::rotator(
@@ -15,44 +23,63 @@ void PairingSimulation::rotator(
     m_rotators.append({std::move(address), perSecond, first});
 }
 
-PairingSimulation::Result PairingSimulation::run(
-    const QString& phone, Clock::duration first, User user) {
+PairingSimulation::Result PairingSimulation::run(const Phone& phone, User user, int mostQuestions) {
+    const auto start = Clock::time_point();
+    const auto phoneFirstAsks = start + phone.first;
     auto reAskers = m_reAskers;
-    reAskers.append({phone, {3s}, Clock::time_point() + first, std::nullopt});
+    reAskers.append(
+        {phone.address, phone.again, std::nullopt, std::nullopt, phoneFirstAsks, std::nullopt});
     auto rotators = m_rotators;
     PairingQueue queue;
     Result result;
-    const auto start = Clock::time_point();
-    const auto phoneFirstAsks = start + first;
+    const int phoneQuestionAwaited = phone.firstQuestionUnanswered ? 2 : 1;
     Clock::time_point askedSince;
-    bool phoneAsked = false;
+    QHash<QString, quint64> firstRequest; // in the order of all requests
+    quint64 requests = 0;
+    QHash<QString, int> questions;
+    bool phoneWaits = false;
+    bool phoneAwaitedAsked = false;
 
     const auto answered = [&](const QString& peer, Clock::time_point now, bool questionEnded) {
+        if (peer == phone.address)
+            phoneWaits = false;
         for (auto& reAsker : reAskers) {
             if (reAsker.peer == peer) {
-                const auto& pace = reAsker.pace;
-                reAsker.asks
-                    = now + (questionEnded ? pace.afterQuestion.value_or(pace.again) : pace.again);
+                const auto wait = questionEnded && reAsker.afterQuestion ? reAsker.afterQuestion
+                                                                         : reAsker.again;
+                reAsker.asks = wait ? std::optional(now + *wait) : std::nullopt;
                 reAsker.leaves.reset();
             }
         }
     };
     const auto questionAbout = [&](const QString& peer, Clock::time_point now) {
         askedSince = now;
-        if (now < phoneFirstAsks)
-            return;
-        ++result.questionsUntilThePhone;
-        if (peer == phone)
-            phoneAsked = true;
-        else
-            ++result.askedBeforeThePhone[peer];
+        const bool counted = now >= phoneFirstAsks;
+        if (peer == phone.address) {
+            phoneWaits = false;
+            phoneAwaitedAsked = questions.value(peer) + 1 == phoneQuestionAwaited;
+        } else {
+            if (phoneWaits && firstRequest.value(peer) > firstRequest.value(phone.address)
+                && questions.value(peer) >= questions.value(phone.address))
+                result.askedBeforeThePhoneOutOfOrder.append(peer);
+            if (counted)
+                ++result.askedBeforeThePhone[peer];
+        }
+        ++questions[peer];
+        result.questionsUntilThePhone += counted;
     };
     const auto ask = [&](const QString& peer, Clock::time_point now) {
+        if (!firstRequest.contains(peer))
+            firstRequest.insert(peer, ++requests);
         const auto outcome = queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
-        if (outcome.displaced)
+        if (outcome.displaced) {
+            result.placesThePhoneLost += *outcome.displaced == phone.address;
             answered(*outcome.displaced, now, false);
+        }
         if (outcome.turn == PairingQueue::Turn::refused)
             answered(peer, now, false);
+        if (outcome.turn == PairingQueue::Turn::later && peer == phone.address)
+            phoneWaits = true;
         if (outcome.turn == PairingQueue::Turn::now)
             questionAbout(peer, now);
         return outcome.turn != PairingQueue::Turn::refused;
@@ -65,7 +92,9 @@ PairingSimulation::Result PairingSimulation::run(
             questionAbout(*next, now);
     };
 
-    for (auto now = start; now < start + 1h && !phoneAsked; now += 10ms) {
+    for (auto now = start; now < start + kLongestRun && !phoneAwaitedAsked
+         && result.questionsUntilThePhone <= mostQuestions;
+         now += 10ms) {
         for (auto& rotator : rotators) {
             const auto due = (now - start - rotator.first) * rotator.perSecond / 1s;
             while (rotator.requests < due)
@@ -76,24 +105,26 @@ PairingSimulation::Result PairingSimulation::run(
                 if (queue.asked() == reAsker.peer) {
                     close(PairingQueue::Answer::withdrawn, now);
                 } else {
-                    queue.leave(reAsker.peer);
+                    queue.leave(reAsker.peer, now);
                     answered(reAsker.peer, now, false);
                 }
             }
             if (reAsker.asks && now >= *reAsker.asks) {
                 reAsker.asks.reset();
-                if (ask(reAsker.peer, now) && reAsker.pace.leavesAfter)
-                    reAsker.leaves = now + *reAsker.pace.leavesAfter;
+                if (ask(reAsker.peer, now) && reAsker.leavesAfter)
+                    reAsker.leaves = now + *reAsker.leavesAfter;
             }
         }
         if (queue.asked()) {
-            const bool refused = user == User::refusing && now - askedSince >= 5s;
+            const bool unanswered = phone.firstQuestionUnanswered && queue.asked() == phone.address
+                && questions.value(phone.address) == 1;
+            const bool refused = user == User::refusing && !unanswered && now - askedSince >= 5s;
             if (refused || now - askedSince >= 60s)
                 close(
                     refused ? PairingQueue::Answer::refused : PairingQueue::Answer::withdrawn, now);
         }
     }
-    if (!phoneAsked)
+    if (!phoneAwaitedAsked)
         result.questionsUntilThePhone = 0;
     return result;
 }

@@ -140,9 +140,11 @@ TEST_F(Link, PairingAsksAboutOnePhoneAtATimeWhileTheOthersWait) {
     EXPECT_EQ(second.reply(), error("Komputer odrzucił połączenie"));
 }
 
-// A device in the phone's own network keeps a question open and asks from address after address;
-// the phone, sent away, asks again a few seconds later, as phones do, and is asked about next.
-TEST_F(Link, ADeviceAskingFromManyAddressesOfThePhonesNetworkDoesNotKeepThePhoneFromBeingAsked) {
+// A device in the phone's own network keeps a question open and, once the phone waits, asks from
+// address after address. The phone gives up its request and asks again later, as a phone does
+// when its user taps once more: none of the device's addresses, which began after it, comes
+// before it.
+TEST_F(Link, ADeviceAskingFromManyAddressesAfterThePhoneDoesNotGetBeforeIt) {
     QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
     const auto deviceAsks = [&](int host) {
         return std::make_unique<Waiting>(QStringLiteral("127.0.0.%1").arg(host), link->port(),
@@ -150,6 +152,10 @@ TEST_F(Link, ADeviceAskingFromManyAddressesOfThePhonesNetworkDoesNotKeepThePhone
     };
     auto holding = deviceAsks(100);
     ASSERT_EVENTUALLY(asked.size() == 1, 5000);
+    const QJsonObject request{{"type", "pairRequest"}, {"device", "Telefon Ali"}};
+    auto first = std::make_unique<Waiting>("127.0.0.9", link->port(), request);
+    ASSERT_EVENTUALLY(link->openConnections() == 2, 5000);
+    settleEvents();
     std::vector<std::unique_ptr<Waiting>> more;
     const auto answered = [&more] {
         return std::count_if(
@@ -157,18 +163,21 @@ TEST_F(Link, ADeviceAskingFromManyAddressesOfThePhonesNetworkDoesNotKeepThePhone
     };
     for (int host = 101; host < 111; ++host)
         more.push_back(deviceAsks(host));
-    ASSERT_EVENTUALLY(answered() == 10 - (PairingQueue::kMostPlaces - 1), 5000);
+    const int found = PairingQueue::kMostPlaces - 2; // room beside the question and the phone
+    ASSERT_EVENTUALLY(answered() == 10 - found, 5000);
 
-    const QJsonObject request{{"type", "pairRequest"}, {"device", "Telefon Ali"}};
-    const auto first = sendFrom("127.0.0.9", link->port(), request);
-    EXPECT_EQ(first.reply, error("Komputer odrzucił połączenie"));
-    QTest::qWait(2500); // as a phone told to wait asks again
+    first.reset();
+    ASSERT_EVENTUALLY(link->openConnections() == 1 + found, 5000);
+    more.push_back(deviceAsks(111));
+    ASSERT_EVENTUALLY(link->openConnections() == 2 + found, 5000);
+    settleEvents();
     Waiting phone("127.0.0.9", link->port(), request);
-    // It takes the place of the device's last request.
-    ASSERT_EVENTUALLY(answered() == 10 - (PairingQueue::kMostPlaces - 2), 5000);
-    for (int host = 111; host < 121; ++host)
+    // It takes the place of the device's last address.
+    ASSERT_EVENTUALLY(more.back()->answered(), 5000);
+    EXPECT_EQ(more.back()->reply(), error("Komputer odrzucił połączenie"));
+    for (int host = 112; host < 122; ++host)
         more.push_back(deviceAsks(host));
-    ASSERT_EVENTUALLY(answered() == 20 - (PairingQueue::kMostPlaces - 2), 5000);
+    ASSERT_EVENTUALLY(answered() == 21 - found, 5000);
     EXPECT_FALSE(phone.answered());
 
     holding.reset(); // the question is withdrawn
