@@ -31,7 +31,6 @@ public:
         m_anchor = &anchor;
         m_gap = gap;
         m_align = align;
-        m_seen = false;
     }
 
     void place(QWidget& popover) {
@@ -52,8 +51,8 @@ protected:
     }
 
 private:
-    // Where the anchor, its window and its screen's free area are. An anchor that has been seen
-    // and is hidden now (its row rebuilt, its page left) keeps the place where it was.
+    // Where the anchor, its window and its screen's free area are. While the anchor is hidden (its
+    // row rebuilt and the new one not shown yet), the place where an anchor was last seen stands.
     void look() {
         if (!m_anchor || (m_seen && !m_anchor->isVisible()))
             return;

@@ -218,6 +218,13 @@ TEST_F(MoveMenuOnSmallScreen, ThePickerKeepsInsideTheScreenWhileItsListChanges) 
                 QStringLiteral("t%1").arg(number), QStringLiteral("Temat numer %1").arg(number)));
     });
     EXPECT_GT(expectInside(QStringLiteral("places added")), few);
+    // Opened again with a search that finds one place, which it keeps: then a search that
+    // lengthens the list.
+    card->closePicker();
+    picker->searchField()->setText(QStringLiteral("numer 40"));
+    card->openPicker();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker, 20000));
+    EXPECT_LT(expectInside(QStringLiteral("opened again with a search")), opened);
     picker->searchField()->selectAll();
     QTest::keyClicks(picker->searchField(), QStringLiteral("numer 1"));
     expectInside(QStringLiteral("a search with many places"));
