@@ -38,9 +38,10 @@ public:
         popover.move(within(m_anchorRect, popover.size(), m_gap, m_align, m_windowRect, m_screen));
     }
 
-    int room() {
+    int room(const QWidget& popover) {
         look();
-        return roomWithin(m_anchorRect, m_gap, m_screen);
+        return roomWithin(
+            m_anchorRect, m_gap, m_windowRect, m_screen, popover.minimumSizeHint().height());
     }
 
 protected:
@@ -115,12 +116,18 @@ QPoint within(const QRect& anchor, QSize size, int gap, Align align, const QRect
         clampedStart(below, size.height(), area.top(), area.bottom())};
 }
 
-int roomWithin(const QRect& anchor, int gap, const QRect& screen) {
+int roomWithin(
+    const QRect& anchor, int gap, const QRect& window, const QRect& screen, int smallest) {
+    const auto beside = [&](const QRect& area) {
+        const int below = area.bottom() - anchor.bottom() - gap;
+        const int above = anchor.top() - gap - area.top();
+        return std::max({below, above, 0});
+    };
     if (!screen.isValid())
-        return QWIDGETSIZE_MAX;
-    const int below = screen.bottom() - anchor.bottom() - gap;
-    const int above = anchor.top() - gap - screen.top();
-    return std::max({below, above, 0});
+        return beside(window);
+    const auto visible = window.intersected(screen);
+    const int inWindow = visible.isEmpty() ? 0 : beside(visible);
+    return inWindow >= smallest ? inWindow : beside(screen);
 }
 
 void follow(QWidget& popover, QWidget& anchor, int gap, Align align) {
@@ -133,7 +140,7 @@ void follow(QWidget& popover, QWidget& anchor, int gap, Align align) {
 
 int room(const QWidget& popover) {
     if (auto* follower = followerOf(popover))
-        return follower->room();
+        return follower->room(popover);
     const auto* screen = popover.screen();
     return screen ? screen->availableGeometry().height() : QWIDGETSIZE_MAX;
 }

@@ -19,9 +19,10 @@ enum class Align { left, center };
 // Once the anchor is hidden or gone, the popover keeps to where the anchor was last seen.
 void follow(QWidget& popover, QWidget& anchor, int gap, Align align = Align::left);
 
-// The tallest `popover` may grow and still open beside its anchor inside the screen's free
-// area, on the side with more room; for a popover that follows no anchor, the free height of
-// its screen. A taller list scrolls.
+// The tallest `popover` may grow and still open beside its anchor, on the side with more room:
+// inside the anchor's window where the window has room for the popover's smallest form, else
+// inside the screen's free area; for a popover that follows no anchor, the free height of its
+// screen. A taller list scrolls.
 int room(const QWidget& popover);
 
 // The top-left corner, in screen coordinates, of a popover of `size` for the anchor, worked out
@@ -30,7 +31,9 @@ int room(const QWidget& popover);
 QPoint within(const QRect& anchor, QSize size, int gap, Align align, const QRect& window,
     const QRect& screen);
 
-// The tallest popover that opens beside the anchor inside the screen, on the side with more room.
-int roomWithin(const QRect& anchor, int gap, const QRect& screen);
+// The same worked out from rectangles in screen coordinates, for a popover whose smallest form
+// is `smallest` high.
+int roomWithin(
+    const QRect& anchor, int gap, const QRect& window, const QRect& screen, int smallest);
 
 } // namespace PopoverPlacement

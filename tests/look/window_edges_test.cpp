@@ -111,23 +111,28 @@ TEST(PopoverPlacement, StaysInsideTheWindowOrElseTheScreen) {
     }
 }
 
-// A popover as tall as the room beside its anchor opens inside the screen without covering the
-// anchor, wherever the anchor stands.
+// A popover as tall as the room beside its anchor opens without covering the anchor, wherever the
+// anchor stands: inside the window where the window has room for its smallest form, else inside
+// the screen.
 TEST(PopoverPlacement, APopoverAsTallAsTheRoomKeepsClearOfItsAnchor) {
+    using PopoverPlacement::roomWithin;
     const QRect screen(0, 0, 1024, 600);
     const QRect window(0, 0, 1024, 570);
     for (int top = 0; top + 40 <= 570; top += 30) {
         const QRect anchor(200, top, 300, 40);
-        const int room = PopoverPlacement::roomWithin(anchor, 4, screen);
-        const QSize size(400, std::min(room, 460));
+        const QSize size(400, std::min(roomWithin(anchor, 4, window, screen, 120), 460));
         const QRect placed(PopoverPlacement::within(
                                anchor, size, 4, PopoverPlacement::Align::left, window, screen),
             size);
-        EXPECT_TRUE(screen.contains(placed)) << top;
+        EXPECT_TRUE(window.contains(placed)) << top;
         EXPECT_FALSE(placed.intersects(anchor)) << top;
     }
-    EXPECT_EQ(PopoverPlacement::roomWithin({200, 100, 300, 40}, 4, screen), 600 - 140 - 4);
-    EXPECT_EQ(PopoverPlacement::roomWithin({200, 500, 300, 40}, 4, screen), 500 - 4);
+    EXPECT_EQ(roomWithin({200, 100, 300, 40}, 4, window, screen, 120), 569 - 139 - 4);
+    EXPECT_EQ(roomWithin({200, 500, 300, 40}, 4, window, screen, 120), 500 - 4);
+    // A low window without room for the smallest form: the screen's room.
+    const QRect low(0, 300, 600, 200);
+    EXPECT_EQ(roomWithin({20, 420, 200, 30}, 4, low, screen, 120), 420 - 4);
+    EXPECT_EQ(roomWithin({20, 420, 200, 30}, 4, low, screen, 100), 420 - 4 - 300);
 }
 
 TEST(SheetFrame, SheetsDrawARaisedBackgroundInsideABorder) {
