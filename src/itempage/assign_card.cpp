@@ -324,8 +324,8 @@ void PickerPopup::refresh() {
         }
     }
     m_listColumn->insertWidget(0, m_list);
-    // As tall as the list, at most 460 points and no taller than the screen has room for beside
-    // the button; a longer list scrolls.
+    // As tall as the list, at most 460 points and no taller than the room beside the button; a
+    // longer list scrolls.
     const int wanted = m_searchHolder->sizeHint().height() + m_list->sizeHint().height()
         + m_listColumn->contentsMargins().bottom();
     resize(width(), std::min({wanted, maximumHeight(), PopoverPlacement::room(*this)}));

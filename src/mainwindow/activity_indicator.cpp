@@ -243,8 +243,8 @@ void ActivityPopover::rebuild() {
         if (auto* widget = layout->itemAt(at)->widget())
             widget->show();
     }
-    // As tall as the rows need at the fixed width, also while the popover is open, as far as the
-    // screen has room beside the pill.
+    // As tall as the rows need at the fixed width, also while the popover is open, as far as
+    // there is room beside the pill.
     layout->activate();
     resize(fixedWidth,
         std::min(layout->totalHeightForWidth(fixedWidth), PopoverPlacement::room(*this)));
