@@ -6,7 +6,10 @@
 #
 # Environment: TWF_UI_LANG ("pl" or "en"), TWF_AI_BACKEND ("claude", "cloud" or anything else
 # for automatic), TWF_AI_MODE ("claude" or "off"), TWF_STEP ("all" or "transcribe"),
-# TWF_CLAUDE (the Claude Code executable the application found, empty when it found none).
+# TWF_CLAUDE (the Claude Code executable the application found, empty when it found none),
+# TWF_WHISPER_MODEL_URL, TWF_WHISPER_MODEL_SIZE and TWF_WHISPER_MODEL_SHA1 (where the
+# speech-recognition model comes from: its address, size in bytes and SHA-1, named when the
+# model is missing).
 #
 # It reports through files of the folder: "status" (transcribing, analyzing, ready, done or
 # error), transcript.srt, transcript.lang, result.json and note.md. What it says goes to
@@ -179,6 +182,39 @@ find_whisper() {
     return 1
 }
 
+# A size in bytes as people read it: "1,6 GB" ("1.6 GB" in English), "488 MB".
+readable_size() {
+    local tenths
+    if [ "$1" -ge 1000000000 ]; then
+        tenths=$((($1 + 50000000) / 100000000))
+        if [ "$ui" = pl ]; then
+            printf '%d,%d GB' $((tenths / 10)) $((tenths % 10))
+        else
+            printf '%d.%d GB' $((tenths / 10)) $((tenths % 10))
+        fi
+    else
+        printf '%d MB' $((($1 + 500000) / 1000000))
+    fi
+}
+
+# The model file is missing, or none is set: says where the model comes from and the ways to put
+# one in place. The application fetches it by itself only on the welcome sheet of its first start.
+missing_model() {
+    local model=$1 url=${TWF_WHISPER_MODEL_URL:-} size=${TWF_WHISPER_MODEL_SIZE:-}
+    local sha1=${TWF_WHISPER_MODEL_SHA1:-} details="" from_pl="" from_en=""
+    [[ "$size" =~ ^[0-9]{1,15}$ ]] && details="$(readable_size "$size"), $size B"
+    [[ "$sha1" =~ ^[0-9a-f]{40}$ ]] && details="${details:+$details, }SHA-1 $sha1"
+    if [ -n "$url" ]; then
+        from_pl=" z $url${details:+ ($details)}"
+        from_en=" from $url${details:+ ($details)}"
+    fi
+    [ -n "$model" ] &&
+        fail "Brak modelu rozpoznawania mowy $model. Vessamoor pobiera go sam tylko przy pierwszym uruchomieniu; pobierz go$from_pl i zapisz jako $model albo wskaż inny plik modelu przyciskiem „Wybierz…” w Ustawieniach → Przetwarzanie." \
+            "The speech-recognition model $model is missing. Vessamoor downloads it by itself only at its first start; download it$from_en and save it as $model, or choose another model file with “Choose…” in Settings → Processing."
+    fail "Nie ustawiono modelu rozpoznawania mowy: pobierz go$from_pl i wskaż go przyciskiem „Wybierz…” w Ustawieniach → Przetwarzanie." \
+        "No speech-recognition model is set: download it$from_en and choose it with “Choose…” in Settings → Processing."
+}
+
 transcribe() {
     local audio whisper model language detected
     audio=$(audio_path) || fail "Nagranie „$audio_name” nie leży w folderze elementu." \
@@ -196,9 +232,7 @@ transcribe() {
     "~") model=$HOME ;;
     "~/"*) model="$HOME/${model#\~/}" ;;
     esac
-    [ -n "$model" ] && [ -f "$model" ] ||
-        fail "Brak modelu rozpoznawania mowy ${model:-(nie ustawiono)}: pobierz go przy pierwszym uruchomieniu Vessamoor albo wskaż inny plik w Ustawieniach." \
-            "The speech-recognition model ${model:-(not set)} is missing: download it in Vessamoor's first-run setup or choose another file in Settings."
+    [ -n "$model" ] && [ -f "$model" ] || missing_model "$model"
     language=$(setting '.language // "auto"')
     [ -n "$language" ] || language=auto
 

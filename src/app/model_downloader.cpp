@@ -7,18 +7,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QSettings>
 
 #include "library/app_config.h"
 #include "library/localization.h"
 #include "processing/server_api.h"
 
 namespace {
-
-const QString kPublishedUrl = QStringLiteral(
-    "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-large-v3-turbo.bin");
-constexpr qint64 kPublishedSize = 1'624'555'275;
-const QByteArray kPublishedSha1 = QByteArrayLiteral("4af2b29d7ec73d781377bfd1758ca957a807e941");
 
 // Bytes the reply may hold before the disk has taken them: the body is never kept in memory.
 constexpr qint64 kReadBuffer = 1 << 20;
@@ -30,13 +24,6 @@ QString sizeMismatch(qint64 actual, qint64 expected) {
 }
 
 } // namespace
-
-ModelDownloader::Source ModelDownloader::Source::fromSettings() {
-    const QSettings settings;
-    return {QUrl(settings.value(urlKey, kPublishedUrl).toString()),
-        settings.value(sizeKey, kPublishedSize).toLongLong(),
-        settings.value(sha1Key, kPublishedSha1).toByteArray().trimmed().toLower()};
-}
 
 ModelDownloader::ModelDownloader(std::chrono::milliseconds idleTimeout)
     : m_idleTimeout(idleTimeout) {
@@ -57,7 +44,7 @@ ModelDownloader::~ModelDownloader() {
 }
 
 qint64 ModelDownloader::modelSize() const {
-    return m_source.url.isEmpty() ? Source::fromSettings().size : m_source.size;
+    return m_source.url.isEmpty() ? ModelSource::fromSettings().size : m_source.size;
 }
 
 ModelDownloader& ModelDownloader::shared() {
@@ -86,7 +73,7 @@ void ModelDownloader::start(const QString& destination) {
     m_progress = 0;
     emit changed();
 
-    m_source = Source::fromSettings();
+    m_source = ModelSource::fromSettings();
     if (m_source.url.scheme() != u"https") {
         finish(L(QStringLiteral("Adres modelu musi zaczynać się od https://.")));
         return;

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "processing/model_source.h"
+
 struct AppConfig;
 class QNetworkReply;
 class QSaveFile;
@@ -24,19 +26,6 @@ class QSaveFile;
 class ModelDownloader : public QObject {
     Q_OBJECT
 public:
-    // Where the model comes from and what it must be. Settings; the defaults are the published
-    // address, size and SHA-1 of "ggml-large-v3-turbo.bin".
-    struct Source {
-        QUrl url;
-        qint64 size = 0;
-        QByteArray sha1; // hexadecimal
-
-        static Source fromSettings();
-    };
-    static inline const QString urlKey = QStringLiteral("modelURL");
-    static inline const QString sizeKey = QStringLiteral("modelSize");
-    static inline const QString sha1Key = QStringLiteral("modelSHA1");
-
     // A model file of at most this size is not taken as installed.
     static constexpr qint64 plausibleSize = 100'000'000;
     // The transfer ends when no byte has arrived for this long.
@@ -90,7 +79,7 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_destination;
 
-    Source m_source;
+    ModelSource m_source;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
     QCryptographicHash m_hash{QCryptographicHash::Sha1};

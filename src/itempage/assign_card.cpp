@@ -1,5 +1,7 @@
 #include "itempage/assign_card.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -322,10 +324,11 @@ void PickerPopup::refresh() {
         }
     }
     m_listColumn->insertWidget(0, m_list);
-    // As tall as the list, at most 460 points; a longer list scrolls.
+    // As tall as the list, at most 460 points and no taller than the room beside the button; a
+    // longer list scrolls.
     const int wanted = m_searchHolder->sizeHint().height() + m_list->sizeHint().height()
         + m_listColumn->contentsMargins().bottom();
-    resize(width(), std::min(wanted, maximumHeight()));
+    resize(width(), std::min({wanted, maximumHeight(), PopoverPlacement::room(*this)}));
 }
 
 void PickerPopup::hideEvent(QHideEvent* event) {
@@ -475,11 +478,11 @@ void AssignCard::openPicker() {
     if (!m_popup)
         m_popup = new PickerPopup(
             *this, m_state, m_search, [this] { return suggestion(); }, reasonOf(m_item));
+    // Below the button, and placed again whenever a search or a reload changes its height.
+    PopoverPlacement::follow(*m_popup, *m_pickerButton, 4);
     m_popup->refresh();
     m_showPicker = true;
     static_cast<PickerButton*>(m_pickerButton)->setOpen(true);
-    m_popup->adjustSize();
-    m_popup->move(PopoverPlacement::below(*m_pickerButton, m_popup->size(), 4));
     m_popup->show();
     m_popup->searchField()->setFocus();
 }

@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
-#include <QFileDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -15,6 +14,7 @@
 #include "library/background_pool.h"
 #include "library/localization.h"
 #include "library/when_finished.h"
+#include "look/save_panel.h"
 #include "platform/file_manager.h"
 
 namespace Exporter {
@@ -190,8 +190,8 @@ void revealOrReport(AppState& state, const QString& path, const FileIO::WriteRes
 
 QString askForDestination(const QString& title, const SessionItem& item, const QString& extension,
     const QString& filter, QWidget* parent) {
-    return QFileDialog::getSaveFileName(
-        parent, title, QDir::home().filePath(proposedFileName(item, extension)), filter);
+    return SavePanel::ask(
+        parent, title, QDir::home().filePath(proposedFileName(item, extension)), extension, filter);
 }
 
 // Lays the Qt-dialect HTML out on A4 pages inside the margins and writes the PDF atomically.
@@ -292,9 +292,11 @@ QFuture<void> savePDF(AppState& state, const SessionItem& item, QWidget* parent)
     if (path.isEmpty())
         return QtFuture::makeReadyFuture();
     // A long transcript takes a while to lay out: off the GUI thread.
-    return whenFinished(QtConcurrent::run(BackgroundPool::instance(), [item, path] { return writePDF(item, path); }), &state,
-        [&state, path](
-            const FileIO::WriteResult& written) { revealOrReport(state, path, written); });
+    return whenFinished(QtConcurrent::run(BackgroundPool::instance(),
+                            [item, path] { return writePDF(item, path); }),
+        &state, [&state, path](const FileIO::WriteResult& written) {
+            revealOrReport(state, path, written);
+        });
 }
 
 void saveMarkdown(AppState& state, const SessionItem& item, QWidget* parent) {

@@ -282,6 +282,8 @@ constexpr Pair kPairs[] = {
     {"Nie udało się odczytać z {} liczników błędnych kodów parowania tych sparowanych adresów: {}, więc ten kod ich nie sparuje. Poproś o połączenie w aplikacji Vessamoor na telefonie i zezwól na nie tutaj albo wygeneruj nowy kod.", "Couldn't read from {} the counts of wrong pairing codes of these paired addresses: {}, so this code won't pair them. Ask to connect in the Vessamoor app on the phone and allow it here, or generate a new code."},
     {"Nie udało się zapisać liczników błędnych kodów parowania w {} — sprawdź ten plik.", "Couldn't save the counts of wrong pairing codes to {} — check that file."},
     {"Nie udało się zapisać: {}", "Couldn't save: {}"},
+    {"Plik „{}” już istnieje. Czy chcesz go zastąpić?", "“{}” already exists. Do you want to replace it?"},
+    {"Zastąp", "Replace"},
     {"Niemiecki", "German"},
     {"Nieprzetworzone", "Not processed"},
     {"Notatka głosowa", "Voice note"},

@@ -1,5 +1,6 @@
 #include "mainwindow/activity_indicator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -101,11 +103,8 @@ void ActivityIndicator::togglePopover() {
         m_popover->close();
         return;
     }
-    m_popover = new ActivityPopover(m_state, this);
+    m_popover = new ActivityPopover(m_state, *this);
     m_popover->setAttribute(Qt::WA_DeleteOnClose);
-    m_popover->adjustSize();
-    m_popover->move(
-        PopoverPlacement::below(*this, m_popover->size(), 4, PopoverPlacement::Align::center));
     m_popover->show();
 }
 
@@ -142,26 +141,40 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
-ActivityPopover::ActivityPopover(AppState& state, QWidget* parent)
-    : QFrame(parent, Qt::Popup)
-    , m_state(state) {
+ActivityPopover::ActivityPopover(AppState& state, QWidget& pill)
+    : QFrame(&pill, Qt::Popup)
+    , m_state(state)
+    , m_rows(new QWidget) {
     setFixedWidth(fixedWidth);
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Theme::card());
     setPalette(colours);
-    auto* layout = new QVBoxLayout(this);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    // Many jobs at once would make it taller than the screen: then the rows scroll.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(m_rows);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
+    scroll->setWidget(m_rows);
+    frame->addWidget(scroll);
+    PopoverPlacement::follow(*this, pill, 4, PopoverPlacement::Align::center);
     connectToState(state, this, [this] { rebuild(); });
     rebuild();
 }
 
 void ActivityPopover::rebuild() {
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    auto* layout = static_cast<QVBoxLayout*>(m_rows->layout());
     while (auto* child = layout->takeAt(0)) {
-        if (auto* widget = child->widget())
+        if (auto* widget = child->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete child;
     }
     const auto jobs = m_state.activities();
@@ -225,15 +238,23 @@ void ActivityPopover::rebuild() {
         new Paragraph(L(QStringLiteral("Transkrypcja działa lokalnie. Claude "
                                        "uruchamia się tylko po kliknięciu „Analizuj”.")),
             Theme::text(11), Theme::inkSoft()));
-    // As tall as the rows need at the fixed width, also while the popover is open.
+    // Rows added to a shown popover stay hidden until shown, and a hidden row takes no room.
+    for (int at = 0; at < layout->count(); ++at) {
+        if (auto* widget = layout->itemAt(at)->widget())
+            widget->show();
+    }
+    // As tall as the rows need at the fixed width, also while the popover is open, as far as
+    // there is room beside the pill.
     layout->activate();
-    resize(fixedWidth, layout->totalHeightForWidth(fixedWidth));
+    resize(fixedWidth,
+        std::min(layout->totalHeightForWidth(fixedWidth), PopoverPlacement::room(*this)));
 }
 
 QStringList ActivityPopover::lines() const {
     QStringList shown;
-    for (int at = 0; at < layout()->count(); ++at) {
-        auto* widget = layout()->itemAt(at)->widget();
+    const auto* rows = m_rows->layout();
+    for (int at = 0; at < rows->count(); ++at) {
+        auto* widget = rows->itemAt(at)->widget();
         if (!widget)
             continue;
         if (auto* label = qobject_cast<QLabel*>(widget))
@@ -247,7 +268,7 @@ QStringList ActivityPopover::lines() const {
 }
 
 bool ActivityPopover::clickRow(const QString& text) {
-    auto* row = findChild<HoverRow*>(text, Qt::FindDirectChildrenOnly);
+    auto* row = m_rows->findChild<HoverRow*>(text, Qt::FindDirectChildrenOnly);
     if (!row)
         return false;
     row->click();

@@ -44,7 +44,8 @@ public:
     static constexpr int fixedWidth = 360;
     static constexpr int readyShown = 8;
 
-    explicit ActivityPopover(AppState& state, QWidget* parent = nullptr);
+    // Opens below the pill and stays beside it as its rows come and go.
+    ActivityPopover(AppState& state, QWidget& pill);
 
     // The shown lines, top to bottom, for tests: texts, "---" for the divider.
     QStringList lines() const;
@@ -55,4 +56,5 @@ private:
     void rebuild();
 
     AppState& m_state;
+    QWidget* m_rows; // inside the scrolling area
 };

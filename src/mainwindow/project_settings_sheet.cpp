@@ -46,6 +46,8 @@ ProjectSettingsSheet::ProjectSettingsSheet(
         m_form = new ProjectForm(state, projectId);
         m_form->setContentsMargins(20, 20, 20, 20);
         scroll->setWidget(m_form);
+        // A topic just added is named by typing over "Nowy temat".
+        m_form->selectName();
     }
     layout->addWidget(scroll, 1);
 

@@ -147,7 +147,7 @@ void FigmaSourceChip::open() {
         [&state, projectId, key] { state.unlinkFigmaFile(key, projectId); }));
     popover->resize(kPopoverWidth, column->totalHeightForWidth(kPopoverWidth));
 
-    popover->move(PopoverPlacement::below(*this, popover->size(), 6));
+    PopoverPlacement::follow(*popover, *this, 6);
     m_popover = popover;
     popover->show();
 }

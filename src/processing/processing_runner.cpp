@@ -9,6 +9,7 @@
 #include "library/localization.h"
 #include "library/speakers.h"
 #include "processing/claude_code.h"
+#include "processing/model_source.h"
 #include "processing/pipeline_runner.h"
 
 namespace {
@@ -27,6 +28,11 @@ QProcessEnvironment scriptEnvironment(
     // The script runs the Claude Code the application found, and none when it found none.
     environment.insert(
         ClaudeCode::executableVariable, ClaudeCode::executable().value_or(QString()));
+    // Where the speech-recognition model comes from, which the script names when it is missing.
+    const auto model = ModelSource::fromSettings();
+    environment.insert(QStringLiteral("TWF_WHISPER_MODEL_URL"), model.url.toString());
+    environment.insert(QStringLiteral("TWF_WHISPER_MODEL_SIZE"), QString::number(model.size));
+    environment.insert(QStringLiteral("TWF_WHISPER_MODEL_SHA1"), QString::fromLatin1(model.sha1));
     return environment;
 }
 

@@ -31,9 +31,9 @@ protected:
     // The settings name this model as the one to download.
     void expect(const QByteArray& model, const QString& path = QStringLiteral("/model.bin")) {
         QSettings settings;
-        settings.setValue(ModelDownloader::urlKey, server.url(path).toString());
-        settings.setValue(ModelDownloader::sizeKey, model.size());
-        settings.setValue(ModelDownloader::sha1Key,
+        settings.setValue(ModelSource::urlKey, server.url(path).toString());
+        settings.setValue(ModelSource::sizeKey, model.size());
+        settings.setValue(ModelSource::sha1Key,
             QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex());
     }
 
@@ -140,7 +140,7 @@ TEST_F(ModelDownload, AFailureLeavesTheOldModelAndNoTemporaryFile) {
             QStringLiteral("Vessamoor/models/ggml-large-v3-turbo.bin"), "old model");
         server.route(QStringLiteral("/model.bin"), c.route);
         if (!c.url.isEmpty())
-            QSettings().setValue(ModelDownloader::urlKey, c.url);
+            QSettings().setValue(ModelSource::urlKey, c.url);
         ModelDownloader downloader;
         ASSERT_TRUE(runToEnd(downloader, destination)) << c.name;
 

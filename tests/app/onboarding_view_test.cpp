@@ -171,10 +171,10 @@ TEST_F(Onboarding, SheetDownloadsTheMissingModelAndMarksTheConfigurationOnboarde
     const QByteArray model(4096, 'm');
     server.route(QStringLiteral("/model.bin"), {200, model});
     QSettings settings;
-    settings.setValue(ModelDownloader::urlKey, server.url(QStringLiteral("/model.bin")).toString());
-    settings.setValue(ModelDownloader::sizeKey, model.size());
-    settings.setValue(ModelDownloader::sha1Key,
-        QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex());
+    settings.setValue(ModelSource::urlKey, server.url(QStringLiteral("/model.bin")).toString());
+    settings.setValue(ModelSource::sizeKey, model.size());
+    settings.setValue(
+        ModelSource::sha1Key, QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex());
     auto config = LibraryFixture::configWith({});
     config.whisperModel = QStringLiteral("~/models/new.bin");
     LibraryFixture::writeConfig(config);
@@ -208,7 +208,7 @@ TEST_F(Onboarding, SheetDownloadsTheMissingModelAndMarksTheConfigurationOnboarde
 }
 
 TEST_F(Onboarding, SheetLeavesAnInstalledModelAlone) {
-    QSettings().setValue(ModelDownloader::urlKey, QStringLiteral("https://127.0.0.1:1/none"));
+    QSettings().setValue(ModelSource::urlKey, QStringLiteral("https://127.0.0.1:1/none"));
     auto config = LibraryFixture::configWith({});
     config.whisperModel = QStringLiteral("~/models/installed.bin");
     LibraryFixture::writeConfig(config);

@@ -46,8 +46,7 @@ protected:
     void SetUp() override {
         Snapshot::useTheme();
         // The welcome sheet starts the model's download: from an address it refuses at once.
-        QSettings().setValue(
-            ModelDownloader::urlKey, QStringLiteral("http://127.0.0.1:9/none.bin"));
+        QSettings().setValue(ModelSource::urlKey, QStringLiteral("http://127.0.0.1:9/none.bin"));
         window.setGeometry(300, 180, 1000, 640);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

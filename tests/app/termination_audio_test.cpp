@@ -21,7 +21,7 @@ using namespace LibraryFixture;
 // the welcome sheet, which has no way out and so refuses to be closed.
 TEST(TerminationAudio, ALogoutWhileRecordingLeavesAFinishedNote) {
     // The sheet would fetch the speech model from the internet.
-    QSettings().setValue(ModelDownloader::urlKey, QStringLiteral("https://127.0.0.1:1/none"));
+    QSettings().setValue(ModelSource::urlKey, QStringLiteral("https://127.0.0.1:1/none"));
     const struct {
         QString projectId;
         bool onboarded;

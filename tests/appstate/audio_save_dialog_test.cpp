@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "library/file_io.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
+#include "support/modal_answers.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -51,6 +53,27 @@ TEST(AudioSaveDialog, SuggestsTheReadableNameAndSavesWhereTheUserChose) {
     saveAudioWithDialog(state, *state.item("rec"), nullptr);
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return FileIO::readBytes(destination) == "AAC"; }, 5000));
+}
+
+// A name typed without an extension gets the recording's own; one with the user's own keeps it.
+TEST(AudioSaveDialog, ANameTypedWithoutAnExtensionGetsTheRecordingsOwn) {
+    const InterfaceLanguage polish("pl");
+    writeConfig(configWith({project("p", "Projekt")}));
+    writeItem("rec", "p", std::nullopt, QDateTime(QDate(2025, 3, 3), QTime(12, 0), Qt::UTC),
+        [](SessionMeta& meta) { meta.audioFile = "audio.m4a"; });
+    TestHome::writeFile("Vessamoor/sessions/rec/audio.m4a", "AAC");
+    AppState state;
+    for (const auto& [typed, written] :
+        {std::pair{"Fa", "Fa.m4a"}, {"Rozmowa z dr. Nowak", "Rozmowa z dr. Nowak.m4a"},
+            {"nagranie.mp3", "nagranie.mp3"}}) {
+        SCOPED_TRACE(typed);
+        ModalAnswers answers({ModalAnswers::typeName(QString::fromUtf8(typed))});
+        saveAudioWithDialog(state, *state.item("rec"), nullptr);
+        EXPECT_EQ(answers.taken(), 1);
+        const auto path = TestHome::path() + u'/' + QString::fromUtf8(written);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FileIO::readBytes(path) == "AAC"; }, 20000));
+    }
+    EXPECT_FALSE(QFileInfo::exists(TestHome::path() + QStringLiteral("/Fa")));
 }
 
 } // namespace

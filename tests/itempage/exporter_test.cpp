@@ -16,6 +16,7 @@
 #include "support/file_manager_server.h"
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
+#include "support/modal_answers.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
 
@@ -273,6 +274,46 @@ TEST(Exporter, AFailedSaveIsShownAndRevealsNothing) {
     }
     EXPECT_EQ(QString::fromUtf8(*FileIO::readBytes(saved)), Exporter::markdown(item, true));
     EXPECT_EQ(errors.size(), 2);
+}
+
+// Each save panel writes a name typed without an extension with the kind's own, and one typed
+// with the user's own extension as typed; an existing file without the extension is left alone.
+TEST(Exporter, ANameTypedWithoutAnExtensionGetsTheKindsOwn) {
+    const InterfaceLanguage polish("pl");
+    writeConfig(configWith({project("p", "Projekt")}));
+    const auto item = analysedCall();
+    AppState state;
+    FileOpenerStandIn opener;
+    TestHome::writeFile(QStringLiteral("Fa"), "inny plik");
+    const auto home = TestHome::path() + u'/';
+
+    const struct {
+        const char* kind;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"md", "Fa", "Fa.md"},
+        {"md", "notatka.txt", "notatka.txt"},
+        {"md", "raport.v2", "raport.v2.md"},
+        {"pdf", "Fa", "Fa.pdf"},
+        {"pdf", "Druk.PDF", "Druk.PDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto written = home + QString::fromUtf8(c.written);
+        ModalAnswers answers({ModalAnswers::typeName(QString::fromUtf8(c.typed))});
+        if (QByteArray(c.kind) == "md") {
+            Exporter::saveMarkdown(state, item, nullptr);
+            EXPECT_EQ(QString::fromUtf8(FileIO::readBytes(written).value_or(QByteArray())),
+                Exporter::markdown(item, true));
+        } else {
+            const auto saved = Exporter::savePDF(state, item, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 20000));
+            EXPECT_TRUE(FileIO::readBytes(written).value_or(QByteArray()).startsWith("%PDF"));
+        }
+        EXPECT_EQ(answers.taken(), 1);
+    }
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("Fa")), "inny plik");
 }
 
 } // namespace

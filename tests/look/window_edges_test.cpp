@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -101,11 +102,37 @@ TEST(PopoverPlacement, StaysInsideTheWindowOrElseTheScreen) {
                  {300, 700 - 400}},
              Case{"wider than the window", {150, 60, 40, 26}, {1200, 100}, Align::left, screen,
                  {80, 90}},
+             Case{"no room in the window, room below it on the screen", {300, 100, 200, 40},
+                 {200, 570}, Align::left, screen, {300, 144}},
          }) {
         const auto at = PopoverPlacement::within(c.anchor, c.size, 4, c.align, window, screen);
         EXPECT_EQ(at, c.expected) << c.what;
         EXPECT_TRUE(c.bounds.contains(QRect(at, c.size))) << c.what;
     }
+}
+
+// A popover as tall as the room beside its anchor opens without covering the anchor, wherever the
+// anchor stands: inside the window where the window has room for its smallest form, else inside
+// the screen.
+TEST(PopoverPlacement, APopoverAsTallAsTheRoomKeepsClearOfItsAnchor) {
+    using PopoverPlacement::roomWithin;
+    const QRect screen(0, 0, 1024, 600);
+    const QRect window(0, 0, 1024, 570);
+    for (int top = 0; top + 40 <= 570; top += 30) {
+        const QRect anchor(200, top, 300, 40);
+        const QSize size(400, std::min(roomWithin(anchor, 4, window, screen, 120), 460));
+        const QRect placed(PopoverPlacement::within(
+                               anchor, size, 4, PopoverPlacement::Align::left, window, screen),
+            size);
+        EXPECT_TRUE(window.contains(placed)) << top;
+        EXPECT_FALSE(placed.intersects(anchor)) << top;
+    }
+    EXPECT_EQ(roomWithin({200, 100, 300, 40}, 4, window, screen, 120), 569 - 139 - 4);
+    EXPECT_EQ(roomWithin({200, 500, 300, 40}, 4, window, screen, 120), 500 - 4);
+    // A low window without room for the smallest form: the screen's room.
+    const QRect low(0, 300, 600, 200);
+    EXPECT_EQ(roomWithin({20, 420, 200, 30}, 4, low, screen, 120), 420 - 4);
+    EXPECT_EQ(roomWithin({20, 420, 200, 30}, 4, low, screen, 100), 420 - 4 - 300);
 }
 
 TEST(SheetFrame, SheetsDrawARaisedBackgroundInsideABorder) {

@@ -262,6 +262,22 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) 
     EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa 2"));
 }
 
+// A topic just added ("+" beside "Tematy") opens its sheet with the name "Nowy temat" selected in
+// the field that has the keyboard: typing names it.
+TEST_F(MainWindowLayout, ANewTopicIsNamedByTypingOverItsName) {
+    state->addProject();
+    const QPointer<ProjectSettingsSheet> sheet = window->projectSheet();
+    ASSERT_TRUE(sheet && sheet->form());
+    const auto topic = sheet->projectId();
+    auto* name = sheet->form()->nameField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }, 20000));
+    EXPECT_EQ(name->selectedText(), QStringLiteral("Nowy temat"));
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Remont kuchni"));
+    EXPECT_EQ(state->project(topic)->name, QStringLiteral("Remont kuchni"));
+    sheet->accept();
+}
+
 // The editor is shown whole, without a scroll bar, while the window has room for it.
 TEST_F(MainWindowLayout, ProjectSettingsSheetFitsItsEditorWhereTheWindowHasRoom) {
     const auto scrolls = [](ProjectSettingsSheet& sheet) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "itempage/assign_card.h"
+#include "look/bar_button.h"
 #include "mainwindow/sidebar_view.h"
 #include "sidebar_library.h"
 #include "support/library_fixture.h"
@@ -168,6 +170,66 @@ TEST_F(MoveMenuOnSmallScreen, ThePickerOfPlacesFitsTheScreen) {
     auto* list = picker->findChild<QScrollArea*>();
     ASSERT_TRUE(list);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the places scroll";
+    card->closePicker();
+}
+
+// The triage card's picker opened high on the screen: a search that shortens or lengthens its list,
+// clearing it, and places added while it is open keep it inside the free area and off the row it
+// opens from, whatever its height.
+TEST_F(MoveMenuOnSmallScreen, ThePickerKeepsInsideTheScreenWhileItsListChanges) {
+    const TestDesktop::FreeArea panel(kFree);
+    ASSERT_TRUE(panel.applied());
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addSpacing(110);
+    auto* card = new AssignCard(*state, *state->item(QStringLiteral("i-inbox1")), true);
+    column->addWidget(card);
+    column->addStretch();
+    window.setGeometry(kFree.adjusted(0, 0, 0, -30));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 20000));
+    card->openPicker();
+    auto* picker = card->pickerPopup();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker, 20000));
+    QRect row; // the card's row with the picker button and "Przypisz", across the screen
+    for (auto* button : card->findChildren<BarButton*>()) {
+        if (button->isVisible() && button->title() == QStringLiteral("Przypisz"))
+            row = QRect(kFree.left(), button->mapToGlobal(QPoint(0, 0)).y(), kFree.width(),
+                button->height());
+    }
+    ASSERT_TRUE(row.isValid());
+
+    const auto expectInside = [&](const QString& when) {
+        const auto frame = picker->geometry();
+        EXPECT_TRUE(kFree.contains(frame)) << when.toStdString() << " " << TestDesktop::text(frame);
+        EXPECT_FALSE(frame.intersects(row)) << when.toStdString() << " " << TestDesktop::text(frame)
+                                            << " over " << TestDesktop::text(row);
+        return frame.height();
+    };
+    const int opened = expectInside(QStringLiteral("opened"));
+    QTest::keyClicks(picker->searchField(), QStringLiteral("numer 4"));
+    const int few = expectInside(QStringLiteral("a search with few places"));
+    EXPECT_LT(few, opened);
+    // Places that match come while it is open.
+    state->updateConfig([](AppConfig& config) {
+        for (int number = 41; number <= 49; ++number)
+            config.projects.append(LibraryFixture::project(
+                QStringLiteral("t%1").arg(number), QStringLiteral("Temat numer %1").arg(number)));
+    });
+    EXPECT_GT(expectInside(QStringLiteral("places added")), few);
+    // Opened again with a search that finds one place, which it keeps: then a search that
+    // lengthens the list.
+    card->closePicker();
+    picker->searchField()->setText(QStringLiteral("numer 40"));
+    card->openPicker();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker, 20000));
+    EXPECT_LT(expectInside(QStringLiteral("opened again with a search")), opened);
+    picker->searchField()->selectAll();
+    QTest::keyClicks(picker->searchField(), QStringLiteral("numer 1"));
+    expectInside(QStringLiteral("a search with many places"));
+    picker->searchField()->clear();
+    EXPECT_EQ(expectInside(QStringLiteral("the search cleared")), opened);
     card->closePicker();
 }
 

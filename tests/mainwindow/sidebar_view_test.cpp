@@ -233,6 +233,12 @@ TEST_F(Sidebar, NewGroupsAreNamedOrRemovedAgain) {
     view->renameSheet()->field()->setText(QStringLiteral("  Gamma 2 "));
     view->renameSheet()->accept();
     EXPECT_EQ(state->project(QStringLiteral("gamma"))->name, QStringLiteral("Gamma 2"));
+
+    // A new group's name is selected: typing names it.
+    view->newGroup(Nav::project(QStringLiteral("gamma")), true);
+    QTest::keyClicks(view->renameSheet()->field(), QStringLiteral("Kuchnia"));
+    view->renameSheet()->accept();
+    EXPECT_EQ(groups().constLast().name, QStringLiteral("Kuchnia"));
 }
 
 TEST_F(Sidebar, TheTreeOpensDownToThePageShownAndStaysOpen) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include "library/srt_reader.h"
 #include "pipeline_fixture.h"
 #include "processing/claude_code.h"
+#include "processing/model_source.h"
 #include "processing/pipeline_runner.h"
 #include "support/eventually.h"
 #include "support/library_fixture.h"
@@ -285,6 +287,79 @@ TEST_F(PipelineScript, MissingToolOrModelEndsInErrorAndTouchesNothingElse) {
         after.removeAll(QStringLiteral("process.log"));
         EXPECT_EQ(after, before);
         EXPECT_TRUE(claudeArguments().isEmpty());
+    }
+}
+
+// After the first start the application fetches no model: the log says where the one the settings
+// name comes from, where it belongs, and the other way out, in the interface's language. The
+// settings' texts are only shown, never run.
+TEST_F(PipelineScript, AMissingModelIsNamedWithWhereItComesFromAndWhereItGoes) {
+    const auto published
+        = QStringLiteral("https://huggingface.co/ggerganov/whisper.cpp/resolve/main/"
+                         "ggml-large-v3-turbo.bin");
+    const auto other = QStringLiteral("https://example.test/ggml-small.bin?v=$(touch $HOME/ran)");
+    const struct {
+        const char* id;
+        const char* language;
+        bool otherModel; // the settings name another model than the published one
+        const char* whisperModel;
+        QStringList says;
+    } cases[] = {
+        {"published", "pl", false, "~/models/ggml-test.bin",
+            {"Brak modelu rozpoznawania mowy " + TestHome::path() + "/models/ggml-test.bin.",
+                "tylko przy pierwszym uruchomieniu", "pobierz go z " + published,
+                "(1,6 GB, 1624555275 B, SHA-1 4af2b29d7ec73d781377bfd1758ca957a807e941)",
+                "zapisz jako " + TestHome::path() + "/models/ggml-test.bin",
+                "„Wybierz…” w Ustawieniach → Przetwarzanie."}},
+        {"published-en", "en", false, "~/models/ggml-test.bin",
+            {"download it from " + published,
+                "(1.6 GB, 1624555275 B, SHA-1 4af2b29d7ec73d781377bfd1758ca957a807e941)",
+                "save it as " + TestHome::path() + "/models/ggml-test.bin",
+                "“Choose…” in Settings → Processing."}},
+        {"other", "pl", true, "~/Modele i inne/$(touch ran).bin",
+            {"pobierz go z " + other,
+                "(488 MB, 487601967 B, SHA-1 0123456789abcdef0123456789abcdef01234567)",
+                "zapisz jako " + TestHome::path() + "/Modele i inne/$(touch ran).bin"}},
+        {"not-set", "pl", false, "",
+            {"Nie ustawiono modelu rozpoznawania mowy: pobierz go z " + published,
+                "„Wybierz…” w Ustawieniach → Przetwarzanie."}},
+    };
+    QFile::remove(TestHome::path() + QStringLiteral("/models/ggml-test.bin"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto id = QString::fromLatin1(c.id);
+        auto config = configWith({project(QStringLiteral("web"), QStringLiteral("Strona"))});
+        config.uiLanguage = QString::fromLatin1(c.language);
+        config.whisperModel = QString::fromUtf8(c.whisperModel);
+        writeConfig(config);
+        QSettings settings;
+        settings.clear();
+        if (c.otherModel) {
+            settings.setValue(ModelSource::urlKey, other);
+            settings.setValue(ModelSource::sizeKey, 487601967);
+            settings.setValue(
+                ModelSource::sha1Key, QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
+        }
+        settings.sync();
+        const auto dir
+            = writeItem(id, QStringLiteral("web"), std::nullopt, kStart, [](SessionMeta& meta) {
+                  meta.kind = QStringLiteral("note");
+                  meta.audioFile = QStringLiteral("audio.m4a");
+              });
+        ASSERT_TRUE(writeAudio(dir));
+        start();
+        ASSERT_TRUE(processToEnd(*state, {id, dir}, false));
+
+        EXPECT_EQ(state->item(id)->status, SessionStatus::error);
+        const auto text = log(id);
+        for (const auto& part : c.says)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(u"przy pierwszym uruchomieniu Vessamoor albo"))
+            << text.toStdString();
+        EXPECT_EQ(text.count(u'\n'), 1) << "one line: " << text.toStdString();
+        EXPECT_TRUE(whisperArguments().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(TestHome::path() + QStringLiteral("/ran")));
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/ran")));
     }
 }
 

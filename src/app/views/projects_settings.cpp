@@ -88,8 +88,12 @@ void ProjectsSettings::select(const std::optional<QString>& projectId) {
 
 void ProjectsSettings::addProject() {
     m_state.addProject();
-    if (!m_state.config.projects.isEmpty())
-        select(m_state.config.projects.last().id);
+    if (m_state.config.projects.isEmpty())
+        return;
+    select(m_state.config.projects.last().id);
+    // Named by typing over "Nowy temat", here as in the topic's sheet.
+    if (m_form)
+        m_form->selectName();
 }
 
 void ProjectsSettings::removeSelected() {

@@ -1,18 +1,19 @@
 #include "appstate/views/audio_save_dialog.h"
 
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "look/save_panel.h"
 
 void saveAudioWithDialog(AppState& state, const SessionItem& item, QWidget* parent) {
     const auto name = state.readableAudioName(item);
     if (!name)
         return;
-    // The dialog asks before an existing file is replaced.
-    const auto destination = QFileDialog::getSaveFileName(
-        parent, L(QStringLiteral("Zapisz nagranie")), QDir::home().filePath(*name));
+    // A name typed without an extension gets the recording's own.
+    const auto destination = SavePanel::ask(parent, L(QStringLiteral("Zapisz nagranie")),
+        QDir::home().filePath(*name), QFileInfo(*name).suffix());
     if (!destination.isEmpty())
         state.saveAudio(item, destination);
 }

@@ -140,6 +140,11 @@ QAbstractButton* ProjectForm::aiModeSegment(AIMode mode) const {
     return m_aiMode->button(static_cast<int>(mode));
 }
 
+void ProjectForm::selectName() {
+    m_name->setFocus();
+    m_name->selectAll();
+}
+
 QString ProjectForm::aiModeExplanation(const std::optional<AIMode>& mode) {
     if (mode.value_or(AIMode::claude) == AIMode::claude)
         return L("Transkrypcja lokalnie, tekst i zrzuty trafiają do Claude: podsumowania, zadania, "

@@ -27,6 +27,8 @@ public:
 
     const QString& projectId() const { return m_projectId; }
 
+    // The name field takes the keyboard with its text selected, so typing replaces the name.
+    void selectName();
     // Stores a folder chosen in the folder panel as the repository, home folder as "~".
     void storeRepo(const QString& pickedFolder);
     // The explanation below the AI mode segments.

@@ -277,7 +277,7 @@ void AIModePicker::open() {
     // The subtitles wrap: the height follows from the fixed width.
     popover->resize(kPopoverWidth, layout->totalHeightForWidth(kPopoverWidth));
 
-    popover->move(PopoverPlacement::below(*this, popover->size(), 6));
+    PopoverPlacement::follow(*popover, *this, 6);
     connect(popover, &QObject::destroyed, this, [this] { update(); });
     m_popover = popover;
     popover->show();
