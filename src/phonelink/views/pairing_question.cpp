@@ -133,10 +133,23 @@ void PairingQuestion::keyPressEvent(QKeyEvent* event) {
     // Only a key pressed anew while the question has the keyboard answers it; anything else
     // (Return, Enter, a word typed for another program) answers nothing.
     event->accept();
-    if (event->isAutoRepeat() || !takesKeys())
+    if (!isPressedAnew(*event) || !takesKeys())
         return;
     if (event->matches(QKeySequence::Cancel))
         reject();
     else if (event->keyCombination() == m_allowKey)
         m_allow->click();
+}
+
+void PairingQuestion::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+    m_lastKeyUp = KeyUp{event->key(), event->timestamp()};
+}
+
+bool PairingQuestion::isPressedAnew(const QKeyEvent& event) const {
+    // A held key repeats as a release and a press at the same moment, which the toolkit marks
+    // as repeated only when both have arrived by the time it reads the release.
+    const bool repeatsRelease
+        = m_lastKeyUp && m_lastKeyUp->key == event.key() && m_lastKeyUp->time == event.timestamp();
+    return !event.isAutoRepeat() && !repeatsRelease;
 }

@@ -36,10 +36,13 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // Holds "Zezwól" back again whenever the question leaves the screen.
     void followExposure();
+    // Whether the key went down anew rather than repeating while held.
+    bool isPressedAnew(const QKeyEvent& event) const;
 
     QLabel* m_question;
     QPushButton* m_allow;
@@ -47,4 +50,9 @@ private:
     QKeyCombination m_allowKey;
     QTimer m_onScreen; // from when the question is on screen until "Zezwól" takes a click
     std::optional<std::chrono::steady_clock::time_point> m_keyboardSince;
+    struct KeyUp {
+        int key;
+        quint64 time;
+    };
+    std::optional<KeyUp> m_lastKeyUp;
 };
