@@ -240,8 +240,8 @@ TEST_P(AskedWhileTyping, AKeyOrButtonDownFromBeforeLetsNoPhoneIn) {
         Waiting first(QStringLiteral("127.0.0.21"), link->port(), {{"type", "pairRequest"}});
         auto* question = questionShown();
         ASSERT_TRUE(question);
-        const auto allowAt = centreOf(*question->allowButton());
         ASSERT_TRUE(becomesAnswerable(*question));
+        const auto allowAt = centreOf(*question->allowButton());
         ASSERT_TRUE(Xdotool::key("Escape"));
         ASSERT_EVENTUALLY(first.answered(), 20000);
 
