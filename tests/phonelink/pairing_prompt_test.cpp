@@ -53,13 +53,32 @@ TEST_F(Prompt, EachPhoneWaitingIsAskedAboutInTurnByNameAndAddress) {
 }
 
 // Sends a key press and its release, as the keyboard does, to the widget that has the keyboard.
+// The keyboard's clock moves on between them, as it does for a person's fingers.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false) {
+    static quint64 time = 1000;
     auto* target = QApplication::focusWidget();
     ASSERT_TRUE(target);
     QKeyEvent down(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
     QKeyEvent up(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+    down.setTimestamp(time += 100);
+    up.setTimestamp(time += 100);
     QApplication::sendEvent(target, &down);
     QApplication::sendEvent(target, &up);
+}
+
+// A key held down repeats as a release and a press at the same moment, which the toolkit does
+// not always mark as repeated.
+void repeat(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    auto* target = QApplication::focusWidget();
+    ASSERT_TRUE(target);
+    for (const quint64 time : {50'000, 50'040}) {
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        up.setTimestamp(time);
+        down.setTimestamp(time);
+        QApplication::sendEvent(target, &up);
+        QApplication::sendEvent(target, &down);
+    }
 }
 
 TEST_F(Prompt, NoButtonIsTheDefaultAndZezwolWaitsUntilTheQuestionHasBeenShown) {
@@ -89,6 +108,12 @@ TEST_F(Prompt, NoButtonIsTheDefaultAndZezwolWaitsUntilTheQuestionHasBeenShown) {
     allow->click();
     ASSERT_EVENTUALLY(phone.answered(), 5000);
     EXPECT_EQ(phone.reply().value("ok"), true);
+
+    // A phone that goes away takes its question with it.
+    Waiting leaving("127.0.0.2", link->port(), {{"type", "pairRequest"}});
+    ASSERT_EVENTUALLY(shownQuestion(window), 5000);
+    leaving.socket->abort();
+    EXPECT_EVENTUALLY(!shownQuestion(window), 5000);
 }
 
 // Keys typed for another program reach the question once it has the keyboard: Return, Enter,
@@ -125,6 +150,11 @@ TEST_F(Prompt, OnlyEscapeAndAltZPressedAnewAnswerTheQuestion) {
         settleEvents();
         EXPECT_FALSE(phone.answered());
         EXPECT_EQ(shownQuestion(window), question);
+    }
+    for (const auto key : {Qt::Key_Z, Qt::Key_Escape}) {
+        repeat(key, key == Qt::Key_Z ? Qt::AltModifier : Qt::NoModifier);
+        settleEvents();
+        EXPECT_FALSE(phone.answered()) << "held down, unmarked";
     }
     press(Qt::Key_Escape);
     ASSERT_EVENTUALLY(phone.answered(), 5000);
