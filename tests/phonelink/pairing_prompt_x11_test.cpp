@@ -250,8 +250,9 @@ TEST_P(AskedWhileTyping, AKeyOrButtonDownFromBeforeLetsNoPhoneIn) {
         Waiting asking(QStringLiteral("127.0.0.22"), link->port(), {{"type", "pairRequest"}});
         question = questionShown();
         ASSERT_TRUE(question);
-        ASSERT_EQ(centreOf(*question->allowButton()), allowAt);
         ASSERT_TRUE(becomesAnswerable(*question));
+        // Where the manager put the last one.
+        ASSERT_EVENTUALLY(centreOf(*question->allowButton()) == allowAt, 20000);
         ASSERT_TRUE(Xdotool::run({QStringLiteral("mouseup"), QStringLiteral("1")}));
         ASSERT_TRUE(Xdotool::key("Escape"));
         ASSERT_EVENTUALLY(asking.answered(), 20000);

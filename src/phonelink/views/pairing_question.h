@@ -11,10 +11,11 @@ class QLabel;
 class QPushButton;
 
 // Asks whether a phone may pair. Its yes lets a device in, so no key meant for another program
-// can give it: no button is the default, Return, Enter and Space answer nothing, and "Zezwól"
-// takes a click only once the question has been on screen for a second, its Alt key only once
-// the question has also had the keyboard for a second. A key already down by then (held, or
-// repeating) answers nothing. Escape and "Odrzuć" refuse.
+// can give it: no button is the default, and Return, Enter and Space answer nothing. "Zezwól"
+// takes a click only once the question has been on screen for a second. A key answers only once
+// the question has had the keyboard for a second, and only when pressed anew, not held down
+// from before: Alt with the underlined letter of "Zezwól" allows, Escape refuses, as a click on
+// "Odrzuć" does at any time.
 class PairingQuestion : public QDialog {
     Q_OBJECT
 public:
