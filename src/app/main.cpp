@@ -23,6 +23,7 @@
 #include "look/keyboard_hand_back.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
+#include "look/window_placement.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/top_bar.h"
 #include "platform/termination_signals.h"
@@ -93,12 +94,8 @@ int main(int argc, char* argv[]) {
     // Over the welcome sheet, which a lost configuration brings back.
     BrokenConfigNotice::show(state, &window);
 
-    QObject::connect(&state, &AppState::activationRequested, &window, [&window] {
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&state, &AppState::activationRequested, &window,
+        [&window] { WindowPlacement::bringForward(window); });
     QObject::connect(&instance, &SingleInstance::received, &state,
         [&state](const QStringList& given) { IncomingLinks::handle(given, state); });
     // What follows looks at the items: links may point at one.

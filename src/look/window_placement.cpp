@@ -24,6 +24,13 @@ QWidget* windowUnder(const QWidget& window) {
     return under != &window ? under : nullptr;
 }
 
+void bringForward(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 void centreOverWindowUnder(QWidget& window, const QMargins& frame) {
     const auto* under = windowUnder(window);
     const auto* screen = under ? under->screen() : window.screen();

@@ -18,6 +18,10 @@ QWidget* mainWindow();
 // when neither is (or for the main window itself).
 QWidget* windowUnder(const QWidget& window);
 
+// Brings the window before the user's eyes: out of the taskbar when minimised, shown, in front,
+// with the keyboard (or with the dialog that it holds open).
+void bringForward(QWidget& window);
+
 // Centres the window over the one beneath it (over the screen when there is none), moved inside
 // the screen's free area together with the manager's frame round it. Its size stays the one its
 // layout gave it where the area holds it.

@@ -1,9 +1,12 @@
 #include "phonelink/pairing_record.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include <QSettings>
+
+#include "library/settings_file.h"
 
 namespace {
 const QString kWrongFromNewPeersKey = QStringLiteral("phoneLink/wrongCodesFromNewPeers");
@@ -13,6 +16,8 @@ const QString kWrongCodesKey = QStringLiteral("phoneLink/wrongCodes");
 // One count shared by every known address, which no address can be held to.
 const QString kSharedKnownCountKey = QStringLiteral("phoneLink/wrongCodesFromKnownPeers");
 const QString kUnreadableCount = QStringLiteral("unreadable");
+const std::array kOtherKeys{
+    kWrongByKnownPeerKey, kKnownPeersKey, kWrongCodesKey, kSharedKnownCountKey};
 
 // A stored count: absent is none, anything but a whole number from 0 up is damage. No number
 // read passes for one that could not be read.
@@ -53,15 +58,22 @@ PairingRecord::Loaded PairingRecord::load() {
     Loaded loaded;
     auto& record = loaded.record;
     // Damage anywhere in the file may have swallowed the record: reading every key finds it.
+    // QSettings tells it only to the first reader in the process, and takes most damage for
+    // settings never stored, so the file is looked at as well.
     (void)settings.allKeys();
-    if (settings.status() != QSettings::NoError) {
+    if (settings.status() != QSettings::NoError || !SettingsFile::isWhole(settings.fileName())) {
         loaded.readable = false;
         loaded.knownPeersDropped = true;
         loaded.wrongCodesDropped = true;
         record.wrongFromNewPeers = kUnreadable;
         return loaded;
     }
-    const auto newPeers = count(settings.value(kWrongFromNewPeersKey));
+    // Every version writes this count with the rest of the record, last: a record without it
+    // was cut short.
+    const bool cutShort = !settings.contains(kWrongFromNewPeersKey)
+        && std::any_of(kOtherKeys.begin(), kOtherKeys.end(),
+            [&settings](const QString& key) { return settings.contains(key); });
+    const auto newPeers = cutShort ? std::nullopt : count(settings.value(kWrongFromNewPeersKey));
     record.wrongFromNewPeers = newPeers.value_or(kUnreadable);
     const auto known = texts(settings.value(kKnownPeersKey));
     record.knownPeers = known.value_or(QStringList());

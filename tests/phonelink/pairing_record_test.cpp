@@ -1,4 +1,9 @@
 #include <cstdio>
+#include <optional>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +43,31 @@ private:
     QtMessageHandler m_previous;
 };
 
+// For the length of the object this thread reads files as a user does, whom a file's mode can
+// keep out: root's override of modes is set aside. Capabilities are each thread's own.
+class ModesHold {
+public:
+    ModesHold() {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct held[2] = {m_saved[0], m_saved[1]};
+        held[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        m_dropped = ::syscall(SYS_capset, &header, held) == 0;
+    }
+    ~ModesHold() {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (m_dropped)
+            ::syscall(SYS_capset, &header, m_saved);
+    }
+    ModesHold(const ModesHold&) = delete;
+    ModesHold& operator=(const ModesHold&) = delete;
+
+private:
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 void writeFile(const QString& path, const QByteArray& contents) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -49,17 +79,45 @@ bool okFrom(const QString& peer, quint16 port, const QString& code) {
     return reply && reply->value("ok") == true;
 }
 
-// The settings file is damaged, or cannot be written, before the application starts again. The
-// counts it cannot read give no fresh allowance: a phone that has not used the code pairs by
-// asking, and the log and the tab say what happened once.
+// The settings file is damaged, or cannot be read or written, before the application starts
+// again, and another part of the application reads its settings before the link starts. The
+// counts that cannot be read give no fresh allowance: a phone that has not used the code pairs
+// by asking, and the log and the tab say what happened once.
 TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
     const auto file = QSettings().fileName();
+    // The file as the link left it, changed.
+    const auto rewrite = [&](const std::function<void(QByteArray&)>& change) {
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        auto contents = kept.readAll();
+        kept.close();
+        ASSERT_TRUE(contents.endsWith("wrongCodesFromNewPeers=0\n")) << contents.toStdString();
+        change(contents);
+        writeFile(file, contents);
+    };
+    std::optional<ModesHold> modesHold;
     struct Damage {
         const char* name;
         std::function<void()> make;
         bool saved;
     };
     const QList<Damage> damages{
+        {"cut to nothing", [&] { writeFile(file, {}); }, true},
+        {"cut off in a line", [&] { rewrite([](QByteArray& contents) { contents.chop(12); }); },
+            true},
+        {"cut where a line ends, in the record",
+            [&] {
+                rewrite([](QByteArray& contents) {
+                    contents.chop(int(qstrlen("wrongCodesFromNewPeers=0\n")));
+                });
+            },
+            true},
+        {"a mode that keeps the user out",
+            [&] {
+                QFile::setPermissions(file, {});
+                modesHold.emplace();
+            },
+            false},
         {"a folder in its place",
             [&] {
                 QFile::remove(file);
@@ -81,13 +139,18 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
             },
             true},
     };
+    int newAddress = 20;
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);
+        // An address that has used no code yet.
+        const auto newPeer = QStringLiteral("127.0.0.%1").arg(newAddress++);
         QDir(file).removeRecursively();
         QFile::remove(file);
         state->updateConfig([&](AppConfig& config) { config.phoneCode = kCode; });
         ASSERT_TRUE(okFrom("127.0.0.2", link->port(), kCode)); // a paired phone
         damage.make();
+        // As the main window reads its settings before the link starts.
+        (void)QSettings().allKeys();
         const Warnings warnings;
         link = std::make_unique<PhoneLink>();
         link->start(*state);
@@ -97,7 +160,7 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         EXPECT_EQ(state->phone.pairingRecordLocation, file);
 
         // The right code from an address that has not used it is held back, and the tab says why.
-        const auto heldBack = sendFrom("127.0.0.9", link->port(), withCode({{"type", "hello"}}));
+        const auto heldBack = sendFrom(newPeer, link->port(), withCode({{"type", "hello"}}));
         ASSERT_TRUE(heldBack.reply);
         EXPECT_EQ(heldBack.reply->value("error"),
             "Kod wstrzymany, bo nie udało się odczytać liczników błędnych kodów — zobacz kartę "
@@ -105,7 +168,7 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         EXPECT_EQ(state->phone.lastHeldBack, PhoneStatus::HeldBack::newAddressesUnreadable);
         {
             const InterfaceLanguage english("en");
-            EXPECT_EQ(sendFrom("127.0.0.9", link->port(), withCode({{"type", "hello"}}))
+            EXPECT_EQ(sendFrom(newPeer, link->port(), withCode({{"type", "hello"}}))
                           .reply.value_or(QJsonObject())
                           .value("error"),
                 "Code held back because the counts of wrong codes couldn't be read — see the "
@@ -113,12 +176,12 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         }
         // The phone pairs by asking, and its wrong codes are counted, whether saved or not.
         QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
-        PhoneClient::Waiting asking("127.0.0.9", link->port(), {{"type", "pairRequest"}});
+        PhoneClient::Waiting asking(newPeer, link->port(), {{"type", "pairRequest"}});
         ASSERT_EVENTUALLY(asked.size() == 1, 5000);
         link->answerPairing(true);
         ASSERT_EVENTUALLY(asking.answered(), 5000);
         for (int i = 0; i < PairingGuard::kWrongCodesPerKnownPeer; ++i)
-            EXPECT_FALSE(okFrom("127.0.0.9", link->port(), QStringLiteral("90000%1").arg(i)));
+            EXPECT_FALSE(okFrom(newPeer, link->port(), QStringLiteral("90000%1").arg(i)));
         EXPECT_EQ(state->phone.wrongCodes, PairingGuard::kWrongCodesPerKnownPeer);
         EXPECT_EQ(warnings.containing("could not be saved"), damage.saved ? 0 : 1);
         EXPECT_EQ(warnings.containing("could not be read"), 1);
@@ -128,6 +191,8 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         EXPECT_FALSE(state->phone.pairingRecordUnreadable);
         EXPECT_TRUE(okFrom("127.0.0.10", link->port(), QStringLiteral("562011")));
         EXPECT_EQ(state->phone.pairingRecordUnsaved, !damage.saved);
+        modesHold.reset();
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class PhoneLink;
-class QMessageBox;
+class PairingQuestion;
 class QWidget;
 
 // Asks the user, without blocking anything, whether a phone may pair; answers the link.
@@ -19,5 +19,5 @@ private:
 
     PhoneLink& m_link;
     QPointer<QWidget> m_window;
-    QPointer<QMessageBox> m_box;
+    QPointer<PairingQuestion> m_question;
 };

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QDialog>
+#include <QKeyCombination>
+#include <QTimer>
+
+class QLabel;
+class QPushButton;
+
+// Asks whether a phone may pair. Its yes lets a device in, so no key meant for another program
+// can give it: no button is the default, and Return, Enter and Space answer nothing. "Zezwól"
+// takes a click only once the question has been on screen for a second. A key answers only once
+// the question has had the keyboard for a second, and only when pressed anew, not held down
+// from before: Alt with the underlined letter of "Zezwól" allows, Escape refuses, as a click on
+// "Odrzuć" does at any time.
+class PairingQuestion : public QDialog {
+    Q_OBJECT
+public:
+    PairingQuestion(const QString& device, const QString& peerAddress, QWidget* parent);
+
+    // How long the question is on screen, or has the keyboard, before it takes an answer that
+    // lets the phone in: long enough to see what is asked.
+    static constexpr std::chrono::milliseconds hold{1000};
+
+    // Whether a key answers now: the question has had the keyboard for the hold.
+    bool takesKeys() const;
+
+    // For tests.
+    QLabel* questionLabel() const { return m_question; }
+    QPushButton* allowButton() const { return m_allow; }
+    QPushButton* refuseButton() const { return m_refuse; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // Holds "Zezwól" back again whenever the question leaves the screen.
+    void followExposure();
+    // Whether the key went down anew rather than repeating while held.
+    bool isPressedAnew(const QKeyEvent& event) const;
+
+    QLabel* m_question;
+    QPushButton* m_allow;
+    QPushButton* m_refuse;
+    QKeyCombination m_allowKey;
+    QTimer m_onScreen; // from when the question is on screen until "Zezwól" takes a click
+    std::optional<std::chrono::steady_clock::time_point> m_keyboardSince;
+    struct KeyUp {
+        int key;
+        quint64 time;
+    };
+    std::optional<KeyUp> m_lastKeyUp;
+};
