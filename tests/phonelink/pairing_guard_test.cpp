@@ -346,7 +346,7 @@ TEST(PairingGuard, ASpentAllowanceIsWhyCodesAreHeldBackEvenWhilePaused) {
                 ASSERT_EQ(
                     guard.checkCode(guesser, sixDigits(guess++), kCode, start), Verdict::wrong);
         }
-        for (const auto [at, reason] :
+        for (const auto& [at, reason] :
             {std::pair(start + 500ms, c.whilePaused), std::pair(start + 2s, c.afterThePause)}) {
             EXPECT_EQ(guard.heldBackBy(c.peer, at), reason);
             EXPECT_EQ(guard.checkCode(c.peer, kCode, kCode, at),

@@ -369,8 +369,9 @@ TEST_F(Record, AnOversizedRecordIsKeptToWhatTheCodeNeedsAndWrittenBackSmall) {
     const auto added = ProcessMemory::now() - before;
     std::printf("[ measured ] memory %+lld MB after starting with the record\n", added >> 20);
     // Reading the whole record takes some 54 MB; once it is trimmed, about 18 MB stays.
-    if (ProcessMemory::reflectsTheApplication())
+    if (ProcessMemory::reflectsTheApplication()) {
         EXPECT_LE(added, 24 * 1024 * 1024);
+    }
 
     EXPECT_LT(QFileInfo(file).size(), 8 * 1024);
     EXPECT_FALSE(state->phone.pairingRecordUnreadable);
