@@ -3,7 +3,8 @@
 #include <functional>
 
 #include <QApplication>
-#include <QDialogButtonBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -31,6 +32,8 @@
 #include "look/keyboard_hand_back.h"
 #include "look/titled_button.h"
 #include "mainwindow/project_settings_sheet.h"
+#include "support/dialog_answer.h"
+#include "support/file_manager_server.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_desktop.h"
@@ -266,85 +269,75 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
     }
 }
 
-// A dialog the application runs until it is answered, and how the user closes it: a key, or a
-// click on its cancel button.
+// A dialog the application runs until it is answered, and how the user answers it.
 struct ClosedDialog {
     const char* name;
     std::function<void(AppState& state, const SessionItem& item, QWidget& window)> run;
-    const char* key = nullptr;
+    Answer answer;
 };
 
+const auto importPanel = [](AppState& state, const SessionItem&, QWidget& window) {
+    ImportPanels::importViaPanel(state, &window);
+};
+const auto screenshotsPanel = [](AppState& state, const SessionItem& item, QWidget& window) {
+    ImportPanels::pickScreens(state, item, &window);
+};
+const auto folderPicker = [](AppState&, const SessionItem&, QWidget& window) {
+    ImportPanels::chooseFolder(&window, QStringLiteral("Repozytorium"));
+};
+const auto recordingSavePanel = [](AppState& state, const SessionItem& item, QWidget& window) {
+    saveAudioWithDialog(state, item, &window);
+};
+const auto markdownPanel = [](AppState& state, const SessionItem& item, QWidget& window) {
+    Exporter::saveMarkdown(state, item, &window);
+};
+
+// A name typed into a panel is confirmed with Return while its completion list, which offers
+// what the home folder holds, is open.
 const ClosedDialog closedDialogs[] = {
-    {"the import panel, Escape",
-        [](AppState& state, const SessionItem&, QWidget& window) {
-            ImportPanels::importViaPanel(state, &window);
-        },
-        "Escape"},
-    {"the import panel, Cancel",
-        [](AppState& state, const SessionItem&, QWidget& window) {
-            ImportPanels::importViaPanel(state, &window);
-        }},
-    {"the screenshots panel",
-        [](AppState& state, const SessionItem& item, QWidget& window) {
-            ImportPanels::pickScreens(state, item, &window);
-        },
-        "Escape"},
-    {"the repository folder picker",
-        [](AppState&, const SessionItem&, QWidget& window) {
-            ImportPanels::chooseFolder(&window, QStringLiteral("Repozytorium"));
-        },
-        "Escape"},
-    {"the recording's save panel",
-        [](AppState& state, const SessionItem& item, QWidget& window) {
-            saveAudioWithDialog(state, item, &window);
-        }},
-    {"the Markdown export panel",
-        [](AppState& state, const SessionItem& item, QWidget& window) {
-            Exporter::saveMarkdown(state, item, &window);
-        },
-        "Escape"},
+    {"the import panel, Escape", importPanel, Answer::key("Escape")},
+    {"the import panel, Cancel", importPanel, Answer::cancel()},
+    {"the import panel, a name typed", importPanel, Answer::typedName("wywiad-marzec.txt")},
+    {"the screenshots panel, Escape", screenshotsPanel, Answer::key("Escape")},
+    {"the screenshots panel, a name typed", screenshotsPanel,
+        Answer::typedName("zrzut-ekranu.png")},
+    {"the repository folder picker, Escape", folderPicker, Answer::key("Escape")},
+    {"the repository folder picker, a name typed", folderPicker,
+        Answer::typedName("projekty-sklep")},
+    {"the recording's save panel, Cancel", recordingSavePanel, Answer::cancel()},
+    {"the recording's save panel, a name typed", recordingSavePanel,
+        Answer::typedName("nagranie-")},
+    {"the Markdown export panel, Escape", markdownPanel, Answer::key("Escape")},
+    {"the Markdown export panel, a name typed", markdownPanel, Answer::typedName("notatka-")},
     {"the error message",
         [](AppState& state, const SessionItem&, QWidget&) {
             state.showError(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), std::nullopt);
         },
-        "Escape"},
+        Answer::key("Escape")},
 };
 
 TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
     const auto item = state->item(kItem);
     ASSERT_TRUE(item);
+    // What the panels take in goes into the topic and stays there, never to processing; the
+    // saved note is shown in no file manager.
+    FileOpenerStandIn folderOpener;
+    state->setNav(Nav::project(QStringLiteral("p")));
+    state->updateConfig([](AppConfig& config) { config.autoAnalyze = false; });
+    TestHome::writeFile(QStringLiteral("wywiad-marzec.txt"), "Rozmowa o dostawach.");
+    QImage screenshot(40, 30, QImage::Format_RGB32);
+    screenshot.fill(Qt::darkCyan);
+    ASSERT_TRUE(screenshot.save(TestHome::path() + QStringLiteral("/zrzut-ekranu.png")));
+    ASSERT_TRUE(QDir(TestHome::path()).mkpath(QStringLiteral("projekty-sklep")));
+    TestHome::writeFile(QStringLiteral("nagranie-stare.m4a"), "m4a");
+    TestHome::writeFile(QStringLiteral("notatka-stara.md"), "# Notatka");
     ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
     for (const auto& closed : closedDialogs) {
         SCOPED_TRACE(closed.name);
-        // The dialog runs its own loop: it is closed from a timer once it has the keyboard.
-        bool answered = false;
-        int waited = 0;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            if (answered || !dialog)
-                return;
-            if (QApplication::activeWindow() != dialog) {
-                // Never left open for good: the test fails below instead.
-                if (++waited == 1000)
-                    dialog->close();
-                return;
-            }
-            answered = true;
-            if (closed.key) {
-                EXPECT_TRUE(Xdotool::key(closed.key));
-                return;
-            }
-            auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            auto* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
-            ASSERT_TRUE(cancel);
-            EXPECT_TRUE(Xdotool::click(cancel->mapToGlobal(cancel->rect().center())));
-        });
-        answer.start(20);
+        DialogAnswer answer(closed.answer);
         closed.run(*state, *item, window);
-        answer.stop();
-        ASSERT_TRUE(answered) << "the dialog opened and took the keyboard";
+        ASSERT_TRUE(answer.answered()) << answer.failure();
         expectTheKeyboard();
     }
 }
