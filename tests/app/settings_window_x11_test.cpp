@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include "app/views/general_settings.h"
 #include "app/views/projects_settings.h"
@@ -21,8 +22,10 @@
 #include "look/keyboard_hand_back.h"
 #include "look/titled_button.h"
 #include "processing/account.h"
+#include "support/dialog_answer.h"
 #include "support/library_fixture.h"
 #include "support/test_desktop.h"
+#include "support/test_home.h"
 #include "support/xdotool.h"
 
 namespace {
@@ -107,41 +110,62 @@ TEST_P(SettingsOnScreen, OpensOverTheMainWindowInsideTheScreen) {
     }
 }
 
-TEST_P(SettingsOnScreen, ClosesWithCtrlWAndEscapeAndTheMainWindowHasTheKeyboardAgain) {
-    for (const auto* key : {"ctrl+w", "Escape"}) {
-        SCOPED_TRACE(key);
+// Every binding of the platform's close key closes it (Ctrl+W, Ctrl+F4), and so does Escape.
+TEST_P(SettingsOnScreen, ClosesWithTheCloseKeysAndEscapeAndTheMainWindowHasTheKeyboardAgain) {
+    struct Key {
+        QKeySequence sequence;
+        const char* pressed;
+    };
+    const Key keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_W), "ctrl+w"},
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), "ctrl+F4"}, {QKeySequence(Qt::Key_Escape), "Escape"}};
+    for (const auto& binding : QKeySequence::keyBindings(QKeySequence::Close)) {
+        EXPECT_TRUE(
+            std::ranges::any_of(keys, [&](const Key& key) { return key.sequence == binding; }))
+            << binding.toString().toStdString() << " is pressed below as well";
+    }
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.pressed);
         openSettings();
-        ASSERT_TRUE(Xdotool::key(key));
+        ASSERT_TRUE(Xdotool::key(key.pressed));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !settings; })) << "closed";
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
         expectTyping(*field);
     }
 }
 
-// A field of a settings tab, and a button beside it that opens a sheet or a picker over the
-// window; clicking the button takes no focus from the field.
+// A field of a settings tab, a button beside it that opens a sheet or a panel over the window
+// (clicking the button takes no focus from the field), and how the user answers it.
 struct FieldAndOpener {
     const char* name;
     int tab;
     std::function<QLineEdit*(QWidget& page)> field;
     const char* button;
+    Answer answer;
+};
+
+const auto topicName
+    = [](QWidget& page) { return qobject_cast<ProjectsSettings*>(&page)->form()->nameField(); };
+const auto transcriptionLanguage = [](QWidget& page) {
+    return qobject_cast<GeneralSettings*>(&page)->transcriptionLanguageField();
 };
 
 const FieldAndOpener fieldsAndOpeners[] = {
-    {"the topic's repository picker", 0,
-        [](QWidget& page) { return qobject_cast<ProjectsSettings*>(&page)->form()->nameField(); },
-        "Wybierz…"},
+    {"the topic's repository picker, Escape", 0, topicName, "Wybierz…", Answer::key("Escape")},
+    {"the topic's repository picker, a name typed", 0, topicName, "Wybierz…",
+        Answer::typedName("projekty-sklep")},
     {"the Figma connect sheet over the connections", 2,
         [](QWidget& page) { return qobject_cast<ConnectionsView*>(&page)->searchField(); },
-        "Połącz"},
-    {"the speech model's file panel", 1,
-        [](QWidget& page) {
-            return qobject_cast<GeneralSettings*>(&page)->transcriptionLanguageField();
-        },
-        "Wybierz…"},
+        "Połącz", Answer::key("Escape")},
+    {"the speech model's file panel, Escape", 1, transcriptionLanguage, "Wybierz…",
+        Answer::key("Escape")},
+    {"the speech model's file panel, a name typed", 1, transcriptionLanguage, "Wybierz…",
+        Answer::typedName("ggml-base.bin")},
 };
 
 TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheWindowCloses) {
+    // What the panels offer: a name typed is confirmed from its completion list.
+    ASSERT_TRUE(QDir(TestHome::path()).mkpath(QStringLiteral("projekty-sklep")));
+    TestHome::writeFile(QStringLiteral("whisper-models/ggml-base.bin"), "model");
     state->setNav(Nav::project(LibraryFixture::kDom));
     openSettings();
     for (const auto& opened : fieldsAndOpeners) {
@@ -158,21 +182,11 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         }
         ASSERT_TRUE(button);
 
-        // A panel runs its own loop: Escape is pressed from a timer once it has the keyboard.
-        bool answered = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            if (!answered && dialog && QApplication::activeWindow() == dialog) {
-                answered = true;
-                EXPECT_TRUE(Xdotool::key("Escape"));
-            }
-        });
-        answer.start(20);
+        DialogAnswer answer(opened.answer);
         ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered() || !answer.failure().empty(); }))
             << "opened and closed again";
-        answer.stop();
+        ASSERT_TRUE(answer.answered()) << answer.failure();
 
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }));
         EXPECT_TRUE(field->hasFocus());

@@ -36,7 +36,7 @@ void DialogAnswer::act() {
     }
     if (++m_ticks == kPatience) {
         giveUp(*m_dialog,
-            m_step == Step::waiting   ? "the dialog never took the keyboard"
+            m_step == Step::waiting     ? "the dialog never took the keyboard"
                 : m_step == Step::typed ? "no completion list opened for the name typed"
                                         : "the dialog stayed open once answered");
         return;
