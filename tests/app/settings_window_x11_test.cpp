@@ -67,6 +67,15 @@ protected:
             << "typed: " << into.text().toStdString();
     }
 
+    // The first button of that title in the widget.
+    static TitledButton* buttonTitled(const QWidget& in, const char* title) {
+        for (auto* candidate : in.findChildren<TitledButton*>()) {
+            if (candidate->title() == L(QString::fromUtf8(title)))
+                return candidate;
+        }
+        return nullptr;
+    }
+
     // The window's frame, once the manager has put it round the window.
     QRect settledFrame(const QWidget& shown) const {
         if (manager) {
@@ -175,11 +184,7 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         auto* field = opened.field(page);
         ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
-        TitledButton* button = nullptr;
-        for (auto* candidate : page.findChildren<TitledButton*>()) {
-            if (!button && candidate->title() == L(QString::fromUtf8(opened.button)))
-                button = candidate;
-        }
+        auto* button = buttonTitled(page, opened.button);
         ASSERT_TRUE(button);
 
         DialogAnswer answer(opened.answer);
@@ -192,6 +197,45 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         EXPECT_TRUE(field->hasFocus());
         expectTyping(*field);
     }
+}
+
+// A click on a sheet over the window while the main window has the keyboard raises the sheet and,
+// on a button that closes it, closes it at once: before the application has seen the sheet get
+// the keyboard. The keyboard goes to the window below the sheet, where the user clicked.
+TEST_P(SettingsOnScreen, ASheetClosedByTheClickThatRaisesItLeavesTheKeyboardWithTheWindowBelow) {
+    openSettings();
+    // Beside the settings, so that a click on it raises nothing over them.
+    window.setGeometry(20, 40, 300, 120);
+    settings->tabs()->setCurrentIndex(2);
+    auto& page = *settings->tabs()->currentWidget();
+    auto* search = qobject_cast<ConnectionsView*>(&page)->searchField();
+    ASSERT_TRUE(Xdotool::click(search->mapToGlobal(search->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    auto* connect = buttonTitled(page, "Połącz");
+    ASSERT_TRUE(connect);
+    ASSERT_TRUE(Xdotool::click(connect->mapToGlobal(connect->rect().center())));
+    QPointer<QWidget> sheet = QApplication::activeModalWidget();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    auto* cancel = buttonTitled(*sheet, "Anuluj");
+    ASSERT_TRUE(cancel);
+
+    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        << "the main window has the keyboard";
+    // Pressed and released at once, as a quick click is.
+    ASSERT_TRUE(Xdotool::moveTo(cancel->mapToGlobal(cancel->rect().center())));
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("mousedown"), QStringLiteral("1"),
+        QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::activeWindow() == settings
+            && Xdotool::focusedWindow() == settings->winId();
+    })) << "X input focus: "
+        << Xdotool::focusedWindow().value_or(0);
+    EXPECT_TRUE(search->hasFocus());
+    expectTyping(*search);
 }
 
 // Opened at the screen's corner with no manager (over a small main window there), the window's

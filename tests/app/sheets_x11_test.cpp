@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -343,50 +344,50 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
 }
 
 TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderPickerCloses) {
-    QPointer<QDialog> sheet = topicSheet(*state, *page, window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
-    auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
-    auto* name = form->nameField();
-    ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
-    TitledButton* choose = nullptr;
-    for (auto* button : form->findChildren<TitledButton*>()) {
-        if (!choose && button->title() == L(QStringLiteral("Wybierz…")))
-            choose = button;
-    }
-    ASSERT_TRUE(choose);
-
-    bool answered = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = QApplication::activeModalWidget();
-        if (!answered && dialog != sheet && QApplication::activeWindow() == dialog) {
-            answered = true;
-            EXPECT_TRUE(Xdotool::key("Escape"));
+    ASSERT_TRUE(QDir(TestHome::path()).mkpath(QStringLiteral("projekty-sklep")));
+    for (const auto& how : {Answer::key("Escape"), Answer::typedName("projekty-sklep")}) {
+        SCOPED_TRACE(how.text);
+        QPointer<QDialog> sheet = topicSheet(*state, *page, window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
+        auto* name = form->nameField();
+        ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        TitledButton* choose = nullptr;
+        for (auto* button : form->findChildren<TitledButton*>()) {
+            if (!choose && button->title() == L(QStringLiteral("Wybierz…")))
+                choose = button;
         }
-    });
-    answer.start(20);
-    ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return answered && QApplication::activeModalWidget() == sheet.data();
-    })) << "the picker opened and closed again";
-    answer.stop();
+        ASSERT_TRUE(choose);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
-    EXPECT_TRUE(name->hasFocus());
-    name->selectAll();
-    ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("Dom")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dom"); }))
-        << "typed: " << name->text().toStdString();
-    sheet->close();
+        DialogAnswer answer(how, sheet);
+        ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered() || !answer.failure().empty(); }))
+            << "the picker opened and closed again";
+        ASSERT_TRUE(answer.answered()) << answer.failure();
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        EXPECT_TRUE(name->hasFocus());
+        name->selectAll();
+        ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("Dom")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dom"); }))
+            << "typed: " << name->text().toStdString();
+        sheet->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+    }
 }
 
 TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithTheDialog) {
+    // The click gives the window behind the keyboard for a moment, and the application hands it
+    // back: both the X input focus and the application's active window end with the dialog.
     const auto clickTheWindowBehind = [&](const QWidget& dialog) {
         ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(5, 5))));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Xdotool::focusedWindow() == dialog.winId(); }))
-            << "X input focus: " << Xdotool::focusedWindow().value_or(0);
-        EXPECT_EQ(QApplication::activeWindow(), &dialog);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Xdotool::focusedWindow() == dialog.winId()
+                && QApplication::activeWindow() == &dialog;
+        })) << "X input focus: "
+            << Xdotool::focusedWindow().value_or(0)
+            << ", active window: " << QApplication::activeWindow();
     };
     {
         SCOPED_TRACE("a sheet over the window");
@@ -411,6 +412,45 @@ TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithT
     ImportPanels::importViaPanel(*state, &window);
     answer.stop();
     EXPECT_TRUE(answered);
+}
+
+// Another program's window has the keyboard: a dialog that closes meanwhile (a question the
+// application withdraws) takes nothing from it, also while the application still counts the
+// dialog as active: it does for a moment after it has seen the keyboard go.
+TEST_P(KeyboardAfterASheet, ADialogThatClosesWhileAnotherProgramHasTheKeyboardLeavesItThere) {
+    QProcess other;
+    other.setStandardErrorFile(QProcess::nullDevice());
+    other.start(QStringLiteral("xmessage"),
+        {QStringLiteral("-geometry"), QStringLiteral("300x80+1300+40"),
+            QStringLiteral("Inny program")});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(Xdotool::moveTo(QPoint(0, 0)));
+    QPointer<ErrorDialog> box
+        = new ErrorDialog(QStringLiteral("Połączyć „Telefon” z Vessamoor?"), {}, &window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
+
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("search"), QStringLiteral("--sync"),
+        QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("Xmessage"),
+        manager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+        QStringLiteral("--sync")}))
+        << "xmessage takes the keyboard";
+    const auto theirs = Xdotool::focusedWindow();
+    ASSERT_TRUE(theirs && *theirs != box->winId());
+    // The pointer enters the dialog after that: an event the application sees later than the
+    // keyboard going, so that a hand-back would ask for the keyboard after the other program got
+    // it.
+    ASSERT_TRUE(Xdotool::moveTo(box->mapToGlobal(box->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->underMouse(); }));
+    box->close();
+
+    if (manager) {
+        ASSERT_TRUE(manager->caughtUp(*theirs));
+    }
+    EXPECT_EQ(Xdotool::focusedWindow(), theirs);
+    other.terminate();
+    other.waitForFinished(3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, KeyboardAfterASheet, ::testing::Bool(),
