@@ -169,6 +169,8 @@ const FieldAndOpener fieldsAndOpeners[] = {
         Answer::key("Escape")},
     {"the speech model's file panel, a name typed", 1, transcriptionLanguage, "Wybierz…",
         Answer::typedName("ggml-base.bin")},
+    {"the speech model's file panel, a double-click", 1, transcriptionLanguage, "Wybierz…",
+        Answer::doubleClicked("ggml-base.bin")},
 };
 
 TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheWindowCloses) {

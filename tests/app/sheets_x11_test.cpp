@@ -293,23 +293,30 @@ const auto markdownPanel = [](AppState& state, const SessionItem& item, QWidget&
     Exporter::saveMarkdown(state, item, &window);
 };
 
-// A name typed into a panel is confirmed with Return while its completion list, which offers
-// what the home folder holds, is open.
+// A name typed into a panel is confirmed with Return, while its completion list offers what the
+// home folder holds or, for a new name, with none open.
 const ClosedDialog closedDialogs[] = {
     {"the import panel, Escape", importPanel, Answer::key("Escape")},
     {"the import panel, Cancel", importPanel, Answer::cancel()},
     {"the import panel, a name typed", importPanel, Answer::typedName("wywiad-marzec.txt")},
+    {"the import panel, a double-click", importPanel, Answer::doubleClicked("wywiad-marzec.txt")},
     {"the screenshots panel, Escape", screenshotsPanel, Answer::key("Escape")},
     {"the screenshots panel, a name typed", screenshotsPanel,
         Answer::typedName("zrzut-ekranu.png")},
+    {"the screenshots panel, a double-click", screenshotsPanel,
+        Answer::doubleClicked("zrzut-ekranu.png")},
     {"the repository folder picker, Escape", folderPicker, Answer::key("Escape")},
     {"the repository folder picker, a name typed", folderPicker,
         Answer::typedName("projekty-sklep")},
     {"the recording's save panel, Cancel", recordingSavePanel, Answer::cancel()},
     {"the recording's save panel, a name typed", recordingSavePanel,
         Answer::typedName("nagranie-")},
+    {"the recording's save panel, a new name typed", recordingSavePanel,
+        Answer::typedNewName("rozmowa-z-klientem")},
     {"the Markdown export panel, Escape", markdownPanel, Answer::key("Escape")},
     {"the Markdown export panel, a name typed", markdownPanel, Answer::typedName("notatka-")},
+    {"the Markdown export panel, a new name typed", markdownPanel,
+        Answer::typedNewName("podsumowanie")},
     {"the error message",
         [](AppState& state, const SessionItem&, QWidget&) {
             state.showError(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), std::nullopt);
