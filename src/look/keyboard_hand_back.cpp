@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "look/window_placement.h"
+#include "platform/x11_windows.h"
 
 namespace {
 
@@ -23,6 +24,43 @@ bool opensOver(const QWidget& modal, const QWindow& window) {
             return true;
     }
     return false;
+}
+
+// Whether the popup was opened from a control of the window (a menu, a combo box's list, a
+// field's completion list, which has no parent but hands its focus to the field), directly or
+// from another popup of it.
+bool opensFrom(const QWidget& popup, const QWidget& window) {
+    const QWidget* from = &popup;
+    while (from->windowType() == Qt::Popup) {
+        const auto* opener = from->parentWidget() ? from->parentWidget() : from->focusProxy();
+        if (!opener || opener->window() == from)
+            return false;
+        from = opener->window();
+    }
+    return from == &window;
+}
+
+// A window's lists and menus go with it: a panel confirmed from its name's completion list
+// closes before the list does. While one is open the toolkit ignores which window gets the
+// keyboard, and shortcuts would reach no window.
+void closePopupsOf(const QWidget& closed) {
+    while (auto* popup = QApplication::activePopupWidget()) {
+        if (!opensFrom(*popup, closed))
+            return;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            return; // one that refuses to close keeps the keyboard itself
+    }
+}
+
+// Whether typing reaches no window now: the X input focus reverts to none when the window that
+// has it closes. The toolkit's focus window cannot tell: it names a list of the window that holds
+// the keyboard instead, and lags behind a window that closes before its focus-in has been
+// handled (a click on a message that is not active yet raises it and closes it). A window closed
+// while another one, of this program or any other, has the keyboard leaves it there. Other
+// display servers hand the keyboard on themselves.
+bool typingReachesNoWindow() {
+    return X11Windows::inputFocus() == 0;
 }
 
 void giveBack(const QWidget& closed) {
@@ -45,10 +83,10 @@ bool KeyboardHandBack::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Hide || event->spontaneous() || !watched->isWidgetType())
         return false;
     const auto& closed = *static_cast<QWidget*>(watched);
-    // Only the window that had the keyboard passes it on; one closed behind it leaves it where
-    // it is.
-    if (takesKeyboard(closed) && closed.windowHandle()
-        && QGuiApplication::focusWindow() == closed.windowHandle())
+    if (!takesKeyboard(closed) || !closed.windowHandle())
+        return false;
+    closePopupsOf(closed);
+    if (typingReachesNoWindow())
         giveBack(closed);
     return false;
 }

@@ -156,6 +156,19 @@ std::optional<quint32> activeWindow() {
     return active.first();
 }
 
+std::optional<quint32> inputFocus() {
+    auto* c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto answer = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!answer)
+        return std::nullopt;
+    const auto focus = answer->focus;
+    if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == rootOf(c))
+        return 0;
+    return focus;
+}
+
 std::optional<QPoint> pointer() {
     auto* c = connection();
     if (!c)

@@ -30,6 +30,11 @@ struct Window {
 QList<Window> frontToBack();
 // The window that has the focus (_NET_ACTIVE_WINDOW); absent when none does.
 std::optional<quint32> activeWindow();
+// The window that has the X input focus, where typing goes whatever any manager publishes; 0 when
+// typing reaches no window of its own (no focus, the pointer's root, the root itself: where the
+// focus reverts when the window that had it closes and no one hands it on). Absent without a
+// display.
+std::optional<quint32> inputFocus();
 // The mouse position in root pixels; absent without a display.
 std::optional<QPoint> pointer();
 // The room the window manager's frame takes round the window (_NET_FRAME_EXTENTS). A window not

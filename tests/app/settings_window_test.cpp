@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -390,6 +391,21 @@ TEST(SettingsWindow, OpensOnceAndCrossPageChangesShowAtOnce) {
     EXPECT_EQ(state.aiMode(QStringLiteral("p2")), AIMode::off);
     window->close();
     QApplication::processEvents();
+}
+
+// The platform here binds its close key to Ctrl+F4 and Ctrl+W: each closes the window once, and
+// so does Escape.
+TEST(SettingsWindow, TheCloseKeysAndEscapeCloseIt) {
+    AppState state;
+    Account account;
+    for (const auto& key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4),
+             QKeySequence(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        QPointer<SettingsWindow> window = SettingsWindow::open(state, account);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }));
+    }
 }
 
 TEST(SettingsWindow, SnapshotsOfEveryTab) {

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include "app/views/general_settings.h"
 #include "app/views/projects_settings.h"
@@ -21,8 +22,10 @@
 #include "look/keyboard_hand_back.h"
 #include "look/titled_button.h"
 #include "processing/account.h"
+#include "support/dialog_answer.h"
 #include "support/library_fixture.h"
 #include "support/test_desktop.h"
+#include "support/test_home.h"
 #include "support/xdotool.h"
 
 namespace {
@@ -62,6 +65,15 @@ protected:
         ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("abc")}));
         EXPECT_TRUE(QTest::qWaitFor([&] { return into.text() == QStringLiteral("abc"); }))
             << "typed: " << into.text().toStdString();
+    }
+
+    // The first button of that title in the widget.
+    static TitledButton* buttonTitled(const QWidget& in, const char* title) {
+        for (auto* candidate : in.findChildren<TitledButton*>()) {
+            if (candidate->title() == L(QString::fromUtf8(title)))
+                return candidate;
+        }
+        return nullptr;
     }
 
     // The window's frame, once the manager has put it round the window.
@@ -107,41 +119,64 @@ TEST_P(SettingsOnScreen, OpensOverTheMainWindowInsideTheScreen) {
     }
 }
 
-TEST_P(SettingsOnScreen, ClosesWithCtrlWAndEscapeAndTheMainWindowHasTheKeyboardAgain) {
-    for (const auto* key : {"ctrl+w", "Escape"}) {
-        SCOPED_TRACE(key);
+// Every binding of the platform's close key closes it (Ctrl+W, Ctrl+F4), and so does Escape.
+TEST_P(SettingsOnScreen, ClosesWithTheCloseKeysAndEscapeAndTheMainWindowHasTheKeyboardAgain) {
+    struct Key {
+        QKeySequence sequence;
+        const char* pressed;
+    };
+    const Key keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_W), "ctrl+w"},
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), "ctrl+F4"}, {QKeySequence(Qt::Key_Escape), "Escape"}};
+    for (const auto& binding : QKeySequence::keyBindings(QKeySequence::Close)) {
+        EXPECT_TRUE(
+            std::ranges::any_of(keys, [&](const Key& key) { return key.sequence == binding; }))
+            << binding.toString().toStdString() << " is pressed below as well";
+    }
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.pressed);
         openSettings();
-        ASSERT_TRUE(Xdotool::key(key));
+        ASSERT_TRUE(Xdotool::key(key.pressed));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !settings; })) << "closed";
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
         expectTyping(*field);
     }
 }
 
-// A field of a settings tab, and a button beside it that opens a sheet or a picker over the
-// window; clicking the button takes no focus from the field.
+// A field of a settings tab, a button beside it that opens a sheet or a panel over the window
+// (clicking the button takes no focus from the field), and how the user answers it.
 struct FieldAndOpener {
     const char* name;
     int tab;
     std::function<QLineEdit*(QWidget& page)> field;
     const char* button;
+    Answer answer;
+};
+
+const auto topicName
+    = [](QWidget& page) { return qobject_cast<ProjectsSettings*>(&page)->form()->nameField(); };
+const auto transcriptionLanguage = [](QWidget& page) {
+    return qobject_cast<GeneralSettings*>(&page)->transcriptionLanguageField();
 };
 
 const FieldAndOpener fieldsAndOpeners[] = {
-    {"the topic's repository picker", 0,
-        [](QWidget& page) { return qobject_cast<ProjectsSettings*>(&page)->form()->nameField(); },
-        "Wybierz…"},
+    {"the topic's repository picker, Escape", 0, topicName, "Wybierz…", Answer::key("Escape")},
+    {"the topic's repository picker, a name typed", 0, topicName, "Wybierz…",
+        Answer::typedName("projekty-sklep")},
     {"the Figma connect sheet over the connections", 2,
         [](QWidget& page) { return qobject_cast<ConnectionsView*>(&page)->searchField(); },
-        "Połącz"},
-    {"the speech model's file panel", 1,
-        [](QWidget& page) {
-            return qobject_cast<GeneralSettings*>(&page)->transcriptionLanguageField();
-        },
-        "Wybierz…"},
+        "Połącz", Answer::key("Escape")},
+    {"the speech model's file panel, Escape", 1, transcriptionLanguage, "Wybierz…",
+        Answer::key("Escape")},
+    {"the speech model's file panel, a name typed", 1, transcriptionLanguage, "Wybierz…",
+        Answer::typedName("ggml-base.bin")},
+    {"the speech model's file panel, a double-click", 1, transcriptionLanguage, "Wybierz…",
+        Answer::doubleClicked("ggml-base.bin")},
 };
 
 TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheWindowCloses) {
+    // What the panels offer: a name typed is confirmed from its completion list.
+    ASSERT_TRUE(QDir(TestHome::path()).mkpath(QStringLiteral("projekty-sklep")));
+    TestHome::writeFile(QStringLiteral("whisper-models/ggml-base.bin"), "model");
     state->setNav(Nav::project(LibraryFixture::kDom));
     openSettings();
     for (const auto& opened : fieldsAndOpeners) {
@@ -151,33 +186,58 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         auto* field = opened.field(page);
         ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
-        TitledButton* button = nullptr;
-        for (auto* candidate : page.findChildren<TitledButton*>()) {
-            if (!button && candidate->title() == L(QString::fromUtf8(opened.button)))
-                button = candidate;
-        }
+        auto* button = buttonTitled(page, opened.button);
         ASSERT_TRUE(button);
 
-        // A panel runs its own loop: Escape is pressed from a timer once it has the keyboard.
-        bool answered = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            if (!answered && dialog && QApplication::activeWindow() == dialog) {
-                answered = true;
-                EXPECT_TRUE(Xdotool::key("Escape"));
-            }
-        });
-        answer.start(20);
+        DialogAnswer answer(opened.answer);
         ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered() || !answer.failure().empty(); }))
             << "opened and closed again";
-        answer.stop();
+        ASSERT_TRUE(answer.answered()) << answer.failure();
 
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }));
         EXPECT_TRUE(field->hasFocus());
         expectTyping(*field);
     }
+}
+
+// A click on a sheet over the window while the main window has the keyboard raises the sheet and,
+// on a button that closes it, closes it at once: before the application has seen the sheet get
+// the keyboard. The keyboard goes to the window below the sheet, where the user clicked.
+TEST_P(SettingsOnScreen, ASheetClosedByTheClickThatRaisesItLeavesTheKeyboardWithTheWindowBelow) {
+    openSettings();
+    // Beside the settings, so that a click on it raises nothing over them.
+    window.setGeometry(20, 40, 300, 120);
+    settings->tabs()->setCurrentIndex(2);
+    auto& page = *settings->tabs()->currentWidget();
+    auto* search = qobject_cast<ConnectionsView*>(&page)->searchField();
+    ASSERT_TRUE(Xdotool::click(search->mapToGlobal(search->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    auto* connect = buttonTitled(page, "Połącz");
+    ASSERT_TRUE(connect);
+    ASSERT_TRUE(Xdotool::click(connect->mapToGlobal(connect->rect().center())));
+    QPointer<QWidget> sheet = QApplication::activeModalWidget();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    auto* cancel = buttonTitled(*sheet, "Anuluj");
+    ASSERT_TRUE(cancel);
+
+    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        << "the main window has the keyboard";
+    // Pressed and released at once, as a quick click is.
+    ASSERT_TRUE(Xdotool::moveTo(cancel->mapToGlobal(cancel->rect().center())));
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("mousedown"), QStringLiteral("1"),
+        QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::activeWindow() == settings
+            && Xdotool::focusedWindow() == settings->winId();
+    })) << "X input focus: "
+        << Xdotool::focusedWindow().value_or(0);
+    EXPECT_TRUE(search->hasFocus());
+    expectTyping(*search);
 }
 
 // Opened at the screen's corner with no manager (over a small main window there), the window's

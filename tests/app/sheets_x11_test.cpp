@@ -3,9 +3,11 @@
 #include <functional>
 
 #include <QApplication>
-#include <QDialogButtonBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -31,6 +33,8 @@
 #include "look/keyboard_hand_back.h"
 #include "look/titled_button.h"
 #include "mainwindow/project_settings_sheet.h"
+#include "support/dialog_answer.h"
+#include "support/file_manager_server.h"
 #include "support/library_fixture.h"
 #include "support/snapshot.h"
 #include "support/test_desktop.h"
@@ -265,134 +269,131 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
     }
 }
 
-// A dialog the application runs until it is answered, and how the user closes it: a key, or a
-// click on its cancel button.
+// A dialog the application runs until it is answered, and how the user answers it.
 struct ClosedDialog {
     const char* name;
     std::function<void(AppState& state, const SessionItem& item, QWidget& window)> run;
-    const char* key = nullptr;
+    Answer answer;
 };
 
+const auto importPanel = [](AppState& state, const SessionItem&, QWidget& window) {
+    ImportPanels::importViaPanel(state, &window);
+};
+const auto screenshotsPanel = [](AppState& state, const SessionItem& item, QWidget& window) {
+    ImportPanels::pickScreens(state, item, &window);
+};
+const auto folderPicker = [](AppState&, const SessionItem&, QWidget& window) {
+    ImportPanels::chooseFolder(&window, QStringLiteral("Repozytorium"));
+};
+const auto recordingSavePanel = [](AppState& state, const SessionItem& item, QWidget& window) {
+    saveAudioWithDialog(state, item, &window);
+};
+const auto markdownPanel = [](AppState& state, const SessionItem& item, QWidget& window) {
+    Exporter::saveMarkdown(state, item, &window);
+};
+
+// A name typed into a panel is confirmed with Return, while its completion list offers what the
+// home folder holds or, for a new name, with none open.
 const ClosedDialog closedDialogs[] = {
-    {"the import panel, Escape",
-        [](AppState& state, const SessionItem&, QWidget& window) {
-            ImportPanels::importViaPanel(state, &window);
-        },
-        "Escape"},
-    {"the import panel, Cancel",
-        [](AppState& state, const SessionItem&, QWidget& window) {
-            ImportPanels::importViaPanel(state, &window);
-        }},
-    {"the screenshots panel",
-        [](AppState& state, const SessionItem& item, QWidget& window) {
-            ImportPanels::pickScreens(state, item, &window);
-        },
-        "Escape"},
-    {"the repository folder picker",
-        [](AppState&, const SessionItem&, QWidget& window) {
-            ImportPanels::chooseFolder(&window, QStringLiteral("Repozytorium"));
-        },
-        "Escape"},
-    {"the recording's save panel",
-        [](AppState& state, const SessionItem& item, QWidget& window) {
-            saveAudioWithDialog(state, item, &window);
-        }},
-    {"the Markdown export panel",
-        [](AppState& state, const SessionItem& item, QWidget& window) {
-            Exporter::saveMarkdown(state, item, &window);
-        },
-        "Escape"},
+    {"the import panel, Escape", importPanel, Answer::key("Escape")},
+    {"the import panel, Cancel", importPanel, Answer::cancel()},
+    {"the import panel, a name typed", importPanel, Answer::typedName("wywiad-marzec.txt")},
+    {"the import panel, a double-click", importPanel, Answer::doubleClicked("wywiad-marzec.txt")},
+    {"the screenshots panel, Escape", screenshotsPanel, Answer::key("Escape")},
+    {"the screenshots panel, a name typed", screenshotsPanel,
+        Answer::typedName("zrzut-ekranu.png")},
+    {"the screenshots panel, a double-click", screenshotsPanel,
+        Answer::doubleClicked("zrzut-ekranu.png")},
+    {"the repository folder picker, Escape", folderPicker, Answer::key("Escape")},
+    {"the repository folder picker, a name typed", folderPicker,
+        Answer::typedName("projekty-sklep")},
+    {"the recording's save panel, Cancel", recordingSavePanel, Answer::cancel()},
+    {"the recording's save panel, a name typed", recordingSavePanel,
+        Answer::typedName("nagranie-")},
+    {"the recording's save panel, a new name typed", recordingSavePanel,
+        Answer::typedNewName("rozmowa-z-klientem")},
+    {"the Markdown export panel, Escape", markdownPanel, Answer::key("Escape")},
+    {"the Markdown export panel, a name typed", markdownPanel, Answer::typedName("notatka-")},
+    {"the Markdown export panel, a new name typed", markdownPanel,
+        Answer::typedNewName("podsumowanie")},
     {"the error message",
         [](AppState& state, const SessionItem&, QWidget&) {
             state.showError(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), std::nullopt);
         },
-        "Escape"},
+        Answer::key("Escape")},
 };
 
 TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
     const auto item = state->item(kItem);
     ASSERT_TRUE(item);
+    // What the panels take in goes into the topic and stays there, never to processing; the
+    // saved note is shown in no file manager.
+    FileOpenerStandIn folderOpener;
+    state->setNav(Nav::project(QStringLiteral("p")));
+    state->updateConfig([](AppConfig& config) { config.autoAnalyze = false; });
+    TestHome::writeFile(QStringLiteral("wywiad-marzec.txt"), "Rozmowa o dostawach.");
+    QImage screenshot(40, 30, QImage::Format_RGB32);
+    screenshot.fill(Qt::darkCyan);
+    ASSERT_TRUE(screenshot.save(TestHome::path() + QStringLiteral("/zrzut-ekranu.png")));
+    ASSERT_TRUE(QDir(TestHome::path()).mkpath(QStringLiteral("projekty-sklep")));
+    TestHome::writeFile(QStringLiteral("nagranie-stare.m4a"), "m4a");
+    TestHome::writeFile(QStringLiteral("notatka-stara.md"), "# Notatka");
     ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
     for (const auto& closed : closedDialogs) {
         SCOPED_TRACE(closed.name);
-        // The dialog runs its own loop: it is closed from a timer once it has the keyboard.
-        bool answered = false;
-        int waited = 0;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            if (answered || !dialog)
-                return;
-            if (QApplication::activeWindow() != dialog) {
-                // Never left open for good: the test fails below instead.
-                if (++waited == 1000)
-                    dialog->close();
-                return;
-            }
-            answered = true;
-            if (closed.key) {
-                EXPECT_TRUE(Xdotool::key(closed.key));
-                return;
-            }
-            auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            auto* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
-            ASSERT_TRUE(cancel);
-            EXPECT_TRUE(Xdotool::click(cancel->mapToGlobal(cancel->rect().center())));
-        });
-        answer.start(20);
+        DialogAnswer answer(closed.answer);
         closed.run(*state, *item, window);
-        answer.stop();
-        ASSERT_TRUE(answered) << "the dialog opened and took the keyboard";
+        ASSERT_TRUE(answer.answered()) << answer.failure();
         expectTheKeyboard();
     }
 }
 
 TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderPickerCloses) {
-    QPointer<QDialog> sheet = topicSheet(*state, *page, window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
-    auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
-    auto* name = form->nameField();
-    ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
-    TitledButton* choose = nullptr;
-    for (auto* button : form->findChildren<TitledButton*>()) {
-        if (!choose && button->title() == L(QStringLiteral("Wybierz…")))
-            choose = button;
-    }
-    ASSERT_TRUE(choose);
-
-    bool answered = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = QApplication::activeModalWidget();
-        if (!answered && dialog != sheet && QApplication::activeWindow() == dialog) {
-            answered = true;
-            EXPECT_TRUE(Xdotool::key("Escape"));
+    ASSERT_TRUE(QDir(TestHome::path()).mkpath(QStringLiteral("projekty-sklep")));
+    for (const auto& how : {Answer::key("Escape"), Answer::typedName("projekty-sklep")}) {
+        SCOPED_TRACE(how.text);
+        QPointer<QDialog> sheet = topicSheet(*state, *page, window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
+        auto* name = form->nameField();
+        ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        TitledButton* choose = nullptr;
+        for (auto* button : form->findChildren<TitledButton*>()) {
+            if (!choose && button->title() == L(QStringLiteral("Wybierz…")))
+                choose = button;
         }
-    });
-    answer.start(20);
-    ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return answered && QApplication::activeModalWidget() == sheet.data();
-    })) << "the picker opened and closed again";
-    answer.stop();
+        ASSERT_TRUE(choose);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
-    EXPECT_TRUE(name->hasFocus());
-    name->selectAll();
-    ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("Dom")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dom"); }))
-        << "typed: " << name->text().toStdString();
-    sheet->close();
+        DialogAnswer answer(how, sheet);
+        ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered() || !answer.failure().empty(); }))
+            << "the picker opened and closed again";
+        ASSERT_TRUE(answer.answered()) << answer.failure();
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        EXPECT_TRUE(name->hasFocus());
+        name->selectAll();
+        ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("Dom")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dom"); }))
+            << "typed: " << name->text().toStdString();
+        sheet->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+    }
 }
 
 TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithTheDialog) {
+    // The click gives the window behind the keyboard for a moment, and the application hands it
+    // back: both the X input focus and the application's active window end with the dialog.
     const auto clickTheWindowBehind = [&](const QWidget& dialog) {
         ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(5, 5))));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Xdotool::focusedWindow() == dialog.winId(); }))
-            << "X input focus: " << Xdotool::focusedWindow().value_or(0);
-        EXPECT_EQ(QApplication::activeWindow(), &dialog);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Xdotool::focusedWindow() == dialog.winId()
+                && QApplication::activeWindow() == &dialog;
+        })) << "X input focus: "
+            << Xdotool::focusedWindow().value_or(0)
+            << ", active window: " << QApplication::activeWindow();
     };
     {
         SCOPED_TRACE("a sheet over the window");
@@ -417,6 +418,45 @@ TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithT
     ImportPanels::importViaPanel(*state, &window);
     answer.stop();
     EXPECT_TRUE(answered);
+}
+
+// Another program's window has the keyboard: a dialog that closes meanwhile (a question the
+// application withdraws) takes nothing from it, also while the application still counts the
+// dialog as active: it does for a moment after it has seen the keyboard go.
+TEST_P(KeyboardAfterASheet, ADialogThatClosesWhileAnotherProgramHasTheKeyboardLeavesItThere) {
+    QProcess other;
+    other.setStandardErrorFile(QProcess::nullDevice());
+    other.start(QStringLiteral("xmessage"),
+        {QStringLiteral("-geometry"), QStringLiteral("300x80+1300+40"),
+            QStringLiteral("Inny program")});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(Xdotool::moveTo(QPoint(0, 0)));
+    QPointer<ErrorDialog> box
+        = new ErrorDialog(QStringLiteral("Połączyć „Telefon” z Vessamoor?"), {}, &window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
+
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("search"), QStringLiteral("--sync"),
+        QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("Xmessage"),
+        manager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+        QStringLiteral("--sync")}))
+        << "xmessage takes the keyboard";
+    const auto theirs = Xdotool::focusedWindow();
+    ASSERT_TRUE(theirs && *theirs != box->winId());
+    // The pointer enters the dialog after that: an event the application sees later than the
+    // keyboard going, so that a hand-back would ask for the keyboard after the other program got
+    // it.
+    ASSERT_TRUE(Xdotool::moveTo(box->mapToGlobal(box->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->underMouse(); }));
+    box->close();
+
+    if (manager) {
+        ASSERT_TRUE(manager->caughtUp(*theirs));
+    }
+    EXPECT_EQ(Xdotool::focusedWindow(), theirs);
+    other.terminate();
+    other.waitForFinished(3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, KeyboardAfterASheet, ::testing::Bool(),

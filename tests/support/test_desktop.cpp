@@ -138,6 +138,20 @@ bool WindowManager::replace(const QString& theme) {
     return m_running;
 }
 
+bool WindowManager::caughtUp(quint32 window) const {
+    static int asked = 0;
+    const auto title = QStringLiteral("caught-up-%1").arg(++asked);
+    const auto id = QString::number(window);
+    xprop({QStringLiteral("-id"), id, QStringLiteral("-f"), QStringLiteral("_NET_WM_NAME"),
+        QStringLiteral("8u"), QStringLiteral("-set"), QStringLiteral("_NET_WM_NAME"), title});
+    return QTest::qWaitFor(
+        [&] {
+            return xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_VISIBLE_NAME")})
+                .contains(u'"' + title + u'"');
+        },
+        30000);
+}
+
 void WindowManager::setStopped(bool stopped) {
     if (const auto pid = m_process ? pid_t(m_process->processId()) : 0; pid > 0)
         ::kill(pid, stopped ? SIGSTOP : SIGCONT);

@@ -33,6 +33,10 @@ public:
     // Started, managing the display and mapping the windows shown from now on, and its free
     // area seen by the application.
     bool running() const { return m_running; }
+    // Once the manager has handled every request made of it before (an activation one asked
+    // for): it shows a title given to the window now, a window it manages; false when it does
+    // not within a generous wait.
+    bool caughtUp(quint32 window) const;
     // Stopped, the manager answers nothing until it goes on, as one far too busy to.
     void setStopped(bool stopped);
     // Another openbox, with the frames of `theme` and the same free area, takes the display over

@@ -53,11 +53,17 @@ SettingsWindow::SettingsWindow(AppState& state, Account& account, QWidget* paren
     layout->addWidget(m_tabs);
     buildTabs();
     connect(&state, &AppState::configChanged, this, &SettingsWindow::followLanguage);
-    // Closed from the keyboard as any secondary window is, also with no manager to close it.
-    for (const auto& key : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    // Closed from the keyboard as any secondary window is, also with no manager to close it: with
+    // the platform's close keys, Ctrl+F4 where the platform leaves it out, and Escape. A key bound
+    // twice would be ambiguous and close nothing.
+    auto keys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const auto& key : {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::Key_Escape)}) {
+        if (!keys.contains(key))
+            keys.append(key);
     }
+    auto* closeKeys = new QShortcut(this);
+    closeKeys->setKeys(keys);
+    connect(closeKeys, &QShortcut::activated, this, &QWidget::close);
 }
 
 void SettingsWindow::buildTabs() {
