@@ -75,10 +75,9 @@ class TrashedItems {
 public:
     explicit TrashedItems(const QList<SessionItem>& trashed)
         : m_trashed(trashed) {
-        for (qsizetype row = 0; row < trashed.size(); ++row) {
+        m_byId.reserve(trashed.size());
+        for (qsizetype row = 0; row < trashed.size(); ++row)
             m_byId.insert(trashed.at(row).id, row);
-            m_byFolder.insert(QFileInfo(trashed.at(row).dir).fileName(), row);
-        }
     }
 
     // The positions of the items the entry names, each once, in list order. An id names the
@@ -87,11 +86,13 @@ public:
     QList<qsizetype> rowsOf(const TrashEntry& entry) const {
         QList<qsizetype> rows;
         for (const auto& id : entry.itemIds) {
-            const auto row = m_byId.value(id, m_byFolder.value(id, -1));
-            if (row >= 0 && !rows.contains(row))
+            if (const auto row = m_byId.value(id, -1); row >= 0)
                 rows.append(row);
+            else if (const auto named = byFolder().value(id, -1); named >= 0)
+                rows.append(named);
         }
         std::ranges::sort(rows);
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     }
 
@@ -103,9 +104,23 @@ public:
     }
 
 private:
+    // Made when first asked for: entries name their items by the ids they are listed under,
+    // unless another program changed them.
+    const QHash<QString, qsizetype>& byFolder() const {
+        if (!m_byFolder) {
+            m_byFolder.emplace();
+            m_byFolder->reserve(m_trashed.size());
+            for (qsizetype row = 0; row < m_trashed.size(); ++row) {
+                const auto& dir = m_trashed.at(row).dir;
+                m_byFolder->insert(dir.mid(dir.lastIndexOf(u'/') + 1), row);
+            }
+        }
+        return *m_byFolder;
+    }
+
     const QList<SessionItem>& m_trashed;
     QHash<QString, qsizetype> m_byId;
-    QHash<QString, qsizetype> m_byFolder;
+    mutable std::optional<QHash<QString, qsizetype>> m_byFolder;
 };
 
 // The entry of a trashed item that no stored entry names (flagged by another program, or its

@@ -418,6 +418,13 @@ TEST_F(Trash, AnIdChangedOnDiskBeforeTheTrashKeepsTheItemRestorable) {
     state->deleteForever(lastEntry());
     EXPECT_TRUE(inSystemTrash(QStringLiteral("i-loose")));
     EXPECT_EQ(state->trashEntries().size(), 1);
+
+    // A group's entry, the same way.
+    rewrite(QStringLiteral("i-low"), [](SessionMeta& meta) { meta.id = "i-low-2"; });
+    state->trashGroup(QStringLiteral("g-low"));
+    EXPECT_EQ(lastEntry().itemIds, QStringList{"i-low-2"});
+    state->restore(lastEntry());
+    EXPECT_EQ(listedFrom(*state, QStringLiteral("i-low"))->meta.groupId, QStringLiteral("g-low"));
     EXPECT_EQ(storedConfig(), state->config);
 }
 

@@ -83,7 +83,8 @@ TEST_F(CopiedItemInTheWindow, EachRowOpensAndActsOnItsOwnFolder) {
     QStringList labels;
     for (const auto* label : page.findChildren<QLabel*>())
         labels.append(label->text());
-    EXPECT_TRUE(labels.join(u'\n').contains("folder „" + kCopy + "”")) << labels.join(u'\n');
+    EXPECT_TRUE(labels.join(u'\n').contains("folder „" + kCopy + "”"))
+        << labels.join(u'\n').toStdString();
 
     QSignalSpy asked(&list, &ItemListView::itemMenuRequested);
     const auto inside = list.visualRect(copyRow).center();
