@@ -272,6 +272,7 @@ TEST_F(CopiedItemFolder, ShareDownloadAndNoteExportReadTheirOwnFolder) {
 // look-alikes and the links stay byte for byte.
 void trashRestoreAndDelete(AppState& state, const QString& chosen, const QString& other) {
     const auto beside = libraryBeside(chosen);
+    ASSERT_TRUE(state.item(chosen) && state.item(other));
     state.trashItem(*state.item(chosen));
     EXPECT_FALSE(state.item(chosen));
     EXPECT_EQ(state.item(other)->dir, folderOf(other));
@@ -283,6 +284,7 @@ void trashRestoreAndDelete(AppState& state, const QString& chosen, const QString
 
     state.restore(entries.first());
     EXPECT_TRUE(state.trashEntries().isEmpty());
+    ASSERT_TRUE(state.item(chosen));
     EXPECT_EQ(state.item(chosen)->dir, folderOf(chosen));
     EXPECT_FALSE(state.item(chosen)->meta.trashed.has_value());
     EXPECT_EQ(libraryBeside(chosen), beside);
