@@ -311,7 +311,9 @@ void AppState::trashItem(const SessionItem& target) {
     flagTrashed(*this, entry, {item});
 }
 
-void AppState::restore(const TrashEntry& entry) {
+void AppState::restore(const TrashEntry& chosen) {
+    // Copied: `chosen` may be an entry of config.trash, which the changes below replace.
+    const auto entry = chosen;
     // The items as their folders are now, whatever another program changed since.
     reloadSessions();
     // The project or groups go back first, so the items below find their places.
