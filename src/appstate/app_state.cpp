@@ -172,9 +172,7 @@ void AppState::showListing(Listed listed, quint64 number) {
     const bool follows = number == m_listingShown + 1;
     m_listingShown = number;
     std::optional<ItemsChange> change;
-    // A repeated id (a copied folder) hides the rows of its copies: everything is told.
-    const bool uniqueIds = listing.sessionRows.size() == listing.sessions.size();
-    if (follows && listing.inPlace && uniqueIds) {
+    if (follows && listing.inPlace) {
         change = ItemsChange{listing.changedIds, {}, {}, false};
         for (const auto& id : std::as_const(listing.changedIds)) {
             const auto before = item(id);

@@ -287,6 +287,9 @@ public:
     // The project's name without copying the project; empty when there is none.
     QString projectName(const QString& projectId) const;
     std::optional<SessionItem> item(const QString& itemId) const;
+    // The item of that id while it is the one read from that folder: an action chosen for an
+    // item never reaches another folder listed under its id since.
+    std::optional<SessionItem> item(const ItemFolder& folder) const;
     std::optional<GroupMatch> group(const QString& groupId) const;
     QList<ItemGroup> childGroups(
         const QString& projectId, const std::optional<QString>& parentId) const;
@@ -474,11 +477,19 @@ public:
     void trashProject(const QString& projectId);
     void trashGroup(const QString& groupId);
     void trashItem(const SessionItem& target);
+    // The trash as its page shows it: the entries of config.trash, then an entry of its own
+    // for each trashed item that none of them names (flagged or changed by another program),
+    // so that every item in the trash can be restored or deleted for good.
+    QList<TrashEntry> trashEntries() const;
+    // The items of trashedItems that the entry names: by the ids they are listed under, else
+    // by the names of their folders (the ids they had when they were trashed).
+    QList<SessionItem> trashedItemsOf(const TrashEntry& entry) const;
     // Puts the entry's project or groups back and its items into their places (or the inbox).
     void restore(const TrashEntry& entry);
-    // Moves the entry's item folders to the system trash. Folders that cannot be moved keep
-    // the entry, and the user is told.
+    // Moves the folders of the entry's trashed items to the system trash, and no other.
+    // Folders that cannot be moved keep the entry, and the user is told.
     void deleteForever(const TrashEntry& entry);
+    // deleteForever for every entry of trashEntries().
     void emptyTrash();
 
     // --- Recording control (capture/) ---
@@ -650,8 +661,10 @@ signals:
 private:
     // The project of that id as it stands in the configuration; null when there is none.
     const Project* findProject(const QString& projectId) const;
-    // The position in sessions of the first item of that id; -1 when there is none.
+    // The position in sessions of the item of that id; -1 when there is none.
     qsizetype rowOf(const QString& itemId) const;
+    // The position in sessions of the item of that folder; -1 when there is none.
+    qsizetype rowOf(const ItemFolder& folder) const;
 
     void registerHotKeys();
     // A listing of the item folders with the open change requests of its items, both found on

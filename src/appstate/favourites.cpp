@@ -55,7 +55,8 @@ QList<FavoriteEntry> AppState::favoriteNavs() const {
             break;
         case Nav::Kind::item:
             if (const auto found = item(page->id))
-                entries.append({*page, found->title(), SessionItem::icon(found->meta.kind)});
+                entries.append(
+                    {*page, found->distinctTitle(), SessionItem::icon(found->meta.kind)});
             break;
         case Nav::Kind::home:
         case Nav::Kind::inbox:

@@ -21,17 +21,15 @@ void AppState::updateMeta(
     }
     // The title and the note are searched: search them anew.
     forgetSearchText(target.id);
-    for (qsizetype row = 0; row < sessions.size(); ++row) {
-        if (sessions.at(row).id == target.id) {
-            auto& entry = sessions[row];
-            const Place was{entry.meta.projectId, entry.meta.groupId};
-            const Place now{meta->projectId, meta->groupId};
-            entry.meta = *meta;
-            m_openRequests.replace(row, entry);
-            announceItems(ItemsChange{{target.id}, {row}, {was, now}, was != now});
-            return;
-        }
-    }
+    const auto row = rowOf(target);
+    if (row < 0)
+        return;
+    auto& entry = sessions[row];
+    const Place was{entry.meta.projectId, entry.meta.groupId};
+    const Place now{meta->projectId, meta->groupId};
+    entry.meta = *meta;
+    m_openRequests.replace(row, entry);
+    announceItems(ItemsChange{{target.id}, {row}, {was, now}, was != now});
 }
 
 void AppState::move(
@@ -88,14 +86,12 @@ void AppState::toggleDone(const QString& changeRequestId, const SessionItem& tar
         return;
     }
 
-    for (qsizetype row = 0; row < sessions.size(); ++row) {
-        if (sessions.at(row).id == target.id) {
-            auto& entry = sessions[row];
-            entry.doneCRs = done;
-            m_openRequests.replace(row, entry);
-            const Place place{entry.meta.projectId, entry.meta.groupId};
-            announceItems(ItemsChange{{target.id}, {row}, {place}, false});
-            return;
-        }
-    }
+    const auto row = rowOf(target.folder());
+    if (row < 0)
+        return;
+    auto& entry = sessions[row];
+    entry.doneCRs = done;
+    m_openRequests.replace(row, entry);
+    const Place place{entry.meta.projectId, entry.meta.groupId};
+    announceItems(ItemsChange{{target.id}, {row}, {place}, false});
 }

@@ -36,7 +36,7 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
     const auto& item = m_items[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return item.title();
+        return item.distinctTitle();
     case ItemRole:
         return QVariant::fromValue(item);
     case IdRole:

@@ -37,8 +37,18 @@ qsizetype AppState::rowOf(const QString& itemId) const {
     return at >= 0 && at < sessions.size() && sessions.at(at).id == itemId ? at : -1;
 }
 
+qsizetype AppState::rowOf(const ItemFolder& folder) const {
+    const auto at = rowOf(folder.id);
+    return at >= 0 && sessions.at(at).dir == folder.dir ? at : -1;
+}
+
 std::optional<SessionItem> AppState::item(const QString& itemId) const {
     const auto at = rowOf(itemId);
+    return at >= 0 ? std::optional(sessions.at(at)) : std::nullopt;
+}
+
+std::optional<SessionItem> AppState::item(const ItemFolder& folder) const {
+    const auto at = rowOf(folder);
     return at >= 0 ? std::optional(sessions.at(at)) : std::nullopt;
 }
 
@@ -122,12 +132,8 @@ void AppState::visitScope(
     const Nav& page, const std::function<bool(const SessionItem&)>& visit) const {
     // Walks the library without copying it: this runs for every list on every reload.
     if (page.kind == Nav::Kind::item) {
-        for (const auto& candidate : sessions) {
-            if (candidate.id == page.id) {
-                visit(candidate);
-                return;
-            }
-        }
+        if (const auto row = rowOf(page.id); row >= 0)
+            visit(sessions.at(row));
         return;
     }
     const auto inScope = placeTest(page);
@@ -194,7 +200,6 @@ QList<Todo> AppState::todos(const Nav& page) const {
 void AppState::visitTodos(const Nav& page,
     const std::function<void(const SessionItem&, const OpenRequests::Entry&)>& visit) const {
     if (page.kind == Nav::Kind::item) {
-        // The first item of that id, as visitScope has it.
         if (const auto row = rowOf(page.id); row >= 0) {
             for (const auto& open : m_openRequests.of(row))
                 visit(sessions.at(row), open);

@@ -97,8 +97,7 @@ public:
             addChildren(*node, project, std::nullopt, 1, placed);
             node->row.hasChildren = node->hasRows();
         }
-        if (const auto entries = m_state.config.trash.value_or(QList<TrashEntry>{}).size();
-            entries > 0) {
+        if (const auto entries = m_state.trashEntries().size(); entries > 0) {
             auto trash = place(QStringLiteral("trash"), L(QStringLiteral("Kosz")), Nav::trash(),
                 QStringLiteral("trash"));
             trash.trailing = QString::number(entries);
@@ -191,7 +190,7 @@ public:
         const bool local = !usesClaude && placeUsesClaude;
         return Row{.kind = Kind::item,
             .key = QStringLiteral("i:") + item.id,
-            .title = item.title(),
+            .title = item.distinctTitle(),
             .nav = Nav::item(item.id),
             .level = level,
             .status = item.status,

@@ -70,36 +70,133 @@ void restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
         owner.groups = groups;
 }
 
+// The items of the application's trash by the ids an entry may name them by.
+class TrashedItems {
+public:
+    explicit TrashedItems(const QList<SessionItem>& trashed)
+        : m_trashed(trashed) {
+        m_byId.reserve(trashed.size());
+        for (qsizetype row = 0; row < trashed.size(); ++row)
+            m_byId.insert(trashed.at(row).id, row);
+    }
+
+    // The positions of the items the entry names, each once, in list order. An id names the
+    // item listed under it, else the folder of that name: the id an item had when it was
+    // trashed named its folder, so it is found after another program changed its record.
+    QList<qsizetype> rowsOf(const TrashEntry& entry) const {
+        QList<qsizetype> rows;
+        for (const auto& id : entry.itemIds) {
+            if (const auto row = m_byId.value(id, -1); row >= 0)
+                rows.append(row);
+            else if (const auto named = byFolder().value(id, -1); named >= 0)
+                rows.append(named);
+        }
+        std::ranges::sort(rows);
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
+    }
+
+    QList<SessionItem> itemsOf(const TrashEntry& entry) const {
+        QList<SessionItem> items;
+        for (const auto row : rowsOf(entry))
+            items.append(m_trashed.at(row));
+        return items;
+    }
+
+private:
+    // Made when first asked for: entries name their items by the ids they are listed under,
+    // unless another program changed them.
+    const QHash<QString, qsizetype>& byFolder() const {
+        if (!m_byFolder) {
+            m_byFolder.emplace();
+            m_byFolder->reserve(m_trashed.size());
+            for (qsizetype row = 0; row < m_trashed.size(); ++row) {
+                const auto& dir = m_trashed.at(row).dir;
+                m_byFolder->insert(dir.mid(dir.lastIndexOf(u'/') + 1), row);
+            }
+        }
+        return *m_byFolder;
+    }
+
+    const QList<SessionItem>& m_trashed;
+    QHash<QString, qsizetype> m_byId;
+    mutable std::optional<QHash<QString, qsizetype>> m_byFolder;
+};
+
+// The entry of a trashed item that no stored entry names (flagged by another program, or its
+// stored entry lost): made afresh for the trash page, never stored. Its id is the folder's path,
+// which no stored entry's id is.
+TrashEntry looseEntry(const SessionItem& item) {
+    TrashEntry entry;
+    entry.id = item.dir;
+    entry.kind = QStringLiteral("item");
+    entry.name = item.distinctTitle();
+    // The last write of its record, which for an item trashed elsewhere is about when that was.
+    entry.deletedAt = QFileInfo(item.dir + QStringLiteral("/session.json")).lastModified().toUTC();
+    entry.projectId = item.meta.projectId;
+    entry.itemIds = {item.id};
+    return entry;
+}
+
+// Flags the entry's items as trashed. Another program may have changed a record since the
+// list was read: the entry then names each item by the id it is listed under now, and only
+// the items that are in the trash; an item entry left with none goes.
+void flagTrashed(AppState& state, const TrashEntry& entry, const QList<SessionItem>& items) {
+    for (const auto& item : items)
+        state.updateMeta(item.folder(), [](SessionMeta& meta) { meta.trashed = true; });
+    state.reloadSessions();
+    if (state.isLoading())
+        return;
+    QHash<QString, QString> idByFolder;
+    for (const auto& trashed : state.trashedItems)
+        idByFolder.insert(trashed.dir, trashed.id);
+    QStringList ids;
+    for (const auto& item : items) {
+        if (const auto id = idByFolder.value(item.dir); !id.isEmpty())
+            ids.append(id);
+    }
+    if (ids == entry.itemIds)
+        return;
+    state.updateConfig([&](AppConfig& changed) {
+        if (!changed.trash)
+            return;
+        const auto at = indexOfEntry(*changed.trash, entry);
+        if (at < 0)
+            return;
+        if (ids.isEmpty() && entry.kind == QStringLiteral("item"))
+            changed.trash->removeAt(at);
+        else
+            (*changed.trash)[at].itemIds = ids;
+    });
+}
+
 // What moving an entry's folders to the system trash came to, by item id.
 struct TrashOutcome {
     QStringList gone;
     QStringList stayed;
 };
 
-// Moves the folders of the entry's items to the system trash, never deleting them. Items no
-// longer in the trash are left alone.
-TrashOutcome moveToSystemTrash(const TrashEntry& entry, const QList<SessionItem>& trashed) {
+// Moves the folders of the items to the system trash, never deleting them.
+TrashOutcome moveToSystemTrash(const QList<SessionItem>& items) {
     TrashOutcome outcome;
-    for (const auto& item : trashed) {
-        if (!entry.itemIds.contains(item.id))
-            continue;
-        if (!SystemTrash::moveToTrash(item.dir) && QFileInfo::exists(item.dir)) {
-            if (!outcome.stayed.contains(item.id))
-                outcome.stayed.append(item.id);
-        } else {
+    for (const auto& item : items) {
+        if (!SystemTrash::moveToTrash(item.dir) && QFileInfo::exists(item.dir))
+            outcome.stayed.append(item.id);
+        else
             outcome.gone.append(item.id);
-        }
     }
     return outcome;
 }
 
-// Deletes the entries for good. An entry with folders that could not be moved stays, listing
-// just those, so the items remain restorable; the user is told once.
+// Deletes the entries for good: only the folders of the trashed items each names, so items no
+// longer in the trash are left alone. An entry with folders that could not be moved stays,
+// listing just those, so the items remain restorable; the user is told once.
 void deleteEntries(AppState& state, const QList<TrashEntry>& entries) {
     QList<QPair<TrashEntry, QStringList>> outcomes;
     QStringList failedNames;
+    const TrashedItems trashed(state.trashedItems);
     for (const auto& entry : entries) {
-        const auto outcome = moveToSystemTrash(entry, state.trashedItems);
+        const auto outcome = moveToSystemTrash(trashed.itemsOf(entry));
         // A recording deleted for good is not left behind in a copy handed out earlier.
         state.removeReadableCopies(outcome.gone);
         outcomes.append({entry, outcome.stayed});
@@ -130,6 +227,25 @@ void deleteEntries(AppState& state, const QList<TrashEntry>& entries) {
 
 } // namespace
 
+QList<TrashEntry> AppState::trashEntries() const {
+    auto entries = config.trash.value_or(QList<TrashEntry>{});
+    const TrashedItems trashed(trashedItems);
+    QList<bool> named(trashedItems.size(), false);
+    for (const auto& entry : std::as_const(entries)) {
+        for (const auto row : trashed.rowsOf(entry))
+            named[row] = true;
+    }
+    for (qsizetype row = 0; row < trashedItems.size(); ++row) {
+        if (!named.at(row))
+            entries.append(looseEntry(trashedItems.at(row)));
+    }
+    return entries;
+}
+
+QList<SessionItem> AppState::trashedItemsOf(const TrashEntry& entry) const {
+    return TrashedItems(trashedItems).itemsOf(entry);
+}
+
 void AppState::trashProject(const QString& projectId) {
     const auto found = project(projectId);
     if (!found)
@@ -149,11 +265,9 @@ void AppState::trashProject(const QString& projectId) {
         changed.projects.removeAt(changed.projects.indexOf(*found));
         appendEntry(changed, entry);
     });
-    for (const auto& item : flagged)
-        updateMeta(item.folder(), [](SessionMeta& meta) { meta.trashed = true; });
     if (showsProject)
         setNav(Nav::home());
-    reloadSessions();
+    flagTrashed(*this, entry, flagged);
 }
 
 void AppState::trashGroup(const QString& groupId) {
@@ -181,24 +295,27 @@ void AppState::trashGroup(const QString& groupId) {
         }
         appendEntry(changed, entry);
     });
-    for (const auto& item : flagged)
-        updateMeta(item.folder(), [](SessionMeta& meta) { meta.trashed = true; });
     if (showsRemovedGroup)
         setNav(placePage(projectId, match->group.parentId));
-    reloadSessions();
+    flagTrashed(*this, entry, flagged);
 }
 
 void AppState::trashItem(const SessionItem& target) {
+    // Copied: `target` may be an item of the list that the reload below replaces.
+    const auto item = target;
     const auto entry
-        = newEntry(QStringLiteral("item"), target.title(), target.meta.projectId, {target});
+        = newEntry(QStringLiteral("item"), item.distinctTitle(), item.meta.projectId, {item});
     updateConfig([&](AppConfig& changed) { appendEntry(changed, entry); });
-    updateMeta(target.folder(), [](SessionMeta& meta) { meta.trashed = true; });
-    if (nav == Nav::item(target.id))
-        setNav(placePage(target.meta.projectId, target.meta.groupId));
-    reloadSessions();
+    if (nav == Nav::item(item.id))
+        setNav(placePage(item.meta.projectId, item.meta.groupId));
+    flagTrashed(*this, entry, {item});
 }
 
-void AppState::restore(const TrashEntry& entry) {
+void AppState::restore(const TrashEntry& chosen) {
+    // Copied: `chosen` may be an entry of config.trash, which the changes below replace.
+    const auto entry = chosen;
+    // The items as their folders are now, whatever another program changed since.
+    reloadSessions();
     // The project or groups go back first, so the items below find their places.
     updateConfig([&](AppConfig& changed) {
         if (entry.kind == QStringLiteral("project") && entry.project) {
@@ -224,10 +341,7 @@ void AppState::restore(const TrashEntry& entry) {
                 meta.groupId.reset();
         }
     };
-    const auto trashed = trashedItems;
-    for (const auto& item : trashed) {
-        if (!entry.itemIds.contains(item.id))
-            continue;
+    for (const auto& item : trashedItemsOf(entry)) {
         updateMeta(item.folder(), [&](SessionMeta& meta) {
             meta.trashed.reset();
             rehome(meta);
@@ -244,9 +358,12 @@ void AppState::restore(const TrashEntry& entry) {
 }
 
 void AppState::deleteForever(const TrashEntry& entry) {
+    // The folders as they are now: one that left the trash meanwhile is not taken.
+    reloadSessions();
     deleteEntries(*this, {entry});
 }
 
 void AppState::emptyTrash() {
-    deleteEntries(*this, config.trash.value_or(QList<TrashEntry>{}));
+    reloadSessions();
+    deleteEntries(*this, trashEntries());
 }

@@ -202,7 +202,10 @@ void ItemPage::refresh() {
     // A title being edited keeps the user's text.
     if (!m_title->isAncestorOf(QApplication::focusWidget()))
         m_title->setText(item.title());
-    m_date->setText(ItemPageValues::longDate(item, UILang::isPolish()));
+    auto dateLine = ItemPageValues::longDate(item, UILang::isPolish());
+    if (const auto folder = ItemPageValues::folderNote(item); !folder.isEmpty())
+        dateLine += QStringLiteral("  ·  ") + folder;
+    m_date->setText(dateLine);
     m_note->setItem(item);
     refreshAssignCard();
 
@@ -325,8 +328,9 @@ QWidget* ItemPage::transcriptBlock() {
         auto* slot = new QWidget;
         auto* layout = new QVBoxLayout(slot);
         layout->setContentsMargins(0, 0, 0, 0);
-        whenFinished(QtConcurrent::run(BackgroundPool::instance(), TranscriptLines::loadWithVersion, item), slot,
-            [this, layout](const TranscriptLines::Loaded& loaded) {
+        whenFinished(
+            QtConcurrent::run(BackgroundPool::instance(), TranscriptLines::loadWithVersion, item),
+            slot, [this, layout](const TranscriptLines::Loaded& loaded) {
                 m_transcript = loaded;
                 if (auto* section
                     = TranscriptSection::make(m_state, *m_audio, *m_item, loaded.lines, this))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QMimeData>
 #include <QUrl>
@@ -49,6 +50,12 @@ QString longDate(const SessionItem& item, bool polish) {
         && item.status != SessionStatus::recording)
         text += QStringLiteral("  ·  ") + durationText(*item.meta.duration, polish);
     return text;
+}
+
+QString folderNote(const SessionItem& item) {
+    if (!item.listedByFolder())
+        return {};
+    return L(QStringLiteral("folder „{}”"), {QFileInfo(item.dir).fileName()});
 }
 
 bool hasExtraContent(const SessionItem& item) {

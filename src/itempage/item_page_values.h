@@ -17,6 +17,9 @@ bool hasAudio(const SessionItem& item);
 QString kicker(const SessionItem& item);
 // "2 marca 2024 · 09:05", then "  ·  " and the length once the recording has ended.
 QString longDate(const SessionItem& item, bool polish);
+// "folder „<name>”" while the item is listed under its folder's name, another folder keeping
+// its record's id; else empty. The date line ends with it, so the two can be told apart.
+QString folderNote(const SessionItem& item);
 // A length as the date line shows it, in the player's whole seconds: "1 h 5 min", "3 min",
 // "22 sekundy".
 QString durationText(double seconds, bool polish);

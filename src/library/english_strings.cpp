@@ -93,6 +93,7 @@ constexpr Pair kPairs[] = {
     {"Przypisano do: {}", "Assigned to: {}"},
     {" · zadania: {}", " · tasks: {}"},
     {"Gotowe: {}", "Ready: {}"},
+    {"folder „{}”", "folder “{}”"},
     {"Sprawdzam…", "Checking…"},
     {"Szukam…", "Searching…"},
     {"Dopinam…", "Attaching…"},

@@ -56,6 +56,41 @@ QStringList folderNames(const QString& root) {
     return names;
 }
 
+// By folder name, the items listed under an id other than their record's (see Listing).
+// `claims` holds the record's id of each folder of `names`, null where it holds no item.
+QHash<QString, QString> ownIdsOf(const QStringList& names, const QList<const QString*>& claims) {
+    // Each id held by a record, with the folder that keeps it.
+    QHash<QString, qsizetype> keepers;
+    keepers.reserve(claims.size());
+    bool shared = false;
+    for (qsizetype i = 0; i < claims.size(); ++i) {
+        if (!claims[i])
+            continue;
+        const auto kept = keepers.find(*claims[i]);
+        if (kept == keepers.end()) {
+            keepers.insert(*claims[i], i);
+            continue;
+        }
+        shared = true;
+        // The names come in order: the first folder keeps the id unless one is named as it.
+        if (names[i] == *claims[i])
+            *kept = i;
+    }
+    QHash<QString, QString> ownIds;
+    if (!shared)
+        return ownIds;
+    for (qsizetype i = 0; i < claims.size(); ++i) {
+        if (!claims[i] || keepers.value(*claims[i]) == i)
+            continue;
+        auto id = names[i];
+        for (int suffix = 2; keepers.contains(id); ++suffix)
+            id = names[i] + u'-' + QString::number(suffix);
+        keepers.insert(id, i);
+        ownIds.insert(names[i], id);
+    }
+    return ownIds;
+}
+
 } // namespace
 
 void SessionCache::inBatches(
@@ -116,14 +151,14 @@ QList<SessionCache::EntryPointer> SessionCache::refresh(
     });
 
     // Updated in place: only new, changed and vanished folders touch the table.
-    const auto noteChange = [&changedIds](const EntryPointer& entry) {
+    const auto noteChange = [&](const QString& name, const EntryPointer& entry) {
         if (entry && entry->stored)
-            changedIds.insert(entry->stored->item.id);
+            changedIds.insert(listedId(name, *entry->stored));
     };
     for (const auto i : std::as_const(unread)) {
         auto& slot = m_entries[names[i]];
-        noteChange(slot);
-        noteChange(entries[i]);
+        noteChange(names[i], slot);
+        noteChange(names[i], entries[i]);
         slot = entries[i];
     }
     // Every listed name is in the table now: it holds more only when folders went away.
@@ -132,7 +167,7 @@ QList<SessionCache::EntryPointer> SessionCache::refresh(
         m_entries.removeIf([&](const auto& entry) {
             if (listed.contains(entry.key()))
                 return false;
-            noteChange(entry.value());
+            noteChange(entry.key(), entry.value());
             return true;
         });
     }
@@ -143,7 +178,8 @@ void SessionCache::applyStatuses(QList<SessionItem>& items,
     const QList<const SessionItem::Stored*>& stored, const std::optional<QString>& recordingId,
     const QSet<QString>& runningIds, QSet<QString>& changedIds) {
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const auto status = SessionItem::deriveStatus(*stored[i], recordingId, runningIds);
+        const auto status
+            = SessionItem::deriveStatus(*stored[i], items.at(i).id, recordingId, runningIds);
         if (items.at(i).status != status) {
             items[i].status = status;
             changedIds.insert(items.at(i).id);
@@ -181,10 +217,70 @@ bool SessionCache::updateListed(const QList<EntryPointer>& entries) {
         auto& items = trashed ? m_listed.listing.trashed : m_listed.listing.sessions;
         const auto at = stored.indexOf(&*before->stored);
         stored[at] = &*after->stored;
+        // Its record's id is the same: so is the id it is listed under.
+        const auto id = items.at(at).id;
         items[at] = after->stored->item;
+        items[at].id = id;
     }
     m_listed.entries = entries;
     return true;
+}
+
+QString SessionCache::listedId(const QString& name, const SessionItem::Stored& stored) const {
+    return m_listed.ownIds.value(name, stored.item.id);
+}
+
+void SessionCache::listAnew(
+    const QStringList& names, QList<EntryPointer> entries, QSet<QString>& changedIds) {
+    QList<const QString*> claims(entries.size(), nullptr);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i)->stored)
+            claims[i] = &entries.at(i)->stored->item.id;
+    }
+    auto ownIds = ownIdsOf(names, claims);
+    // A folder listed under its own name before or now: both ids it had change hands.
+    for (const auto* table : {&m_listed.ownIds, &ownIds}) {
+        for (auto own = table->cbegin(); own != table->cend(); ++own) {
+            changedIds.insert(own.value());
+            const auto at = std::ranges::lower_bound(names, own.key()) - names.cbegin();
+            if (at < names.size() && names.at(at) == own.key() && claims.at(at))
+                changedIds.insert(ownIds.value(own.key(), *claims.at(at)));
+        }
+    }
+
+    QList<std::pair<const SessionItem::Stored*, QString>> items;
+    items.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (claims.at(i))
+            items.append({&*entries.at(i)->stored, ownIds.value(names.at(i), *claims.at(i))});
+    }
+    std::ranges::stable_sort(items, [](const auto& a, const auto& b) {
+        return a.first->item.meta.startedAt > b.first->item.meta.startedAt;
+    });
+    // Items read before keep the status they were listed with, so that only a status that
+    // really changed is reported.
+    QHash<const SessionItem::Stored*, SessionStatus> shown;
+    for (qsizetype i = 0; i < m_listed.sessions.size(); ++i)
+        shown.insert(m_listed.sessions.at(i), m_listed.listing.sessions.at(i).status);
+    for (qsizetype i = 0; i < m_listed.trashed.size(); ++i)
+        shown.insert(m_listed.trashed.at(i), m_listed.listing.trashed.at(i).status);
+    Listed listed;
+    for (const auto& [stored, id] : items) {
+        const bool trashed = stored->item.meta.trashed.value_or(false);
+        (trashed ? listed.trashed : listed.sessions).append(stored);
+        auto& listedItems = trashed ? listed.listing.trashed : listed.listing.sessions;
+        listedItems.append(stored->item);
+        listedItems.last().id = id;
+        if (const auto status = shown.constFind(stored); status != shown.cend())
+            listedItems.last().status = *status;
+    }
+    auto& rows = listed.listing.sessionRows;
+    rows.reserve(listed.listing.sessions.size());
+    for (qsizetype row = 0; row < listed.listing.sessions.size(); ++row)
+        rows.insert(listed.listing.sessions.at(row).id, row);
+    listed.entries = std::move(entries);
+    listed.ownIds = std::move(ownIds);
+    m_listed = std::move(listed);
 }
 
 SessionCache::Listing SessionCache::list(const QString& root,
@@ -194,40 +290,8 @@ SessionCache::Listing SessionCache::list(const QString& root,
     auto entries = refresh(root, names, changedIds);
 
     const bool inPlace = entries == m_listed.entries || updateListed(entries);
-    if (!inPlace) {
-        QList<const SessionItem::Stored*> items;
-        items.reserve(entries.size());
-        for (const auto& entry : entries) {
-            if (entry->stored)
-                items.append(&*entry->stored);
-        }
-        std::ranges::stable_sort(items, [](const auto* a, const auto* b) {
-            return a->item.meta.startedAt > b->item.meta.startedAt;
-        });
-        // Items read before keep the status they were listed with, so that only a status
-        // that really changed is reported below.
-        QHash<const SessionItem::Stored*, SessionStatus> shown;
-        for (qsizetype i = 0; i < m_listed.sessions.size(); ++i)
-            shown.insert(m_listed.sessions.at(i), m_listed.listing.sessions.at(i).status);
-        for (qsizetype i = 0; i < m_listed.trashed.size(); ++i)
-            shown.insert(m_listed.trashed.at(i), m_listed.listing.trashed.at(i).status);
-        Listed listed;
-        for (const auto* stored : items) {
-            const bool trashed = stored->item.meta.trashed.value_or(false);
-            (trashed ? listed.trashed : listed.sessions).append(stored);
-            auto& listedItems = trashed ? listed.listing.trashed : listed.listing.sessions;
-            listedItems.append(stored->item);
-            if (const auto status = shown.constFind(stored); status != shown.cend())
-                listedItems.last().status = *status;
-        }
-        auto& rows = listed.listing.sessionRows;
-        rows.reserve(listed.listing.sessions.size());
-        // From the end, so that a repeated id names its first position.
-        for (auto row = listed.listing.sessions.size() - 1; row >= 0; --row)
-            rows.insert(listed.listing.sessions.at(row).id, row);
-        listed.entries = std::move(entries);
-        m_listed = std::move(listed);
-    }
+    if (!inPlace)
+        listAnew(names, std::move(entries), changedIds);
     applyStatuses(
         m_listed.listing.sessions, m_listed.sessions, recordingId, runningIds, changedIds);
     applyStatuses(m_listed.listing.trashed, m_listed.trashed, recordingId, runningIds, changedIds);

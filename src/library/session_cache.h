@@ -30,11 +30,18 @@ public:
     // The items of the folders in `root` (symbolic links and files are no items), newest first
     // and split by the trashed flag; items with the same start time keep the order of their
     // folder names.
+    //
+    // Each item is listed under an id that no other item of either list has, so that every
+    // lookup by id reaches one folder. It is its record's id, unless the records of several
+    // folders hold that id (a folder copied in a file manager): the folder named as the id keeps
+    // it, failing that the first of them by name, and each other one is listed under its folder's
+    // name ("-2", "-3", … added while another record holds that). Only the folder names and the
+    // records decide it, so the same folders are listed under the same ids after every reload.
     struct Listing {
         QList<SessionItem> sessions; // not trashed
         QList<SessionItem> trashed;
-        // The ids of the items read again, come or gone since the last listing, or whose
-        // status changed.
+        // The ids of the items read again, come or gone since the last listing, listed under
+        // another id, or whose status changed.
         QSet<QString> changedIds;
         // True when both lists hold the items of the last listing in its order: only the
         // items of changedIds differ.
@@ -69,8 +76,13 @@ private:
     QList<EntryPointer> refresh(
         const QString& root, const QStringList& names, QSet<QString>& changedIds);
     // Replaces the items of changed entries in the last listing where each keeps its place and
-    // its id; false when the listing has to be made anew.
+    // its record's id; false when the listing has to be made anew.
     bool updateListed(const QList<EntryPointer>& entries);
+    // Makes the last listing anew from `entries`, the entries of the folders `names`; adds the
+    // ids of the items listed under another id than before to `changedIds`.
+    void listAnew(const QStringList& names, QList<EntryPointer> entries, QSet<QString>& changedIds);
+    // The id the last listing lists the item of folder `name` under, `stored` being its entry.
+    QString listedId(const QString& name, const SessionItem::Stored& stored) const;
     // Sets each item's status where it differs, adding its id to `changedIds`; an unchanged
     // list stays shared.
     static void applyStatuses(QList<SessionItem>& items,
@@ -91,6 +103,8 @@ private:
         QList<EntryPointer> entries;
         QList<const SessionItem::Stored*> sessions; // beside listing.sessions
         QList<const SessionItem::Stored*> trashed;
+        // By folder name, the items listed under an id other than their record's.
+        QHash<QString, QString> ownIds;
         Listing listing;
     } m_listed;
     QThreadPool m_pool; // its own, so that long tasks of the global pool never delay a reload

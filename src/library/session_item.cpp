@@ -90,7 +90,7 @@ std::optional<SessionItem> SessionItem::load(const QString& dir,
     auto stored = read(dir);
     if (!stored)
         return std::nullopt;
-    stored->item.status = deriveStatus(*stored, recordingId, runningIds);
+    stored->item.status = deriveStatus(*stored, stored->item.id, recordingId, runningIds);
     return std::move(stored->item);
 }
 
@@ -112,9 +112,8 @@ std::optional<SessionItem::Stored> SessionItem::read(const QString& dir) {
 }
 
 // Without a running child, a "transcribing" or "analyzing" word is stale and shows as error.
-SessionStatus SessionItem::deriveStatus(const Stored& stored,
+SessionStatus SessionItem::deriveStatus(const Stored& stored, const QString& id,
     const std::optional<QString>& recordingId, const QSet<QString>& runningIds) {
-    const auto& id = stored.item.id;
     if (recordingId && *recordingId == id)
         return SessionStatus::recording;
     const bool running = runningIds.contains(id);
@@ -160,6 +159,12 @@ QString SessionItem::title() const {
     if (kind == u"import")
         return L(QStringLiteral("Nagranie · {}"), {date});
     return L(QStringLiteral("Notatka · {}"), {date});
+}
+
+QString SessionItem::distinctTitle() const {
+    if (!listedByFolder())
+        return title();
+    return title() + QStringLiteral(" · ") + lastPathComponent(dir);
 }
 
 size_t SessionItem::titleHash() const {

@@ -31,7 +31,9 @@ QString label(SessionStatus status);
 
 // One item of the library: its folder read from disk with what is derived from it.
 struct SessionItem {
-    QString id; // from meta.id, not from the folder name
+    // From meta.id, not from the folder name; the folder's name where another folder's
+    // record keeps that id (see SessionCache::Listing).
+    QString id;
     QString dir; // the item folder (absolute path)
     SessionMeta meta;
     SessionStatus status = SessionStatus::notProcessed;
@@ -55,13 +57,19 @@ struct SessionItem {
     // running items without reading the folder again.
     struct Stored;
     static std::optional<Stored> read(const QString& dir);
-    // The status of a read item while `recordingId` records and `runningIds` run.
-    static SessionStatus deriveStatus(const Stored& stored,
+    // The status of a read item, listed under `id`, while `recordingId` records and
+    // `runningIds` run.
+    static SessionStatus deriveStatus(const Stored& stored, const QString& id,
         const std::optional<QString>& recordingId, const QSet<QString>& runningIds);
 
     // The title to show: meta.title, else result.title (both when not empty), else a fallback
     // by kind ("Notatka · 2 mar, 09:05", "Mail", the first attached file's name, …).
     QString title() const;
+    // The title, followed by the folder's name while the item is listed under it: two folders
+    // whose records hold one id can be told apart.
+    QString distinctTitle() const;
+    // Whether the item is listed under its folder's name, another folder keeping its record's id.
+    bool listedByFolder() const { return id != meta.id; }
     // A hash of what title() makes the title of, the interface language aside: where two are
     // equal, so are the titles in one language. Safe off the GUI thread, unlike title().
     size_t titleHash() const;

@@ -223,10 +223,10 @@ void ActivityPopover::rebuild() {
         for (const auto& item : ready.first(std::min<qsizetype>(readyShown, ready.size()))) {
             auto* content = new QHBoxLayout;
             content->setContentsMargins(0, 0, 0, 0);
-            symbolLabel(SessionItem::icon(item.meta.kind), item.title(), Theme::text(13),
+            symbolLabel(SessionItem::icon(item.meta.kind), item.distinctTitle(), Theme::text(13),
                 Theme::ink(), content);
             const auto id = item.id;
-            layout->addWidget(clickableRow(content, item.title(), [this, id] {
+            layout->addWidget(clickableRow(content, item.distinctTitle(), [this, id] {
                 m_state.setNav(Nav::item(id));
                 close();
             }));

@@ -28,13 +28,14 @@ bool isBusy(SessionStatus status) {
 
 void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
     const auto id = item.id;
+    const auto folder = item.folder();
     const auto place = Nav::item(id);
     // The dialogs of the entries belong to the window the menu was opened from.
     const QPointer<QWidget> owner = menu.parentWidget() ? menu.parentWidget()->window() : nullptr;
-    // Runs `act` on the item as it is when the entry is chosen.
-    const auto onItem = [&state, id](std::function<void(const SessionItem&)> act) {
-        return [&state, id, act = std::move(act)] {
-            if (const auto current = state.item(id))
+    // Runs `act` on the item as it is when the entry is chosen, while it is in the same folder.
+    const auto onItem = [&state, folder](std::function<void(const SessionItem&)> act) {
+        return [&state, folder, act = std::move(act)] {
+            if (const auto current = state.item(folder))
                 act(*current);
         };
     };
@@ -54,7 +55,7 @@ void addEntries(QMenu& menu, AppState& state, const SessionItem& item) {
         }));
     menu.addSeparator();
 
-    MoveMenu::addItemTargets(*menu.addMenu(L(QStringLiteral("Przenieś do"))), state, id);
+    MoveMenu::addItemTargets(*menu.addMenu(L(QStringLiteral("Przenieś do"))), state, folder);
     PlaceEntries::addFavorite(menu, state, place);
     PlaceEntries::addCopyLink(menu, place);
 

@@ -72,7 +72,7 @@ int ItemRowDelegate::rowHeight() {
 ItemRowDelegate::Texts ItemRowDelegate::texts(const SessionItem& item) const {
     Texts texts;
     texts.icon = SessionItem::icon(item.meta.kind);
-    texts.title = item.title();
+    texts.title = item.distinctTitle();
     texts.note = item.meta.userNote.value_or(QString());
     if (const auto open = item.openCRs().size(); open > 0)
         texts.badge = L(QStringLiteral("{} zmian"), open, {QString::number(open)});

@@ -26,7 +26,7 @@ QWidget* hitContent(const SearchHit& hit) {
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(new SymbolView(SessionItem::icon(hit.item.meta.kind), 14, Theme::inkSoft()));
-    auto* title = plainLabel(hit.item.title(), Theme::text(15), Theme::ink());
+    auto* title = plainLabel(hit.item.distinctTitle(), Theme::text(15), Theme::ink());
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(title, 1);
     head->addWidget(plainLabel(ShortDateFormatter::shared().format(hit.item.meta.startedAt),
@@ -102,8 +102,8 @@ void LocalSearch::follow() {
     // Rows are made again only when what they show changed, so the one under the pointer stays.
     QStringList shown;
     for (const auto& hit : hits) {
-        shown.append(hit.item.id + u'\x1f' + hit.item.title() + u'\x1f' + hit.snippet + u'\x1f'
-            + hit.item.meta.startedAt.toString(Qt::ISODate));
+        shown.append(hit.item.id + u'\x1f' + hit.item.distinctTitle() + u'\x1f' + hit.snippet
+            + u'\x1f' + hit.item.meta.startedAt.toString(Qt::ISODate));
     }
     if (shown == m_shown)
         return;

@@ -45,12 +45,12 @@ void addPlaces(QMenu& menu, const AppState& state, const QString& topLevelSuffix
 
 } // namespace
 
-void addItemTargets(QMenu& menu, AppState& state, const QString& itemId) {
+void addItemTargets(QMenu& menu, AppState& state, const ItemFolder& item) {
     addPlaces(
         menu, state, QString(), [](const QString&, const QString&) { return true; },
         [](const Place&) { return true; },
-        [&state, itemId](const Place& place) {
-            if (const auto item = state.item(itemId))
+        [&state, folder = item](const Place& place) {
+            if (const auto item = state.item(folder))
                 state.assign(*item, place.projectId, place.groupId);
         });
 }

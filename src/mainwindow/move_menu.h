@@ -3,6 +3,7 @@
 class AppState;
 class QMenu;
 class QString;
+struct ItemFolder;
 
 // The destinations of "Przenieś do": every topic, then each of its groups as its path
 // ("    Topic / Group / Subgroup"), in stored order. Names are shown as they stand, on one line;
@@ -10,7 +11,7 @@ class QString;
 namespace MoveMenu {
 
 // Choosing a destination files the item there, its current place included.
-void addItemTargets(QMenu& menu, AppState& state, const QString& itemId);
+void addItemTargets(QMenu& menu, AppState& state, const ItemFolder& item);
 // Choosing a destination moves the group with everything below it. Each topic's top level is
 // marked as such; the group itself is left out, and its own subtree and its current place are
 // shown disabled. A group that cannot be found gets every entry, all disabled.

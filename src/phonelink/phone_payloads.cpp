@@ -37,7 +37,7 @@ QJsonObject feedObject(const AppState& state, const SessionItem& item) {
     const auto& meta = item.meta;
     QJsonObject object{
         {QStringLiteral("id"), item.id},
-        {QStringLiteral("title"), item.title()},
+        {QStringLiteral("title"), item.distinctTitle()},
         {QStringLiteral("date"), meta.startedAt.toMSecsSinceEpoch() / 1000.0},
         {QStringLiteral("topic"),
             meta.projectId == kInboxId ? QString() : state.pathName(meta.projectId, meta.groupId)},

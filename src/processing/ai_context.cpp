@@ -42,7 +42,8 @@ public:
         return text;
     }
 
-    QString projectContext(const SessionMeta& meta) const {
+    // The context of the item `itemId`, whose record is `meta`.
+    QString projectContext(const QString& itemId, const SessionMeta& meta) const {
         const auto project = m_state.project(meta.projectId);
         if (!project)
             return {};
@@ -56,7 +57,7 @@ public:
         if (!groupLines.isEmpty())
             text += QStringLiteral("## Grupy\n") + groupLines.join(u'\n') + QStringLiteral("\n\n");
         text += QStringLiteral("## Inne materiały w projekcie (najnowsze najpierw)\n\n");
-        for (const auto& item : material(project->id, meta.id, projectItems)) {
+        for (const auto& item : material(project->id, itemId, projectItems)) {
             text += describe(item, item.meta.isRecording() ? 0 : bodyExcerpt);
         }
         return text;
@@ -127,7 +128,7 @@ void AppState::writeContext(const ItemFolder& target) const {
     if (!meta || !usesClaude(*meta))
         return;
     const ContextWriter writer(*this);
-    const auto text
-        = meta->projectId == kInboxId ? writer.projectsList() : writer.projectContext(*meta);
+    const auto text = meta->projectId == kInboxId ? writer.projectsList()
+                                                  : writer.projectContext(target.id, *meta);
     FileIO::writeAtomically(target.dir + QStringLiteral("/context.md"), text.toUtf8());
 }

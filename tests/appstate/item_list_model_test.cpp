@@ -16,16 +16,19 @@ namespace {
 
 const QDateTime kNewest(QDate(2024, 3, 2), QTime(9, 0), Qt::UTC);
 
-// Replaces the library's items by `ids`, newest first. A repeated id gets its own folder.
-void writeItems(const QStringList& ids) {
+// Replaces the library's items by `ids`, newest first, and returns their folders' names. A
+// repeated id gets a folder of its own, which it is listed under.
+QStringList writeItems(const QStringList& ids) {
     QDir(Paths::sessions()).removeRecursively();
     QHash<QString, int> seen;
+    QStringList folders;
     for (qsizetype position = 0; position < ids.size(); ++position) {
         const auto& id = ids[position];
-        const auto folder = id + QString(seen[id]++, u'~');
-        writeItem(folder, "p", std::nullopt, kNewest.addSecs(-60 * position),
+        folders.append(id + QString(seen[id]++, u'~'));
+        writeItem(folders.last(), "p", std::nullopt, kNewest.addSecs(-60 * position),
             [&](SessionMeta& meta) { meta.id = id; });
     }
+    return folders;
 }
 
 QStringList rowIds(const QAbstractItemModel& model) {
@@ -56,33 +59,28 @@ TEST_F(ItemListModelTest, FollowsEveryReloadRowByRowAndKeepsRowsTheViewHolds) {
         {"repeated id shrinks", {"a", "a", "b"}, {"b", "a"}},
     };
     for (const auto& c : cases) {
-        writeItems(c.before);
+        const auto before = writeItems(c.before);
         AppState state;
         ItemListModel model(state);
         QAbstractItemModelTester tester(
             &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        ASSERT_EQ(rowIds(model), c.before) << c.name;
+        ASSERT_EQ(rowIds(model), before) << c.name;
         QList<QPersistentModelIndex> held;
         for (int row = 0; row < model.rowCount(); ++row)
             held.append(model.index(row, 0));
 
-        writeItems(c.after);
+        const auto after = writeItems(c.after);
         const ModelSignals announced(model);
         state.reloadSessions();
-        EXPECT_EQ(rowIds(model), c.after) << c.name;
+        EXPECT_EQ(rowIds(model), after) << c.name;
         EXPECT_EQ(announced.reset.count(), 0) << c.name;
 
-        // A held row follows its item, once for every copy of its id that stays.
-        QHash<QString, qsizetype> stillHeld;
+        // A held row follows its item while its folder stays.
         for (qsizetype i = 0; i < held.size(); ++i) {
-            if (!held[i].isValid())
-                continue;
-            EXPECT_EQ(held[i].data(ItemListModel::IdRole).toString(), c.before[i]) << c.name;
-            ++stillHeld[c.before[i]];
-        }
-        for (const auto& id : c.before) {
-            EXPECT_EQ(stillHeld.value(id), std::min(c.before.count(id), c.after.count(id)))
-                << c.name << ": " << id.toStdString();
+            EXPECT_EQ(held[i].isValid(), after.contains(before[i]))
+                << c.name << ": " << before[i].toStdString();
+            if (held[i].isValid())
+                EXPECT_EQ(held[i].data(ItemListModel::IdRole).toString(), before[i]) << c.name;
         }
     }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -354,3 +357,167 @@ TEST_F(Trash, HandEditedEntriesLoseNothingElse) {
 }
 
 } // namespace
+
+namespace {
+
+QString folderOf(const QString& name) {
+    return Paths::sessions() + u'/' + name;
+}
+
+// Another program rewrites an item's record.
+void rewrite(const QString& folder, const std::function<void(SessionMeta&)>& change) {
+    auto meta = SessionMeta::load(folderOf(folder));
+    ASSERT_TRUE(meta) << folder.toStdString();
+    change(*meta);
+    ASSERT_TRUE(meta->save(folderOf(folder)));
+}
+
+// The entries of the trash page that hold the folder, and the one that does.
+QList<TrashEntry> entriesHolding(const AppState& state, const QString& folder) {
+    QList<TrashEntry> found;
+    for (const auto& entry : state.trashEntries()) {
+        for (const auto& item : state.trashedItemsOf(entry)) {
+            if (item.dir == folderOf(folder))
+                found.append(entry);
+        }
+    }
+    return found;
+}
+
+std::optional<SessionItem> listedFrom(const AppState& state, const QString& folder) {
+    for (const auto& item : state.sessions) {
+        if (item.dir == folderOf(folder))
+            return item;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Another program changed an item's id after the list was read, before "Przenieś do kosza":
+// the entry names the item as it is listed now, so restore and delete for good reach it.
+TEST_F(Trash, AnIdChangedOnDiskBeforeTheTrashKeepsTheItemRestorable) {
+    const auto shown = item(QStringLiteral("i-loose"));
+    rewrite(QStringLiteral("i-loose"), [](SessionMeta& meta) { meta.id = "i-renamed"; });
+    state->trashItem(shown);
+    auto entry = lastEntry();
+    EXPECT_EQ(entry.itemIds, QStringList{"i-renamed"});
+    EXPECT_EQ(stored(QStringLiteral("i-loose")).trashed, true);
+    EXPECT_EQ(entriesHolding(*state, QStringLiteral("i-loose")), QList<TrashEntry>{entry});
+    EXPECT_EQ(state->trashEntries().size(), 2) << "no entry of its own besides";
+    EXPECT_EQ(storedConfig(), state->config);
+
+    state->restore(entry);
+    EXPECT_EQ(listedFrom(*state, QStringLiteral("i-loose"))->id, QStringLiteral("i-renamed"));
+    EXPECT_FALSE(stored(QStringLiteral("i-loose")).trashed.has_value());
+    EXPECT_EQ(state->trashEntries().size(), 1);
+
+    const auto again = item(QStringLiteral("i-renamed"));
+    rewrite(QStringLiteral("i-loose"), [](SessionMeta& meta) { meta.id = "i-again"; });
+    state->trashItem(again);
+    state->deleteForever(lastEntry());
+    EXPECT_TRUE(inSystemTrash(QStringLiteral("i-loose")));
+    EXPECT_EQ(state->trashEntries().size(), 1);
+
+    // A group's entry, the same way.
+    rewrite(QStringLiteral("i-low"), [](SessionMeta& meta) { meta.id = "i-low-2"; });
+    state->trashGroup(QStringLiteral("g-low"));
+    EXPECT_EQ(lastEntry().itemIds, QStringList{"i-low-2"});
+    state->restore(lastEntry());
+    EXPECT_EQ(listedFrom(*state, QStringLiteral("i-low"))->meta.groupId, QStringLiteral("g-low"));
+    EXPECT_EQ(storedConfig(), state->config);
+}
+
+// After "Przenieś do kosza" another program may change the record or the folder, or the user
+// edits the flag by hand: an item in the trash stays on the trash page, and restore and delete
+// for good act on its folder and no other.
+TEST_F(Trash, AnItemChangedOnDiskInTheTrashStaysThereToRestoreOrDelete) {
+    const struct {
+        const char* item;
+        const char* change;
+        std::function<void()> apply;
+        const char* folderAfter;
+    } cases[] = {
+        {"i-top", "id edited",
+            [] { rewrite("i-top", [](SessionMeta& meta) { meta.id = "i-top-2"; }); }, "i-top"},
+        {"i-mid", "folder renamed", [] { QDir(Paths::sessions()).rename("i-mid", "i-mid stare"); },
+            "i-mid stare"},
+        {"i-low", "folder renamed and id edited",
+            [] {
+                QDir(Paths::sessions()).rename("i-low", "i-low stare");
+                rewrite("i-low stare", [](SessionMeta& meta) { meta.id = "i-low-2"; });
+            },
+            "i-low stare"},
+        {"i-beta", "id taken by another item's folder",
+            [] { rewrite("i-beta", [](SessionMeta& meta) { meta.id = "i-inbox"; }); }, "i-beta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const auto before = item(QString::fromUtf8(c.item));
+        const auto others = idsOf(state->sessions).size() - 1;
+        state->trashItem(before);
+        c.apply();
+        state->reloadSessions();
+        auto holding = entriesHolding(*state, QString::fromUtf8(c.folderAfter));
+        ASSERT_EQ(holding.size(), 1);
+
+        state->restore(holding.first());
+        const auto restored = listedFrom(*state, QString::fromUtf8(c.folderAfter));
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->meta.groupId, before.meta.groupId);
+        EXPECT_FALSE(restored->meta.trashed.has_value());
+        EXPECT_TRUE(entriesHolding(*state, QString::fromUtf8(c.folderAfter)).isEmpty());
+
+        state->trashItem(*restored);
+        holding = entriesHolding(*state, QString::fromUtf8(c.folderAfter));
+        ASSERT_EQ(holding.size(), 1);
+        state->deleteForever(holding.first());
+        EXPECT_TRUE(inSystemTrash(QString::fromUtf8(c.folderAfter)));
+        EXPECT_EQ(state->sessions.size(), others) << "no other folder goes";
+    }
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-inbox")));
+    EXPECT_EQ(idsOf(state->trashedItems), QStringList{"i-binned"});
+}
+
+// A trashed folder copied in a file manager, and an item flagged by hand: each is listed in the
+// trash by itself, and deleting one for good leaves the other.
+TEST_F(Trash, EveryTrashedFolderIsOnTheTrashPage) {
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto entry = lastEntry();
+    QDir().mkpath(folderOf("i-loose (kopia)"));
+    ASSERT_TRUE(QFile::copy(
+        folderOf("i-loose") + "/session.json", folderOf("i-loose (kopia)") + "/session.json"));
+    rewrite(QStringLiteral("i-inbox"), [](SessionMeta& meta) { meta.trashed = true; });
+    state->reloadSessions();
+
+    EXPECT_EQ(entriesHolding(*state, QStringLiteral("i-loose")), QList<TrashEntry>{entry});
+    const auto copy = entriesHolding(*state, QStringLiteral("i-loose (kopia)"));
+    ASSERT_EQ(copy.size(), 1);
+    EXPECT_EQ(copy.first().itemIds, QStringList{"i-loose (kopia)"});
+    EXPECT_EQ(copy.first().kind, QStringLiteral("item"));
+    const auto flagged = entriesHolding(*state, QStringLiteral("i-inbox"));
+    ASSERT_EQ(flagged.size(), 1);
+    EXPECT_EQ(state->trashEntries().size(), 4);
+
+    state->deleteForever(entry);
+    EXPECT_TRUE(inSystemTrash(QStringLiteral("i-loose")));
+    EXPECT_TRUE(QFileInfo::exists(folderOf("i-loose (kopia)") + "/session.json"));
+    state->restore(copy.first());
+    EXPECT_EQ(listedFrom(*state, QStringLiteral("i-loose (kopia)"))->id, "i-loose")
+        << "the one folder holding the id now";
+    state->restore(flagged.first());
+    EXPECT_TRUE(state->item(QStringLiteral("i-inbox")));
+    EXPECT_EQ(state->trashEntries().size(), 1);
+    EXPECT_EQ(state->config.trash->size(), 1) << "the entries of their own were never stored";
+}
+
+// The flag taken off by hand brings the item back; its entry then deletes nothing.
+TEST_F(Trash, AnItemUnflaggedByHandIsNotDeletedWithItsEntry) {
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto entry = lastEntry();
+    rewrite(QStringLiteral("i-loose"), [](SessionMeta& meta) { meta.trashed.reset(); });
+    state->deleteForever(entry);
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-loose")));
+    EXPECT_TRUE(state->item(QStringLiteral("i-loose")));
+    EXPECT_EQ(state->config.trash->size(), 1);
+}

@@ -88,6 +88,19 @@ TEST(ItemPageValues, DateLine) {
     EXPECT_EQ(longDate(item, true), "2 marca 2024 · 09:05");
 }
 
+// An item listed under its folder's name, another folder keeping its record's id, says so.
+TEST(ItemPageValues, FolderNoteOfACopiedFolder) {
+    auto item = itemOf("note");
+    item.meta.id = item.id;
+    EXPECT_EQ(folderNote(item), QString());
+    item.id = QStringLiteral("2024-03-02_090500_p (kopia)");
+    item.dir += QStringLiteral(" (kopia)");
+    const InterfaceLanguage polish("pl");
+    EXPECT_EQ(folderNote(item), "folder „2024-03-02_090500_p (kopia)”");
+    const InterfaceLanguage english("en");
+    EXPECT_EQ(folderNote(item), "folder “2024-03-02_090500_p (kopia)”");
+}
+
 TEST(ItemPageValues, PinningThreshold) {
     const std::vector<std::tuple<bool, double, double, bool>> cases = {
         {true, 300, 312, false},

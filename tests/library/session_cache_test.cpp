@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QDir>
+#include <QFileInfo>
 
 #include "library/file_io.h"
 #include "library/session_cache.h"
@@ -151,4 +154,87 @@ TEST(SessionCache, AChangedIdListsTheItemAnew) {
     EXPECT_EQ(idsOf(listing.sessions), (QStringList{"a2", "b"}));
     EXPECT_EQ(listing.sessionRows, (QHash<QString, qsizetype>{{"a2", 0}, {"b", 1}}));
     EXPECT_EQ(listing.changedIds, (QSet<QString>{"a", "a2"}));
+}
+
+// A folder copied in a file manager holds the record of the folder it was copied from: every
+// folder is listed under an id that no other has, and the same ids come back on every reload
+// and after a restart.
+TEST(SessionCache, FoldersWhoseRecordsHoldOneIdAreListedApart) {
+    const struct {
+        const char* name;
+        // Each folder's name, the id its record holds, whether it is trashed, and the id
+        // it is listed under.
+        QList<std::tuple<QString, QString, bool, QString>> folders;
+    } cases[] = {
+        {"a copy beside its original",
+            {{"x", "x", false, "x"}, {"x (kopia)", "x", false, "x (kopia)"}}},
+        {"the folder named as the id keeps it, though another comes first",
+            {{"a-copy", "x", false, "a-copy"}, {"x", "x", false, "x"}}},
+        {"none named as the id: the first by name keeps it",
+            {{"b", "x", false, "x"}, {"c", "x", false, "c"}}},
+        {"a folder name that another record holds gets a number",
+            {{"b", "x", false, "x"}, {"c", "x", false, "c-2"}, {"d", "c", false, "c"}}},
+        {"the trash and the library share the ids",
+            {{"x", "x", true, "x"}, {"x (kopia)", "x", false, "x (kopia)"}}},
+    };
+    for (int i = 0; i < std::ssize(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto root = TestHome::path() + QStringLiteral("/case-%1").arg(i);
+        QHash<QString, QString> expected;
+        for (const auto& [folder, id, trashed, listed] : cases[i].folders) {
+            write(root + u'/' + folder, "session.json",
+                sessionJson(
+                    id, folder, trashed ? QStringLiteral(R"(,"trashed":true)") : QString()));
+            expected.insert(root + u'/' + folder, listed);
+        }
+        const auto listedIds = [&](const SessionCache::Listing& listing) {
+            QHash<QString, QString> ids;
+            for (const auto& item : listing.sessions + listing.trashed) {
+                EXPECT_EQ(item.meta.title, QFileInfo(item.dir).fileName()) << "its own record";
+                ids.insert(item.dir, item.id);
+            }
+            EXPECT_EQ(listing.sessionRows.size(), listing.sessions.size());
+            for (const auto& item : listing.sessions)
+                EXPECT_EQ(listing.sessions.at(listing.sessionRows.value(item.id)).dir, item.dir);
+            return ids;
+        };
+        SessionCache cache(kSettledAtOnce);
+        EXPECT_EQ(listedIds(cache.list(root, std::nullopt, {})), expected);
+        EXPECT_EQ(listedIds(cache.list(root, std::nullopt, {})), expected) << "reloaded";
+        SessionCache restarted(kSettledAtOnce);
+        EXPECT_EQ(listedIds(restarted.list(root, std::nullopt, {})), expected) << "restarted";
+    }
+}
+
+// What is told of a copy, and what runs or records in it, goes by the id it is listed under.
+TEST(SessionCache, ACopyChangesRunsAndRecordsUnderItsOwnId) {
+    SessionCache cache(kSettledAtOnce);
+    const auto original = writeItem(QStringLiteral("x"));
+    const auto copy = itemDir(QStringLiteral("x (kopia)"));
+    write(copy, "session.json", sessionJson(QStringLiteral("x"), QStringLiteral("T")));
+    cache.list(root(), std::nullopt, {});
+
+    write(copy, "status", "transcribing");
+    auto listing = cache.list(root(), std::nullopt, {QStringLiteral("x (kopia)")});
+    EXPECT_TRUE(listing.inPlace);
+    EXPECT_EQ(listing.changedIds, QSet<QString>{"x (kopia)"});
+    const auto statusOf = [&](const QString& dir) {
+        for (const auto& item : listing.sessions) {
+            if (item.dir == dir)
+                return item.status;
+        }
+        return SessionStatus::waitingForSpace;
+    };
+    EXPECT_EQ(statusOf(copy), SessionStatus::transcribing);
+    EXPECT_EQ(statusOf(original), SessionStatus::notProcessed);
+    listing = cache.list(root(), QStringLiteral("x (kopia)"), {});
+    EXPECT_EQ(statusOf(copy), SessionStatus::recording);
+    EXPECT_EQ(statusOf(original), SessionStatus::notProcessed);
+
+    // With the original gone the copy is the one folder holding the id, and is listed under it.
+    QDir(original).removeRecursively();
+    listing = cache.list(root(), std::nullopt, {});
+    EXPECT_EQ(idsOf(listing.sessions), QStringList{"x"});
+    EXPECT_EQ(listing.sessions.value(0).dir, copy);
+    EXPECT_EQ(listing.changedIds, (QSet<QString>{"x", "x (kopia)"}));
 }

@@ -90,7 +90,7 @@ TEST_F(OneLineTitles, NamesWithControlCharactersShowOnOneLineWherePlacesAreChose
 
     // "Przenieś do": one entry per line, with no second column.
     QMenu menu;
-    MoveMenu::addItemTargets(menu, *state, QStringLiteral("i-inbox1"));
+    MoveMenu::addItemTargets(menu, *state, state->item(QStringLiteral("i-inbox1"))->folder());
     QStringList entries;
     for (const auto* action : menu.actions()) {
         EXPECT_FALSE(breaksALine(action->text())) << action->text().toStdString();

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -110,6 +112,35 @@ TEST_F(Link, HelloAndFeedCarryTheLibrary) {
     const auto items = feed.reply->value("items").toArray();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].toObject().value("topic"), "");
+}
+
+// A folder copied in a file manager holds the original's record: the feed lists the two apart,
+// and a task ticked on the phone is ticked in the folder of the item it names.
+TEST_F(Link, TheFeedAndTheTasksKeepACopiedFolderApart) {
+    const auto original = LibraryFixture::writeItem(QStringLiteral("n-1"), QStringLiteral("alfa"));
+    LibraryFixture::writeResult(QStringLiteral("n-1"), {QStringLiteral("cr-1")});
+    const auto copy = original + QStringLiteral(" (kopia)");
+    QDir().mkpath(copy);
+    for (const auto* file : {"session.json", "result.json"})
+        ASSERT_TRUE(
+            QFile::copy(original + u'/' + QLatin1String(file), copy + u'/' + QLatin1String(file)));
+    state->reloadSessions();
+
+    const auto feed = send(link->port(), withCode({{"type", "feed"}}));
+    ASSERT_TRUE(feed.reply);
+    QStringList ids;
+    for (const auto& item : feed.reply->value("items").toArray())
+        ids.append(item.toObject().value("id").toString());
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"n-1", "n-1 (kopia)"}));
+
+    const auto toggled = send(link->port(),
+        withCode({{"type", "toggleTask"}, {"itemId", "n-1 (kopia)"}, {"taskId", "cr-1"}}));
+    EXPECT_EQ(toggled.reply, ok({{"done", true}}));
+    EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/state.json")));
+    EXPECT_FALSE(QFileInfo::exists(original + QStringLiteral("/state.json")));
+    EXPECT_TRUE(state->item(QStringLiteral("n-1 (kopia)"))->doneCRs.contains("cr-1"));
+    EXPECT_TRUE(state->item(QStringLiteral("n-1"))->doneCRs.isEmpty());
 }
 
 TEST_F(Link, PairingAsksAboutOnePhoneAtATimeWhileTheOthersWait) {

@@ -149,6 +149,43 @@ TEST_F(ProcessingRunner, RouteTable) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A folder copied in a file manager holds the original's record: processing the copy runs on the
+// copy alone, its row shows the run, and its context counts the original as other material.
+TEST_F(ProcessingRunner, ACopiedFolderIsProcessedAsItself) {
+    const auto original = writeItem(QStringLiteral("kampania"), QStringLiteral("on"), std::nullopt,
+        kStart, [](SessionMeta& meta) { meta.title = QStringLiteral("Kampania"); });
+    const auto copyId = QStringLiteral("kampania (kopia)");
+    QDir().mkpath(itemDir(copyId));
+    ASSERT_TRUE(QFile::copy(original + QStringLiteral("/session.json"),
+        itemDir(copyId) + QStringLiteral("/session.json")));
+    // Renamed since in another program, so the context tells which is which.
+    auto copied = *SessionMeta::load(itemDir(copyId));
+    copied.title = QStringLiteral("Kopia kampanii");
+    ASSERT_TRUE(copied.save(itemDir(copyId)));
+    start();
+
+    hold(copyId);
+    state->process(state->item(copyId)->folder(), true);
+    state->reloadSessions();
+    EXPECT_EQ(state->item(copyId)->status, SessionStatus::transcribing);
+    EXPECT_EQ(state->item(QStringLiteral("kampania"))->status, SessionStatus::notProcessed);
+    const auto context = QString::fromUtf8(
+        TestHome::readFile(QStringLiteral("Vessamoor/sessions/%1/context.md").arg(copyId)));
+    EXPECT_TRUE(context.contains(QStringLiteral("Kampania"))) << context.toStdString();
+    EXPECT_FALSE(context.contains(QStringLiteral("Kopia kampanii"))) << "not itself";
+
+    release(copyId);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(recorded(copyId, QStringLiteral("dir")), itemDir(copyId));
+    EXPECT_EQ(status(copyId), "done");
+    EXPECT_FALSE(ran(QStringLiteral("kampania")));
+    for (const auto* file : {"status", "context.md"})
+        EXPECT_FALSE(QFileInfo::exists(original + u'/' + QLatin1String(file))) << file;
+    state->reloadSessions();
+    EXPECT_EQ(state->item(copyId)->status, SessionStatus::done);
+    EXPECT_EQ(state->item(QStringLiteral("kampania"))->status, SessionStatus::notProcessed);
+}
+
 TEST_F(ProcessingRunner, ModesAndSettingsReachTheScript) {
     auto config = configWith({project(QStringLiteral("on"), QStringLiteral("Włączony"))});
     config.aiBackend = QStringLiteral("cloud");

@@ -66,6 +66,8 @@ TrashPage::TrashPage(AppState& state, QWidget* parent)
     addContent(m_rows);
     showEntries();
     connect(&state, &AppState::configChanged, this, &TrashPage::showEntries);
+    // Items flagged or changed by another program show as entries of their own.
+    connect(&state, &AppState::itemsChanged, this, &TrashPage::showEntries);
 }
 
 QWidget* TrashPage::entryRow(const TrashEntry& entry) {
@@ -113,9 +115,12 @@ void TrashPage::actOn(const QString& id, void (AppState::*action)(const TrashEnt
 }
 
 void TrashPage::showEntries() {
-    auto entries = m_state.config.trash.value_or(QList<TrashEntry>{});
+    auto entries = m_state.trashEntries();
     std::stable_sort(entries.begin(), entries.end(),
         [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
+    // Most changes of the items leave the trash as it is.
+    if (entries == m_entries && m_head->layout()->count() > 0)
+        return;
     QList<LazyRows::Key> keys;
     for (const auto& entry : entries)
         keys.append(keyOf(entry));

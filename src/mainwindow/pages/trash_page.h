@@ -9,9 +9,9 @@ class AppState;
 class LazyRows;
 
 // The application's own trash: deleted topics, groups and items, most recently deleted first,
-// each to restore or delete for good, and the whole trash to empty. Follows the configuration:
-// an entry leaves the list when AppState removes it (one whose folders could not be moved to
-// the system trash stays).
+// each to restore or delete for good, and the whole trash to empty. Follows the configuration
+// and the items: an entry leaves the list when AppState removes it (one whose folders could not
+// be moved to the system trash stays).
 class TrashPage : public PageScroll {
     Q_OBJECT
 public:
