@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 
 #include <QDir>
 #include <QDirIterator>
@@ -181,32 +183,61 @@ TEST(Quitting, AnImportCutShortIsListedAtTheNextStart) {
     }
 }
 
-// A start made while the application quits (here during an import that a quit waiting for its
-// copy would never finish) waits for it to end, then opens its window instead of giving up on
-// an instance that no longer answers.
+// A start made while the application quits waits for it to end, then opens its window instead
+// of giving up on an instance that no longer answers: during a quit that a wait for an import's
+// copy would never end, and during one that gives Claude Code's helper, which ignores SIGTERM,
+// its seconds to end.
 TEST(Quitting, AStartWhileTheApplicationQuitsOpensTheWindowOnceItHasEnded) {
     auto config = configWith({project("alfa", "Alfa")});
     config.onboarded = true;
     writeConfig(config);
+    const QString itemId = "2024-03-02_090500_alfa";
+    writeItem(itemId, "alfa");
+    TestHome::writeFile("Vessamoor/sessions/" + itemId + "/transcript.srt",
+        "1\n00:00:01,000 --> 00:00:02,000\nDzień dobry.\n");
     const auto document = TestHome::writeFile("in/plan.bin", "");
-    GrowingFile growing(document, Paths::sessions(), 1LL << 30);
-    RunningApp quitting({{"TWF_IMPORT", document + "|alfa"}});
-    ASSERT_EVENTUALLY(growing.copying(), 60000);
+    std::optional<GrowingFile> growing;
+    const struct {
+        const char* name;
+        std::pair<QString, QString> hook;
+        std::function<void()> prepare;
+        std::function<bool()> busy; // the work the quit meets is under way
+    } cases[] = {
+        {"importing", {"TWF_IMPORT", document + "|alfa"},
+            [&] { growing.emplace(document, Paths::sessions(), 1LL << 30); },
+            [&] { return growing->copying(); }},
+        {"asking", {"TWF_ASK", "project:alfa|Co ustalono?"},
+            [] { StandInPrograms::installClaudeWithStubbornHelper(); },
+            [] {
+                return StandInPrograms::stubbornGroup() > 0
+                    && ProcessGroup::isRunning(StandInPrograms::stubbornGroup());
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        RunningApp quitting({c.hook});
+        ASSERT_EVENTUALLY(c.busy(), 60000);
 
-    // Held while the second start is made, so that it comes before the first has ended.
-    quitting.signal(SIGSTOP);
-    quitting.terminate();
-    RunningApp second({{"TWF_SNAPSHOT", TestHome::path() + "/shot.png"}, {"TWF_SNAPDELAY", "0.5"}});
-    ASSERT_TRUE(second.process.waitForStarted());
-    quitting.signal(SIGCONT);
-    ASSERT_TRUE(quitting.ended()) << quitting.process.readAllStandardError().toStdString();
-    EXPECT_FALSE(growing.reachedLimit()) << "the quit waited for the copy to end";
-    growing.stop();
+        // Held while the second start is made, so that it comes before the first has ended.
+        quitting.signal(SIGSTOP);
+        quitting.terminate();
+        RunningApp second(
+            {{"TWF_SNAPSHOT", TestHome::path() + "/shot.png"}, {"TWF_SNAPDELAY", "0.5"}});
+        ASSERT_TRUE(second.process.waitForStarted());
+        quitting.signal(SIGCONT);
+        ASSERT_TRUE(quitting.ended()) << quitting.process.readAllStandardError().toStdString();
+        if (growing) {
+            EXPECT_FALSE(growing->reachedLimit()) << "the quit waited for the copy to end";
+            growing.reset();
+        }
 
-    ASSERT_TRUE(second.ended());
-    EXPECT_EQ(second.process.exitCode(), 0) << second.process.readAllStandardError().toStdString();
-    EXPECT_TRUE(second.process.readAllStandardOutput().startsWith("sessions="))
-        << "the window was shown";
+        ASSERT_TRUE(second.ended());
+        EXPECT_EQ(second.process.exitCode(), 0)
+            << second.process.readAllStandardError().toStdString();
+        EXPECT_TRUE(second.process.readAllStandardOutput().startsWith("sessions="))
+            << "the window was shown";
+    }
 }
 
 // Quit while "Udostępnij" copies a recording still being written, so that the copy cannot end
