@@ -44,10 +44,14 @@ int main(int argc, char* argv[]) {
     chooseMediaBackend();
     const auto arguments = QApplication::arguments().mid(1);
 
+    // A start while the running instance quits waits for it, then opens the window.
     SingleInstance instance;
-    if (!instance.claim()) {
-        if (instance.handOver(arguments))
-            return 0;
+    switch (instance.start(arguments)) {
+    case SingleInstance::Start::claimed:
+        break;
+    case SingleInstance::Start::handedOver:
+        return 0;
+    case SingleInstance::Start::noAnswer:
         std::fputs("Vessamoor is already running but does not answer.\n", stderr);
         return 1;
     }
@@ -105,6 +109,7 @@ int main(int argc, char* argv[]) {
             for (const auto& link : IncomingLinks::find(arguments))
                 IncomingLinks::open(link, state);
             state.finishInterruptedRecordings();
+            state.resumeImportsCutShort();
             state.tidyLeftovers();
         },
         Qt::SingleShotConnection);

@@ -1,7 +1,7 @@
 #include "app/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
-#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QThread>
 
@@ -15,6 +15,8 @@ QString defaultPrefix() {
 }
 
 constexpr char receipt = '1';
+// How often a start waiting for the running instance looks again.
+constexpr unsigned long kRetryMs = 50;
 
 } // namespace
 
@@ -26,6 +28,29 @@ SingleInstance::SingleInstance(const QString& prefix)
     : m_prefix(prefix) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    // Its event loop has ended: a hand-over would wait for an answer that never comes.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &SingleInstance::stopListening);
+}
+
+SingleInstance::Start SingleInstance::start(
+    const QStringList& arguments, std::chrono::milliseconds patience) {
+    const QDeadlineTimer deadline(patience);
+    while (true) {
+        if (claim())
+            return Start::claimed;
+        switch (handOver(arguments, deadline)) {
+        case HandOver::delivered:
+            return Start::handedOver;
+        case HandOver::noAnswer:
+            return Start::noAnswer;
+        case HandOver::notListening:
+            break;
+        }
+        if (deadline.hasExpired())
+            return Start::noAnswer;
+        QThread::msleep(kRetryMs);
+    }
 }
 
 bool SingleInstance::claim() {
@@ -44,30 +69,39 @@ bool SingleInstance::claim() {
     return true;
 }
 
-bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs) const {
+void SingleInstance::stopListening() {
+    m_server.close();
+    for (auto* socket : m_server.findChildren<QLocalSocket*>())
+        socket->abort();
+}
+
+SingleInstance::HandOver SingleInstance::handOver(
+    const QStringList& arguments, const QDeadlineTimer& deadline) const {
     if (m_prefix.isEmpty())
-        return false;
-    // The running instance may hold the lock a moment before it listens.
-    const QDeadlineTimer deadline(timeoutMs);
+        return HandOver::notListening;
     QLocalSocket socket;
-    while (true) {
-        socket.connectToServer(m_prefix + QStringLiteral(".sock"));
-        if (socket.waitForConnected(timeoutMs))
-            break;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
+    socket.connectToServer(m_prefix + QStringLiteral(".sock"));
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return HandOver::notListening;
     QByteArray message;
     QDataStream stream(&message, QIODevice::WriteOnly);
     stream << arguments;
     socket.write(message);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    while (socket.bytesAvailable() == 0)
-        if (!socket.waitForReadyRead(timeoutMs))
+    // An instance that goes meanwhile drops the connection: it is waited for like one that
+    // does not listen.
+    const auto answered = [&] {
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
             return false;
-    return socket.read(1) == QByteArray(1, receipt);
+        while (socket.bytesAvailable() == 0) {
+            if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+        }
+        return true;
+    };
+    if (answered())
+        return socket.read(1) == QByteArray(1, receipt) ? HandOver::delivered : HandOver::noAnswer;
+    return socket.state() == QLocalSocket::ConnectedState ? HandOver::noAnswer
+                                                          : HandOver::notListening;
 }
 
 void SingleInstance::onConnection() {

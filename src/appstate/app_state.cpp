@@ -64,7 +64,7 @@ AppState::AppState(FirstLoad firstLoad, QObject* parent)
 }
 
 AppState::~AppState() {
-    finishImportsCutShort();
+    endImportsForQuit();
     // A listing in the background reads into the session cache, which goes with this object.
     m_listing.waitForFinished();
     endAudioExportsForQuit();

@@ -366,16 +366,24 @@ public:
     // Imports files and folders (local paths) into a project (or "_inbox") and group: every
     // file becomes an item that goes to processing, every folder a group of its contents. True
     // when an item was made, or, given no files, when a folder was given. Files that could not
-    // be taken are named in one message. An import that the state outlives no longer (the
-    // application quits) still gets its records: the state waits for the copies in progress as
-    // it goes, and their processing waits for the next start.
+    // be taken are named in one message. The application quitting cuts an import short: an
+    // item whose material has arrived gets its record and is processed at the next start; the
+    // item being copied (no part of its copy stays) and those not begun are made at the next
+    // start, from where their files lie.
     QCoro::Task<bool> importFiles(
         QStringList paths, QString projectId, std::optional<QString> groupId);
+    // At start-up: makes the items that imports cut short by the last quit had still to make,
+    // into the places they were going to; files no longer there are named in one message.
+    // Only for the one running instance.
+    QCoro::Task<> resumeImportsCutShort();
     // Stores the images as screenshots "screens/NNN.png" of the item folder `dir`, numbered
     // after `existing` and never over a stored one; a record per stored image. Blocks while
-    // it converts, and may run on any thread.
+    // it converts, and may run on any thread. A stop requested through `stop` ends it before
+    // the next image.
     static QList<Screenshot> copyScreens(
-        const QStringList& images, const QString& dir, int existing);
+        const QStringList& images, const QString& dir, int existing, std::stop_token stop = {});
+    // Requested as the application quits: long work on files stops at its next step.
+    std::stop_token quitting() const { return m_quitting.get_token(); }
 
     // --- Import of text and clipboard contents (appstate/text_import.cpp) ---
     // A text item of `text`, handed to processing and shown.
@@ -629,7 +637,7 @@ public:
     // showError. A quit cuts it off, leaving `destination` as it was.
     QFuture<void> saveAudio(const SessionItem& target, const QString& destination);
     // Removes the readable copies of items deleted for good, off the GUI thread; one still being
-    // made goes once it is done.
+    // made stops at its next chunk and leaves nothing.
     void removeReadableCopies(const QStringList& itemIds);
     // Shows the item's exported note, else its folder, selected in the file manager.
     void revealInFileManager(const SessionItem& target) const;
@@ -703,9 +711,10 @@ private:
     // never have come to be.
     void awaitRoom(const ItemFolder& folder, const std::optional<SessionMeta>& started);
 
-    // Writes the record of each item whose import is still in progress, once the copy running
-    // for it has ended; a folder whose material did not arrive goes.
-    void finishImportsCutShort();
+    // As the state goes: cuts off the copies of imports in progress. An item whose material
+    // has arrived gets its record; the folder of one still being copied goes, and the items
+    // not made are left for the next start.
+    void endImportsForQuit();
     // Item folders made as the application quit (a recording's audio, an import's copy): they
     // are processed at the next start.
     static void processAtNextStart(const QStringList& dirs);
@@ -717,7 +726,9 @@ private:
     };
     QCoro::Task<ImportOutcome> importBatch(
         QStringList paths, QString projectId, std::optional<QString> groupId);
-    static QCoro::Task<QList<Screenshot>> copyScreensInBackground(
+    // One message naming the files an import could not take; none when it took them all.
+    void reportFailedImports(const QStringList& fileNames);
+    QCoro::Task<QList<Screenshot>> copyScreensInBackground(
         QStringList images, QString dir, int existing);
     QCoro::Task<> importPastedImage(QByteArray png, Place place);
     // What a drop offered, copied out while the drop event lasts.
@@ -745,18 +756,34 @@ private:
     QCoro::Task<FigmaResult<int>> syncFigmaFile(QString fileKey, QString projectId, QString token);
     void setFigmaMessage(const QString& projectId, const QString& message);
 
-    // Item folder → its record should the state go before the import has stored it (an empty
-    // one when the material did not arrive); waits for the step running for it.
-    QHash<QString, std::function<std::optional<SessionMeta>()>> m_importsInFlight;
+    // An import in progress: the files of each item it has still to make (a folder's: the
+    // folder), each with the place it goes to; the first is the one being made, and for that
+    // one its folder, the step running for it (a copy, or storing screenshots) and its record
+    // once that step has ended.
+    struct ImportPiece {
+        QStringList files;
+        Place place;
+    };
+    struct ImportInProgress {
+        QList<ImportPiece> toMake;
+        std::optional<ItemFolder> making;
+        QFuture<void> step;
+        std::function<std::optional<SessionMeta>()> record;
+    };
+    QList<std::shared_ptr<ImportInProgress>> m_importsInProgress;
+    // What imports had still to make as the application quit, kept for the next start.
+    static QList<ImportPiece> takeImportsCutShort();
+    static void leaveImportsForNextStart(const QList<ImportPiece>& pieces);
     QString m_lastProjectId; // as last stored by setNav
     QHash<QString, SearchEntry> m_searchCache; // item id → searchable text, while it is unchanged
     // Audio export (appstate/item_export.cpp): the readable copies made by this run, by item id,
-    // and those being made, each with what asked for it; the number of saves running per item;
-    // the saves and removals of copies running, which a quit lets end; the stop a quit requests
-    // of the copies and saves running.
+    // and those being made, each with what asked for it and the stop that cuts it off; the
+    // number of saves running per item; the saves and removals of copies running, which a quit
+    // lets end. The stop a quit requests of imports, saves and other long work on files.
     struct CopyInFlight {
         QFuture<ReadableCopies::Made> job;
         QFuture<std::optional<QString>> handedOut;
+        std::stop_source stop;
     };
     QHash<QString, ReadableCopies::Copy> m_readableCopies;
     QHash<QString, CopyInFlight> m_copiesInFlight;

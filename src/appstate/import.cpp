@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
 #include "appstate/material_type.h"
 #include "library/background_pool.h"
+#include "library/file_io.h"
 #include "library/iso_date.h"
 #include "library/localization.h"
 
@@ -31,15 +33,17 @@ QStringList folderContents(const QString& folder) {
 }
 
 // Copies off the GUI thread: recordings can be large. Only regular files are copied, so a pipe
-// never blocks the copy.
-QFuture<bool> copyFile(const QString& source, const QString& destination) {
-    if (!QFileInfo(source).isFile())
-        return QtFuture::makeReadyFuture(false);
-    return QtConcurrent::run(BackgroundPool::instance(), [source, destination] { return QFile::copy(source, destination); });
+// never blocks the copy; a stop requested through `stop` cuts it off, leaving none of it.
+QFuture<bool> copyFile(const QString& source, const QString& destination, std::stop_token stop,
+    const QString& temporaryNamedAfter = {}) {
+    return QtConcurrent::run(BackgroundPool::instance(), [=] {
+        return FileIO::copyAtomically(source, destination, stop, 0644, temporaryNamedAfter)
+            .has_value();
+    });
 }
 
-// The record an item gets should the state go while `step` brings in its material: `record`
-// makes it from the step's result once the step has ended.
+// The record an item gets once the step bringing in its material has ended: `record` makes it
+// from the step's result.
 template <typename T, typename Record>
 std::function<std::optional<SessionMeta>()> recordAfter(QFuture<T> step, Record record) {
     return [step, record] { return record(step.result()); };
@@ -92,16 +96,57 @@ Classified classify(const QStringList& files) {
     return result;
 }
 
+// The items imports had still to make as the application quit, for the next start.
+const QString kCutShortKey = QStringLiteral("importsCutShort");
+
 } // namespace
+
+QList<AppState::ImportPiece> AppState::takeImportsCutShort() {
+    QSettings settings;
+    QList<ImportPiece> pieces;
+    const int count = settings.beginReadArray(kCutShortKey);
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        ImportPiece piece;
+        piece.files = settings.value(QStringLiteral("files")).toStringList();
+        piece.place.projectId = settings.value(QStringLiteral("projectId")).toString();
+        if (const auto group = settings.value(QStringLiteral("groupId")); group.isValid())
+            piece.place.groupId = group.toString();
+        if (!piece.files.isEmpty())
+            pieces.append(piece);
+    }
+    settings.endArray();
+    settings.remove(kCutShortKey);
+    return pieces;
+}
+
+void AppState::leaveImportsForNextStart(const QList<ImportPiece>& pieces) {
+    if (pieces.isEmpty())
+        return;
+    // Added to what an earlier quit left, should its start not have made it yet.
+    const auto all = takeImportsCutShort() + pieces;
+    QSettings settings;
+    settings.beginWriteArray(kCutShortKey, int(all.size()));
+    for (int i = 0; i < all.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("files"), all[i].files);
+        settings.setValue(QStringLiteral("projectId"), all[i].place.projectId);
+        if (all[i].place.groupId)
+            settings.setValue(QStringLiteral("groupId"), *all[i].place.groupId);
+    }
+    settings.endArray();
+}
 
 QCoro::Task<bool> AppState::importFiles(
     QStringList paths, QString projectId, std::optional<QString> groupId) {
     const auto outcome = co_await importBatch(paths, projectId, groupId);
-    if (!outcome.failed.isEmpty()) {
-        showError(
-            L(QStringLiteral("Nie udało się zaimportować: {}"), {outcome.failed.join(u", ")}));
-    }
+    reportFailedImports(outcome.failed);
     co_return outcome.imported;
+}
+
+void AppState::reportFailedImports(const QStringList& fileNames) {
+    if (!fileNames.isEmpty())
+        showError(L(QStringLiteral("Nie udało się zaimportować: {}"), {fileNames.join(u", ")}));
 }
 
 QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
@@ -113,9 +158,34 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
     QStringList folders, files;
     for (const auto& path : paths)
         (QFileInfo(path).isDir() ? folders : files).append(path);
+    const auto classes = classify(files);
+    // A call's images belong to its one recording.
+    const bool imagesAreScreens = classes.recordings.size() == 1;
+
+    // What is to be made, in the order it is made.
+    const auto progress = std::make_shared<ImportInProgress>();
+    const Place place{projectId, groupId};
+    const auto toMake = [&](const QStringList& pieceFiles) {
+        progress->toMake.append({pieceFiles, place});
+    };
+    for (const auto& folder : folders)
+        toMake({folder});
+    for (const auto& recording : classes.recordings)
+        toMake(QStringList{recording} + (imagesAreScreens ? classes.images : QStringList()));
+    for (const auto& email : classes.emails)
+        toMake({email});
+    if (!imagesAreScreens) {
+        for (const auto& image : classes.images)
+            toMake({image});
+    }
+    for (const auto& other : classes.others)
+        toMake({other});
+    m_importsInProgress.append(progress);
 
     bool importedFromFolders = false;
     for (const auto& folder : folders) {
+        // The folder's own import takes its contents on.
+        progress->toMake.removeFirst();
         std::optional<QString> created;
         if (projectId != kInboxId)
             created = addGroup(projectId, groupId, QFileInfo(folder).fileName());
@@ -130,13 +200,14 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
             setNav(Nav::group(*created));
     }
     if (files.isEmpty()) {
+        m_importsInProgress.removeOne(progress);
         outcome.imported = !folders.isEmpty();
         co_return outcome;
     }
 
-    const auto classes = classify(files);
     const auto projectName = project(projectId) ? project(projectId)->name : QString();
     const bool analyze = config.autoAnalyze.value_or(true);
+    const auto stop = m_quitting.get_token();
     std::optional<QString> lastCreated;
     const auto newRecord
         = [&](const ItemFolder& folder, const QString& kind, const QDateTime& startedAt) {
@@ -149,11 +220,24 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
               meta.startedAt = startedAt;
               return meta;
           };
+    // The item being made, the step bringing in its material, and its record once that ends.
+    const auto making = [&]<typename T>(const ItemFolder& folder, const QFuture<T>& step,
+                            std::function<std::optional<SessionMeta>()> record) {
+        progress->making = folder;
+        progress->step = QFuture<void>(step);
+        progress->record = std::move(record);
+    };
+    const auto made = [&] {
+        progress->toMake.removeFirst();
+        progress->making.reset();
+        progress->step = {};
+        progress->record = {};
+    };
     // Each item is handed on only once its record is stored; a folder that would show as nothing
     // goes again, and its file is reported.
     const auto finish
         = [&](const ItemFolder& folder, const SessionMeta& meta, const QString& source) {
-              m_importsInFlight.remove(folder.dir);
+              made();
               if (!meta.save(folder.dir)) {
                   QDir(folder.dir).removeRecursively();
                   outcome.failed.append(QFileInfo(source).fileName());
@@ -163,37 +247,27 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
               lastCreated = folder.id;
           };
     const auto fail = [&](const ItemFolder& folder, const QString& source) {
-        m_importsInFlight.remove(folder.dir);
+        made();
         QDir(folder.dir).removeRecursively();
         outcome.failed.append(QFileInfo(source).fileName());
     };
-    // A call's images belong to its one recording.
-    const bool imagesAreScreens = classes.recordings.size() == 1;
 
     for (const auto& file : classes.recordings) {
         const auto startedAt = recordingDate(file);
         const auto folder = newItemDir(projectId, startedAt);
         auto meta = newRecord(folder, QStringLiteral("import"), startedAt);
         meta.audioFile = QStringLiteral("audio.") + QFileInfo(file).suffix().toLower();
-        const auto copying = copyFile(file, folder.dir + u'/' + meta.audioFile);
-        // Cut short during the copy, the call's images are stored as its record is written.
-        const auto images = imagesAreScreens ? classes.images : QStringList();
-        m_importsInFlight.insert(
-            folder.dir, recordAfter(copying, [meta, images, dir = folder.dir](bool copied) {
-                auto record = copied ? std::optional(meta) : std::nullopt;
-                if (record && !images.isEmpty())
-                    record->screens = copyScreens(images, dir, 0);
-                return record;
-            }));
+        const auto copying = copyFile(file, folder.dir + u'/' + meta.audioFile, stop);
+        making(folder, copying, recordAfterCopy(copying, meta));
         const bool copied = co_await copying;
         if (!copied) {
             fail(folder, file);
             continue;
         }
         if (imagesAreScreens) {
-            const auto copyingScreens
-                = QtConcurrent::run(BackgroundPool::instance(), copyScreens, classes.images, folder.dir, 0);
-            m_importsInFlight.insert(folder.dir, recordWithScreens(copyingScreens, meta, false));
+            const auto copyingScreens = QtConcurrent::run(
+                BackgroundPool::instance(), copyScreens, classes.images, folder.dir, 0, stop);
+            making(folder, copyingScreens, recordWithScreens(copyingScreens, meta, false));
             const auto screens = co_await copyingScreens;
             meta.screens = screens;
         }
@@ -204,8 +278,8 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
         const auto now = QDateTime::currentDateTime();
         const auto folder = newItemDir(projectId, now);
         auto meta = newRecord(folder, QStringLiteral("email"), now);
-        const auto copying = copyFile(file, folder.dir + QStringLiteral("/email.eml"));
-        m_importsInFlight.insert(folder.dir, recordAfterCopy(copying, meta));
+        const auto copying = copyFile(file, folder.dir + QStringLiteral("/email.eml"), stop);
+        making(folder, copying, recordAfterCopy(copying, meta));
         const bool copied = co_await copying;
         if (!copied) {
             fail(folder, file);
@@ -226,8 +300,9 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
             const auto folder = newItemDir(projectId, now);
             auto meta = newRecord(folder, QStringLiteral("image"), now);
             meta.title = QFileInfo(file).completeBaseName();
-            const auto copying = QtConcurrent::run(BackgroundPool::instance(), copyScreens, QStringList{file}, folder.dir, 0);
-            m_importsInFlight.insert(folder.dir, recordWithScreens(copying, meta, true));
+            const auto copying = QtConcurrent::run(
+                BackgroundPool::instance(), copyScreens, QStringList{file}, folder.dir, 0, stop);
+            making(folder, copying, recordWithScreens(copying, meta, true));
             const auto screens = co_await copying;
             meta.screens = screens;
             if (screens.isEmpty()) {
@@ -245,9 +320,12 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
         auto meta = newRecord(folder, QStringLiteral("file"), now);
         meta.title = name;
         meta.files = QStringList{QStringLiteral("files/") + name};
-        QDir(folder.dir).mkpath(QStringLiteral("files"));
-        const auto copying = copyFile(file, folder.dir + u'/' + meta.files->first());
-        m_importsInFlight.insert(folder.dir, recordAfterCopy(copying, meta));
+        const auto filesFolder = folder.dir + QStringLiteral("/files");
+        QDir().mkpath(filesFolder);
+        // There it keeps the user's name, so it is filled beside that folder, among names of ours.
+        const auto copying
+            = copyFile(file, folder.dir + u'/' + meta.files->first(), stop, filesFolder);
+        making(folder, copying, recordAfterCopy(copying, meta));
         const bool copied = co_await copying;
         if (!copied) {
             fail(folder, file);
@@ -256,6 +334,7 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
         finish(folder, meta, file);
     }
 
+    m_importsInProgress.removeOne(progress);
     phone.lastImportedId = lastCreated;
     if (lastCreated && !recording.isRecording) {
         editing.focusNoteFor = lastCreated;
@@ -265,15 +344,52 @@ QCoro::Task<AppState::ImportOutcome> AppState::importBatch(
     co_return outcome;
 }
 
-void AppState::finishImportsCutShort() {
-    QStringList finished;
-    for (auto it = m_importsInFlight.cbegin(); it != m_importsInFlight.cend(); ++it) {
-        const auto record = it.value()();
-        if (record && record->save(it.key()))
-            finished.append(it.key());
-        else
-            QDir(it.key()).removeRecursively();
+QCoro::Task<> AppState::resumeImportsCutShort() {
+    const auto progress = std::make_shared<ImportInProgress>();
+    progress->toMake = takeImportsCutShort();
+    m_importsInProgress.append(progress);
+    QStringList failed;
+    while (!progress->toMake.isEmpty()) {
+        // Its own import takes the piece on.
+        auto [files, place] = progress->toMake.takeFirst();
+        // A project taken out of the library meanwhile leaves its items to the inbox.
+        if (place.projectId != kInboxId && !project(place.projectId))
+            place = {kInboxId, std::nullopt};
+        const auto outcome = co_await importBatch(files, place.projectId, place.groupId);
+        failed.append(outcome.failed);
     }
-    m_importsInFlight.clear();
+    m_importsInProgress.removeOne(progress);
+    reportFailedImports(failed);
+}
+
+void AppState::endImportsForQuit() {
+    // A step still running when the quit comes is cut off, and its item made again next time.
+    QSet<const ImportInProgress*> cutOff;
+    for (const auto& progress : std::as_const(m_importsInProgress)) {
+        if (progress->making && !progress->step.isFinished())
+            cutOff.insert(progress.get());
+    }
+    m_quitting.request_stop();
+    QStringList finished;
+    QList<ImportPiece> unmade;
+    for (const auto& progress : std::as_const(m_importsInProgress)) {
+        if (progress->making) {
+            const auto dir = progress->making->dir;
+            std::optional<SessionMeta> record;
+            if (cutOff.contains(progress.get()))
+                progress->step.waitForFinished();
+            else
+                record = progress->record();
+            if (record && record->save(dir)) {
+                finished.append(dir);
+                progress->toMake.removeFirst();
+            } else {
+                QDir(dir).removeRecursively();
+            }
+        }
+        unmade.append(progress->toMake);
+    }
+    m_importsInProgress.clear();
     processAtNextStart(finished);
+    leaveImportsForNextStart(unmade);
 }

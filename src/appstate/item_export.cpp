@@ -1,5 +1,6 @@
 #include "appstate/app_state.h"
 
+#include <cerrno>
 #include <memory>
 
 #include <QDir>
@@ -58,11 +59,13 @@ QFuture<std::optional<QString>> AppState::exportableAudio(const SessionItem& tar
     if (!source || !name || !Paths::isPathComponent(id))
         return QtFuture::makeReadyFuture(std::optional<QString>());
 
-    auto job = QtConcurrent::run(BackgroundPool::instance(), ReadableCopies::make, *source, id,
-        *name, m_quitting.get_token());
+    // Cut off by a quit, and when the item is deleted for good.
+    std::stop_source stop;
+    auto job = QtConcurrent::run(
+        BackgroundPool::instance(), ReadableCopies::make, *source, id, *name, stop.get_token());
     auto handedOut = std::make_shared<QPromise<std::optional<QString>>>();
     handedOut->start();
-    m_copiesInFlight.insert(id, {job, handedOut->future()});
+    m_copiesInFlight.insert(id, {job, handedOut->future(), stop});
     setAudioExport(audioExports.sharing, id, true);
     whenFinished(
         job, this, [this, id, source = *source, handedOut](const ReadableCopies::Made& made) {
@@ -72,12 +75,12 @@ QFuture<std::optional<QString>> AppState::exportableAudio(const SessionItem& tar
             if (!QFileInfo::exists(source)) {
                 // Deleted for good while it was copied: nothing of it stays.
                 removeReadableCopies({id});
-            } else if (!made) {
-                showError(
-                    L(QStringLiteral("Nie udało się zapisać: {}"), {made.error().description()}));
-            } else {
+            } else if (made) {
                 m_readableCopies.insert(id, *made);
                 path = made->path;
+            } else if (made.error().code != ECANCELED) {
+                showError(
+                    L(QStringLiteral("Nie udało się zapisać: {}"), {made.error().description()}));
             }
             handedOut->addResult(path);
             handedOut->finish();
@@ -112,8 +115,12 @@ QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& dest
 void AppState::removeReadableCopies(const QStringList& itemIds) {
     if (itemIds.isEmpty())
         return;
-    for (const auto& id : itemIds)
+    for (const auto& id : itemIds) {
         m_readableCopies.remove(id);
+        // A copy still being made stops at its next chunk, taking its temporary with it.
+        if (const auto running = m_copiesInFlight.find(id); running != m_copiesInFlight.end())
+            running->stop.request_stop();
+    }
     // Unlinking a large file takes a while: the window does not wait for it.
     keepUntilQuit(QtConcurrent::run(BackgroundPool::instance(), [itemIds] {
         for (const auto& id : itemIds)
@@ -129,6 +136,8 @@ void AppState::keepUntilQuit(const QFuture<void>& job) {
 void AppState::endAudioExportsForQuit() {
     // Copies and saves still running stop at their next chunk, so the quit waits only for that.
     m_quitting.request_stop();
+    for (auto& running : m_copiesInFlight)
+        running.stop.request_stop();
     for (auto& running : m_copiesInFlight)
         running.job.waitForFinished();
     // A program may still read a copy handed to it until the application ends, not after.

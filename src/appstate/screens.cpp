@@ -68,11 +68,13 @@ std::optional<int> storeScreen(const QString& dir, int number, const QByteArray&
 } // namespace
 
 QList<Screenshot> AppState::copyScreens(
-    const QStringList& images, const QString& dir, int existing) {
+    const QStringList& images, const QString& dir, int existing, std::stop_token stop) {
     QDir().mkpath(dir + QStringLiteral("/screens"));
     QList<Screenshot> stored;
     int counter = existing;
     for (const auto& image : images) {
+        if (stop.stop_requested())
+            break;
         const auto bytes = pngBytes(image);
         if (!bytes)
             continue;
@@ -91,7 +93,8 @@ QList<Screenshot> AppState::copyScreens(
 
 QCoro::Task<QList<Screenshot>> AppState::copyScreensInBackground(
     QStringList images, QString dir, int existing) {
-    auto copying = QtConcurrent::run(BackgroundPool::instance(), [=] { return copyScreens(images, dir, existing); });
+    auto copying = QtConcurrent::run(BackgroundPool::instance(),
+        [=, stop = m_quitting.get_token()] { return copyScreens(images, dir, existing, stop); });
     const auto stored = co_await copying;
     co_return stored;
 }

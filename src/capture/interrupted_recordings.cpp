@@ -15,7 +15,7 @@
 namespace {
 
 // Item folders finished as the application quit (a recording whose audio was still being made,
-// an import whose copy was); their processing waits for the next start.
+// an import whose material had arrived); their processing waits for the next start.
 const QString kUnprocessedKey = QStringLiteral("unprocessedRecordings");
 // Making "audio.m4a" of a note without system audio is a copy; a mix takes a few seconds.
 constexpr int kQuitWaitMs = 20000;

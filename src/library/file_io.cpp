@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "library/graphemes.h"
 #include "library/paths.h"
 
 namespace FileIO {
@@ -153,10 +154,63 @@ std::optional<QString> readTextInItem(const QString& itemDir, const QString& nam
 
 namespace {
 
-// Fills a temporary file beside `path` through `fill`, flushes it to disk and renames it over
-// `path`; `fill` returns 0 or the errno of its failure.
-WriteResult replaceThroughTemporary(
-    const QString& path, int mode, const std::function<int(int fd)>& fill) {
+// "." + the file's name + ".XXXXXX" beside it, the name cut to whole characters where the
+// temporary would not fit a file name.
+QByteArray temporaryBeside(const QString& path) {
+    constexpr qsizetype kNameBytes = 255;
+    const QFileInfo info(path);
+    const auto name = Graphemes::fitUtf8(info.fileName(), kNameBytes - 8);
+    return QFile::encodeName(info.path() + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
+}
+
+// Sends each chunk of a long write to the disk as soon as it is written and waits for the one
+// before it, so that no more than two chunks wait in memory: the flush that ends the write is
+// short, and so is the wait of a stop requested meanwhile. The flush reports what fails here.
+class WriteBehind {
+public:
+    explicit WriteBehind(int fd)
+        : m_fd(fd) { }
+    void written(qint64 bytes) {
+        ::sync_file_range(m_fd, m_sent, bytes, SYNC_FILE_RANGE_WRITE);
+        if (m_sent > m_settled) {
+            ::sync_file_range(m_fd, m_settled, m_sent - m_settled,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
+        m_settled = m_sent;
+        m_sent += bytes;
+    }
+
+private:
+    int m_fd;
+    qint64 m_settled = 0; // written to the disk
+    qint64 m_sent = 0; // on its way there
+};
+
+// Copies what is left to read of `input` to `output`, chunk by chunk; 0, or the errno of the
+// failure (ECANCELED once a stop is requested).
+int copyChunks(int input, int output, std::stop_token stop) {
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    WriteBehind flushing(output);
+    while (true) {
+        if (stop.stop_requested())
+            return ECANCELED;
+        const auto n = ::read(input, chunk.data(), static_cast<size_t>(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (!writeAll(output, QByteArray::fromRawData(chunk.constData(), n)))
+            return errno;
+        flushing.written(n);
+    }
+}
+
+// Fills a temporary file of `temporaryFor` (by default `path`) through `fill`, flushes it to
+// disk and renames it over `path`; `fill` returns 0 or the errno of its failure.
+WriteResult replaceThroughTemporary(const QString& path, int mode,
+    const std::function<int(int fd)>& fill, const QString& temporaryFor = {}) {
     const auto fail = [&path](int code) { return std::unexpected(WriteError{path, code}); };
     const auto target = QFile::encodeName(path);
     struct stat existing { };
@@ -166,9 +220,7 @@ WriteResult replaceThroughTemporary(
     if (exists && !S_ISREG(existing.st_mode))
         return fail(EISDIR);
 
-    const auto info = QFileInfo(path);
-    auto temporary = QFile::encodeName(
-        info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    auto temporary = temporaryBeside(temporaryFor.isEmpty() ? path : temporaryFor);
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return fail(errno);
@@ -198,8 +250,8 @@ WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mo
         path, mode, [&bytes](int fd) { return writeAll(fd, bytes) ? 0 : errno; });
 }
 
-WriteResult copyAtomically(
-    const QString& source, const QString& destination, std::stop_token stop, int mode) {
+WriteResult copyAtomically(const QString& source, const QString& destination, std::stop_token stop,
+    int mode, const QString& temporaryNamedAfter) {
     const Descriptor input(::open(
         QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info { };
@@ -207,22 +259,9 @@ WriteResult copyAtomically(
         return std::unexpected(WriteError{source, errno});
     if (::fstat(input.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::unexpected(WriteError{source, EINVAL});
-    return replaceThroughTemporary(destination, mode, [&input, &stop](int fd) {
-        QByteArray chunk(1 << 20, Qt::Uninitialized);
-        while (true) {
-            if (stop.stop_requested())
-                return ECANCELED;
-            const auto n = ::read(input.get(), chunk.data(), static_cast<size_t>(chunk.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                return 0;
-            if (!writeAll(fd, QByteArray::fromRawData(chunk.constData(), n)))
-                return errno;
-        }
-    });
+    return replaceThroughTemporary(
+        destination, mode, [&](int fd) { return copyChunks(input.get(), fd, stop); },
+        temporaryNamedAfter);
 }
 
 std::optional<Version> versionOf(const QString& path) {

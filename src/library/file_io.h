@@ -52,10 +52,14 @@ std::optional<QString> readTextInItem(
 WriteResult writeAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
 
 // Copies a regular file over `destination` the same way: the copy is complete before it takes
-// the destination's place, and an existing destination stays as it was when the copy fails. A
-// stop requested through `stop` ends the copy at its next chunk with ECANCELED, leaving nothing.
-WriteResult copyAtomically(
-    const QString& source, const QString& destination, std::stop_token stop = {}, int mode = 0644);
+// the destination's place, and an existing destination stays as it was when the copy fails. It
+// goes to the disk as it is written, so its last flush is short whatever its size. A stop
+// requested through `stop` ends the copy at its next chunk with ECANCELED, leaving nothing.
+// `temporaryNamedAfter`, for a destination among the user's own names, where no temporary could
+// be told from a file of theirs: the copy is filled as a temporary of that path instead (beside
+// it, on the same file system).
+WriteResult copyAtomically(const QString& source, const QString& destination,
+    std::stop_token stop = {}, int mode = 0644, const QString& temporaryNamedAfter = {});
 
 // One version of a file: its size and the time it was last written, to the nanosecond. A file
 // written since, or another file put in its place, has another version.

@@ -44,10 +44,12 @@ bool isConfigTemporary(const QString& fileName) {
 }
 
 // In an item folder: the files written whole (the app's, the processing script's and the
-// e-mail script's) and the copies of imported material and recordings.
+// e-mail script's) and the copies of imported material and recordings (a copy into "files" is
+// filled as ".files.XXXXXX" beside that folder, where no name is the user's).
 bool isItemTemporary(const QString& fileName) {
     static const auto written = atomicTemporaryOf(QStringLiteral(
         R"(session\.json|status|context\.md|output\.txt|note\.md|result\.json|state\.json|)"
+        R"(audio\.[^./]+|files|)"
         R"(speakers\.json|waveform\.json|text\.txt|email\.eml|email\.json|wdroz\.command|)"
         R"(transcript\.(?:srt|orig\.srt|lang|speakers\.txt)|)"
         R"(transcript\.(?:lines\.)?[A-Za-z0-9-]+\.json)"));

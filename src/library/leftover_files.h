@@ -18,7 +18,8 @@ namespace Leftovers {
 // Removes the temporary files that this application's writers leave beside the file they
 // replace, under the exact names they give them and only in the folders they write: an atomic
 // write of one of its own files, "<name>", leaves ".<name>.XXXXXX" (XXXXXX being six letters or
-// digits), a file copy "qt_temp.XXXXXX", an added screenshot "screens/.incoming-XXXXXX".
+// digits), a copy into an item's "files" ".files.XXXXXX" beside that folder, a file copy
+// "qt_temp.XXXXXX", an added screenshot "screens/.incoming-XXXXXX".
 // The folders are the library folder, "state" (the files of the projects `projectIds`),
 // "notes/<project id>" with its "assets", and each item folder with its "screens" and "files":
 // a folder of "sessions" named as an item id, or holding the item its name is the id of.

@@ -32,11 +32,11 @@ std::optional<QString> groupOf(
 }
 
 // Converts the photos one after another and stores them as the item's next screenshots, each
-// with its window text. Runs off the GUI thread.
+// with its window text; a quit ends it before the next photo. Runs off the GUI thread.
 QList<Screenshot> storePhotos(const QList<PhoneImport::Photo>& photos, const QStringList& windows,
-    const QString& itemDir, int existing) {
+    const QString& itemDir, int existing, std::stop_token quitting) {
     QList<Screenshot> stored;
-    for (qsizetype i = 0; i < photos.size(); ++i) {
+    for (qsizetype i = 0; i < photos.size() && !quitting.stop_requested(); ++i) {
         const auto& photo = photos[i];
         const auto png = photo.path + QStringLiteral(".png");
         if (!PhotoDecoder::convert(photo.path, png))
@@ -86,9 +86,10 @@ QCoro::Task<std::optional<Imported>> run(
         QStringList windows;
         for (const auto& photo : photos)
             windows.append(L(QStringLiteral("Zdjęcie {}"), {QString::number(photo.position + 1)}));
-        auto storing = QtConcurrent::run(BackgroundPool::instance(), [photos, windows, dir = folder.dir, existing] {
-            return storePhotos(photos, windows, dir, existing);
-        });
+        auto storing = QtConcurrent::run(BackgroundPool::instance(),
+            [photos, windows, dir = folder.dir, existing, quitting = state.quitting()] {
+                return storePhotos(photos, windows, dir, existing, quitting);
+            });
         screens = co_await storing;
     }
     // The file's creation time cannot be set here, so the date the phone sent goes into the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,7 +36,8 @@ struct RunningApp {
     }
 
     // A logout or shutdown quits it as Ctrl+Q does.
-    void terminate() { ::kill(pid_t(process.processId()), SIGTERM); }
+    void terminate() { signal(SIGTERM); }
+    void signal(int number) { ::kill(pid_t(process.processId()), number); }
 
     bool ended() {
         return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
@@ -89,49 +92,40 @@ TEST(Quitting, EndsClaudeCodeWithEverythingItStarted) {
     }
 }
 
-// Quit while an import copies a large file: the item's record is written once the copy has
-// ended, with all it would have had, before the application goes; the next start lists the item
-// and processes it.
+// Every file below the folder, hidden ones too.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        files.append(walk.next());
+    return files;
+}
+
+// Quit while an import copies a recording still being written, so that the copy could never
+// end first: the application ends at once, leaving no part of the item; the next start makes
+// the item from where its files lie, with all it would have had, and a start after that lists
+// it once.
 TEST(Quitting, AnImportCutShortIsListedAtTheNextStart) {
     auto alfa = project("alfa", "Alfa");
     alfa.aiMode = AIMode::off; // processing marks a file done at once
     auto config = configWith({alfa});
     config.onboarded = true;
     writeConfig(config);
-    // Written out, not sparse: a copy of holes would be over at once.
-    const auto recording = TestHome::path() + "/in/nagranie.m4a";
-    const qint64 size = 512LL * 1024 * 1024;
-    {
-        QDir().mkpath(TestHome::path() + "/in");
-        QFile file(recording);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const QByteArray block(1024 * 1024, 'x');
-        for (qint64 written = 0; written < size; written += block.size())
-            ASSERT_EQ(file.write(block), block.size());
-    }
+    const auto recording = TestHome::writeFile("in/nagranie.m4a", "");
     const auto document = TestHome::path() + "/in/nagranie.bin";
-    ASSERT_TRUE(QFile::link(recording, document) || QFile::copy(recording, document));
+    ASSERT_TRUE(QFile::link(recording, document));
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(TestHome::path() + "/in/tablica.png"));
 
-    // The item folder while the copy goes on: a copy takes its name only once complete.
-    const auto copying = [] {
-        const auto items = QDir(Paths::sessions()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        if (items.size() != 1)
-            return QString();
-        const auto dir = Paths::sessions() + '/' + items[0];
-        return QDirIterator(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext()
-            ? QString()
-            : dir;
-    };
     const struct {
         const char* name;
         QString imported; // "|"-separated
         QString kind;
         QString stored; // the copy
         QStringList screens;
-        bool startedAgain; // a call's processing would run the real processing script
+        bool processed; // a call's processing would need the transcription tools
     } cases[] = {
         {"a file", document, "file", "files/nagranie.bin", {}, true},
         {"a call with its picture", recording + "|" + TestHome::path() + "/in/tablica.png",
@@ -140,35 +134,109 @@ TEST(Quitting, AnImportCutShortIsListedAtTheNextStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(Paths::sessions()).removeRecursively();
-        RunningApp app({{"TWF_IMPORT", c.imported + "|alfa"}});
-        ASSERT_EVENTUALLY(!copying().isEmpty(), 60000);
-        const auto dir = copying();
-        app.terminate();
-        ASSERT_TRUE(app.ended());
+        ASSERT_TRUE(QFile::resize(recording, 0));
+        {
+            GrowingFile growing(recording, Paths::sessions(), 1LL << 30);
+            RunningApp app({{"TWF_IMPORT", c.imported + "|alfa"}});
+            ASSERT_EVENTUALLY(growing.copying(), 60000);
+            app.terminate();
+            ASSERT_TRUE(app.ended()) << app.process.readAllStandardError().toStdString();
+            EXPECT_FALSE(growing.reachedLimit()) << "the quit waited for the copy to end";
+        }
+        EXPECT_EQ(filesUnder(Paths::sessions()), QStringList()) << "no part of the item stays";
+        const auto size = QFileInfo(recording).size();
 
-        const auto meta = SessionMeta::load(dir);
-        ASSERT_TRUE(meta);
-        EXPECT_EQ(meta->kind, c.kind);
-        EXPECT_EQ(meta->projectId, "alfa");
-        EXPECT_EQ(QFileInfo(dir + '/' + c.stored).size(), size);
+        RunningApp next({});
+        const auto made = [&]() -> std::optional<SessionMeta> {
+            const auto items = QDir(Paths::sessions()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            if (items.size() != 1)
+                return std::nullopt;
+            const auto dir = Paths::sessions() + '/' + items[0];
+            auto meta = SessionMeta::load(dir);
+            if (!meta || QFileInfo(dir + '/' + c.stored).size() != size
+                || (c.processed && FileIO::readBytes(dir + "/status") != "done"))
+                return std::nullopt;
+            return meta;
+        };
+        ASSERT_EVENTUALLY(made(), 60000);
+        next.terminate();
+        ASSERT_TRUE(next.ended()) << next.process.readAllStandardError().toStdString();
+        const auto meta = *made();
+        EXPECT_EQ(meta.kind, c.kind);
+        EXPECT_EQ(meta.projectId, "alfa");
         EXPECT_EQ(
-            meta->kind == "file" ? meta->files.value_or(QStringList()).value(0) : meta->audioFile,
+            meta.kind == "file" ? meta.files.value_or(QStringList()).value(0) : meta.audioFile,
             c.stored);
         QStringList screens;
-        for (const auto& screen : meta->screens)
+        for (const auto& screen : meta.screens)
             screens.append(screen.file);
         EXPECT_EQ(screens, c.screens);
         for (const auto& screen : c.screens)
-            EXPECT_TRUE(QFileInfo(dir + '/' + screen).isFile()) << screen.toStdString();
+            EXPECT_TRUE(QFileInfo(Paths::sessions() + '/' + meta.id + '/' + screen).isFile())
+                << screen.toStdString();
 
-        if (!c.startedAgain)
-            continue;
         qputenv("TWF_SNAPSHOT", (TestHome::path() + "/shot.png").toUtf8());
         qputenv("TWF_SNAPDELAY", "0.5");
         const auto listed = runApp({});
         qunsetenv("TWF_SNAPSHOT");
-        EXPECT_EQ(listed.standardOutput, "sessions=1 nav=home\n");
-        EXPECT_EQ(FileIO::readBytes(dir + "/status"), "done");
+        EXPECT_EQ(listed.standardOutput, "sessions=1 nav=home\n") << "made once";
+    }
+}
+
+// A start made while the application quits waits for it to end, then opens its window instead
+// of giving up on an instance that no longer answers: during a quit that a wait for an import's
+// copy would never end, and during one that gives Claude Code's helper, which ignores SIGTERM,
+// its seconds to end.
+TEST(Quitting, AStartWhileTheApplicationQuitsOpensTheWindowOnceItHasEnded) {
+    auto config = configWith({project("alfa", "Alfa")});
+    config.onboarded = true;
+    writeConfig(config);
+    const QString itemId = "2024-03-02_090500_alfa";
+    writeItem(itemId, "alfa");
+    TestHome::writeFile("Vessamoor/sessions/" + itemId + "/transcript.srt",
+        "1\n00:00:01,000 --> 00:00:02,000\nDzień dobry.\n");
+    const auto document = TestHome::writeFile("in/plan.bin", "");
+    std::optional<GrowingFile> growing;
+    const struct {
+        const char* name;
+        std::pair<QString, QString> hook;
+        std::function<void()> prepare;
+        std::function<bool()> busy; // the work the quit meets is under way
+    } cases[] = {
+        {"importing", {"TWF_IMPORT", document + "|alfa"},
+            [&] { growing.emplace(document, Paths::sessions(), 1LL << 30); },
+            [&] { return growing->copying(); }},
+        {"asking", {"TWF_ASK", "project:alfa|Co ustalono?"},
+            [] { StandInPrograms::installClaudeWithStubbornHelper(); },
+            [] {
+                return StandInPrograms::stubbornGroup() > 0
+                    && ProcessGroup::isRunning(StandInPrograms::stubbornGroup());
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        RunningApp quitting({c.hook});
+        ASSERT_EVENTUALLY(c.busy(), 60000);
+
+        // Held while the second start is made, so that it comes before the first has ended.
+        quitting.signal(SIGSTOP);
+        quitting.terminate();
+        RunningApp second(
+            {{"TWF_SNAPSHOT", TestHome::path() + "/shot.png"}, {"TWF_SNAPDELAY", "0.5"}});
+        ASSERT_TRUE(second.process.waitForStarted());
+        quitting.signal(SIGCONT);
+        ASSERT_TRUE(quitting.ended()) << quitting.process.readAllStandardError().toStdString();
+        if (growing) {
+            EXPECT_FALSE(growing->reachedLimit()) << "the quit waited for the copy to end";
+            growing.reset();
+        }
+
+        ASSERT_TRUE(second.ended());
+        EXPECT_EQ(second.process.exitCode(), 0)
+            << second.process.readAllStandardError().toStdString();
+        EXPECT_TRUE(second.process.readAllStandardOutput().startsWith("sessions="))
+            << "the window was shown";
     }
 }
 

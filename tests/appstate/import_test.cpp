@@ -265,7 +265,10 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
     leave(QStringLiteral("2024-05-01_093000_alfa-2"), {"files/Raport.pdf"});
     leave(QStringLiteral("2024-05-01_093001_nieznany"), {"email.eml", "email.json"});
     leave(QStringLiteral("2024-05-01_093002_"), {"screens/001.png", "screens/002.png"});
-    const auto empty = leave(QStringLiteral("2024-05-01_093003_alfa"), {"qt_temp.Ab12Cd"});
+    // Cut off during a copy: nothing but the copy's temporary.
+    const QStringList empty{leave(QStringLiteral("2024-05-01_093003_alfa"), {"qt_temp.Ab12Cd"}),
+        leave(QStringLiteral("2024-05-01_093003_alfa-2"), {".audio.m4a.Ab12Cd"}),
+        leave(QStringLiteral("2024-05-01_093003_alfa-3"), {".files.Ab12Cd"})};
     const auto inProgress = leave(QStringLiteral("2024-05-01_093004_alfa"), {}, true);
     const auto recording = leave(QStringLiteral("2024-05-01_093005_alfa"), {"mic.m4a"});
     const auto mixed
@@ -286,7 +289,8 @@ TEST_F(Import, StartFinishesImportsCutOffBeforeTheirRecordAndLeavesOtherFoldersA
     finished.waitForFinished();
     const auto folders = finished.result();
     EXPECT_EQ(folders.size(), 6);
-    EXPECT_FALSE(QFileInfo::exists(empty)) << "nothing but empty folders: removed";
+    for (const auto& dir : empty)
+        EXPECT_FALSE(QFileInfo::exists(dir)) << "nothing but empty folders: removed";
     for (const auto& kept : {inProgress, recording, mixed}) {
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
         EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("/session.json")));

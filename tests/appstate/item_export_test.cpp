@@ -14,6 +14,7 @@
 #include "library/background_pool.h"
 #include "library/file_io.h"
 #include "library/paths.h"
+#include "support/eventually.h"
 #include "support/file_manager_server.h"
 #include "support/growing_file.h"
 #include "support/interface_language.h"
@@ -330,6 +331,71 @@ TEST_F(ItemExport, DeletingForGoodRemovesTheCopyOffTheGuiThread) {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !QFileInfo::exists(exportFolder() + u'/' + c.id); }, 10000));
         EXPECT_FALSE(QFileInfo::exists(*copy));
+    }
+}
+
+// Deleting an item for good, or emptying the trash, while "Udostępnij" copies its recording
+// stops the copy at its next chunk instead of letting it write on into a file already unlinked
+// (the recording is still being written, so the copy could not end before it). Nothing of the
+// copy stays; the user's files in the cache, and another item's copy, stay as they were.
+TEST_F(ItemExport, DeletingForGoodStopsTheCopyBeingMade) {
+    const InterfaceLanguage polish("pl");
+    const struct {
+        const char* id;
+        bool emptyTrash;
+    } cases[] = {{"2025-03-03_120000_p", false}, {"2025-03-03_120001_p", true}};
+    for (const auto& c : cases)
+        addItem(c.id, QStringLiteral("Rozmowa"));
+    state->reloadSessions();
+    const auto outside = TestHome::writeFile(QStringLiteral("Muzyka/Rozmowa.m4a"), "mine");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromUtf8(c.id);
+        const auto folder = exportFolder() + u'/' + id;
+        QHash<QString, QByteArray> users;
+        for (const auto& relative : {id + QStringLiteral("/notatki.txt"),
+                 id + QStringLiteral("/Rozmowa – 3 mar 2025.m4a.bak"),
+                 id + QStringLiteral("/.Rozmowa – 3 mar 2025.m4a.Ab12C"),
+                 QStringLiteral("2025-03-03_120002_p/Rozmowa – 3 mar 2025.m4a"),
+                 QStringLiteral("moje/Rozmowa – 3 mar 2025.m4a")}) {
+            users.insert(TestHome::writeFile(
+                             QStringLiteral(".cache/vessamoor/Vessamoor-eksport/") + relative,
+                             relative.toUtf8()),
+                relative.toUtf8());
+        }
+        const auto link = folder + QStringLiteral("/Link – 3 mar 2025.m4a");
+        ASSERT_TRUE(QFile::link(outside, link));
+
+        GrowingFile growing(recording(c.id), folder, 1LL << 30);
+        auto copy = state->exportableAudio(item(c.id));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return growing.copying(); }, 60000));
+        state->trashItem(item(c.id));
+        if (c.emptyTrash)
+            state->emptyTrash();
+        else
+            state->deleteForever(state->config.trash->last());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 60000));
+        EXPECT_FALSE(growing.reachedLimit()) << "the copy went on to the recording's end";
+        growing.stop();
+        EXPECT_FALSE(copy.resultCount() && copy.result());
+
+        // Only the user's files and the link stay, once the removal in the background is done.
+        QStringList expected{QStringLiteral("Link – 3 mar 2025.m4a"), QStringLiteral("notatki.txt"),
+            QStringLiteral("Rozmowa – 3 mar 2025.m4a.bak"),
+            QStringLiteral(".Rozmowa – 3 mar 2025.m4a.Ab12C")};
+        expected.sort();
+        const auto left = [&] {
+            auto names = QDir(folder).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            names.sort();
+            return names;
+        };
+        EXPECT_EVENTUALLY(left() == expected, 10000);
+        EXPECT_EQ(left(), expected);
+        for (auto file = users.cbegin(); file != users.cend(); ++file)
+            EXPECT_EQ(FileIO::readBytes(file.key()), file.value()) << file.key().toStdString();
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), outside);
+        EXPECT_EQ(FileIO::readBytes(outside), QByteArray("mine"));
     }
 }
 

@@ -66,6 +66,16 @@ TEST(FileIO, CopyAtomicallyReplacesOnlyWithACompleteCopy) {
     EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden),
         QStringList{QStringLiteral("song.m4a")})
         << "no temporary file is left behind";
+
+    // A name as long as a file name may be: the temporary's is cut to fit.
+    const auto longest = TestHome::path() + QStringLiteral("/out/") + QString(127, u'ż') + u'a';
+    ASSERT_TRUE(FileIO::copyAtomically(source, longest));
+    EXPECT_EQ(FileIO::readBytes(longest), QByteArray(3 << 20, 'a'));
+    EXPECT_EQ(QDir(TestHome::path() + QStringLiteral("/out"))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .size(),
+        2)
+        << "no temporary file is left behind";
 }
 
 } // namespace

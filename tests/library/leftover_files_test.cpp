@@ -34,7 +34,8 @@ const QStringList kItemTemporaries{".session.json.x9Y8z7", ".status.Ab12Cd", ".c
     ".speakers.json.Ab12Cd", ".waveform.json.Ab12Cd", ".text.txt.Ab12Cd", ".email.eml.Ab12Cd",
     ".email.json.Ab12Cd", ".wdroz.command.Ab12Cd", ".transcript.srt.Ab12Cd",
     ".transcript.orig.srt.Ab12Cd", ".transcript.lang.Ab12Cd", ".transcript.speakers.txt.Ab12Cd",
-    ".transcript.en.json.Ab12Cd", ".transcript.lines.pt-BR.json.Ab12Cd", "qt_temp.Kk1Jj2",
+    ".transcript.en.json.Ab12Cd", ".transcript.lines.pt-BR.json.Ab12Cd", ".audio.m4a.Ab12Cd",
+    ".audio.mp3.Zz99zz", ".files.Ab12Cd", "qt_temp.Kk1Jj2",
     // What earlier versions of the processing and e-mail scripts left.
     ".status.12345", ".result.json.4194304", ".note.md.7", ".transcript.srt.300",
     ".transcript.lang.99", ".email.json.ab_12cd3"};

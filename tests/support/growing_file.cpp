@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +21,11 @@ QDirIterator filesUnder(const QString& folder) {
         folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
 }
 
+bool isTemporary(const QString& path) {
+    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.[A-Za-z0-9]{6}$)"));
+    return temporary.match(QFileInfo(path).fileName()).hasMatch();
+}
+
 qint64 largestFileUnder(const QString& folder) {
     qint64 largest = 0;
     for (auto walk = filesUnder(folder); walk.hasNext();) {
@@ -25,6 +33,12 @@ qint64 largestFileUnder(const QString& folder) {
         largest = std::max(largest, walk.fileInfo().size());
     }
     return largest;
+}
+
+// The size of an open file, wherever it has gone meanwhile.
+qint64 sizeOf(const QFile& file) {
+    struct stat info { };
+    return ::fstat(file.handle(), &info) == 0 ? qint64(info.st_size) : 0;
 }
 
 } // namespace
@@ -47,24 +61,40 @@ void GrowingFile::stop() {
 }
 
 bool GrowingFile::copying() const {
-    static const QRegularExpression temporary(QStringLiteral(R"(^\..+\.[A-Za-z0-9]{6}$)"));
     for (auto walk = filesUnder(m_copies); walk.hasNext();) {
-        if (temporary.match(QFileInfo(walk.next()).fileName()).hasMatch())
+        if (isTemporary(walk.next()))
             return true;
     }
     return false;
 }
 
 void GrowingFile::grow(const QString& path, const QString& copies, qint64 limit) {
+    // Held open, so that the file grows wherever it is moved (to the trash), and so is the
+    // first temporary a copy fills, so that a copy still writing into it once it is unlinked is
+    // still followed.
     QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    std::unique_ptr<QFile> copy;
     while (!m_stopping) {
-        const auto size = file.size();
+        const auto size = sizeOf(file);
         if (size >= limit) {
             m_reachedLimit = true;
             return;
         }
+        if (!copy) {
+            for (auto walk = filesUnder(copies); walk.hasNext();) {
+                if (const auto found = walk.next(); isTemporary(found)) {
+                    copy = std::make_unique<QFile>(found);
+                    if (!copy->open(QIODevice::ReadOnly))
+                        copy.reset();
+                    break;
+                }
+            }
+        }
+        const auto copied = std::max(largestFileUnder(copies), copy ? sizeOf(*copy) : 0);
         // Holes added at the end: at once, however fast the copy reads.
-        if (size - largestFileUnder(copies) < kLead) {
+        if (size - copied < kLead) {
             file.resize(size + kChunk);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -7,7 +7,9 @@
 
 // A file still being written, kept ahead of whatever copies it: it grows (by holes, at once)
 // whenever the largest file under `copies` comes near its size, so no copy of it can end while
-// it grows. It stops at `limit` bytes, when it is destroyed, or at stop().
+// it grows. The file, and the first temporary a copy fills under `copies`, are followed by open
+// handles: once moved or unlinked they are still followed. It stops at `limit` bytes, when it is
+// destroyed, or at stop().
 class GrowingFile {
 public:
     GrowingFile(const QString& path, const QString& copies, qint64 limit);
