@@ -191,16 +191,17 @@ protected:
             }
         }
     }
-
-    const InterfaceLanguage language{GetParam()};
 };
 
 // Keys typed for another program reach the question once it has taken the keyboard: long after,
 // after a click into it, once shown again, for the next device, and over another dialog. None
 // lets a phone in. Escape held down from before answers nothing; pressed anew, it refuses.
 TEST_P(PromptKeys, NoKeyLetsAPhoneInAndEscapePressedAnewRefuses) {
+    const InterfaceLanguage language(GetParam());
     QPointer<PairingQuestion> question = nextQuestion();
     ASSERT_TRUE(question);
+    EXPECT_EQ(question->allowButton()->text(),
+        QString::fromUtf8(GetParam() == std::string("pl") ? "Zezwól" : "Allow"));
     QTest::qWait(int(2 * PairingQuestion::hold.count()));
     typeEveryKey(question, "long after it took the keyboard");
     ASSERT_TRUE(question);
