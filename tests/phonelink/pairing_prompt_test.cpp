@@ -1,6 +1,12 @@
+#include <memory>
+#include <vector>
+
 #include <QApplication>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -9,6 +15,7 @@
 #include "phonelink/views/pairing_prompt.h"
 #include "shown_question.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 
 namespace {
 
@@ -23,7 +30,19 @@ protected:
         new PairingPrompt(*link, &window);
     }
 
+    // A device asks from an address of its own; its question once it takes answers, or null.
+    PairingQuestion* nextQuestion() {
+        asking.push_back(
+            std::make_unique<Waiting>(QStringLiteral("127.0.0.%1").arg(asking.size() + 1),
+                link->port(), QJsonObject{{"type", "pairRequest"}}));
+        if (!QTest::qWaitFor([&] { return shownQuestion(window) != nullptr; }, 20000))
+            return nullptr;
+        auto* question = shownQuestion(window);
+        return becomesAnswerable(*question) ? question : nullptr;
+    }
+
     QWidget window;
+    std::vector<std::unique_ptr<Waiting>> asking;
 };
 
 TEST_F(Prompt, EachPhoneWaitingIsAskedAboutInTurnByNameAndAddress) {
@@ -93,7 +112,7 @@ TEST_F(Prompt, NoButtonIsTheDefaultAndZezwolWaitsUntilTheQuestionHasBeenShown) {
         EXPECT_FALSE(button->isDefault());
         EXPECT_FALSE(button->autoDefault());
     }
-    EXPECT_EQ(allow->text(), "&Zezwól");
+    EXPECT_EQ(allow->text(), "Zezwól") << "no underlined letter";
     EXPECT_LT(allow->x(), refuse->x()) << "listed first";
     ASSERT_TRUE(becomesAnswerable(*question));
     settleEvents();
@@ -116,57 +135,118 @@ TEST_F(Prompt, NoButtonIsTheDefaultAndZezwolWaitsUntilTheQuestionHasBeenShown) {
     EXPECT_EVENTUALLY(!shownQuestion(window), 5000);
 }
 
-// Keys typed for another program reach the question once it has the keyboard: Return, Enter,
-// Space (also on a focused button), letters and keys held down from before answer nothing.
-// Escape pressed anew refuses; Alt with the underlined letter, pressed anew, allows.
-TEST_F(Prompt, OnlyEscapeAndAltZPressedAnewAnswerTheQuestion) {
-    struct Stray {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers = {};
-        bool autoRepeat = false;
-        bool onAllow = false; // with "Zezwól" focused by Tab
-    };
-    const Stray strays[] = {
-        {"Return", Qt::Key_Return},
-        {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
-        {"Space", Qt::Key_Space},
-        {"Return on Zezwól", Qt::Key_Return, {}, false, true},
-        {"Enter on Zezwól", Qt::Key_Enter, Qt::KeypadModifier, false, true},
-        {"Space on Zezwól", Qt::Key_Space, {}, false, true},
-        {"z", Qt::Key_Z},
-        {"Z", Qt::Key_Z, Qt::ShiftModifier},
-        {"Alt+Z held down from before", Qt::Key_Z, Qt::AltModifier, true},
-        {"Escape held down from before", Qt::Key_Escape, {}, true},
-    };
-    Waiting phone("127.0.0.1", link->port(), {{"type", "pairRequest"}});
-    ASSERT_EVENTUALLY(shownQuestion(window), 5000);
-    auto* question = shownQuestion(window);
-    ASSERT_TRUE(becomesAnswerable(*question));
-    for (const auto& stray : strays) {
-        SCOPED_TRACE(stray.name);
-        (stray.onAllow ? question->allowButton() : question->refuseButton())->setFocus();
-        press(stray.key, stray.modifiers, stray.autoRepeat);
-        settleEvents();
-        EXPECT_FALSE(phone.answered());
-        EXPECT_EQ(shownQuestion(window), question);
-    }
-    for (const auto key : {Qt::Key_Z, Qt::Key_Escape}) {
-        repeat(key, key == Qt::Key_Z ? Qt::AltModifier : Qt::NoModifier);
-        settleEvents();
-        EXPECT_FALSE(phone.answered()) << "held down, unmarked";
-    }
-    press(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(phone.answered(), 5000);
-    EXPECT_EQ(phone.reply().value("ok"), false);
-
-    Waiting another("127.0.0.2", link->port(), {{"type", "pairRequest"}});
-    ASSERT_EVENTUALLY(shownQuestion(window), 5000);
-    ASSERT_TRUE(becomesAnswerable(*shownQuestion(window)));
-    press(Qt::Key_Z, Qt::AltModifier);
-    ASSERT_EVENTUALLY(another.answered(), 5000);
-    EXPECT_EQ(another.reply().value("ok"), true);
-    EXPECT_EQ(another.reply().value("code"), kCode);
+// Keys and shortcuts common in editors, terminals and browsers: Alt with every letter (the
+// underlined letter of a button, in either language), Return with each modifier, Tab to a button
+// and on.
+QList<QKeySequence> keysTypedForAnotherProgram() {
+    QList<QKeySequence> keys;
+    for (const auto* text : {"Return", "Enter", "Space", "Select", "Z", "Shift+Z", "Ctrl+Return",
+             "Ctrl+Enter", "Alt+Return", "Alt+Enter", "Shift+Return", "Ctrl+S", "Ctrl+Z", "Ctrl+W",
+             "Alt+Shift+Z", "Alt+Shift+A", "Ctrl+Alt+Z", "Tab, Space", "Tab, Tab, Space",
+             "Tab, Return", "Tab, Tab, Return", "Shift+Tab, Space", "Tab, Alt+Z", "Tab, Alt+A",
+             "Right, Space", "Left, Return"})
+        keys.append(QKeySequence(QString::fromLatin1(text)));
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        keys.append(QKeySequence(QStringLiteral("Alt+") + QChar::fromLatin1(letter)));
+    return keys;
 }
+
+class PromptKeys : public Prompt, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Types every key of the table into the question, as the window system delivers them
+    // (modifiers first, then through the shortcuts to the widget with the keyboard), with the
+    // keyboard where the question put it and on each button. A question that some key answered
+    // is reported and replaced by another device's, so that the other keys are still tried.
+    void typeEveryKey(QPointer<PairingQuestion>& question, const char* when) {
+        enum class Focus { asGiven, onRefuse, onAllow };
+        for (const auto focus : {Focus::asGiven, Focus::onRefuse, Focus::onAllow}) {
+            for (const auto& keys : keysTypedForAnotherProgram()) {
+                if (!question)
+                    return;
+                SCOPED_TRACE(std::string(when) + ", with the keyboard "
+                    + (focus == Focus::asGiven         ? "as given"
+                            : focus == Focus::onRefuse ? "on Odrzuć"
+                                                       : "on Zezwól")
+                    + ": " + keys.toString().toStdString());
+                if (focus == Focus::onRefuse)
+                    question->refuseButton()->setFocus();
+                else if (focus == Focus::onAllow)
+                    question->allowButton()->setFocus();
+                for (int index = 0; index < keys.count(); ++index) {
+                    ASSERT_EQ(QGuiApplication::focusWindow(), question->windowHandle())
+                        << "the question has the keyboard";
+                    QTest::keyClick(QGuiApplication::focusWindow(), keys[index].key(),
+                        keys[index].keyboardModifiers());
+                }
+                settleEvents();
+                if (question && !asking.back()->answered())
+                    continue;
+                ADD_FAILURE() << "answered: "
+                              << QJsonDocument(asking.back()->reply())
+                                     .toJson(QJsonDocument::Compact)
+                                     .toStdString();
+                if (question)
+                    question->close();
+                question = nextQuestion();
+            }
+        }
+    }
+};
+
+// Keys typed for another program reach the question once it has taken the keyboard: long after,
+// after a click into it, once shown again, for the next device, and over another dialog. None
+// lets a phone in. Escape held down from before answers nothing; pressed anew, it refuses.
+TEST_P(PromptKeys, NoKeyLetsAPhoneInAndEscapePressedAnewRefuses) {
+    const InterfaceLanguage language(GetParam());
+    QPointer<PairingQuestion> question = nextQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->allowButton()->text(),
+        QString::fromUtf8(GetParam() == std::string("pl") ? "Zezwól" : "Allow"));
+    QTest::qWait(int(2 * PairingQuestion::hold.count()));
+    typeEveryKey(question, "long after it took the keyboard");
+    ASSERT_TRUE(question);
+    QTest::mouseClick(question->questionLabel(), Qt::LeftButton);
+    typeEveryKey(question, "after a click into it");
+    ASSERT_TRUE(question);
+    // Minimised, say, the keyboard going elsewhere, and brought back.
+    question->hide();
+    window.activateWindow();
+    ASSERT_EVENTUALLY(window.isActiveWindow(), 5000);
+    question->show();
+    question->activateWindow();
+    ASSERT_TRUE(becomesAnswerable(*question));
+    typeEveryKey(question, "shown again");
+    ASSERT_TRUE(question);
+
+    press(Qt::Key_Escape, {}, true);
+    repeat(Qt::Key_Escape, {});
+    settleEvents();
+    EXPECT_FALSE(asking.back()->answered()) << "Escape held down from before";
+    press(Qt::Key_Escape);
+    ASSERT_EVENTUALLY(asking.back()->answered(), 5000);
+    EXPECT_EQ(asking.back()->reply().value("ok"), false);
+
+    question = nextQuestion();
+    typeEveryKey(question, "the next device's question");
+    ASSERT_TRUE(question);
+    question->refuseButton()->click();
+    ASSERT_EVENTUALLY(asking.back()->answered(), 5000);
+
+    QMessageBox other(QMessageBox::Question, QStringLiteral("Vessamoor"),
+        QStringLiteral("Zapisać?"), QMessageBox::Yes | QMessageBox::No, &window);
+    other.setDefaultButton(QMessageBox::Yes);
+    other.open();
+    question = nextQuestion();
+    typeEveryKey(question, "over another dialog");
+    ASSERT_TRUE(question);
+    // Typed the same way, Escape reaches the question and refuses.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    ASSERT_EVENTUALLY(asking.back()->answered(), 5000);
+    EXPECT_EQ(asking.back()->reply().value("ok"), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PromptKeys, ::testing::Values("pl", "en"), [](const auto& info) {
+    return std::string(info.param == std::string("pl") ? "Polish" : "English");
+});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -18,6 +19,7 @@
 #include "phonelink/views/pairing_prompt.h"
 #include "shown_question.h"
 #include "support/eventually.h"
+#include "support/interface_language.h"
 #include "support/snapshot.h"
 #include "support/test_desktop.h"
 #include "support/xdotool.h"
@@ -96,12 +98,14 @@ private:
     QProcess m_process;
 };
 
-// The key presses that reach a question about a phone while it takes an answer.
+// The key presses that reach a question about a phone, and those that come while it takes an
+// answer.
 class KeysAtTheQuestion : public QObject {
 public:
     KeysAtTheQuestion() { qApp->installEventFilter(this); }
     ~KeysAtTheQuestion() override { qApp->removeEventFilter(this); }
 
+    int pressed = 0; // at any time, modifiers aside
     int returns = 0;
     int repeats = 0;
 
@@ -114,11 +118,18 @@ protected:
         if (event->type() != QEvent::KeyPress || !question || widget != first)
             return false;
         const auto& key = *static_cast<QKeyEvent*>(event);
+        pressed += !isModifier(key.key());
         if (question->allowButton()->isEnabled() && question->takesKeys()) {
             returns += key.key() == Qt::Key_Return;
             repeats += key.isAutoRepeat();
         }
         return false;
+    }
+
+private:
+    static bool isModifier(int key) {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
+            || key == Qt::Key_Meta || key == Qt::Key_AltGr;
     }
 };
 
@@ -191,7 +202,7 @@ TEST_P(AskedWhileTyping, NoDeviceIsLetInAndAClickOnZezwolLetsThePhoneIn) {
         if (!question) {
             ASSERT_EVENTUALLY(asking.answered(), 20000);
             FAIL() << "the typing answered: "
-                   << QJsonDocument(asking.reply()).toJson().toStdString();
+                   << QJsonDocument(asking.reply()).toJson(QJsonDocument::Compact).toStdString();
         }
         if (device == 0)
             pictures.add(QStringLiteral("Zezwól takes a click"), question->grab().toImage());
@@ -215,9 +226,90 @@ TEST_P(AskedWhileTyping, NoDeviceIsLetInAndAClickOnZezwolLetsThePhoneIn) {
     EXPECT_EQ(phone.reply().value("code"), kCode);
 }
 
+// Shortcuts common in editors, terminals and browsers, typed for another program from half a
+// second to five after a device's question took the keyboard from it, in either language: none
+// lets the device in. The user's phone is let in with a click on "Zezwól".
+TEST_P(AskedWhileTyping, NoShortcutTypedForAnotherProgramLetsADeviceIn) {
+    using namespace std::chrono_literals;
+    struct Shortcut {
+        const char* keys; // as xdotool names them
+        const char* language;
+        std::chrono::milliseconds after;
+    };
+    const Shortcut shortcuts[] = {
+        {"alt+z", "pl", 1500ms},
+        {"alt+a", "en", 2000ms},
+        {"alt+z", "en", 3000ms},
+        {"alt+a", "pl", 5000ms},
+        {"alt+shift+z", "pl", 1000ms},
+        {"alt+o", "pl", 500ms},
+        {"ctrl+Return", "en", 1500ms},
+        {"alt+Return", "pl", 2000ms},
+        {"ctrl+KP_Enter", "en", 3000ms},
+        {"ctrl+s", "pl", 1500ms},
+        {"Tab space", "pl", 1500ms},
+        {"Tab Tab space", "en", 2000ms},
+        {"Tab Return", "pl", 1000ms},
+        {"Tab Tab Return", "en", 5000ms},
+        {"shift+Tab space", "pl", 3000ms},
+        {"Tab alt+z", "pl", 2000ms},
+    };
+    KeysAtTheQuestion keys;
+    int device = 0;
+    for (const auto& shortcut : shortcuts) {
+        SCOPED_TRACE(std::string(shortcut.keys) + " in " + shortcut.language + " after "
+            + std::to_string(shortcut.after.count()) + " ms");
+        const InterfaceLanguage language(shortcut.language);
+        ASSERT_TRUE(other.takeKeyboard());
+        Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device++), link->port(),
+            {{"type", "pairRequest"}, {"device", "Obcy"}});
+        const QPointer<PairingQuestion> question = questionShown();
+        ASSERT_TRUE(question);
+        QElapsedTimer shown;
+        shown.start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !question
+                    || (question->isActiveWindow() && shown.elapsed() >= shortcut.after.count());
+            },
+            30000 + shortcut.after.count()))
+            << "the question takes the keyboard";
+        const auto typed = QString::fromLatin1(shortcut.keys).split(u' ');
+        const int before = keys.pressed;
+        ASSERT_TRUE(Xdotool::run(
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")}
+            + typed));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !question || keys.pressed >= before + typed.size(); }, 20000))
+            << "the keys reach the question";
+        settleEvents();
+        if (!question) {
+            ASSERT_EVENTUALLY(asking.answered(), 20000);
+            ADD_FAILURE()
+                << "answered: "
+                << QJsonDocument(asking.reply()).toJson(QJsonDocument::Compact).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(Xdotool::click(centreOf(*question->refuseButton())));
+        ASSERT_EVENTUALLY(asking.answered(), 20000);
+        EXPECT_EQ(asking.reply().value("ok"), false);
+    }
+
+    ASSERT_TRUE(other.takeKeyboard());
+    Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
+        {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+    auto* question = questionShown();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(becomesAnswerable(*question));
+    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
+    ASSERT_EVENTUALLY(phone.answered(), 20000);
+    EXPECT_EQ(phone.reply().value("ok"), true);
+    EXPECT_EQ(phone.reply().value("code"), kCode);
+}
+
 // A key or mouse button already down as the question opens answers nothing, however long it is
-// held: Alt+Z repeating, or the button pressed where "Zezwól" then appears. Alt+Z pressed anew
-// lets the phone in.
+// held: Alt+Z repeating, or the button pressed where "Zezwól" then appears. A click lets the
+// phone in.
 TEST_P(AskedWhileTyping, AKeyOrButtonDownFromBeforeLetsNoPhoneIn) {
     KeysAtTheQuestion keys;
     ASSERT_TRUE(other.takeKeyboard());
@@ -262,7 +354,7 @@ TEST_P(AskedWhileTyping, AKeyOrButtonDownFromBeforeLetsNoPhoneIn) {
     auto* question = questionShown();
     ASSERT_TRUE(question);
     ASSERT_TRUE(becomesAnswerable(*question));
-    ASSERT_TRUE(Xdotool::key("alt+z"));
+    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
     ASSERT_EVENTUALLY(phone.answered(), 20000);
     EXPECT_EQ(phone.reply().value("ok"), true);
 }

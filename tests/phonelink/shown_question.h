@@ -15,7 +15,7 @@ inline PairingQuestion* shownQuestion(QWidget& window) {
     return nullptr;
 }
 
-// Waits until "Zezwól" takes a click and the keys answer: the question has been on screen, and
+// Waits until "Zezwól" takes a click and Escape answers: the question has been on screen, and
 // had the keyboard, for its hold.
 inline bool becomesAnswerable(const PairingQuestion& question) {
     return QTest::qWaitFor(

@@ -58,11 +58,10 @@ PairingQuestion::PairingQuestion(const QString& device, const QString& peerAddre
     }
     column->addSpacing(12);
 
-    // Its letter is underlined to show the Alt key, which keyPressEvent answers: the button's
-    // own shortcut would take a key held down from before as well.
-    m_allow = new QPushButton(QStringLiteral("&") + L(QStringLiteral("Zezwól")));
-    m_allowKey = QKeySequence::mnemonic(m_allow->text())[0];
-    m_allow->setShortcut({});
+    // The question takes the keyboard from the program the user is typing in, so "Zezwól" takes
+    // only a click: no underlined letter, and no focus for a key to press it through.
+    m_allow = new QPushButton(L(QStringLiteral("Zezwól")));
+    m_allow->setFocusPolicy(Qt::NoFocus);
     m_allow->setEnabled(false);
     m_refuse = new QPushButton(L(QStringLiteral("Odrzuć")));
     auto* buttons = new QHBoxLayout;
@@ -130,15 +129,11 @@ void PairingQuestion::followExposure() {
 }
 
 void PairingQuestion::keyPressEvent(QKeyEvent* event) {
-    // Only a key pressed anew while the question has the keyboard answers it; anything else
-    // (Return, Enter, a word typed for another program) answers nothing.
+    // Only Escape pressed anew while the question has the keyboard answers it, with a no; anything
+    // else (Return, Enter, a shortcut or a word typed for another program) answers nothing.
     event->accept();
-    if (!isPressedAnew(*event) || !takesKeys())
-        return;
-    if (event->matches(QKeySequence::Cancel))
+    if (isPressedAnew(*event) && takesKeys() && event->matches(QKeySequence::Cancel))
         reject();
-    else if (event->keyCombination() == m_allowKey)
-        m_allow->click();
 }
 
 void PairingQuestion::keyReleaseEvent(QKeyEvent* event) {

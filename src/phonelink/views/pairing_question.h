@@ -4,28 +4,27 @@
 #include <optional>
 
 #include <QDialog>
-#include <QKeyCombination>
 #include <QTimer>
 
 class QLabel;
 class QPushButton;
 
-// Asks whether a phone may pair. Its yes lets a device in, so no key meant for another program
-// can give it: no button is the default, and Return, Enter and Space answer nothing. "Zezwól"
-// takes a click only once the question has been on screen for a second. A key answers only once
-// the question has had the keyboard for a second, and only when pressed anew, not held down
-// from before: Alt with the underlined letter of "Zezwól" allows, Escape refuses, as a click on
-// "Odrzuć" does at any time.
+// Asks whether a phone may pair. It takes the keyboard from the program the user is typing in,
+// and its yes lets a device in, so only a click gives it: no key or shortcut presses "Zezwól",
+// no button is the default, and Return, Enter and Space answer nothing. "Zezwól" takes a click
+// only once the question has been on screen for a second. Escape refuses once the question has
+// had the keyboard for a second, when pressed anew rather than held down from before; a click on
+// "Odrzuć" refuses at any time.
 class PairingQuestion : public QDialog {
     Q_OBJECT
 public:
     PairingQuestion(const QString& device, const QString& peerAddress, QWidget* parent);
 
-    // How long the question is on screen, or has the keyboard, before it takes an answer that
-    // lets the phone in: long enough to see what is asked.
+    // How long the question is on screen before "Zezwól" takes a click, and has the keyboard
+    // before Escape answers: long enough to see what is asked.
     static constexpr std::chrono::milliseconds hold{1000};
 
-    // Whether a key answers now: the question has had the keyboard for the hold.
+    // Whether Escape answers now: the question has had the keyboard for the hold.
     bool takesKeys() const;
 
     // For tests.
@@ -48,7 +47,6 @@ private:
     QLabel* m_question;
     QPushButton* m_allow;
     QPushButton* m_refuse;
-    QKeyCombination m_allowKey;
     QTimer m_onScreen; // from when the question is on screen until "Zezwól" takes a click
     std::optional<std::chrono::steady_clock::time_point> m_keyboardSince;
     struct KeyUp {
