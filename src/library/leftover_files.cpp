@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "library/file_io.h"
 #include "library/paths.h"
@@ -69,6 +71,16 @@ bool isScreenTemporary(const QString& fileName) {
     return matches(incoming, fileName) || matches(written, fileName);
 }
 
+// The app's temporaries in an item folder (""), its "screens" or its "files", which holds copies
+// under the user's own names: there only the copy's name is ours.
+bool isTemporaryIn(const QString& folder, const QString& fileName) {
+    if (folder == u"files")
+        return isCopyTemporary(fileName);
+    if (folder == u"screens")
+        return isScreenTemporary(fileName);
+    return isItemTemporary(fileName);
+}
+
 using NameTest = std::function<bool(const QString&)>;
 
 // The files of "state" that belong to these projects: "<id>.json", "<id>.proposal.json",
@@ -119,6 +131,21 @@ bool isItemFolder(const QFileInfo& folder) {
     return meta && meta->id == name;
 }
 
+// The files the record of the item folder `dir` names, as clean paths within it: none without a
+// record, and nullopt for a record that cannot be read, which may name any file there.
+std::optional<QSet<QString>> recordedFiles(const QString& dir) {
+    const QFileInfo record(dir + QStringLiteral("/session.json"));
+    if (!record.exists() && !record.isSymLink())
+        return QSet<QString>();
+    const auto meta = SessionMeta::load(dir);
+    if (!meta)
+        return std::nullopt;
+    QSet<QString> named;
+    for (const auto& file : meta->namedFiles())
+        named.insert(QDir::cleanPath(file));
+    return named;
+}
+
 // Removes the regular files of `folder` (not below it) that `isOwn` names and that are older
 // than `cutoff`. The caller has made sure the folder may be entered.
 void removeFiles(
@@ -136,6 +163,40 @@ void removeIn(
     const QString& folder, const NameTest& isOwn, const QDateTime& cutoff, QStringList& removed) {
     if (isRealFolder(folder))
         removeFiles(folder, isOwn, cutoff, removed);
+}
+
+// The app's temporaries in an item folder, its "screens" and its "files", but never a file its
+// record names, whatever it is called; nothing at all where the record cannot be read.
+void removeItemTemporaries(const QString& dir, const QDateTime& cutoff, QStringList& removed) {
+    const auto named = recordedFiles(dir);
+    if (!named)
+        return;
+    removeIn(
+        dir, [&](const QString& name) { return isItemTemporary(name) && !named->contains(name); },
+        cutoff, removed);
+    for (const auto& sub : {QStringLiteral("screens"), QStringLiteral("files")}) {
+        removeIn(
+            dir + u'/' + sub,
+            [&](const QString& name) {
+                return isTemporaryIn(sub, name) && !named->contains(sub + u'/' + name);
+            },
+            cutoff, removed);
+    }
+}
+
+// Where implementing an item copied its screenshots under their own names: the copies of those
+// its record names stay too.
+void removeAssetTemporaries(
+    const QFileInfo& assets, const QDateTime& cutoff, QStringList& removed) {
+    const auto named = recordedFiles(Paths::sessions() + u'/' + assets.fileName());
+    if (!named)
+        return;
+    removeIn(
+        assets.absoluteFilePath(),
+        [&](const QString& name) {
+            return isCopyTemporary(name) && !named->contains(QStringLiteral("screens/") + name);
+        },
+        cutoff, removed);
 }
 
 // --- item folders an import left unfinished ---
@@ -157,16 +218,6 @@ bool changedSince(const QString& folder, const QDateTime& cutoff, int depth = 2)
         return depth > 1 && entry.isDir() && !entry.isSymLink()
             && changedSince(entry.absoluteFilePath(), cutoff, depth - 1);
     });
-}
-
-// The app's temporaries in an item folder (""), its "screens" or its "files", which holds copies
-// under the user's own names: there only the copy's name is ours.
-bool isTemporaryIn(const QString& folder, const QString& fileName) {
-    if (folder == u"files")
-        return isCopyTemporary(fileName);
-    if (folder == u"screens")
-        return isScreenTemporary(fileName);
-    return isItemTemporary(fileName);
 }
 
 // What an import put into an item folder, when that is all the folder holds.
@@ -304,17 +355,13 @@ QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projec
             removeIn(folder, isNoteTemporary, cutoff, removed);
             for (const auto& assets : realFoldersIn(folder + QStringLiteral("/assets"))) {
                 if (SessionMeta::isItemId(assets.fileName()))
-                    removeIn(assets.absoluteFilePath(), isCopyTemporary, cutoff, removed);
+                    removeAssetTemporaries(assets, cutoff, removed);
             }
         }
     }
     for (const auto& item : realFoldersIn(Paths::sessions())) {
-        if (!isItemFolder(item))
-            continue;
-        const auto dir = item.absoluteFilePath();
-        removeIn(dir, isItemTemporary, cutoff, removed);
-        removeIn(dir + QStringLiteral("/screens"), isScreenTemporary, cutoff, removed);
-        removeIn(dir + QStringLiteral("/files"), isCopyTemporary, cutoff, removed);
+        if (isItemFolder(item))
+            removeItemTemporaries(item.absoluteFilePath(), cutoff, removed);
     }
     return removed;
 }

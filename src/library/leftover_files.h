@@ -23,7 +23,9 @@ namespace Leftovers {
 // The folders are the library folder, "state" (the files of the projects `projectIds`),
 // "notes/<project id>" with its "assets", and each item folder with its "screens" and "files":
 // a folder of "sessions" named as an item id, or holding the item its name is the id of.
-// Every other file stays, whatever it is called. Returns the removed paths.
+// Every other file stays, whatever it is called, and so does every file an item's record names
+// (and the copy in "assets" of a screenshot it names), whatever it is called: nothing goes from
+// an item folder whose record cannot be read. Returns the removed paths.
 QStringList removeTemporaries(const QDateTime& cutoff, const QStringList& projectIds);
 
 // An item folder cut off before its session.json, with the record it gets: every field but the

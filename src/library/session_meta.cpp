@@ -11,6 +11,16 @@ bool SessionMeta::isRecording() const {
     return kind == QStringLiteral("note") || kind == QStringLiteral("import");
 }
 
+QStringList SessionMeta::namedFiles() const {
+    QStringList named;
+    if (!audioFile.isEmpty())
+        named.append(audioFile);
+    for (const auto& screen : screens)
+        named.append(screen.file);
+    named.append(files.value_or(QStringList()));
+    return named;
+}
+
 QString SessionMeta::newId(const QString& project, const QDateTime& date) {
     // The C locale keeps ASCII digits and the Gregorian calendar whatever the user's locale.
     return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd_HHmmss")) + u'_'

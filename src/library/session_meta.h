@@ -111,6 +111,9 @@ struct SessionMeta {
 
     // A voice note or an imported recording: the kinds whose audio is transcribed.
     bool isRecording() const;
+    // The files the record names, relative to the item folder as written: its recording, its
+    // screenshots and its files.
+    QStringList namedFiles() const;
 
     // Strict decoding: nullopt when the bytes are not JSON or anything is missing, null where
     // required, mistyped, a date in another form or an unknown aiMode word.

@@ -10,6 +10,8 @@ namespace SettingsFile {
 
 namespace {
 
+constexpr QByteArrayView kByteOrderMark("\xef\xbb\xbf");
+
 // Written settings escape every control character but the line ends; a hand-edited file may
 // have tabs and Windows line ends.
 bool isTextByte(char byte) {
@@ -17,15 +19,32 @@ bool isTextByte(char byte) {
     return code >= 0x20 || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
-bool isWholeLine(const QByteArray& line, QStringDecoder& decoder) {
-    if (!std::all_of(line.begin(), line.end(), isTextByte))
+// QSettings itself takes a section header without its bracket, and a line that is no comment
+// and has no "=", for damage. It skips a line starting with "#" as damage too, yet that is how
+// comments are written in most files edited by hand, and no key it writes starts so.
+bool isWholeLine(QByteArrayView line) {
+    const auto trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
+        return true;
+    if (trimmed.startsWith('['))
+        return trimmed.contains(']');
+    return trimmed.contains('=');
+}
+
+// A piece of the file up to a line feed.
+bool isWholeText(const QByteArray& text, QStringDecoder& decoder) {
+    if (!std::all_of(text.begin(), text.end(), isTextByte))
         return false;
-    const QString text = decoder.decode(line);
+    // The decoder tells bytes that are no UTF-8 as it makes the text.
+    const QString decoded = decoder.decode(text);
     if (decoder.hasError())
         return false;
-    // QSettings itself takes a section header without its bracket for damage.
-    const auto trimmed = line.trimmed();
-    return !trimmed.startsWith('[') || trimmed.contains(']');
+    // A carriage return alone ends a line for QSettings as well.
+    for (const auto& line : text.split('\r')) {
+        if (!isWholeLine(line))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -38,13 +57,18 @@ bool isWhole(const QString& path) {
         return false;
     // Line by line: the file may be large, and line ends split no character.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QByteArray line;
+    bool first = true;
     while (!file.atEnd()) {
-        line = file.readLine();
-        if (line.isEmpty() || !isWholeLine(line, decoder))
+        auto line = file.readLine();
+        if (line.isEmpty())
+            return false;
+        if (first && line.startsWith(kByteOrderMark))
+            line.remove(0, kByteOrderMark.size());
+        first = false;
+        if (!isWholeText(line, decoder))
             return false;
     }
-    return file.error() == QFileDevice::NoError && line.endsWith('\n');
+    return file.error() == QFileDevice::NoError;
 }
 
 } // namespace SettingsFile

@@ -8,10 +8,12 @@ class QString;
 // later one. Settings that must not pass a lost value for an absent one ask here as well.
 namespace SettingsFile {
 
-// Whether the file at `path` is whole: absent (nothing stored yet), or text as a settings file
-// holds it, ending where a line ends. Not whole: a file that cannot be read (no permission, a
-// folder in its place), an empty one, one cut off in a line, bytes that are no text, a section
-// header that never closes.
+// Whether the file at `path` is whole: absent (nothing stored yet), or text whose every line
+// QSettings reads as meant: a section header, a key with "=" before its value, a comment or a
+// blank line. Line ends may be any, the last line may go without one and the text may start with
+// a byte-order mark, as editors save a file. Not whole: a file that cannot be read (no
+// permission, a folder in its place), an empty one, bytes that are no text, a section header that
+// never closes, a key without "=" (as a file cut off in a key leaves it).
 bool isWhole(const QString& path);
 
 } // namespace SettingsFile

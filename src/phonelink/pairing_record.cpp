@@ -57,11 +57,10 @@ PairingRecord::Loaded PairingRecord::load() {
     const QSettings settings;
     Loaded loaded;
     auto& record = loaded.record;
-    // Damage anywhere in the file may have swallowed the record: reading every key finds it.
-    // QSettings tells it only to the first reader in the process, and takes most damage for
-    // settings never stored, so the file is looked at as well.
-    (void)settings.allKeys();
-    if (settings.status() != QSettings::NoError || !SettingsFile::isWhole(settings.fileName())) {
+    // Damage anywhere in the file may have swallowed the record. QSettings tells it only to the
+    // first reader in the process, takes most damage for settings never stored, and a byte-order
+    // mark or a "#" comment for damage, so the file itself is looked at.
+    if (!SettingsFile::isWhole(settings.fileName())) {
         loaded.readable = false;
         loaded.knownPeersDropped = true;
         loaded.wrongCodesDropped = true;

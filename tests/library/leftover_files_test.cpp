@@ -10,6 +10,7 @@
 #include "library/file_io.h"
 #include "library/leftover_files.h"
 #include "library/paths.h"
+#include "library/session_meta.h"
 #include "support/test_home.h"
 
 namespace {
@@ -300,6 +301,116 @@ TEST(Leftovers, AFolderThatHoldsAnythingElseIsNeverRemoved) {
     planted.expectKept();
     EXPECT_TRUE(QFileInfo(usersEmpty).isDir());
     EXPECT_FALSE(QFileInfo::exists(cutOff));
+}
+
+// An item's record naming `named` (paths in its folder) in the field that holds such a file: a
+// screenshot in "screens", an imported file in "files", the recording elsewhere.
+QByteArray recordNaming(const QString& id, const QStringList& named) {
+    SessionMeta meta;
+    meta.id = id;
+    meta.projectId = QStringLiteral("alfa");
+    meta.projectName = QStringLiteral("Alfa");
+    meta.kind = QStringLiteral("file");
+    meta.startedAt = QDateTime(QDate(2024, 5, 1), QTime(7, 30), Qt::UTC);
+    for (const auto& path : named) {
+        if (path.startsWith(QStringLiteral("screens/"))) {
+            Screenshot screen;
+            screen.file = path;
+            meta.screens.append(screen);
+        } else if (path.startsWith(QStringLiteral("files/"))) {
+            meta.files = meta.files.value_or(QStringList()) + QStringList{path};
+        } else {
+            meta.audioFile = path;
+        }
+    }
+    return meta.encode();
+}
+
+// Every name the clean-up takes for the app's, in every folder of an item, given to a file the
+// item's record names (its recording, a screenshot, its imported file), and to the copy in
+// "assets" of a screenshot it names: each stays byte for byte, while the same names unrecorded
+// beside it go. An item whose record cannot be read keeps all. Links named so, recorded or not,
+// stay links, and what they lead to out of the library is untouched.
+TEST(Leftovers, AFileItsRecordNamesStaysWhateverItIsCalled) {
+    const QString item = QStringLiteral("sessions/2024-05-01_093000_alfa");
+    Planted planted;
+    QStringList own;
+    int number = 0;
+    const auto newItem = [&](const QStringList& named, const QString& id = {}) {
+        const auto itemId
+            = id.isEmpty() ? QStringLiteral("2024-05-01_093000_alfa-%1").arg(++number) : id;
+        planted.put(Paths::sessions(), itemId + QStringLiteral("/session.json"),
+            recordNaming(itemId, named));
+        for (const auto& path : named)
+            planted.put(Paths::sessions(), join(itemId, path));
+        return itemId;
+    };
+    for (const auto& place : ownTemporaries()) {
+        if (place.folder != item && !place.folder.startsWith(item + u'/'))
+            continue;
+        const auto folder = place.folder.mid(item.size() + 1); // "", "screens" or "files"
+        for (const auto& name : place.own) {
+            const auto id = newItem({join(folder, name)});
+            for (const auto& other : place.own) {
+                if (other != name)
+                    own.append(planted.put(Paths::sessions(), join(id, join(folder, other))));
+            }
+            for (const auto& users : kUsersNames)
+                planted.put(Paths::sessions(), join(id, join(folder, users)));
+        }
+    }
+    // An imported file so named, beside a copy an earlier version left in "files".
+    const auto imported = newItem({QStringLiteral("files/qt_temp.AB12cd")});
+    own.append(planted.put(Paths::sessions(), imported + QStringLiteral("/files/qt_temp.Kk1Jj2")));
+    // A folder named otherwise, holding the item its name is the id of.
+    const auto figma
+        = newItem({QStringLiteral("qt_temp.Kk1Jj2"), QStringLiteral("screens/.incoming-Zz9Yy8")},
+            QStringLiteral("figma-AbCd1234-1-2"));
+    own.append(planted.put(Paths::sessions(), figma + QStringLiteral("/.session.json.x9Y8z7")));
+
+    // A screenshot's copy for implementing the item, beside a copy left by an earlier run.
+    const auto shown = newItem({QStringLiteral("screens/qt_temp.Kk1Jj2")});
+    const auto assets = QStringLiteral("notes/alfa/assets/") + shown;
+    planted.put(Paths::root(), assets + QStringLiteral("/qt_temp.Kk1Jj2"));
+    own.append(planted.put(Paths::root(), assets + QStringLiteral("/qt_temp.Zz11Yy")));
+
+    // A record that cannot be read may name anything in its folder, and its screenshots' copies.
+    const auto damaged = QStringLiteral("2024-05-01_093000_alfa-99");
+    planted.put(Paths::sessions(), damaged + QStringLiteral("/session.json"), "{\"id\":");
+    for (const auto& place : ownTemporaries()) {
+        if (place.folder == item || place.folder.startsWith(item + u'/')) {
+            for (const auto& name : place.own)
+                planted.put(
+                    Paths::sessions(), damaged + place.folder.mid(item.size()) + u'/' + name);
+        }
+    }
+    planted.put(Paths::root(), QStringLiteral("notes/alfa/assets/") + damaged + "/qt_temp.Kk1Jj2");
+
+    // Links named as the app's temporaries, to the user's files out of the library.
+    const auto outside = TestHome::path() + QStringLiteral("/elsewhere");
+    const auto linked = QStringLiteral("2024-05-01_093000_alfa-98");
+    planted.put(Paths::sessions(), linked + QStringLiteral("/session.json"),
+        recordNaming(linked, {QStringLiteral("files/qt_temp.Ll2Ll2")}));
+    QStringList links{Paths::sessions() + u'/' + linked + QStringLiteral("/files/qt_temp.Ll2Ll2")};
+    for (const auto* name : {"qt_temp.Ll1Ll1", ".audio.m4a.Ll1Ll1", "screens/.incoming-Ll1Ll1",
+             "screens/.001.png.Ll1Ll1", "files/qt_temp.Ll1Ll1"})
+        links.append(Paths::sessions() + u'/' + linked + u'/' + QString::fromUtf8(name));
+    links.append(Paths::root() + u'/' + assets + QStringLiteral("/qt_temp.Ll1Ll1"));
+    for (const auto& link : links) {
+        const auto target
+            = planted.put(outside, QStringLiteral("mine-%1").arg(links.indexOf(link)));
+        QDir().mkpath(QFileInfo(link).path());
+        ASSERT_TRUE(QFile::link(target, link));
+    }
+    makeAllOld(Paths::root());
+    makeAllOld(outside);
+
+    own.sort();
+    expectRemovedExactly(Leftovers::removeTemporaries(aMinuteAgo(), kProjects), own);
+    planted.expectKept(own);
+    planted.expectNothingElseIn(outside);
+    for (const auto& link : links)
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
 }
 
 } // namespace

@@ -342,6 +342,26 @@ TEST_F(Record, ADamagedRecordIsToldTrulyInEveryStartUntilItIsMadeGood) {
     }
 }
 
+// The link is the first in the process to read a file edited by hand: QSettings takes its
+// byte-order mark and its "#" comment for damage, yet the record is read as it stands.
+TEST_F(Record, AHandEditedFileReadFirstByTheLinkKeepsTheRecord) {
+    const auto file = QSettings().fileName();
+    link.reset();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    writeFile(file,
+        "\xef\xbb\xbf# edited by hand\n[General]\nupdateFeedURL=\n\n[phoneLink]\n"
+        "knownPeers=127.0.0.2\nwrongCodes=111111\nwrongCodesFromNewPeers=9\n");
+    const Warnings warnings;
+    link = std::make_unique<PhoneLink>();
+    link->start(*state);
+    EXPECT_EQ(warnings.containing("could not be read"), 0);
+    EXPECT_FALSE(state->phone.pairingRecordUnreadable);
+    // One wrong code from a new address is left of the allowance.
+    EXPECT_FALSE(okFrom("127.0.0.20", link->port(), QStringLiteral("900000")));
+    EXPECT_TRUE(state->phone.codeRefusesNewPhones);
+    EXPECT_TRUE(okFrom("127.0.0.2", link->port(), kCode));
+}
+
 // Some 800,000 wrong codes in the record, as no version of the link keeps: they are dropped from
 // memory and from the file as the link starts.
 TEST_F(Record, AnOversizedRecordIsKeptToWhatTheCodeNeedsAndWrittenBackSmall) {
