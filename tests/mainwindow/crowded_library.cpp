@@ -1,5 +1,9 @@
 #include "crowded_library.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
 #include "projectstate/project_state.h"
 #include "projectstate/state_proposal.h"
 #include "support/library_fixture.h"
@@ -79,13 +83,29 @@ void CrowdedLibrary::SetUp() {
             meta.kind = QStringLiteral("note");
             meta.title = QStringLiteral("Spotkanie z klientem");
             meta.audioFile = QStringLiteral("audio.m4a");
+            for (const auto* file : {"screens/001.png", "screens/002.png"}) {
+                Screenshot shot;
+                shot.file = QString::fromLatin1(file);
+                shot.app = QStringLiteral("Firefox");
+                shot.window = QStringLiteral(
+                    "Harmonogram dostaw — arkusz współdzielony z działem zakupów klienta");
+                meta.screens.append(shot);
+            }
         });
+    for (const auto* file : {"screens/001.png", "screens/002.png"}) {
+        QImage screen(1280, 800, QImage::Format_RGB32);
+        screen.fill(QColor(246, 244, 240));
+        const auto path = TestHome::path() + u'/' + itemFile(QStringLiteral("i-done"), file);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(screen.save(path));
+    }
     TestHome::writeFile(itemFile(QStringLiteral("i-done"), "result.json"), R"({
         "title": "Wynik",
         "summary": "Klient akceptuje harmonogram, ale prosi o przesunięcie drugiej dostawy o tydzień.",
         "keyPoints": ["Druga dostawa przesunięta o tydzień", "Płatność w trzech transzach"],
         "changeRequests": [
-            {"id": "cr1", "title": "Przesunąć drugą dostawę na dwudziesty drugi marca"},
+            {"id": "cr1", "title": "Przesunąć drugą dostawę na dwudziesty drugi marca",
+             "screenshot": "001.png"},
             {"id": "cr2", "title": "Zmiana cr2"}],
         "openQuestions": ["Kto podpisuje aneks po stronie klienta?"]})");
     writeItem(QStringLiteral("i-mail"), kInboxId, std::nullopt,

@@ -7,7 +7,8 @@
 //   alfa:   a long name and description, three design files (one with a long name), a connected
 //   Gmail
 //           account, a state with every section, a proposal, an error and queued material;
-//           i-long (a long title) beside i-done, whose result has every section and audio;
+//           i-long (a long title) beside i-done, whose result has every section, with audio and
+//           two screenshots;
 //   gamma:  no state yet (AI on), so its page asks for material;
 //   inbox:  i-mail, a mail with both addresses and a body, beside the other two.
 // The state, proposal, error and queue live in AppState only: publish() puts them there.
