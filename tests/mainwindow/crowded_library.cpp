@@ -120,6 +120,11 @@ void CrowdedLibrary::SetUp() {
         "Dzień dobry,\n\nw załączeniu poprawiony harmonogram dostaw na drugi kwartał.\n");
     state = std::make_unique<AppState>();
     state->integrations.gmailAccount = QStringLiteral("biuro@example.com");
+    state->processing.asks.insert(AppState::askKey(Nav::home()),
+        AskResult{QStringLiteral("Co ustaliliśmy z działem zakupów w sprawie dostaw?"),
+            QStringLiteral("Druga dostawa przesunięta o tydzień; **płatność** w trzech transzach, "
+                           "pierwsza po podpisaniu aneksu przez zarząd klienta."),
+            false});
     publish();
 }
 

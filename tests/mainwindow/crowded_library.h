@@ -10,7 +10,8 @@
 //           i-long (a long title) beside i-done, whose result has every section, with audio and
 //           two screenshots;
 //   gamma:  no state yet (AI on), so its page asks for material;
-//   inbox:  i-mail, a mail with both addresses and a body, beside the other two.
+//   inbox:  i-mail, a mail with both addresses and a body, beside the other two;
+//   home:   the answer to a question.
 // The state, proposal, error and queue live in AppState only: publish() puts them there.
 class CrowdedLibrary : public SidebarLibrary {
 protected:
