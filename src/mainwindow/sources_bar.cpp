@@ -71,8 +71,9 @@ FigmaSourceChip::FigmaSourceChip(
     row()->addWidget(brandWord(QStringLiteral("FIGMA")));
     row()->addWidget(new OneLineLabel(file.name, Theme::text(13), Theme::ink()));
     row()->addWidget(m_spinner);
-    // A long name gives way in a narrow window.
+    // A long name gives way in a narrow window; the tooltip tells it whole.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setPlainToolTip(this, file.name);
     letClicksThrough();
     m_spinner->setVisible(isSyncing());
     connect(&state, &AppState::figmaChanged, this, [this] { m_spinner->setVisible(isSyncing()); });

@@ -9,6 +9,7 @@
 #include "itempage/item_page.h"
 #include "look/one_line_label.h"
 #include "look/paragraph.h"
+#include "look/plain_text.h"
 #include "look/settled_layout.h"
 #include "mainwindow/activity_indicator.h"
 #include "mainwindow/main_window.h"
@@ -93,6 +94,7 @@ TEST_F(SmallScreen, TheTriageHeadingTheTopicPageAndTheFigmaPopoverFit) {
         sheet.add(QStringLiteral("topic"), window->grab().toImage());
 
         auto* chip = topic.findChild<SourcesBar*>()->chips().last();
+        EXPECT_EQ(chip->toolTip(), plainToolTip(chip->file().name)) << "the name, whole";
         chip->click();
         expectInside(chip->popover(), "Figma popover");
         const auto* title = chip->popover()->findChild<OneLineLabel*>();
