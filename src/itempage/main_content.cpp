@@ -1,5 +1,7 @@
 #include "itempage/main_content.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -155,13 +157,21 @@ ColumnsSwitch::ColumnsSwitch(QWidget* changes, QWidget* screens, QWidget* parent
     , m_screens(screens) {
     auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Held by its own minimum (below), never by the layout's: side by side, that would keep the
+    // columns from stacking.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(m_changes, 1, Qt::AlignTop);
     if (m_screens)
         layout->addWidget(m_screens, 0, Qt::AlignTop | Qt::AlignLeft);
-    m_changes->setMinimumWidth(kChangesMin);
-    // Explicit, so the side-by-side minimum never keeps the columns from stacking.
-    setMinimumWidth(kChangesMin);
     arrange(false);
+}
+
+QSize ColumnsSwitch::minimumSizeHint() const {
+    // As narrow as the stacked columns allow, whichever way they stand now.
+    int width = m_changes->minimumSizeHint().width();
+    if (m_screens)
+        width = std::max(width, m_screens->minimumSizeHint().width());
+    return {width, QWidget::minimumSizeHint().height()};
 }
 
 int ColumnsSwitch::sideBySideWidth() const {
@@ -181,6 +191,7 @@ void ColumnsSwitch::arrange(bool sideBySide) {
     m_sideBySide = sideBySide;
     layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     layout->setSpacing(sideBySide ? kColumnsGap : 0);
+    m_changes->setMinimumWidth(sideBySide ? kChangesMin : 0);
     if (m_screens) {
         if (sideBySide) {
             m_screens->setMinimumWidth(kScreensBeside);

@@ -18,7 +18,8 @@ struct MainContentColumns {
 QWidget* mainContent(const SessionItem& item, const MainContentColumns& columns);
 
 // The change requests beside the screenshots when both fit (400 + 56 + 460 points), else the
-// screenshots below; without screenshots the change requests alone.
+// screenshots below; without screenshots the change requests alone, at least 400 points wide
+// where there is room for that.
 class ColumnsSwitch : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     bool isSideBySide() const { return m_sideBySide; }
     // The narrowest width that shows the columns side by side.
     int sideBySideWidth() const;
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

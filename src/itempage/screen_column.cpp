@@ -14,6 +14,7 @@
 #include "library/localization.h"
 #include "library/when_finished.h"
 #include "look/hover_icon_button.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/section_title.h"
 #include "look/theme.h"
@@ -146,12 +147,13 @@ ScreenColumn::ScreenColumn(const SessionItem& item, int index, QWidget* parent)
     , m_item(item)
     , m_card(new ScreenCard)
     , m_number(plainLabel({}, Theme::text(15), Theme::inkFaint()))
-    , m_caption(plainLabel({}, Theme::text(15), Theme::inkSoft()))
+    , m_caption(new OneLineLabel({}, Theme::text(15), Theme::inkSoft()))
     , m_previous(new HoverIconButton(
           QStringLiteral("chevron.left"), L("Poprzedni"), false, 26, [this] { showPrevious(); }))
     , m_next(new HoverIconButton(
           QStringLiteral("chevron.right"), L("Dalej"), false, 26, [this] { showNext(); })) {
     m_card->onClick = [this](const QString& path) { emit zoomRequested(path); };
+    // Never widens the row: a long caption ends in "…".
     m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* column = new QVBoxLayout(this);

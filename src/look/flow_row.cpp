@@ -29,13 +29,23 @@ int FlowRow::measure(const QList<QSize>& sizes, int width, int spacing) {
     return y + lineHeight;
 }
 
-QList<QRect> FlowRow::place(const QList<QSize>& sizes, const QRect& bounds, int spacing) {
+QList<QRect> FlowRow::place(
+    const QList<QSize>& sizes, const QRect& bounds, int spacing, Qt::Alignment onLine) {
     QList<QRect> frames;
     int x = bounds.left(), y = bounds.top(), lineHeight = 0;
+    qsizetype lineStart = 0;
+    const auto finishLine = [&] {
+        if (onLine & Qt::AlignVCenter) {
+            for (auto i = lineStart; i < frames.size(); ++i)
+                frames[i].moveTop(y + (lineHeight - frames[i].height()) / 2);
+        }
+        lineStart = frames.size();
+    };
     // QRect::right() is the last pixel inside; the edge is one past it.
     const int rightEdge = bounds.left() + bounds.width();
     for (const auto& size : sizes) {
         if (x + size.width() > rightEdge && x > bounds.left()) {
+            finishLine();
             x = bounds.left();
             y += lineHeight + spacing;
             lineHeight = 0;
@@ -44,7 +54,14 @@ QList<QRect> FlowRow::place(const QList<QSize>& sizes, const QRect& bounds, int 
         x += size.width() + spacing;
         lineHeight = std::max(lineHeight, size.height());
     }
+    finishLine();
     return frames;
+}
+
+void FlowRow::insertWidget(int index, QWidget* widget) {
+    addChildWidget(widget);
+    m_items.insert(std::clamp<qsizetype>(index, 0, m_items.size()), new QWidgetItem(widget));
+    invalidate();
 }
 
 void FlowRow::addItem(QLayoutItem* item) {
@@ -81,7 +98,8 @@ QSize FlowRow::sizeHint() const {
 }
 
 QSize FlowRow::minimumSize() const {
-    // Narrower than the widest item is allowed: that item then runs past the edge.
+    // Narrower than the widest item is allowed: that item is narrowed, and runs past the edge
+    // only where its own minimum is wider.
     return {0, 0};
 }
 
@@ -95,7 +113,11 @@ void FlowRow::setGeometry(const QRect& rect) {
     QList<QSize> sizes;
     for (const auto* item : shown)
         sizes.append(item->sizeHint());
-    const auto frames = place(sizes, rect, m_spacing);
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        shown[i]->setGeometry(frames[i]);
+    const auto frames = place(sizes, rect, m_spacing, m_onLine);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        auto frame = frames[i];
+        if (frame.width() > rect.width())
+            frame.setWidth(std::max(rect.width(), shown[i]->minimumSize().width()));
+        shown[i]->setGeometry(frame);
+    }
 }

@@ -76,7 +76,9 @@ PageScroll::PageScroll(std::optional<Place> dropTarget, DropHandler onDrop, QWid
 
     m_columnLayout->setContentsMargins(columnMargins);
     m_columnLayout->setSpacing(0);
-    m_columnLayout->addStretch();
+    // The only stretch: the content keeps its height for its width, whatever it holds, and the
+    // page's spare height stays below it.
+    m_columnLayout->addStretch(1);
     m_column->setMaximumWidth(maxColumnWidth);
     m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -91,8 +93,8 @@ PageScroll::PageScroll(std::optional<Place> dropTarget, DropHandler onDrop, QWid
     setWidget(page);
 }
 
-void PageScroll::addContent(QWidget* widget, int stretch) {
-    m_columnLayout->insertWidget(m_columnLayout->count() - 1, widget, stretch);
+void PageScroll::addContent(QWidget* widget) {
+    m_columnLayout->insertWidget(m_columnLayout->count() - 1, widget);
 }
 
 void PageScroll::addSpace(int height) {

@@ -25,8 +25,8 @@ public:
     explicit PageScroll(std::optional<Place> dropTarget = std::nullopt, DropHandler onDrop = {},
         QWidget* parent = nullptr);
 
-    // Adds a widget below the content so far.
-    void addContent(QWidget* widget, int stretch = 0);
+    // Adds a widget below the content so far, as tall as it asks to be at the column's width.
+    void addContent(QWidget* widget);
     // Adds empty space of that height below the content so far.
     void addSpace(int height);
     QWidget* column() const { return m_column; }

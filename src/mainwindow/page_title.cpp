@@ -17,9 +17,6 @@ PageTitle::PageTitle(const QString& kicker, const QString& text, bool editable,
     : QWidget(parent)
     , m_text(text)
     , m_onCommit(std::move(onCommit)) {
-    // Never taller than its text: the stretch below the title would otherwise make the heading
-    // take a share of a page's spare height.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
@@ -43,7 +40,6 @@ PageTitle::PageTitle(const QString& kicker, const QString& text, bool editable,
         m_label = new Paragraph(OneLine::flattened(text), titleFont(), Theme::ink());
         layout->addWidget(m_label);
     }
-    layout->addStretch();
 }
 
 int PageTitle::fontSize(const QString& text) {

@@ -14,9 +14,11 @@
 #include "integrations/views/figma_picker_sheet.h"
 #include "integrations/views/gmail_picker_sheet.h"
 #include "library/localization.h"
+#include "look/flow_row.h"
 #include "look/hover_row.h"
 #include "look/icons.h"
 #include "look/menu_button.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/popover_placement.h"
 #include "look/sheet_dialog.h"
@@ -67,8 +69,11 @@ FigmaSourceChip::FigmaSourceChip(
     , m_spinner(new Spinner(Theme::inkSoft(), 12)) {
     row()->addWidget(new FigmaLogo(14));
     row()->addWidget(brandWord(QStringLiteral("FIGMA")));
-    row()->addWidget(plainLabel(file.name, Theme::text(13), Theme::ink()));
+    row()->addWidget(new OneLineLabel(file.name, Theme::text(13), Theme::ink()));
     row()->addWidget(m_spinner);
+    // A long name gives way in a narrow window; the tooltip tells it whole.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setPlainToolTip(this, file.name);
     letClicksThrough();
     m_spinner->setVisible(isSyncing());
     connect(&state, &AppState::figmaChanged, this, [this] { m_spinner->setVisible(isSyncing()); });
@@ -122,7 +127,7 @@ void FigmaSourceChip::open() {
     header->setContentsMargins(0, 0, 0, 6);
     header->addWidget(new FigmaLogo(16));
     header->addWidget(
-        plainLabel(m_file.name, Theme::text(13, Theme::Weight::semibold), Theme::ink()), 1);
+        new OneLineLabel(m_file.name, Theme::text(13, Theme::Weight::semibold), Theme::ink()), 1);
     column->addLayout(header);
 
     auto& state = m_state;
@@ -156,12 +161,13 @@ SourcesBar::SourcesBar(AppState& state, const QString& projectId, QWidget* paren
     : QWidget(parent)
     , m_state(state)
     , m_projectId(projectId)
-    , m_row(new QHBoxLayout)
+    , m_row(new FlowRow(8))
     , m_message(plainLabel({}, Theme::text(13), Theme::inkSoft(), true)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_row->setSpacing(8);
+    // Wraps onto further lines where the window is too narrow for all the sources.
+    m_row->centreOnLines();
     m_row->addWidget(
         plainLabel(L("ŹRÓDŁA"), Theme::display(11, Theme::Weight::bold, 1.8), Theme::inkFaint()));
     m_gmailChip = new SourceCapsule([this] { openGmailPicker(); });
@@ -182,7 +188,6 @@ SourcesBar::SourcesBar(AppState& state, const QString& projectId, QWidget* paren
     entries->addAction(L("Outlook (wkrótce)"))->setEnabled(false);
     entries->addAction(L("Google Drive (wkrótce)"))->setEnabled(false);
     m_row->addWidget(m_connectSource);
-    m_row->addStretch(1);
     column->addLayout(m_row);
     column->addWidget(m_message);
     followFiles();

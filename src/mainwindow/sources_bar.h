@@ -9,6 +9,7 @@
 #include "look/sheet_dialog.h"
 
 class AppState;
+class FlowRow;
 class QFrame;
 class QHBoxLayout;
 class MenuButton;
@@ -86,7 +87,7 @@ private:
 
     AppState& m_state;
     QString m_projectId;
-    QHBoxLayout* m_row;
+    FlowRow* m_row;
     QList<FigmaLink> m_files;
     QList<FigmaSourceChip*> m_chips;
     SourceCapsule* m_gmailChip;

@@ -201,6 +201,21 @@ TEST_F(ItemPageTest, ColumnsSwitchAtTheirWidth) {
         EXPECT_EQ(columns.isSideBySide(), sideBySide) << width;
         EXPECT_EQ(screens->maximumWidth(), sideBySide ? 460 : 620) << width;
     }
+    // Stacked, whichever way they stood before, the columns ask for no more than the wider
+    // one's own minimum: a window too narrow for them side by side never scrolls sideways.
+    EXPECT_EQ(columns.minimumSizeHint().width(), screens->minimumSizeHint().width());
+
+    // Change requests alone under 400 points: stacked, as wide as they are given.
+    auto* changes = new QLabel(QStringLiteral("Zmiana"));
+    ColumnsSwitch alone(changes, nullptr);
+    alone.show();
+    for (const int width : {500, 300}) {
+        alone.resize(width, 200);
+        settleEvents();
+        EXPECT_EQ(alone.isSideBySide(), width >= 400) << width;
+        EXPECT_LT(alone.minimumSizeHint().width(), 300) << width;
+        EXPECT_EQ(changes->width(), width);
+    }
 }
 
 TEST_F(ItemPageTest, PlayerPinsOnceTheHeaderHasScrolledAway) {

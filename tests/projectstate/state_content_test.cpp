@@ -11,6 +11,7 @@
 #include "appstate/app_state.h"
 #include "look/flow_row.h"
 #include "look/lazy_rows.h"
+#include "look/one_line_label.h"
 #include "look/paragraph.h"
 #include "look/theme.h"
 #include "projectstate/state_store.h"
@@ -389,6 +390,39 @@ TEST(FlowRow, MeasuresOpenProposalsAt800AndPlacesWithinItsBounds) {
     flow->setGeometry(QRect(10, 5, 330, 100));
     EXPECT_EQ(items[2]->pos(), QPoint(226, 5));
     EXPECT_EQ(items[3]->pos(), QPoint(10, 33)) << "placing breaks at the bounds' right edge";
+}
+
+// The sources of a topic: a caption and chips of different heights share a line's middle; a
+// chip whose name is wider than the whole line is narrowed to it and ends its name in "…",
+// while an item that cannot shrink keeps its width.
+TEST(FlowRow, CentresItemsOnTheirLineAndNarrowsOneWiderThanALine) {
+    QWidget host;
+    auto* flow = new FlowRow(8, &host);
+    flow->centreOnLines();
+    const auto fixed = [](int width, int height) {
+        auto* item = new QWidget;
+        item->setFixedSize(width, height);
+        return item;
+    };
+    auto* caption = fixed(40, 10);
+    auto* chip = fixed(60, 20);
+    auto* name
+        = new OneLineLabel(QStringLiteral("Identyfikacja wizualna marki — wersja ostateczna"),
+            Theme::text(13), Theme::ink());
+    auto* stiff = fixed(300, 20);
+    flow->addWidget(chip);
+    flow->addWidget(name);
+    flow->addWidget(stiff);
+    flow->insertWidget(0, caption);
+    host.resize(200, flow->heightForWidth(200));
+    host.show();
+    settleEvents();
+
+    EXPECT_EQ(caption->geometry(), QRect(0, 5, 40, 10)) << "in the middle of the chip's line";
+    EXPECT_EQ(chip->geometry(), QRect(48, 0, 60, 20));
+    EXPECT_EQ(name->geometry(), QRect(0, 28, 200, name->sizeHint().height()));
+    EXPECT_TRUE(name->shownText().endsWith(u'…')) << name->shownText().toStdString();
+    EXPECT_EQ(stiff->geometry().width(), 300) << "never narrower than its minimum";
 }
 
 } // namespace

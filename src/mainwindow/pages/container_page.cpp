@@ -93,8 +93,6 @@ ContainerPage::ContainerPage(AppState& state, const Nav& scope, QWidget* parent)
         m_stateSection = new ProjectStateSection(state, m_scope.id);
         column->addWidget(m_stateSection);
     }
-    // The sections keep their own heights; the page's free space stays below them.
-    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_scroll->addContent(top);
     m_scroll->addContent(waitingBanner());
     if (m_scope.kind != Nav::Kind::inbox)
@@ -138,7 +136,8 @@ std::optional<QString> ContainerPage::scopeGroupId() const {
 
 QList<ItemGroup> ContainerPage::childGroups() const {
     const auto projectId = scopeProjectId();
-    return projectId.isEmpty() ? QList<ItemGroup>{} : m_state.childGroups(projectId, scopeGroupId());
+    return projectId.isEmpty() ? QList<ItemGroup>{}
+                               : m_state.childGroups(projectId, scopeGroupId());
 }
 
 QSet<QString> ContainerPage::directIds() const {
@@ -256,9 +255,9 @@ QWidget* ContainerPage::waitingBanner() {
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
     row->addWidget(new SymbolView(QStringLiteral("sparkles"), 14, Theme::coral()));
-    m_bannerText = plainLabel({}, Theme::text(14), Theme::inkSoft());
-    row->addWidget(m_bannerText);
-    row->addStretch(1);
+    // Wraps in a narrow window rather than widening the page.
+    m_bannerText = plainLabel({}, Theme::text(14), Theme::inkSoft(), true);
+    row->addWidget(m_bannerText, 1);
     row->addWidget(
         new GhostButton(L("Analizuj wszystkie"), QStringLiteral("sparkles"), true, [this] {
             // The list shown when the page was last drawn.
@@ -385,8 +384,8 @@ void ContainerPage::followGroups() {
         delete entry;
     }
     const auto groups = childGroups();
-    const auto counts
-        = groups.isEmpty() ? QHash<QString, qsizetype>{} : m_state.groupItemCounts(scopeProjectId());
+    const auto counts = groups.isEmpty() ? QHash<QString, qsizetype>{}
+                                         : m_state.groupItemCounts(scopeProjectId());
     for (const auto& group : groups)
         m_groupRows->addWidget(new GroupRow(m_state, group, counts.value(group.id)));
     m_groupsTitle->setCount(static_cast<int>(groups.size()));

@@ -14,6 +14,7 @@
 #include "look/ai_icon.h"
 #include "look/icons.h"
 #include "look/one_line.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/popover_placement.h"
 #include "look/symbol_view.h"
@@ -247,8 +248,9 @@ QWidget* AIModePicker::rowContent(const Row& row) const {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // "Dziedzicz z" names a place, whose name may be longer than the popover is wide.
     texts->addWidget(
-        plainLabel(row.title, Theme::display(15, Theme::Weight::semibold), Theme::ink(), false));
+        new OneLineLabel(row.title, Theme::display(15, Theme::Weight::semibold), Theme::ink()));
     texts->addWidget(plainLabel(row.subtitle, Theme::text(13), Theme::inkSoft(), true));
     layout->addLayout(texts, 1);
     if (row.selected)

@@ -12,6 +12,7 @@
 #include "look/check_box.h"
 #include "look/flow_row.h"
 #include "look/lazy_rows.h"
+#include "look/one_line_label.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/symbol_view.h"
@@ -327,9 +328,10 @@ void ProjectStateContent::addCosts(const ProjectState& s) {
     const auto total = Money::costTotal(s);
     addBlock(qHashMulti(size_t(Part::total), total), [this, total] {
         auto* line = row(8);
+        // The caption wraps in a narrow window; the sum keeps its line.
         line->addWidget(plainLabel(L(QStringLiteral("Razem (wyceny, zaakceptowane, zapłacone)")),
-            font(), Theme::inkSoft()));
-        line->addStretch();
+                            font(), Theme::inkSoft(), true),
+            1);
         line->addWidget(plainLabel(total, Theme::text(17, Weight::semibold), Theme::ink()));
         return padded(line, 10, 0);
     });
@@ -388,16 +390,17 @@ QWidget* ProjectStateContent::peopleBlock(const QList<ProjectState::Person>& peo
         auto* card = Backdrop::rounded(Theme::card(), 9);
         auto* lines = column(2, card);
         lines->setContentsMargins(12, 8, 12, 8);
-        lines->addWidget(plainLabel(person.name, Theme::text(14, Weight::medium), Theme::ink()));
+        // A card wider than the page's column is narrowed to it: its lines end in "…". The
+        // detail keeps its line when empty.
+        lines->addWidget(
+            new OneLineLabel(person.name, Theme::text(14, Weight::medium), Theme::ink()));
         QStringList details;
         if (person.role)
             details.append(*person.role);
         if (person.contact)
             details.append(*person.contact);
-        auto* detail
-            = plainLabel(details.join(QStringLiteral(" · ")), Theme::text(12), Theme::inkFaint());
-        detail->setMinimumHeight(detail->fontMetrics().height());
-        lines->addWidget(detail);
+        lines->addWidget(new OneLineLabel(
+            details.join(QStringLiteral(" · ")), Theme::text(12), Theme::inkFaint()));
         flow->addWidget(card);
     }
     return cards;

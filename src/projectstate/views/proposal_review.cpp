@@ -8,6 +8,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/ghost_button.h"
+#include "look/one_line_label.h"
 #include "look/paragraph.h"
 #include "look/plain_text.h"
 #include "look/text_button.h"
@@ -52,7 +53,8 @@ ProposalReview::ProposalReview(AppState& state, const QString& projectId, QWidge
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new VessamoorMark(16));
-    head->addWidget(plainLabel(L(QStringLiteral("Proponowane zmiany stanu")),
+    // Gives way to the buttons in a narrow window.
+    head->addWidget(new OneLineLabel(L(QStringLiteral("Proponowane zmiany stanu")),
         Theme::display(16, Theme::Weight::bold), Theme::ink()));
     m_count = plainLabel({}, Theme::text(15), Theme::inkFaint());
     head->addWidget(m_count);
