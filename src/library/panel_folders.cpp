@@ -1,7 +1,6 @@
 #include "library/panel_folders.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace PanelFolders {
@@ -21,8 +20,7 @@ QString keyOf(Use use) {
 } // namespace
 
 QString start(Use use) {
-    const auto last = QSettings().value(keyOf(use)).toString();
-    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    return QSettings().value(keyOf(use), QDir::homePath()).toString();
 }
 
 void remember(Use use, const QString& folder) {

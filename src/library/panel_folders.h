@@ -3,7 +3,7 @@
 #include <QString>
 
 // The folders the file panels open in, kept across runs: where files were last taken from for
-// an import, and where a file was last saved. A folder that is gone gives way to the home folder.
+// an import, and where a file was last saved; the home folder before the first.
 namespace PanelFolders {
 
 enum class Use { import, save };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -76,7 +78,7 @@ constexpr int kScreenMargin = 16;
 
 FilePanel::FilePanel(
     QWidget* parent, const QString& title, const QString& folder, const QString& filter)
-    : QFileDialog(parent, title, folder, filter) {
+    : QFileDialog(parent, title, QFileInfo(folder).isDir() ? folder : QDir::homePath(), filter) {
     setOption(DontUseNativeDialog);
     setProxyModel(new InterfaceLanguageFiles(this));
     fitColumns();

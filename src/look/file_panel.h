@@ -5,7 +5,8 @@
 // The file panel every open and save panel of the application is: Qt's own, also where the
 // desktop offers one of its own (that one speaks the system's language and asks its own
 // questions), with the sizes and dates of its list in the interface language, opening at a size
-// at which the name, size, type and date of a file read whole.
+// at which the name, size, type and date of a file read whole. A folder that is not there (any
+// more) gives way to the home folder.
 class FilePanel : public QFileDialog {
     Q_OBJECT
 public:
