@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -40,10 +41,9 @@ namespace {
 const QString kItem = QStringLiteral("2025-03-03_120000_p");
 const QDateTime kChanged(QDate(2025, 12, 15), QTime(14, 30));
 
-// What a panel shows: its title and Qt's own words on it, and for each file listed its size, type
-// and date as they read.
+// What a panel shows: Qt's own words on it, and for each file listed its size, type and date as
+// they read.
 struct PanelReading {
-    QString title;
     QString lookIn;
     QStringList buttons;
     QStringList headings;
@@ -76,8 +76,8 @@ private:
         if (!panel || !panel->isVisible())
             return;
         auto* list = panel->findChild<QTreeView*>(QStringLiteral("treeView"));
-        PanelReading read{panel->windowTitle(),
-            panel->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(), {}, {}, {}};
+        PanelReading read{
+            panel->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(), {}, {}, {}, {}, {}};
         for (auto* button : panel->findChild<QDialogButtonBox*>()->buttons())
             read.buttons.append(withoutMnemonic(button->text()));
         const auto* files = list->model();
@@ -332,6 +332,8 @@ TEST(SavePanels, OpenWhereTheLastFileWasSaved) {
     }
     EXPECT_EQ(folders, (QStringList{home, notes, recordings}));
     EXPECT_TRUE(QFileInfo::exists(notes + QStringLiteral("/plan.md")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(recordings + QStringLiteral("/rozmowa.m4a")); }, 20000));
 
     ChildRun::runCurrentTest({}, true);
 
