@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QDir>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -190,8 +189,7 @@ void revealOrReport(AppState& state, const QString& path, const FileIO::WriteRes
 
 QString askForDestination(const QString& title, const SessionItem& item, const QString& extension,
     const QString& filter, QWidget* parent) {
-    return SavePanel::ask(
-        parent, title, QDir::home().filePath(proposedFileName(item, extension)), extension, filter);
+    return SavePanel::ask(parent, title, proposedFileName(item, extension), extension, filter);
 }
 
 // Lays the Qt-dialect HTML out on A4 pages inside the margins and writes the PDF atomically.

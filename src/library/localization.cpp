@@ -76,6 +76,9 @@ QString setting() {
 
 void setSetting(const QString& language) {
     storedSetting() = language;
+    // Set only when it changes: Qt reads the default unguarded from other threads.
+    if (const auto shown = locale(); QLocale() != shown)
+        QLocale::setDefault(shown);
 }
 
 bool isPolish(const QString& setting, const QStringList& preferredLanguages) {

@@ -20,6 +20,8 @@ QString L(const QString& key, qsizetype count, const QStringList& args);
 namespace UILang {
 // The configured language: "pl", "en" or empty (follow the system).
 QString setting();
+// Also makes locale() Qt's default, so that what Qt words and formats itself (file types, sizes
+// and dates in its panels, numbers in its fields) follows the interface, not the system.
 void setSetting(const QString& language);
 
 bool isPolish();

@@ -1,32 +1,15 @@
 #include "look/save_panel.h"
 
-#include <algorithm>
-
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPushButton>
 
 #include "library/localization.h"
+#include "library/panel_folders.h"
+#include "look/file_panel.h"
 
 namespace SavePanel {
 namespace {
-
-// The suffix after the name's last dot is an extension the user gave when it is the kind's own or
-// one the system knows as a file type; digits alone or a space make it part of the name.
-bool isUsersOwnExtension(const QString& suffix, const QString& extension) {
-    if (suffix.compare(extension, Qt::CaseInsensitive) == 0)
-        return true;
-    const bool digitsOnly
-        = std::all_of(suffix.cbegin(), suffix.cend(), [](QChar c) { return c.isDigit(); });
-    const bool spaced
-        = std::any_of(suffix.cbegin(), suffix.cend(), [](QChar c) { return c.isSpace(); });
-    if (digitsOnly || spaced)
-        return false;
-    const QMimeDatabase types;
-    return !types.mimeTypesForFileName(QStringLiteral("x.") + suffix).isEmpty();
-}
 
 bool replaceAllowed(QWidget* panel, const QString& path) {
     QMessageBox question(QMessageBox::Warning, panel->windowTitle(),
@@ -40,16 +23,17 @@ bool replaceAllowed(QWidget* panel, const QString& path) {
     return question.clickedButton() == replace;
 }
 
-// Qt's own panel, also where the desktop offers one of its own: that one would ask about
-// replacing the name as typed, before the extension is added.
-class Panel : public QFileDialog {
+// Qt's own question about replacing a file would ask about the name as typed, before the
+// extension is added.
+class Panel : public FilePanel {
 public:
-    Panel(QWidget* parent, const QString& title, const QString& proposedPath, const QString& filter,
+    Panel(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter,
         const QString& extension)
-        : QFileDialog(parent, title, proposedPath, filter)
+        : FilePanel(parent, title, PanelFolders::start(PanelFolders::Use::save), filter)
         , m_extension(extension) {
         setAcceptMode(AcceptSave);
-        setOptions(DontUseNativeDialog | DontConfirmOverwrite);
+        setOption(DontConfirmOverwrite);
+        selectFile(proposedName);
     }
 
     const QString& chosen() const { return m_chosen; }
@@ -70,6 +54,7 @@ protected:
         if (QFileInfo::exists(path) && !replaceAllowed(this, path))
             return;
         m_chosen = path;
+        PanelFolders::remember(PanelFolders::Use::save, QFileInfo(path).absolutePath());
         QDialog::accept();
     }
 
@@ -87,14 +72,14 @@ QString withExtension(const QString& path, const QString& extension) {
     if (name.endsWith(u'.'))
         return path + extension;
     const auto dot = name.lastIndexOf(u'.');
-    if (dot > 0 && isUsersOwnExtension(name.mid(dot + 1), extension))
+    if (dot > 0 && name.sliced(dot + 1).compare(extension, Qt::CaseInsensitive) == 0)
         return path;
     return path + u'.' + extension;
 }
 
-QString ask(QWidget* parent, const QString& title, const QString& proposedPath,
+QString ask(QWidget* parent, const QString& title, const QString& proposedName,
     const QString& extension, const QString& filter) {
-    Panel panel(parent, title, proposedPath, filter, extension);
+    Panel panel(parent, title, proposedName, filter, extension);
     return panel.exec() == QDialog::Accepted ? panel.chosen() : QString();
 }
 

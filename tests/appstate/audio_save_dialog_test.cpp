@@ -13,6 +13,7 @@
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/modal_answers.h"
+#include "support/save_names.h"
 #include "support/test_home.h"
 
 using namespace LibraryFixture;
@@ -55,25 +56,40 @@ TEST(AudioSaveDialog, SuggestsTheReadableNameAndSavesWhereTheUserChose) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return FileIO::readBytes(destination) == "AAC"; }, 5000));
 }
 
-// A name typed without an extension gets the recording's own; one with the user's own keeps it.
-TEST(AudioSaveDialog, ANameTypedWithoutAnExtensionGetsTheRecordingsOwn) {
+// The file saved ends in the recording's extension whatever name is typed, also when the title
+// holds dots of its own.
+TEST(AudioSaveDialog, TheFileSavedEndsInTheRecordingsExtension) {
     const InterfaceLanguage polish("pl");
     writeConfig(configWith({project("p", "Projekt")}));
     writeItem("rec", "p", std::nullopt, QDateTime(QDate(2025, 3, 3), QTime(12, 0), Qt::UTC),
-        [](SessionMeta& meta) { meta.audioFile = "audio.m4a"; });
+        [](SessionMeta& meta) {
+            meta.title = "Umowa ABC sp. z o.o";
+            meta.audioFile = "audio.m4a";
+        });
     TestHome::writeFile("Vessamoor/sessions/rec/audio.m4a", "AAC");
     AppState state;
-    for (const auto& [typed, written] :
-        {std::pair{"Fa", "Fa.m4a"}, {"Rozmowa z dr. Nowak", "Rozmowa z dr. Nowak.m4a"},
-            {"nagranie.mp3", "nagranie.mp3"}}) {
-        SCOPED_TRACE(typed);
-        ModalAnswers answers({ModalAnswers::typeName(QString::fromUtf8(typed))});
+    for (const auto& name : saveNames(QStringLiteral("m4a"))) {
+        SCOPED_TRACE(name.typed.toStdString());
+        ModalAnswers answers({ModalAnswers::typeName(name.typed)});
         saveAudioWithDialog(state, *state.item("rec"), nullptr);
         EXPECT_EQ(answers.taken(), 1);
-        const auto path = TestHome::path() + u'/' + QString::fromUtf8(written);
+        const auto path = TestHome::path() + u'/' + name.written;
         EXPECT_TRUE(QTest::qWaitFor([&] { return FileIO::readBytes(path) == "AAC"; }, 20000));
     }
     EXPECT_FALSE(QFileInfo::exists(TestHome::path() + QStringLiteral("/Fa")));
+
+    // A recording without an extension: nothing of the title is taken for one.
+    writeItem("bare", "p", std::nullopt, QDateTime(QDate(2025, 3, 3), QTime(12, 0), Qt::UTC),
+        [](SessionMeta& meta) {
+            meta.title = "Wersja 1.2";
+            meta.audioFile = "audio";
+        });
+    TestHome::writeFile("Vessamoor/sessions/bare/audio", "RAW");
+    state.reloadSessions();
+    ModalAnswers answers({ModalAnswers::typeName(QStringLiteral("Fb"))});
+    saveAudioWithDialog(state, *state.item("bare"), nullptr);
+    const auto path = TestHome::path() + QStringLiteral("/Fb");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FileIO::readBytes(path) == "RAW"; }, 20000));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "support/interface_language.h"
 #include "support/library_fixture.h"
 #include "support/modal_answers.h"
+#include "support/save_names.h"
 #include "support/snapshot.h"
 #include "support/test_home.h"
 
@@ -276,44 +277,35 @@ TEST(Exporter, AFailedSaveIsShownAndRevealsNothing) {
     EXPECT_EQ(errors.size(), 2);
 }
 
-// Each save panel writes a name typed without an extension with the kind's own, and one typed
-// with the user's own extension as typed; an existing file without the extension is left alone.
-TEST(Exporter, ANameTypedWithoutAnExtensionGetsTheKindsOwn) {
+// Each save panel writes the file with the kind's extension, whatever name is typed; an existing
+// file of the name as typed is left alone.
+TEST(Exporter, TheFileSavedEndsInTheKindsExtension) {
     const InterfaceLanguage polish("pl");
     writeConfig(configWith({project("p", "Projekt")}));
     const auto item = analysedCall();
     AppState state;
     FileOpenerStandIn opener;
-    TestHome::writeFile(QStringLiteral("Fa"), "inny plik");
+    TestHome::writeFile(QStringLiteral("notatka.txt"), "inny plik");
     const auto home = TestHome::path() + u'/';
 
-    const struct {
-        const char* kind;
-        const char* typed;
-        const char* written;
-    } cases[] = {
-        {"md", "Fa", "Fa.md"},
-        {"md", "notatka.txt", "notatka.txt"},
-        {"md", "raport.v2", "raport.v2.md"},
-        {"pdf", "Fa", "Fa.pdf"},
-        {"pdf", "Druk.PDF", "Druk.PDF"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const auto written = home + QString::fromUtf8(c.written);
-        ModalAnswers answers({ModalAnswers::typeName(QString::fromUtf8(c.typed))});
-        if (QByteArray(c.kind) == "md") {
-            Exporter::saveMarkdown(state, item, nullptr);
-            EXPECT_EQ(QString::fromUtf8(FileIO::readBytes(written).value_or(QByteArray())),
-                Exporter::markdown(item, true));
-        } else {
-            const auto saved = Exporter::savePDF(state, item, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 20000));
-            EXPECT_TRUE(FileIO::readBytes(written).value_or(QByteArray()).startsWith("%PDF"));
+    for (const auto* kind : {"md", "pdf"}) {
+        for (const auto& name : saveNames(QString::fromLatin1(kind))) {
+            SCOPED_TRACE(name.typed.toStdString());
+            const auto written = home + name.written;
+            ModalAnswers answers({ModalAnswers::typeName(name.typed)});
+            if (QByteArray(kind) == "md") {
+                Exporter::saveMarkdown(state, item, nullptr);
+                EXPECT_EQ(QString::fromUtf8(FileIO::readBytes(written).value_or(QByteArray())),
+                    Exporter::markdown(item, true));
+            } else {
+                const auto saved = Exporter::savePDF(state, item, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 20000));
+                EXPECT_TRUE(FileIO::readBytes(written).value_or(QByteArray()).startsWith("%PDF"));
+            }
+            EXPECT_EQ(answers.taken(), 1);
         }
-        EXPECT_EQ(answers.taken(), 1);
     }
-    EXPECT_EQ(TestHome::readFile(QStringLiteral("Fa")), "inny plik");
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("notatka.txt")), "inny plik");
 }
 
 } // namespace

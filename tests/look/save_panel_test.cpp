@@ -5,35 +5,30 @@
 #include "look/save_panel.h"
 #include "support/interface_language.h"
 #include "support/modal_answers.h"
+#include "support/save_names.h"
 #include "support/test_home.h"
 
 namespace {
 
-TEST(SavePanel, ANameWithoutAnExtensionGetsTheKindsOwn) {
+TEST(SavePanel, TheFileWrittenEndsInTheKindsExtension) {
+    for (const auto* extension : {"md", "pdf", "m4a"}) {
+        for (const auto& name : saveNames(QString::fromLatin1(extension)))
+            EXPECT_EQ(SavePanel::withExtension(
+                          QStringLiteral("/h/") + name.typed, QString::fromLatin1(extension)),
+                QStringLiteral("/h/") + name.written)
+                << name.typed.toStdString();
+    }
     const struct {
         const char* typed;
         const char* extension;
         const char* written;
     } cases[] = {
-        {"/h/Fa", "md", "/h/Fa.md"},
-        {"/h/Fa.md", "md", "/h/Fa.md"},
-        {"/h/Fa.MD", "md", "/h/Fa.MD"},
-        {"/h/notatka.txt", "md", "/h/notatka.txt"},
-        {"/h/nagranie.mp3", "m4a", "/h/nagranie.mp3"},
-        {"/h/plan.tar.gz", "pdf", "/h/plan.tar.gz"},
-        // A suffix no file type has, digits, or a space belong to the name.
-        {"/h/raport.v2", "md", "/h/raport.v2.md"},
-        {"/h/Spotkanie 12.03.2025", "pdf", "/h/Spotkanie 12.03.2025.pdf"},
-        {"/h/Wersja 1.2", "md", "/h/Wersja 1.2.md"},
+        {"/h/plan.tar.gz", "pdf", "/h/plan.tar.gz.pdf"},
         {"/h/Rozmowa z dr. Nowak", "m4a", "/h/Rozmowa z dr. Nowak.m4a"},
-        // A name ending in a dot gets the extension after it.
-        {"/h/Fa.", "md", "/h/Fa.md"},
-        // A leading dot begins a hidden file's name.
-        {"/h/.md", "md", "/h/.md.md"},
         {"/h/.notatki", "md", "/h/.notatki.md"},
         {"/h/.notatki.md", "md", "/h/.notatki.md"},
         // Only the file's own name counts.
-        {"/h/wersja.v1/Fa", "md", "/h/wersja.v1/Fa.md"},
+        {"/h/wersja.md/Fa", "md", "/h/wersja.md/Fa.md"},
         // A recording without an extension gives none.
         {"/h/Fa", "", "/h/Fa"},
     };
@@ -45,16 +40,16 @@ TEST(SavePanel, ANameWithoutAnExtensionGetsTheKindsOwn) {
 }
 
 // The question before a file is replaced is about the file that will be written: a name typed
-// without its extension that names an existing file only with it.
+// without the kind's extension that names an existing file only with it.
 TEST(SavePanel, AsksBeforeReplacingTheFileWithTheExtension) {
     const InterfaceLanguage polish("pl");
     const auto home = TestHome::path();
     TestHome::writeFile(QStringLiteral("Fa.md"), "stare");
     TestHome::writeFile(QStringLiteral("Fb"), "bez rozszerzenia");
+    TestHome::writeFile(QStringLiteral("notatka.txt"), "inny plik");
     const auto ask = [&] {
         return SavePanel::ask(nullptr, QStringLiteral("Zapisz jako Markdown…"),
-            home + QStringLiteral("/Notatka.md"), QStringLiteral("md"),
-            QStringLiteral("Markdown (*.md)"));
+            QStringLiteral("Notatka.md"), QStringLiteral("md"), QStringLiteral("Markdown (*.md)"));
     };
 
     QString asked;
@@ -73,13 +68,23 @@ TEST(SavePanel, AsksBeforeReplacingTheFileWithTheExtension) {
         EXPECT_EQ(ask(), home + QStringLiteral("/Fa.md"));
         EXPECT_EQ(answers.taken(), 2);
     }
-    {
-        // "Fb" is there, "Fb.md" is not: nothing to ask.
-        ModalAnswers answers({ModalAnswers::typeName(QStringLiteral("Fb"))});
-        EXPECT_EQ(ask(), home + QStringLiteral("/Fb.md"));
+    // "Fb" and "notatka.txt" are there, "Fb.md" and "notatka.txt.md" are not: nothing to ask.
+    for (const auto* typed : {"Fb", "notatka.txt"}) {
+        ModalAnswers answers({ModalAnswers::typeName(QString::fromUtf8(typed))});
+        EXPECT_EQ(ask(), home + u'/' + QString::fromUtf8(typed) + QStringLiteral(".md"));
         EXPECT_EQ(answers.taken(), 1);
     }
+    TestHome::writeFile(QStringLiteral("notatka.txt.md"), "stara notatka");
+    {
+        ModalAnswers answers({ModalAnswers::typeName(QStringLiteral("notatka.txt")),
+            ModalAnswers::press(QStringLiteral("Anuluj"), &asked),
+            ModalAnswers::typeName(QStringLiteral("Fc"))});
+        EXPECT_EQ(ask(), home + QStringLiteral("/Fc.md"));
+        EXPECT_EQ(answers.taken(), 3);
+    }
+    EXPECT_EQ(asked, QStringLiteral("Plik „notatka.txt.md” już istnieje. Czy chcesz go zastąpić?"));
     EXPECT_EQ(TestHome::readFile(QStringLiteral("Fa.md")), "stare") << "the panel writes nothing";
+    EXPECT_EQ(TestHome::readFile(QStringLiteral("notatka.txt")), "inny plik");
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Fc.md")));
 }
 

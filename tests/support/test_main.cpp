@@ -13,6 +13,7 @@
 #include "app/app_identity.h"
 #include "itempage/playback_backend.h"
 #include "library/background_pool.h"
+#include "support/child_run.h"
 
 namespace {
 
@@ -22,15 +23,20 @@ void useSettingsFolder(const QString& folder) {
         QSettings::setPath(format, QSettings::UserScope, folder);
 }
 
-// Points HOME, the XDG folders and the settings at a fresh folder.
+// Points HOME, the XDG folders and the settings at a fresh folder, or at the home a test handed
+// to its child run, which stays.
 std::unique_ptr<QTemporaryDir> makeTemporaryHome() {
-    auto home = std::make_unique<QTemporaryDir>(
-        QDir::tempPath() + QStringLiteral("/vessamoor-test-XXXXXX"));
-    const auto root = home->path();
-    for (const auto* sub : {".config", ".local/share", ".cache", "run"})
-        QDir(root).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(root + QStringLiteral("/run"),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    std::unique_ptr<QTemporaryDir> home;
+    auto root = qEnvironmentVariable(ChildRun::kHandedHome);
+    if (root.isEmpty()) {
+        home = std::make_unique<QTemporaryDir>(
+            QDir::tempPath() + QStringLiteral("/vessamoor-test-XXXXXX"));
+        root = home->path();
+        for (const auto* sub : {".config", ".local/share", ".cache", "run"})
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(root + QStringLiteral("/run"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     qputenv("HOME", root.toUtf8());
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "look/file_panel.h"
 #include "look/form_group.h"
 #include "look/ghost_button.h"
 #include "look/path_label.h"
@@ -228,7 +228,7 @@ void GeneralSettings::storeModel(const QString& pickedFile) {
 }
 
 void GeneralSettings::pickModel() {
-    const auto file = QFileDialog::getOpenFileName(this, L("Wybierz plik modelu Whisper (.bin)"),
+    const auto file = FilePanel::chooseFile(this, L("Wybierz plik modelu Whisper (.bin)"),
         QDir::homePath() + QStringLiteral("/whisper-models"));
     if (!file.isEmpty())
         storeModel(file);

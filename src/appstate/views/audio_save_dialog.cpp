@@ -1,6 +1,5 @@
 #include "appstate/views/audio_save_dialog.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "appstate/app_state.h"
@@ -8,12 +7,13 @@
 #include "look/save_panel.h"
 
 void saveAudioWithDialog(AppState& state, const SessionItem& item, QWidget* parent) {
+    const auto recording = state.recordingFile(item);
     const auto name = state.readableAudioName(item);
-    if (!name)
+    if (!recording || !name)
         return;
-    // A name typed without an extension gets the recording's own.
-    const auto destination = SavePanel::ask(parent, L(QStringLiteral("Zapisz nagranie")),
-        QDir::home().filePath(*name), QFileInfo(*name).suffix());
+    // The file saved ends in the recording's own extension; the title may hold dots of its own.
+    const auto destination = SavePanel::ask(
+        parent, L(QStringLiteral("Zapisz nagranie")), *name, QFileInfo(*recording).suffix());
     if (!destination.isEmpty())
         state.saveAudio(item, destination);
 }

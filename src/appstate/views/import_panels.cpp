@@ -1,13 +1,12 @@
 #include "appstate/views/import_panels.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSettings>
 
 #include "appstate/app_state.h"
 #include "library/localization.h"
+#include "library/panel_folders.h"
+#include "look/file_panel.h"
 #include "look/one_line.h"
 
 namespace {
@@ -23,19 +22,13 @@ QString imageFilter() {
     return L(QStringLiteral("Obrazy")) + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
-const QString kFolderKey = QStringLiteral("importFolder");
-
-// Where the panels open: the folder the last files or folder were taken from while it is there,
-// else home.
-QString startFolder() {
-    const auto last = QSettings().value(kFolderKey).toString();
-    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
-}
+using PanelFolders::Use;
 
 QStringList chooseFiles(QWidget* parent, const QString& caption, const QString& filter = {}) {
-    const auto files = QFileDialog::getOpenFileNames(parent, caption, startFolder(), filter);
+    const auto files
+        = FilePanel::chooseFiles(parent, caption, PanelFolders::start(Use::import), filter);
     if (!files.isEmpty())
-        QSettings().setValue(kFolderKey, QFileInfo(files.first()).absolutePath());
+        PanelFolders::remember(Use::import, QFileInfo(files.first()).absolutePath());
     return files;
 }
 
@@ -62,10 +55,10 @@ void pickScreens(AppState& state, const SessionItem& item, QWidget* parent) {
 }
 
 QString chooseFolder(QWidget* parent, const QString& caption) {
-    const auto folder = QFileDialog::getExistingDirectory(parent, caption, startFolder());
+    const auto folder = FilePanel::chooseFolder(parent, caption, PanelFolders::start(Use::import));
     // Its parent, where its neighbours are: the next topic's repository is likely among them.
     if (!folder.isEmpty())
-        QSettings().setValue(kFolderKey, QFileInfo(folder).absolutePath());
+        PanelFolders::remember(Use::import, QFileInfo(folder).absolutePath());
     return folder;
 }
 
