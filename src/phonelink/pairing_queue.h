@@ -45,7 +45,7 @@ public:
     // now: ask the user about the peer at once. later: it waits (a peer already waiting or being
     // asked about keeps its place). refused: the user has just refused this peer, or every
     // place is held by a peer that comes before it.
-    Outcome ask(const QString& peer, const QString& network, Clock::time_point now);
+    Outcome ask(const QString& peer, Clock::time_point now);
     // The peer the user is being asked about.
     std::optional<QString> asked() const;
     // A waiting peer went away before its turn.
@@ -61,7 +61,6 @@ public:
 private:
     struct Place {
         QString peer;
-        QString network;
         RecentAskers::Asker standing;
     };
     using Rank = std::pair<int, quint64>;
