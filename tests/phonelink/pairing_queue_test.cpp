@@ -26,13 +26,14 @@ QString in24(const char* network, int host) {
     return QStringLiteral("%1.%2").arg(QLatin1String(network)).arg(host);
 }
 
-// Hosts of an IPv4 /24 ("127.0.0") or of an IPv6 /64 ("fd00::").
+// Hosts of an IPv4 /24 ("127.0.0") or of an IPv6 /64 ("fd00::", or "fe80::" on eth0).
 QStringList hosts(const char* network, int first, int count) {
-    const bool v6 = QLatin1String(network).endsWith(u':');
+    const QLatin1String prefix(network);
+    const auto scope = prefix == QLatin1String("fe80::") ? QStringLiteral("%eth0") : QString();
     QStringList addresses;
     for (int host = first; host < first + count; ++host) {
-        addresses.append(v6 ? QStringLiteral("%1%2").arg(QLatin1String(network)).arg(host, 0, 16)
-                            : in24(network, host));
+        addresses.append(prefix.endsWith(u':') ? prefix + QString::number(host, 16) + scope
+                                               : in24(network, host));
     }
     return addresses;
 }
@@ -77,6 +78,13 @@ std::function<QString(int)> dualStack(int firstHost, int count) {
 std::function<QString(int)> in64(std::optional<int> count = std::nullopt) {
     return
         [count](int i) { return QStringLiteral("fd00::1:%1").arg(count ? i % *count : i, 0, 16); };
+}
+
+// The same in the link-local fe80::/64 on eth0.
+std::function<QString(int)> inLinkLocal64(std::optional<int> count = std::nullopt) {
+    return [count](int i) {
+        return QStringLiteral("fe80::1:%1%eth0").arg(count ? i % *count : i, 0, 16);
+    };
 }
 
 // Over `count` addresses spread across 256 networks, one network after another: the /24s of
@@ -305,27 +313,26 @@ TEST(PairingQueue, NoAddressThatBeganAskingAfterThePhoneIsAskedAboutBeforeIt) {
 TEST(PairingQueue, AddressesThatBeganAfterThePhoneNeverMakeItForgotten) {
     const auto phoneNetwork = rotating(cycling("127.0.0", 50, 150), 50, 11s);
     const auto linkLocal = rotating(linkLocal24s(36'096), 700, 11s);
+    const auto twentyBefore = [](const char* network) { return fixed(hosts(network, 20, 20)); };
     QList<Case> cases;
     for (const auto again : {3s, 8s, 10s, 30s}) {
-        cases.append({"eight fixed addresses holding the line, then 150 of the phone's /24 and "
-                      "36,096 link-local ones over 256 /24s asking again, the phone asking again "
-                      "every "
+        cases.append({"twenty fixed addresses asking again, then 150 of the phone's /24 and 36,096 "
+                      "link-local ones over 256 /24s, the phone asking again every "
                 + std::to_string(again.count()) + " s",
             {.address = kPhone.address, .again = again},
-            {fixed(hosts("127.0.0", 20, 8)), phoneNetwork, linkLocal}, 8});
+            {twentyBefore("127.0.0"), phoneNetwork, linkLocal}, 20});
     }
     cases.append({
-        {"eight fixed addresses holding the line, then 150 of the phone's /24 and 36,096 "
-         "addresses over 256 IPv6 /64s asking again",
-            kPhone,
-            {fixed(hosts("127.0.0", 20, 8)), phoneNetwork, rotating(other64s(36'096), 700, 11s)},
-            8},
+        {"twenty fixed addresses asking again, then 150 of the phone's /24 and 36,096 addresses "
+         "over 256 IPv6 /64s, the phone asking again every 10 s",
+            {.address = kPhone.address, .again = 10s},
+            {twentyBefore("127.0.0"), phoneNetwork, rotating(other64s(36'096), 700, 11s)}, 20},
         {"three fixed addresses holding the line, then 150 of the phone's /24 and 36,096 "
-         "link-local ones asking again, the phone asking once",
+         "link-local ones, the phone asking once",
             {.address = kPhone.address, .again = std::nullopt},
             {fixed(hosts("127.0.0", 20, 3)), phoneNetwork, linkLocal}, 3},
         {"six fixed addresses holding the line and two pushing the phone out, then 150 of the "
-         "phone's /24 and 36,096 link-local ones asking again",
+         "phone's /24 and 36,096 link-local ones",
             amongEight(kPhone.address),
             {eightBefore("127.0.0"), rotating(cycling("127.0.0", 50, 150), 50, 3s),
                 rotating(linkLocal24s(36'096), 700, 3s)},
@@ -337,11 +344,7 @@ TEST(PairingQueue, AddressesThatBeganAfterThePhoneNeverMakeItForgotten) {
         {"eight fixed addresses holding the line, then a new address for every request in the "
          "phone's link-local /64 at 1,000 a second, the phone asking again every 30 s",
             {.address = QStringLiteral("fe80::9%eth0"), .again = 30s},
-            {fixed({"fe80::20%eth0", "fe80::21%eth0", "fe80::22%eth0", "fe80::23%eth0",
-                 "fe80::24%eth0", "fe80::25%eth0", "fe80::26%eth0", "fe80::27%eth0"}),
-                rotating([](int i) { return QStringLiteral("fe80::1:%1%eth0").arg(i, 0, 16); },
-                    1000, 11s)},
-            8},
+            {fixed(hosts("fe80::", 20, 8)), rotating(inLinkLocal64(), 1000, 11s)}, 8},
     });
     expectEachWithinItsGoal(cases);
 }
@@ -518,21 +521,22 @@ TEST(RecentAskers, ANewcomerNotKeptNeverStandsEarlier) {
     const auto start = Clock::now();
     RecentAskers askers;
     const auto address = linkLocal24s(RecentAskers::kMost);
+    // Each asks on with the request it began with, the nth with the nth request.
     const auto everyoneAsks = [&](Clock::time_point at) {
+        int movedUp = 0;
         for (int i = 0; i < RecentAskers::kMost; ++i)
-            askers.ask(address(i), at);
+            movedUp += askers.ask(address(i), at).firstRequest != quint64(i + 1);
+        return movedUp;
     };
-    everyoneAsks(start);
-    const auto first = askers.ask(address(0), start).firstRequest;
+    EXPECT_EQ(everyoneAsks(start), 0);
     quint64 newcomer = RecentAskers::kMost;
     for (const auto at : {1s, 51s, 101s}) {
-        everyoneAsks(start + at - 1s);
         const auto again = askers.ask(QStringLiteral("169.254.255.254"), start + at).firstRequest;
         EXPECT_GT(again, newcomer);
         newcomer = again;
         EXPECT_EQ(askers.size(), RecentAskers::kMost);
+        EXPECT_EQ(everyoneAsks(start + at + 49s), 0);
     }
-    EXPECT_EQ(askers.ask(address(0), start + 101s).firstRequest, first);
 }
 
 // The longest text of an IPv6 address without an interface, a new one for each request.
