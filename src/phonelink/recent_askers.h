@@ -58,7 +58,8 @@ private:
     using Entries = QHash<QString, Entry>;
     void forgetSilent(Clock::time_point now);
     void keep(const QString& peer, const Asker& asker, Clock::time_point now);
-    // Whether an address standing so may be kept once the memory is full.
+    // The memory is full: makes room for an address standing so, unless it is the one to go.
+    // Whether it may be kept.
     bool makeRoomFor(const Asker& asker);
     void forget(Entries::iterator entry);
 
