@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-PairingQueue::Outcome PairingQueue::ask(
-    const QString& peer, const QString& network, Clock::time_point now) {
+PairingQueue::Outcome PairingQueue::ask(const QString& peer, Clock::time_point now) {
     if (holds(peer))
         return {Turn::later, std::nullopt};
     // Noted even while held back, so that it asks on.
-    const Place place{peer, network, m_askers.ask(peer, network, now)};
+    const Place place{peer, m_askers.ask(peer, now)};
     if (m_refusedUntil.value(peer) > now)
         return {Turn::refused, std::nullopt};
     if (!m_asked) {
@@ -76,5 +75,5 @@ void PairingQueue::askAbout(Place place) {
 }
 
 void PairingQueue::placeEnded(const Place& place, Clock::time_point now) {
-    m_askers.placeEnded(place.peer, place.network, place.standing, now);
+    m_askers.placeEnded(place.peer, place.standing, now);
 }

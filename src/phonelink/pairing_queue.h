@@ -11,8 +11,7 @@
 #include "phonelink/recent_askers.h"
 
 // The phones asking to pair, of which the user is asked about one at a time while at most a few
-// others wait. Peers are named by their address text, each with its network (an IPv4 /24, an
-// IPv6 /64).
+// others wait. Peers are named by their address text.
 //
 // A device can ask from as many addresses as it likes, at any pace, and leave and come back to
 // each as often as it likes; a phone may ask again every few seconds, every half minute, or once
@@ -29,8 +28,12 @@
 //     nobody answered, any address not asked about yet, however new;
 //   - an address asked about as often as the phone that was already asking when the phone began:
 //     each once, as it is then asked about more often.
-// A device keeping many addresses asking from before the phone began thus means that many
-// questions first; typing the code shown on the phone tab into the phone pairs it past them.
+// A device keeping many addresses asking from before the phone began thus means one question for
+// each first: some 250 at most from an IPv4 network's /24, but up to RecentAskers::kMost from
+// link-local 169.254/16, which is always served, or from an IPv6 /64, link-local or not (300 such
+// addresses meant 300 questions before the phone in the simulation). More than that keep the
+// phone from being remembered for as long as they ask on. Typing the code shown on the phone tab
+// into the phone pairs it past them.
 class PairingQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -45,7 +48,7 @@ public:
     // now: ask the user about the peer at once. later: it waits (a peer already waiting or being
     // asked about keeps its place). refused: the user has just refused this peer, or every
     // place is held by a peer that comes before it.
-    Outcome ask(const QString& peer, const QString& network, Clock::time_point now);
+    Outcome ask(const QString& peer, Clock::time_point now);
     // The peer the user is being asked about.
     std::optional<QString> asked() const;
     // A waiting peer went away before its turn.
@@ -61,7 +64,6 @@ public:
 private:
     struct Place {
         QString peer;
-        QString network;
         RecentAskers::Asker standing;
     };
     using Rank = std::pair<int, quint64>;

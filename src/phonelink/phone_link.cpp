@@ -336,8 +336,7 @@ void PhoneLink::toggleTask(PhoneConnection* connection, const QJsonObject& reque
 
 void PhoneLink::askToPair(PhoneConnection* connection, const QJsonObject& request) {
     const auto peer = connection->peer();
-    const auto outcome = m_pairingQueue.ask(
-        peer, PeerFilter::network(QHostAddress(peer)), PairingGuard::Clock::now());
+    const auto outcome = m_pairingQueue.ask(peer, PairingGuard::Clock::now());
     if (outcome.displaced)
         sendAway(m_asking.take(*outcome.displaced).connection);
     if (outcome.turn == PairingQueue::Turn::refused) {

@@ -1,67 +1,67 @@
 #include "phonelink/recent_askers.h"
 
-#include <algorithm>
-#include <utility>
-
-RecentAskers::Asker RecentAskers::ask(
-    const QString& peer, const QString& network, Clock::time_point now) {
-    auto& asker = touch(peer, network, now).asker;
-    if (asker.firstRequest == 0)
-        asker.firstRequest = ++m_requests;
-    return asker;
-}
-
-void RecentAskers::placeEnded(
-    const QString& peer, const QString& network, const Asker& standing, Clock::time_point now) {
-    auto& entry = touch(peer, network, now);
-    if (entry.asker.prompts == 0 && standing.prompts > 0) {
-        auto& lists = m_networks[entry.network];
-        lists.prompted.splice(lists.prompted.end(), lists.unprompted, entry.position);
-    }
-    entry.asker = standing;
-}
-
-RecentAskers::Entry& RecentAskers::touch(
-    const QString& peer, const QString& network, Clock::time_point now) {
+RecentAskers::Asker RecentAskers::ask(const QString& peer, Clock::time_point now) {
+    forgetSilent(now);
     const auto found = m_askers.find(peer);
-    if (found != m_askers.end()) {
-        auto& lists = m_networks[found->network];
-        auto& list = found->asker.prompts > 0 ? lists.prompted : lists.unprompted;
-        list.splice(list.end(), list, found->position);
-        if (now - found->lastSeen >= kForgotten)
-            found->asker.firstRequest = 0;
-        found->lastSeen = now;
-        return *found;
+    if (found == m_askers.end()) {
+        const Asker asker{0, ++m_requests};
+        keep(peer, asker, now);
+        return asker;
     }
-    const auto kept = m_networks.constFind(network);
-    if (kept != m_networks.cend() && kept->size() >= kMostPerNetwork)
-        forgetOldestOf(network);
-    else if (m_askers.size() >= kMost)
-        forgetOldestOfFullestNetwork();
-    auto& list = m_networks[network].unprompted;
-    list.push_back(peer);
-    return *m_askers.insert(peer, {{}, network, now, std::prev(list.end())});
+    // Only one the user was asked about is kept through a longer silence.
+    if (now - found->lastSeen >= kForgotten)
+        found->asker.firstRequest = ++m_requests;
+    auto& seen = found->asker.prompts > 0 ? m_prompted : m_unprompted;
+    seen.splice(seen.end(), seen, found->seen);
+    found->lastSeen = now;
+    return found->asker;
 }
 
-void RecentAskers::forgetOldestOf(const QString& network) {
-    const auto found = m_networks.find(network);
-    if (found == m_networks.end())
-        return;
-    auto& list = found->unprompted.empty() ? found->prompted : found->unprompted;
-    if (list.empty())
-        return;
-    m_askers.remove(list.front());
-    list.pop_front();
-    if (found->size() == 0)
-        m_networks.erase(found);
+void RecentAskers::placeEnded(const QString& peer, const Asker& standing, Clock::time_point now) {
+    forgetSilent(now);
+    // A place may outlast the memory of the request that took it.
+    if (const auto found = m_askers.find(peer); found != m_askers.end())
+        forget(found);
+    keep(peer, standing, now);
 }
 
-void RecentAskers::forgetOldestOfFullestNetwork() {
-    const auto keeps = [](const Network& network) {
-        return std::pair(network.unprompted.size(), network.prompted.size());
-    };
-    const auto fullest = std::max_element(m_networks.cbegin(), m_networks.cend(),
-        [&keeps](const Network& a, const Network& b) { return keeps(a) < keeps(b); });
-    if (fullest != m_networks.cend())
-        forgetOldestOf(fullest.key());
+void RecentAskers::forgetSilent(Clock::time_point now) {
+    while (!m_unprompted.empty()) {
+        const auto oldest = m_askers.find(m_unprompted.front());
+        if (now - oldest->lastSeen < kForgotten)
+            return;
+        forget(oldest);
+    }
+}
+
+void RecentAskers::keep(const QString& peer, const Asker& asker, Clock::time_point now) {
+    if (m_askers.size() >= kMost && !makeRoomFor(asker))
+        return;
+    auto& seen = asker.prompts > 0 ? m_prompted : m_unprompted;
+    seen.push_back(peer);
+    if (asker.prompts == 0)
+        m_unpromptedByFirstRequest.emplace(asker.firstRequest, peer);
+    m_askers.insert(peer, {asker, now, std::prev(seen.end())});
+}
+
+bool RecentAskers::makeRoomFor(const Asker& asker) {
+    if (m_unpromptedByFirstRequest.empty()) {
+        forget(m_askers.find(m_prompted.front()));
+        return true;
+    }
+    const auto latest = std::prev(m_unpromptedByFirstRequest.end());
+    if (asker.prompts == 0 && asker.firstRequest > latest->first)
+        return false;
+    forget(m_askers.find(latest->second));
+    return true;
+}
+
+void RecentAskers::forget(Entries::iterator entry) {
+    if (entry->asker.prompts > 0) {
+        m_prompted.erase(entry->seen);
+    } else {
+        m_unpromptedByFirstRequest.erase(entry->asker.firstRequest);
+        m_unprompted.erase(entry->seen);
+    }
+    m_askers.erase(entry);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <list>
+#include <map>
 
 #include <QHash>
 #include <QString>
@@ -17,14 +18,16 @@
 // user was asked about it outlasts everything else kept of it, so coming back later never makes
 // it new.
 //
-// Bounded however many addresses ask: a network keeps at most kMostPerNetwork addresses (an IPv4
-// /24 has fewer) and all networks together at most kMost. What goes first is the address seen
-// longest ago of those the user was never asked about, from its own network when that is full,
-// else from the network that keeps the most of them; the addresses the user was asked about go
-// only when a network keeps nothing else. A device asking from new addresses thus never makes an
-// address it was asked about new again, a flood in other networks never makes the user's phone
-// forgotten, and one in the phone's own network only when that is an IPv6 /64 and the flood
-// brings more than kMostPerNetwork new addresses between two of the phone's requests.
+// At most kMost addresses are kept, whatever their networks. One never asked about that has been
+// silent for kForgotten has nothing left worth keeping and goes. When the others fill the memory,
+// of those never asked about the one that began asking latest makes way, or a newcomer that began
+// later still is not kept; those asked about make way, least recently seen first, only when
+// nothing else is kept. An address not kept begins afresh with each request, after every address
+// kept. So a flood of new addresses, in any network, never makes an address forgotten that began
+// asking before the flood and asks on, nor one asked about new again. Only more than kMost
+// addresses that began earlier and ask on keep an address from being kept, for as long as they
+// ask on, and each of them is asked about before it. Full, with the longest IPv6 address texts,
+// it held 11.3 MB after three minutes of 2,000 new addresses a second and 12.8 MB after two hours.
 class RecentAskers {
 public:
     using Clock = std::chrono::steady_clock;
@@ -35,40 +38,36 @@ public:
     };
 
     // Notes that the peer asks now; returns how it stands.
-    Asker ask(const QString& peer, const QString& network, Clock::time_point now);
+    Asker ask(const QString& peer, Clock::time_point now);
     // The peer's place in the line ended now; `standing` is how it stood there, with the
     // question about it, if there was one, counted.
-    void placeEnded(
-        const QString& peer, const QString& network, const Asker& standing, Clock::time_point now);
+    void placeEnded(const QString& peer, const Asker& standing, Clock::time_point now);
     int size() const { return int(m_askers.size()); }
 
     // Longer than a phone waits before asking again, up to half a minute, with room to spare.
     static constexpr std::chrono::minutes kForgotten{1};
-    // Room for 600 new addresses a second in a phone's network between two of its requests half
-    // a minute apart.
-    static constexpr int kMostPerNetwork = 18'000;
-    static constexpr int kMost = 2 * kMostPerNetwork;
+    // 600 new addresses a second for a minute.
+    static constexpr int kMost = 36'000;
 
 private:
-    struct Network {
-        // Oldest first: those the user was never asked about, and those it was.
-        std::list<QString> unprompted;
-        std::list<QString> prompted;
-        int size() const { return int(unprompted.size() + prompted.size()); }
-    };
     struct Entry {
         Asker asker;
-        QString network;
         Clock::time_point lastSeen; // it asked, or its place ended
-        std::list<QString>::iterator position;
+        std::list<QString>::iterator seen; // its place among those of its kind
     };
-    // Its entry, seen now: a new one, or one that begins afresh after a long silence, has no
-    // first request yet.
-    Entry& touch(const QString& peer, const QString& network, Clock::time_point now);
-    void forgetOldestOf(const QString& network);
-    void forgetOldestOfFullestNetwork();
+    using Entries = QHash<QString, Entry>;
+    void forgetSilent(Clock::time_point now);
+    void keep(const QString& peer, const Asker& asker, Clock::time_point now);
+    // The memory is full: makes room for an address standing so, unless it is the one to go.
+    // Whether it may be kept.
+    bool makeRoomFor(const Asker& asker);
+    void forget(Entries::iterator entry);
 
-    QHash<QString, Entry> m_askers;
-    QHash<QString, Network> m_networks;
+    Entries m_askers;
+    // Least recently seen first: those the user was never asked about, and those it was.
+    std::list<QString> m_unprompted;
+    std::list<QString> m_prompted;
+    // Those the user was never asked about, by the request with which they began asking.
+    std::map<quint64, QString> m_unpromptedByFirstRequest;
     quint64 m_requests = 0;
 };

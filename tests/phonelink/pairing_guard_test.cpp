@@ -3,12 +3,10 @@
 #include <functional>
 #include <utility>
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
 #include "phonelink/pairing_guard.h"
 #include "phonelink/pairing_queue.h"
-#include "phonelink/peer_filter.h"
 #include "phonelink/phone_frame.h"
 
 namespace {
@@ -138,9 +136,7 @@ struct Link {
     void newCode(const QString& replacement) {
         guard.codeReplaced(std::exchange(code, replacement));
     }
-    Turn ask(const QString& peer) {
-        return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now).turn;
-    }
+    Turn ask(const QString& peer) { return queue.ask(peer, now).turn; }
     std::optional<QString> answer(Answer answer) {
         if (answer == Answer::allowed)
             guard.allow(queue.asked().value_or(QString()));

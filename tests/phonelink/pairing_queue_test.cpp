@@ -5,11 +5,9 @@
 #include <optional>
 #include <string>
 
-#include <QHostAddress>
-
 #include "pairing_simulation.h"
 #include "phonelink/pairing_queue.h"
-#include "phonelink/peer_filter.h"
+#include "process_memory.h"
 
 namespace {
 
@@ -21,20 +19,21 @@ using Phone = PairingSimulation::Phone;
 using Devices = std::function<void(PairingSimulation&)>;
 
 PairingQueue::Outcome ask(PairingQueue& queue, const QString& peer, Clock::time_point now) {
-    return queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
+    return queue.ask(peer, now);
 }
 
 QString in24(const char* network, int host) {
     return QStringLiteral("%1.%2").arg(QLatin1String(network)).arg(host);
 }
 
-// Hosts of an IPv4 /24 ("127.0.0") or of an IPv6 /64 ("fd00::").
+// Hosts of an IPv4 /24 ("127.0.0") or of an IPv6 /64 ("fd00::", or "fe80::" on eth0).
 QStringList hosts(const char* network, int first, int count) {
-    const bool v6 = QLatin1String(network).endsWith(u':');
+    const QLatin1String prefix(network);
+    const auto scope = prefix == QLatin1String("fe80::") ? QStringLiteral("%eth0") : QString();
     QStringList addresses;
     for (int host = first; host < first + count; ++host) {
-        addresses.append(v6 ? QStringLiteral("%1%2").arg(QLatin1String(network)).arg(host, 0, 16)
-                            : in24(network, host));
+        addresses.append(prefix.endsWith(u':') ? prefix + QString::number(host, 16) + scope
+                                               : in24(network, host));
     }
     return addresses;
 }
@@ -81,11 +80,50 @@ std::function<QString(int)> in64(std::optional<int> count = std::nullopt) {
         [count](int i) { return QStringLiteral("fd00::1:%1").arg(count ? i % *count : i, 0, 16); };
 }
 
+// The same in the link-local fe80::/64 on eth0.
+std::function<QString(int)> inLinkLocal64(std::optional<int> count = std::nullopt) {
+    return [count](int i) {
+        return QStringLiteral("fe80::1:%1%eth0").arg(count ? i % *count : i, 0, 16);
+    };
+}
+
+// Over `count` addresses spread across 256 networks, one network after another: the /24s of
+// link-local 169.254/16, or IPv6 /64s.
+std::function<QString(int)> linkLocal24s(int count) {
+    return [count](int i) {
+        const int n = i % count;
+        return QStringLiteral("169.254.%1.%2").arg(n % 256).arg(1 + n / 256);
+    };
+}
+
+std::function<QString(int)> other64s(int count) {
+    return [count](int i) {
+        const int n = i % count;
+        return QStringLiteral("fd01:0:0:%1::%2").arg(n % 256, 0, 16).arg(1 + n / 256, 0, 16);
+    };
+}
+
+// The phone, asking 2 s into the run, finds a place behind six addresses that were asking
+// before it. Two more began before it and were away from the places they found, as they are for
+// 3 s after each second in one: back once devices have begun asking after the phone, 3 s into the
+// run, they fill the line and push the phone out.
+Phone amongEight(const QString& address) {
+    return {.address = address, .first = 2s};
+}
+
+Devices eightBefore(const char* network) {
+    return [network](PairingSimulation& simulation) {
+        fixed(hosts(network, 230, 6))(simulation);
+        fixed(hosts(network, 240, 2), 200ms, {3s, 1s})(simulation);
+    };
+}
+
 struct Case {
     std::string name;
     Phone phone;
     QList<Devices> devices;
     int mostQuestions; // from the phone's first request to the question awaited, that one included
+    bool pushesThePhoneOut = false; // of a place it found, whether or not the user answers
 };
 
 // Whether nobody answers or the user refuses each question, the phone is asked about within the
@@ -108,6 +146,9 @@ void expectEachWithinItsGoal(const QList<Case>& cases) {
             EXPECT_GE(result.questionsUntilThePhone, 1);
             EXPECT_LE(result.questionsUntilThePhone, item.mostQuestions);
             EXPECT_EQ(result.askedBeforeThePhoneOutOfOrder, QStringList());
+            if (item.pushesThePhoneOut) {
+                EXPECT_GT(result.placesThePhoneLost, 0);
+            }
             const int phoneQuestions = item.phone.firstQuestionUnanswered ? 2 : 1;
             for (auto asked = result.askedBeforeThePhone.cbegin();
                  asked != result.askedBeforeThePhone.cend(); ++asked)
@@ -120,7 +161,6 @@ void expectEachWithinItsGoal(const QList<Case>& cases) {
 }
 
 const Phone kPhone{.address = QStringLiteral("127.0.0.9")};
-const QString kHome = QStringLiteral("fd00::/64");
 
 // Each address already asking when the phone began comes first once, then the phone.
 TEST(PairingQueue, AddressesAlreadyAskingWhenThePhoneBeganAreEachAskedAboutOnceBeforeIt) {
@@ -151,6 +191,16 @@ TEST(PairingQueue, AddressesAlreadyAskingWhenThePhoneBeganAreEachAskedAboutOnceB
         // All 156 addresses, of which one was asked about before the phone began.
         {"rotating in the phone's /24 at 20 a second", kPhone,
             {rotating(cycling("127.0.0", 100, 156), 20)}, 157},
+        // More addresses than an IPv4 /24 holds, each asked in the 10 s before the phone began.
+        {"rotating over 300 link-local addresses at 30 a second", kPhone,
+            {rotating(linkLocal24s(300), 30)}, 301},
+        {"rotating over 300 addresses of the phone's IPv6 /64 at 30 a second",
+            {.address = QStringLiteral("fd00::9")}, {rotating(in64(300), 30)}, 301},
+        {"rotating over 300 addresses of the phone's link-local /64 at 30 a second",
+            {.address = QStringLiteral("fe80::9%eth0")},
+            {rotating(
+                [](int i) { return QStringLiteral("fe80::1:%1%eth0").arg(i % 300, 0, 16); }, 30)},
+            301},
         {"rotating in the phone's /24 at 300 a second", kPhone,
             {rotating(cycling("127.0.0", 100, 156), 300)}, 157},
         {"eight fixed addresses and, from 5 s, rotating at 300 a second, all before the phone",
@@ -179,8 +229,6 @@ TEST(PairingQueue, AddressesAlreadyAskingWhenThePhoneBeganAreEachAskedAboutOnceB
 // pushed out, asks again every few seconds or every half minute, or asks once and holds its place.
 // Goal: the addresses already asking when the phone began, then the phone.
 TEST(PairingQueue, NoAddressThatBeganAskingAfterThePhoneIsAskedAboutBeforeIt) {
-    // The phone finds a place behind six addresses that were asking before it.
-    const auto sixBefore = [](const char* network) { return fixed(hosts(network, 230, 6)); };
     const Phone phone64{.address = QStringLiteral("fd00::9")};
     QList<Case> cases{
         {"sixteen fixed addresses asking just after the phone",
@@ -206,15 +254,22 @@ TEST(PairingQueue, NoAddressThatBeganAskingAfterThePhoneIsAskedAboutBeforeIt) {
                 fixed({"127.0.0.99"}, 5min - 1s)},
             1},
         // Devices that once pushed such a phone out of its place.
-        {"six fixed addresses holding the line, then twenty asking again every 3 s", kPhone,
-            {sixBefore("127.0.0"), fixed(hosts("127.0.0", 120, 20), 11s)}, 6},
-        {"six fixed addresses holding the line, then cycling 200 of the phone's /24 at 50 a "
-         "second",
-            kPhone, {sixBefore("127.0.0"), rotating(cycling("127.0.0", 20, 200), 50, 11s)}, 6},
-        {"six fixed addresses holding the line, then 1,000 of the phone's /64 at 250 a second",
-            phone64, {sixBefore("fd00::"), rotating(in64(1000), 250, 11s)}, 6},
-        {"six fixed addresses holding the line, then 3,000 of the phone's /64 at 750 a second",
-            phone64, {sixBefore("fd00::"), rotating(in64(3000), 750, 11s)}, 6},
+        {"six fixed addresses holding the line and two pushing the phone out, then twenty asking "
+         "again every 3 s",
+            amongEight(kPhone.address),
+            {eightBefore("127.0.0"), fixed(hosts("127.0.0", 120, 20), 3s)}, 8, true},
+        {"six fixed addresses holding the line and two pushing the phone out, then cycling 200 of "
+         "the phone's /24 at 50 a second",
+            amongEight(kPhone.address),
+            {eightBefore("127.0.0"), rotating(cycling("127.0.0", 20, 200), 50, 3s)}, 8, true},
+        {"six fixed addresses holding the line and two pushing the phone out, then 1,000 of the "
+         "phone's /64 at 250 a second",
+            amongEight(phone64.address), {eightBefore("fd00::"), rotating(in64(1000), 250, 3s)}, 8,
+            true},
+        {"six fixed addresses holding the line and two pushing the phone out, then 3,000 of the "
+         "phone's /64 at 750 a second",
+            amongEight(phone64.address), {eightBefore("fd00::"), rotating(in64(3000), 750, 3s)}, 8,
+            true},
         {"twelve fixed addresses holding the line, and rotating in three other networks at 300 a "
          "second, the phone asking again every 10 s",
             {.address = kPhone.address, .again = 10s},
@@ -246,6 +301,51 @@ TEST(PairingQueue, NoAddressThatBeganAskingAfterThePhoneIsAskedAboutBeforeIt) {
                 rotating(cycling("127.0.0", 120, 136), perSecond, 11s)},
             3});
     }
+    expectEachWithinItsGoal(cases);
+}
+
+// However many addresses begin asking after the phone, in whatever networks, the computer never
+// forgets when the phone began while the phone asks again within the minute: every 3 to 30 s,
+// after being pushed out, or once, holding its place. A device keeps 150 addresses of the phone's
+// /24 asking, more than any other /24 holds, while 36,096 more ask over 256 other networks, or it
+// asks from more new addresses of the phone's own IPv6 network than the computer keeps. Goal: the
+// addresses already asking when the phone began, then the phone.
+TEST(PairingQueue, AddressesThatBeganAfterThePhoneNeverMakeItForgotten) {
+    const auto phoneNetwork = rotating(cycling("127.0.0", 50, 150), 50, 11s);
+    const auto linkLocal = rotating(linkLocal24s(36'096), 700, 11s);
+    const auto twentyBefore = [](const char* network) { return fixed(hosts(network, 20, 20)); };
+    QList<Case> cases;
+    for (const auto again : {3s, 8s, 10s, 30s}) {
+        cases.append({"twenty fixed addresses asking again, then 150 of the phone's /24 and 36,096 "
+                      "link-local ones over 256 /24s, the phone asking again every "
+                + std::to_string(again.count()) + " s",
+            {.address = kPhone.address, .again = again},
+            {twentyBefore("127.0.0"), phoneNetwork, linkLocal}, 20});
+    }
+    cases.append({
+        {"twenty fixed addresses asking again, then 150 of the phone's /24 and 36,096 addresses "
+         "over 256 IPv6 /64s, the phone asking again every 10 s",
+            {.address = kPhone.address, .again = 10s},
+            {twentyBefore("127.0.0"), phoneNetwork, rotating(other64s(36'096), 700, 11s)}, 20},
+        {"three fixed addresses holding the line, then 150 of the phone's /24 and 36,096 "
+         "link-local ones, the phone asking once",
+            {.address = kPhone.address, .again = std::nullopt},
+            {fixed(hosts("127.0.0", 20, 3)), phoneNetwork, linkLocal}, 3},
+        {"six fixed addresses holding the line and two pushing the phone out, then 150 of the "
+         "phone's /24 and 36,096 link-local ones",
+            amongEight(kPhone.address),
+            {eightBefore("127.0.0"), rotating(cycling("127.0.0", 50, 150), 50, 3s),
+                rotating(linkLocal24s(36'096), 700, 3s)},
+            8, true},
+        {"eight fixed addresses holding the line, then a new address for every request in the "
+         "phone's IPv6 /64 at 1,000 a second, the phone asking again every 30 s",
+            {.address = QStringLiteral("fd00::9"), .again = 30s},
+            {fixed(hosts("fd00::", 20, 8)), rotating(in64(), 1000, 11s)}, 8},
+        {"eight fixed addresses holding the line, then a new address for every request in the "
+         "phone's link-local /64 at 1,000 a second, the phone asking again every 30 s",
+            {.address = QStringLiteral("fe80::9%eth0"), .again = 30s},
+            {fixed(hosts("fe80::", 20, 8)), rotating(inLinkLocal64(), 1000, 11s)}, 8},
+    });
     expectEachWithinItsGoal(cases);
 }
 
@@ -348,60 +448,122 @@ TEST(PairingQueue, APeerAskedAboutLessOftenComesFirst) {
 TEST(RecentAskers, AnAddressAsksOnWhileItComesBackWithinTheMinute) {
     const auto start = Clock::now();
     RecentAskers askers;
-    const auto first = askers.ask("fd00::9", kHome, start).firstRequest;
-    askers.ask("fd00::1", kHome, start + 1s);
-    EXPECT_EQ(askers.ask("fd00::9", kHome, start + 59s).firstRequest, first);
+    const auto first = askers.ask("fd00::9", start).firstRequest;
+    askers.ask("fd00::1", start + 1s);
+    EXPECT_EQ(askers.ask("fd00::9", start + 59s).firstRequest, first);
     // It held a place, and was asked about, for ten minutes.
-    askers.placeEnded("fd00::9", kHome, {1, first}, start + 11min);
-    const auto back = askers.ask("fd00::9", kHome, start + 11min + 59s);
+    askers.placeEnded("fd00::9", {1, first}, start + 11min);
+    const auto back = askers.ask("fd00::9", start + 11min + 59s);
     EXPECT_EQ(back.firstRequest, first);
     EXPECT_EQ(back.prompts, 1);
-    const auto between = askers.ask("fd00::1", kHome, start + 12min).firstRequest;
-    const auto afresh = askers.ask("fd00::9", kHome, start + 12min + 59s);
+    const auto between = askers.ask("fd00::1", start + 12min).firstRequest;
+    const auto afresh = askers.ask("fd00::9", start + 12min + 59s);
     EXPECT_GT(afresh.firstRequest, between);
     EXPECT_EQ(afresh.prompts, 1);
 }
 
-// However many new addresses ask, memory stays bounded. New addresses in other networks never
-// make the phone's first request forgotten, nor do fewer than kMostPerNetwork of its own network
-// between two of its requests half a minute apart; none make an address the user was asked about
-// new again.
-TEST(RecentAskers, StayBoundedAndKeepThePhoneUnderAFlood) {
+// Addresses of every kind, a new one for each request and repeated ones: link-local 169.254/16 over
+// its /24s, IPv6 /64s, and 150 addresses of 192.168.1.0/24 coming back every few seconds.
+QString anyAddress(int request) {
+    switch (request % 3) {
+    case 0:
+        return linkLocal24s(65'534)(request / 3);
+    case 1:
+        return QStringLiteral("2a02:1234:%1:%2::%3:%4")
+            .arg(request % 4096, 0, 16)
+            .arg(request / 4096 % 65536, 0, 16)
+            .arg(request / 7 % 65536, 0, 16)
+            .arg(request % 65521, 0, 16);
+    default:
+        return in24("192.168.1", 100 + request / 3 % 150);
+    }
+}
+
+// 2,000 requests a second from `from` on.
+void flood(RecentAskers& askers, int& made, Clock::time_point from, Clock::duration span) {
+    for (auto at = from; at < from + span; at += 500us)
+        askers.ask(anyAddress(made++), at);
+}
+
+// However many addresses ask, in whatever networks, at most kMost are kept, and none of those that
+// began after the phone make it forgotten while it asks every half minute or holds a place for
+// minutes, nor make an address the user was asked about new again.
+TEST(RecentAskers, AFloodNeitherOutgrowsTheBoundNorMakesAnAddressAskingOnForgotten) {
     const auto start = Clock::now();
-    int made = 0;
-    const auto newAddresses = [&](RecentAskers& askers, int count, int networks,
-                                  Clock::time_point at) {
-        for (const int end = made + count; made < end; ++made) {
-            const auto subnet = networks > 1 ? 1 + made % networks : 0;
-            askers.ask(QStringLiteral("fd00:0:0:%1::1:%2").arg(subnet, 0, 16).arg(made, 0, 16),
-                subnet == 0 ? kHome : QStringLiteral("fd00:0:0:%1::/64").arg(subnet, 0, 16), at);
-        }
-    };
-    const auto askedAbout = [](RecentAskers& askers, Clock::time_point at) {
-        const auto standing = askers.ask("fd00::8", kHome, at);
-        askers.placeEnded("fd00::8", kHome, {1, standing.firstRequest}, at);
-    };
-    // The phone asks every half minute, new addresses between its requests.
-    const auto phoneAsksOn = [&](RecentAskers& askers, int count, int networks) {
-        const auto first = askers.ask("fd00::9", kHome, start).firstRequest;
-        bool asksOn = true;
-        for (int i = 1; i <= 4; ++i) {
-            newAddresses(askers, count, networks, start + 30s * i - 1s);
-            asksOn = asksOn && askers.ask("fd00::9", kHome, start + 30s * i).firstRequest == first;
-        }
-        return asksOn;
-    };
     RecentAskers askers;
-    askedAbout(askers, start);
-    EXPECT_TRUE(phoneAsksOn(askers, 50'000, 16));
-    EXPECT_EQ(askers.size(), RecentAskers::kMost);
-    askers = {};
-    askedAbout(askers, start);
-    EXPECT_TRUE(phoneAsksOn(askers, RecentAskers::kMostPerNetwork - 3, 1));
-    askers = {};
-    askedAbout(askers, start);
-    EXPECT_FALSE(phoneAsksOn(askers, RecentAskers::kMostPerNetwork, 1));
-    EXPECT_EQ(askers.ask("fd00::8", kHome, start + 3min).prompts, 1);
+    const QString phone = QStringLiteral("192.168.1.9");
+    const QString askedAbout = QStringLiteral("192.168.1.8");
+    askers.placeEnded(askedAbout, {1, askers.ask(askedAbout, start).firstRequest}, start);
+    const auto began = askers.ask(phone, start).firstRequest;
+    int made = 0;
+    auto now = start;
+    for (int i = 0; i < 6; ++i) {
+        flood(askers, made, now, 30s);
+        now += 30s;
+        EXPECT_EQ(askers.ask(phone, now).firstRequest, began);
+        EXPECT_LE(askers.size(), RecentAskers::kMost);
+    }
+    // It holds its place for three minutes and is back 59 s after the place ended.
+    const auto standing = askers.ask(phone, now);
+    flood(askers, made, now, 3min);
+    now += 3min;
+    askers.placeEnded(phone, standing, now);
+    flood(askers, made, now, 59s);
+    now += 59s;
+    EXPECT_EQ(askers.ask(phone, now).firstRequest, began);
+    EXPECT_EQ(askers.ask(askedAbout, now).prompts, 1);
+    EXPECT_LE(askers.size(), RecentAskers::kMost);
+}
+
+// Once the memory is full of addresses that began earlier and ask on, a newcomer is not kept: with
+// each request it stands after all of them, and after its own requests before.
+TEST(RecentAskers, ANewcomerNotKeptNeverStandsEarlier) {
+    const auto start = Clock::now();
+    RecentAskers askers;
+    const auto address = linkLocal24s(RecentAskers::kMost);
+    // Each asks on with the request it began with, the nth with the nth request.
+    const auto everyoneAsks = [&](Clock::time_point at) {
+        int movedUp = 0;
+        for (int i = 0; i < RecentAskers::kMost; ++i)
+            movedUp += askers.ask(address(i), at).firstRequest != quint64(i + 1);
+        return movedUp;
+    };
+    EXPECT_EQ(everyoneAsks(start), 0);
+    quint64 newcomer = RecentAskers::kMost;
+    for (const auto at : {1s, 51s, 101s}) {
+        const auto again = askers.ask(QStringLiteral("169.254.255.254"), start + at).firstRequest;
+        EXPECT_GT(again, newcomer);
+        newcomer = again;
+        EXPECT_EQ(askers.size(), RecentAskers::kMost);
+        EXPECT_EQ(everyoneAsks(start + at + 49s), 0);
+    }
+}
+
+// The longest text of an IPv6 address without an interface, a new one for each request.
+QString longestIPv6(int request) {
+    return QStringLiteral("2a02:1234:5678:9abc:def0:%1:%2:%3")
+        .arg(0x1000 + request % 0xf000, 0, 16)
+        .arg(0x1000 + request / 0xf000 % 0xf000, 0, 16)
+        .arg(0x1000 + request / 0xf000 / 0xf000, 0, 16);
+}
+
+// What a flood of new addresses, 2,000 a second, keeps allocated in the pairing queue at most.
+TEST(RecentAskers, TheMemoryAFloodTakesLevelsOff) {
+    const auto start = Clock::now();
+    PairingQueue queue;
+    const auto before = ProcessMemory::heapInUse();
+    qint64 most = 0;
+    for (int i = 0; i < 360'000; ++i) {
+        ask(queue, longestIPv6(i), start + 500us * i);
+        if (i % 1000 == 0)
+            most = std::max(most, ProcessMemory::heapInUse() - before);
+    }
+    std::printf("[ measured ] the pairing queue holds at most %.1f MB through three minutes of "
+                "2,000 new addresses a second\n",
+        double(most) / (1 << 20));
+    if (ProcessMemory::reflectsTheApplication()) {
+        EXPECT_LE(most, 16 << 20);
+    }
 }
 
 } // namespace

@@ -1,9 +1,5 @@
 #include "pairing_simulation.h"
 
-#include <QHostAddress>
-
-#include "phonelink/peer_filter.h"
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -71,7 +67,7 @@ PairingSimulation::Result PairingSimulation::run(const Phone& phone, User user, 
     const auto ask = [&](const QString& peer, Clock::time_point now) {
         if (!firstRequest.contains(peer))
             firstRequest.insert(peer, ++requests);
-        const auto outcome = queue.ask(peer, PeerFilter::network(QHostAddress(peer)), now);
+        const auto outcome = queue.ask(peer, now);
         if (outcome.displaced) {
             result.placesThePhoneLost += *outcome.displaced == phone.address;
             answered(*outcome.displaced, now, false);

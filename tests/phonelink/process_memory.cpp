@@ -1,5 +1,7 @@
 #include "process_memory.h"
 
+#include <malloc.h>
+
 #include <QFile>
 
 namespace ProcessMemory {
@@ -30,6 +32,11 @@ qint64 peak() {
 bool resetPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+qint64 heapInUse() {
+    const auto heap = ::mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
 }
 
 } // namespace ProcessMemory

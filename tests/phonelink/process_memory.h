@@ -11,6 +11,9 @@ qint64 now();
 qint64 peak();
 // Makes the peak start again from now; false where the kernel does not allow it.
 bool resetPeak();
+// What the heap holds allocated now, in bytes: unlike the resident memory, not what earlier
+// frees left in the process.
+qint64 heapInUse();
 
 // Whether memory figures tell what the application costs: under AddressSanitizer, freed memory
 // stays resident in its quarantine and every allocation carries shadow memory.
