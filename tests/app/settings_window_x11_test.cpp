@@ -44,17 +44,18 @@ protected:
         window.setCentralWidget(field);
         window.setGeometry(300, 180, 1000, 640);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestDesktop::patienceMs));
         ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
     }
 
     void TearDown() override { delete settings; }
 
     void openSettings() {
         settings = SettingsWindow::open(*state, account);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }))
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, TestDesktop::patienceMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == settings; }, TestDesktop::patienceMs))
             << "the window takes the keyboard";
     }
 
@@ -63,7 +64,8 @@ protected:
         ASSERT_TRUE(Xdotool::moveTo(QPoint(0, 0)));
         into.clear();
         ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("abc")}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return into.text() == QStringLiteral("abc"); }))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return into.text() == QStringLiteral("abc"); }, TestDesktop::patienceMs))
             << "typed: " << into.text().toStdString();
     }
 
@@ -79,7 +81,8 @@ protected:
     // The window's frame, once the manager has put it round the window.
     QRect settledFrame(const QWidget& shown) const {
         if (manager) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return shown.frameGeometry() != shown.geometry(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown.frameGeometry() != shown.geometry(); },
+                TestDesktop::patienceMs));
         }
         return shown.frameGeometry();
     }
@@ -98,7 +101,8 @@ TEST_P(SettingsOnScreen, OpensOverTheMainWindowInsideTheScreen) {
     for (const auto& mainAt : {QRect(300, 180, 1000, 640), QRect(0, 700, 600, 250)}) {
         SCOPED_TRACE(TestDesktop::text(mainAt));
         window.setGeometry(mainAt);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == mainAt; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window.geometry() == mainAt; }, TestDesktop::patienceMs));
         openSettings();
         const auto frame = settledFrame(*settings);
         EXPECT_EQ(settings->size(), QSize(760, 560));
@@ -115,7 +119,7 @@ TEST_P(SettingsOnScreen, OpensOverTheMainWindowInsideTheScreen) {
             EXPECT_EQ(frame.bottom(), free.bottom());
         }
         settings->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !settings; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !settings; }, TestDesktop::patienceMs));
     }
 }
 
@@ -136,8 +140,10 @@ TEST_P(SettingsOnScreen, ClosesWithTheCloseKeysAndEscapeAndTheMainWindowHasTheKe
         SCOPED_TRACE(key.pressed);
         openSettings();
         ASSERT_TRUE(Xdotool::key(key.pressed));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !settings; })) << "closed";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settings; }, TestDesktop::patienceMs))
+            << "closed";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == &window; }, TestDesktop::patienceMs));
         expectTyping(*field);
     }
 }
@@ -185,17 +191,16 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         auto& page = *settings->tabs()->currentWidget();
         auto* field = opened.field(page);
         ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
         auto* button = buttonTitled(page, opened.button);
         ASSERT_TRUE(button);
 
         DialogAnswer answer(opened.answer);
         ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered() || !answer.failure().empty(); }))
-            << "opened and closed again";
-        ASSERT_TRUE(answer.answered()) << answer.failure();
+        ASSERT_TRUE(answer.waitForAnswer()) << "opened and closed again: " << answer.failure();
 
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == settings; }, TestDesktop::patienceMs));
         EXPECT_TRUE(field->hasFocus());
         expectTyping(*field);
     }
@@ -212,30 +217,35 @@ TEST_P(SettingsOnScreen, ASheetClosedByTheClickThatRaisesItLeavesTheKeyboardWith
     auto& page = *settings->tabs()->currentWidget();
     auto* search = qobject_cast<ConnectionsView*>(&page)->searchField();
     ASSERT_TRUE(Xdotool::click(search->mapToGlobal(search->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, TestDesktop::patienceMs));
     auto* connect = buttonTitled(page, "Połącz");
     ASSERT_TRUE(connect);
     ASSERT_TRUE(Xdotool::click(connect->mapToGlobal(connect->rect().center())));
     QPointer<QWidget> sheet = QApplication::activeModalWidget();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs));
     auto* cancel = buttonTitled(*sheet, "Anuluj");
     ASSERT_TRUE(cancel);
 
     ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == &window; }, TestDesktop::patienceMs))
         << "the main window has the keyboard";
     // Pressed and released at once, as a quick click is.
     ASSERT_TRUE(Xdotool::moveTo(cancel->mapToGlobal(cancel->rect().center())));
     ASSERT_TRUE(Xdotool::run({QStringLiteral("mousedown"), QStringLiteral("1"),
         QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }, TestDesktop::patienceMs));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return QApplication::activeWindow() == settings
-            && Xdotool::focusedWindow() == settings->winId();
-    })) << "X input focus: "
-        << Xdotool::focusedWindow().value_or(0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QApplication::activeWindow() == settings
+                && Xdotool::focusedWindow() == settings->winId();
+        },
+        TestDesktop::patienceMs))
+        << "X input focus: " << Xdotool::focusedWindow().value_or(0);
     EXPECT_TRUE(search->hasFocus());
     expectTyping(*search);
 }
@@ -247,7 +257,8 @@ class SettingsOnABareScreen : public SettingsOnScreen { };
 TEST_P(SettingsOnABareScreen, AManagerThatStartsLaterLeavesTheFrameInsideTheScreen) {
     const auto free = QGuiApplication::primaryScreen()->availableGeometry();
     window.setGeometry(0, 0, 400, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == QRect(0, 0, 400, 300); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.geometry() == QRect(0, 0, 400, 300); }, TestDesktop::patienceMs));
     openSettings();
     ASSERT_EQ(settings->pos(), free.topLeft());
 
@@ -259,7 +270,7 @@ TEST_P(SettingsOnABareScreen, AManagerThatStartsLaterLeavesTheFrameInsideTheScre
             frame = TestDesktop::frameOnScreen(quint32(settings->winId()));
             return frame && free.contains(*frame);
         },
-        30000))
+        TestDesktop::patienceMs))
         << "frame " << TestDesktop::text(frame) << " inside " << TestDesktop::text(free);
 }
 
