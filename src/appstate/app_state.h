@@ -99,9 +99,17 @@ struct ProcessingStatus {
     QSet<QString> translating; // "<item id>:<language code>"
 };
 
+// A project's settings sheet as a view asked for it.
+struct ProjectSheetRequest {
+    QString projectId;
+    // Added a moment ago: the sheet names it by typing over "Nowy temat". An existing project's
+    // name is kept from a stray key.
+    bool justAdded = false;
+};
+
 // What one view asks another to edit or focus.
 struct EditRequests {
-    std::optional<QString> projectId; // the project whose sheet is open
+    std::optional<ProjectSheetRequest> project; // the project whose sheet is open
     std::optional<QString> noteFor; // the item whose note is being edited
     std::optional<QString> focusNoteFor; // the item whose note field takes the focus
 };

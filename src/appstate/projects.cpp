@@ -63,7 +63,8 @@ bool ancestryMeets(
 
 void AppState::addProject() {
     const auto id = createProject(QString());
-    editProject(id);
+    editing.project = ProjectSheetRequest{.projectId = id, .justAdded = true};
+    emit editingChanged();
     setNav(Nav::project(id));
 }
 

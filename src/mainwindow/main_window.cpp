@@ -293,8 +293,8 @@ void MainWindow::followConfig() {
 }
 
 void MainWindow::followEditing() {
-    const auto& wanted = m_state.editing.projectId;
-    if (m_projectSheet && (!wanted || m_projectSheet->projectId() != *wanted))
+    const auto& wanted = m_state.editing.project;
+    if (m_projectSheet && (!wanted || m_projectSheet->projectId() != wanted->projectId))
         std::exchange(m_projectSheet, nullptr)->close();
     if (!wanted || m_projectSheet)
         return;

@@ -182,7 +182,7 @@ const auto noteSheet = [](AppState&, ItemPage& page, QWidget&) {
     return static_cast<QDialog*>(page.noteSheet());
 };
 const auto topicSheet = [](AppState& state, ItemPage&, QWidget& window) -> QDialog* {
-    auto* sheet = new ProjectSettingsSheet(state, QStringLiteral("p"), &window);
+    auto* sheet = new ProjectSettingsSheet(state, {.projectId = QStringLiteral("p")}, &window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;
