@@ -298,7 +298,9 @@ void MainWindow::followEditing() {
         std::exchange(m_projectSheet, nullptr)->close();
     if (!wanted || m_projectSheet)
         return;
-    m_projectSheet = new ProjectSettingsSheet(m_state, *wanted, this);
+    // Over the window it was asked from, which it gives the keyboard back to.
+    const auto* asker = qobject_cast<QWidget*>(wanted->over.data());
+    m_projectSheet = new ProjectSettingsSheet(m_state, *wanted, asker ? asker->window() : this);
     m_projectSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_projectSheet->open();
 }
