@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/views/error_dialog.h"
 #include "app/views/general_settings.h"
 #include "app/views/projects_settings.h"
 #include "app/views/settings_window.h"
@@ -234,6 +235,25 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         EXPECT_TRUE(field->hasFocus());
         expectTyping(*field);
     }
+}
+
+// A message shown while the settings have the keyboard (an edit whose save failed) opens over
+// them and, once answered, gives the keyboard back to their field.
+TEST_P(SettingsOnScreen, AMessageOverTheSettingsGivesTheKeyboardBackToTheirField) {
+    installErrorDialog(*state);
+    openSettings();
+    settings->tabs()->setCurrentIndex(1);
+    auto* field = transcriptionLanguage(*settings->tabs()->currentWidget());
+    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
+
+    DialogAnswer answer(Answer::key("Escape"));
+    state->showError(QStringLiteral("Nie udało się zapisać config.json"), std::nullopt);
+    ASSERT_TRUE(answer.answered()) << answer.failure();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == settings; }, TestDesktop::patienceMs));
+    EXPECT_TRUE(field->hasFocus());
+    expectTyping(*field);
 }
 
 // The topics page never gives a topic's name the keyboard by itself: opened on the topic the main
