@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -99,9 +100,20 @@ struct ProcessingStatus {
     QSet<QString> translating; // "<item id>:<language code>"
 };
 
+// A project's settings sheet as a view asked for it.
+struct ProjectSheetRequest {
+    QString projectId;
+    // Added a moment ago: the sheet names it by typing over "Nowy temat". An existing project's
+    // name is kept from a stray key.
+    bool justAdded = false;
+    // A view of the window the sheet opens over and gives the keyboard back to; none (or gone):
+    // the main window.
+    QPointer<QObject> over = nullptr;
+};
+
 // What one view asks another to edit or focus.
 struct EditRequests {
-    std::optional<QString> projectId; // the project whose sheet is open
+    std::optional<ProjectSheetRequest> project; // the project whose sheet is open
     std::optional<QString> noteFor; // the item whose note is being edited
     std::optional<QString> focusNoteFor; // the item whose note field takes the focus
 };
@@ -459,8 +471,9 @@ public:
     int readyCount() const;
 
     // --- Projects and groups (appstate/projects.cpp) ---
-    // A new project "Nowy temat", shown with its settings open.
-    void addProject();
+    // A new project "Nowy temat", shown, with its settings open over the window of `over` (the
+    // main window when none).
+    void addProject(QObject* over = nullptr);
     // A new project of that name ("Nowy temat" when blank); returns its id. Navigation stays.
     QString createProject(const QString& name);
     // Blank names and unknown ids change nothing.

@@ -1,12 +1,12 @@
 #include "appstate/app_state.h"
 
 void AppState::editProject(const QString& projectId) {
-    editing.projectId = projectId;
+    editing.project = ProjectSheetRequest{.projectId = projectId};
     emit editingChanged();
 }
 
 void AppState::stopEditingProject() {
-    editing.projectId.reset();
+    editing.project.reset();
     emit editingChanged();
 }
 

@@ -61,9 +61,10 @@ bool ancestryMeets(
 
 } // namespace
 
-void AppState::addProject() {
+void AppState::addProject(QObject* over) {
     const auto id = createProject(QString());
-    editProject(id);
+    editing.project = ProjectSheetRequest{.projectId = id, .justAdded = true, .over = over};
+    emit editingChanged();
     setNav(Nav::project(id));
 }
 

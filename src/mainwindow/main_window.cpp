@@ -293,12 +293,14 @@ void MainWindow::followConfig() {
 }
 
 void MainWindow::followEditing() {
-    const auto& wanted = m_state.editing.projectId;
-    if (m_projectSheet && (!wanted || m_projectSheet->projectId() != *wanted))
+    const auto& wanted = m_state.editing.project;
+    if (m_projectSheet && (!wanted || m_projectSheet->projectId() != wanted->projectId))
         std::exchange(m_projectSheet, nullptr)->close();
     if (!wanted || m_projectSheet)
         return;
-    m_projectSheet = new ProjectSettingsSheet(m_state, *wanted, this);
+    // Over the window it was asked from, which it gives the keyboard back to.
+    const auto* asker = qobject_cast<QWidget*>(wanted->over.data());
+    m_projectSheet = new ProjectSettingsSheet(m_state, *wanted, asker ? asker->window() : this);
     m_projectSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_projectSheet->open();
 }

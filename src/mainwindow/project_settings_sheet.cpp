@@ -22,10 +22,10 @@ constexpr int kRoomMargin = 20;
 } // namespace
 
 ProjectSettingsSheet::ProjectSettingsSheet(
-    AppState& state, const QString& projectId, QWidget* parent)
+    AppState& state, const ProjectSheetRequest& request, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
-    , m_projectId(projectId) {
+    , m_projectId(request.projectId) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(L(QStringLiteral("Ustawienia tematu")));
     SheetFrame::apply(*this);
@@ -42,12 +42,10 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     scroll->setFrameShape(QFrame::NoFrame);
     // A click on a button of the editor leaves the keyboard in the field that has it.
     scroll->setFocusPolicy(Qt::NoFocus);
-    if (m_state.project(projectId)) {
-        m_form = new ProjectForm(state, projectId);
+    if (m_state.project(m_projectId)) {
+        m_form = new ProjectForm(state, m_projectId);
         m_form->setContentsMargins(20, 20, 20, 20);
         scroll->setWidget(m_form);
-        // A topic just added is named by typing over "Nowy temat".
-        m_form->selectName();
     }
     layout->addWidget(scroll, 1);
 
@@ -59,6 +57,12 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     connect(doneButton, &QPushButton::clicked, this, &ProjectSettingsSheet::accept);
     buttons->addWidget(doneButton);
     layout->addLayout(buttons);
+    // A topic just added is named by typing over "Nowy temat". Any other opens on "Gotowe": left
+    // to itself the keyboard would go to the name field, where a stray key renames the topic.
+    if (m_form && request.justAdded)
+        m_form->selectName();
+    else
+        doneButton->setFocus();
 
     connect(&m_state, &AppState::configChanged, this, &ProjectSettingsSheet::followConfig);
     fitHeight();
@@ -97,7 +101,7 @@ void ProjectSettingsSheet::followConfig() {
 }
 
 void ProjectSettingsSheet::done(int result) {
-    if (m_state.editing.projectId == m_projectId)
+    if (const auto& open = m_state.editing.project; open && open->projectId == m_projectId)
         m_state.stopEditingProject();
     QDialog::done(result);
 }

@@ -133,10 +133,11 @@ TEST(ProjectsSettings, AddingSelectsTheNewTopicNamedInTheInterfaceLanguage) {
         ASSERT_NE(page.form(), nullptr);
         EXPECT_EQ(page.form()->nameField()->text(), QString::fromUtf8(name));
         EXPECT_EQ(page.list()->currentItem()->text(), QString::fromUtf8(name));
-        // Selected, so typing names the topic.
-        EXPECT_EQ(page.form()->nameField()->selectedText(), QString::fromUtf8(name));
-        QTest::keyClicks(page.form()->nameField(), QStringLiteral("Remont kuchni"));
-        EXPECT_EQ(state.config.projects.last().name, QStringLiteral("Remont kuchni"));
+        // Named in its sheet, over this window.
+        ASSERT_TRUE(state.editing.project);
+        EXPECT_EQ(state.editing.project->projectId, state.config.projects.last().id);
+        EXPECT_TRUE(state.editing.project->justAdded);
+        EXPECT_EQ(state.editing.project->over, &page);
     }
 }
 

@@ -53,7 +53,7 @@ protected:
         QSettings().setValue(ModelSource::urlKey, QStringLiteral("http://127.0.0.1:9/none.bin"));
         window.setGeometry(300, 180, 1000, 640);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestDesktop::patienceMs));
     }
 
     // Centred over the main window.
@@ -84,7 +84,7 @@ TEST_F(SheetsOnABareDisplay, TheMessageOverTheWelcomeSheetGivesTheKeyboardBackWh
     ASSERT_TRUE(sheet);
     QPointer<ErrorDialog> box = BrokenConfigNotice::show(state, &window);
     ASSERT_TRUE(box);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, TestDesktop::patienceMs));
 
     expectOverTheWindow(*sheet, "the welcome sheet");
     expectOverTheWindow(*box, "the message");
@@ -101,14 +101,16 @@ TEST_F(SheetsOnABareDisplay, TheMessageOverTheWelcomeSheetGivesTheKeyboardBackWh
 
     const auto ok = box->okButton()->mapToGlobal(box->okButton()->rect().center());
     ASSERT_TRUE(Xdotool::click(ok));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !box; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box; }, TestDesktop::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs))
         << "the keyboard goes back to the welcome sheet";
 
     const auto quit = std::make_unique<QuitKey>(*qApp);
     QSignalSpy pressed(quit.get(), &QuitKey::pressed);
     ASSERT_TRUE(Xdotool::key("ctrl+q"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; })) << "Ctrl+Q arrives";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; }, TestDesktop::patienceMs))
+        << "Ctrl+Q arrives";
 }
 
 // Opened at the screen's corner (over a small main window there) with no manager, a sheet's
@@ -116,10 +118,11 @@ TEST_F(SheetsOnABareDisplay, TheMessageOverTheWelcomeSheetGivesTheKeyboardBackWh
 TEST_F(SheetsOnABareDisplay, AManagerThatStartsLaterLeavesTheSheetsFrameInsideTheScreen) {
     const auto free = QGuiApplication::primaryScreen()->availableGeometry();
     window.setGeometry(0, 0, 300, 80);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == QRect(0, 0, 300, 80); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.geometry() == QRect(0, 0, 300, 80); }, TestDesktop::patienceMs));
     ErrorDialog box(QStringLiteral("Wiadomość"), {}, &window);
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, TestDesktop::patienceMs));
     ASSERT_LT(box.y() - free.top(), 20) << "no room above for a title bar";
 
     const TestDesktop::WindowManager manager;
@@ -130,7 +133,7 @@ TEST_F(SheetsOnABareDisplay, AManagerThatStartsLaterLeavesTheSheetsFrameInsideTh
             frame = TestDesktop::frameOnScreen(quint32(box.winId()));
             return frame && free.contains(*frame);
         },
-        30000))
+        TestDesktop::patienceMs))
         << "frame " << TestDesktop::text(frame) << " inside " << TestDesktop::text(free);
 }
 
@@ -161,7 +164,7 @@ TEST_F(SheetsOnABareDisplay, AMessageWithNoWindowActiveOpensOverTheMainWindow) {
     // Over a window that is not shown: over the main window as well.
     ErrorDialog overHidden(QStringLiteral("Błąd nagrywania: brak miejsca na dysku"), {}, &hidden);
     overHidden.open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overHidden));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overHidden, TestDesktop::patienceMs));
     expectOverTheWindow(overHidden, "over a hidden window");
 }
 
@@ -179,7 +182,7 @@ const auto noteSheet = [](AppState&, ItemPage& page, QWidget&) {
     return static_cast<QDialog*>(page.noteSheet());
 };
 const auto topicSheet = [](AppState& state, ItemPage&, QWidget& window) -> QDialog* {
-    auto* sheet = new ProjectSettingsSheet(state, QStringLiteral("p"), &window);
+    auto* sheet = new ProjectSettingsSheet(state, {.projectId = QStringLiteral("p")}, &window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;
@@ -218,18 +221,20 @@ protected:
         window.setCentralWidget(content);
         window.setGeometry(300, 180, 1000, 640);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestDesktop::patienceMs));
     }
 
     // The window has the keyboard: the X input focus, and what the user types arrives in its
     // field wherever the pointer is.
     void expectTheKeyboard() {
         ASSERT_TRUE(Xdotool::moveTo(QPoint(0, 0)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Xdotool::focusedWindow() == window.winId(); }))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Xdotool::focusedWindow() == window.winId(); }, TestDesktop::patienceMs))
             << "X input focus: " << Xdotool::focusedWindow().value_or(0);
         field->clear();
         ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("abc")}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("abc"); }))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return field->text() == QStringLiteral("abc"); }, TestDesktop::patienceMs))
             << "typed: " << field->text().toStdString();
         EXPECT_EQ(QApplication::activeWindow(), &window) << "its shortcuts work";
     }
@@ -245,13 +250,14 @@ protected:
 
 TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
     ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
     expectTheKeyboard();
     for (const auto& closed : closedSheets) {
         SCOPED_TRACE(closed.name);
         QPointer<QDialog> sheet = closed.open(*state, *page, window);
         ASSERT_TRUE(sheet);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs))
             << "the sheet takes the keyboard";
         if (closed.key) {
             ASSERT_TRUE(Xdotool::key(closed.key));
@@ -264,7 +270,8 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
             ASSERT_TRUE(button);
             ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !sheet || !sheet->isVisible(); }, TestDesktop::patienceMs));
         expectTheKeyboard();
     }
 }
@@ -339,7 +346,7 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
     TestHome::writeFile(QStringLiteral("nagranie-stare.m4a"), "m4a");
     TestHome::writeFile(QStringLiteral("notatka-stara.md"), "# Notatka");
     ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
     for (const auto& closed : closedDialogs) {
         SCOPED_TRACE(closed.name);
         DialogAnswer answer(closed.answer);
@@ -354,11 +361,12 @@ TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderP
     for (const auto& how : {Answer::key("Escape"), Answer::typedName("projekty-sklep")}) {
         SCOPED_TRACE(how.text);
         QPointer<QDialog> sheet = topicSheet(*state, *page, window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs));
         auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
         auto* name = form->nameField();
         ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, TestDesktop::patienceMs));
         TitledButton* choose = nullptr;
         for (auto* button : form->findChildren<TitledButton*>()) {
             if (!choose && button->title() == L(QStringLiteral("Wybierz…")))
@@ -368,18 +376,19 @@ TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderP
 
         DialogAnswer answer(how, sheet);
         ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered() || !answer.failure().empty(); }))
-            << "the picker opened and closed again";
-        ASSERT_TRUE(answer.answered()) << answer.failure();
+        ASSERT_TRUE(answer.waitForAnswer())
+            << "the picker opened and closed again: " << answer.failure();
 
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs));
         EXPECT_TRUE(name->hasFocus());
         name->selectAll();
         ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("Dom")}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Dom"); }))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return name->text() == QStringLiteral("Dom"); }, TestDesktop::patienceMs))
             << "typed: " << name->text().toStdString();
         sheet->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, TestDesktop::patienceMs));
     }
 }
 
@@ -388,20 +397,24 @@ TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithT
     // back: both the X input focus and the application's active window end with the dialog.
     const auto clickTheWindowBehind = [&](const QWidget& dialog) {
         ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(5, 5))));
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return Xdotool::focusedWindow() == dialog.winId()
-                && QApplication::activeWindow() == &dialog;
-        })) << "X input focus: "
-            << Xdotool::focusedWindow().value_or(0)
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Xdotool::focusedWindow() == dialog.winId()
+                    && QApplication::activeWindow() == &dialog;
+            },
+            TestDesktop::patienceMs))
+            << "X input focus: " << Xdotool::focusedWindow().value_or(0)
             << ", active window: " << QApplication::activeWindow();
     };
     {
         SCOPED_TRACE("a sheet over the window");
         QPointer<QDialog> sheet = noteSheet(*state, *page, window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs));
         clickTheWindowBehind(*sheet);
         ASSERT_TRUE(Xdotool::key("Escape"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !sheet || !sheet->isVisible(); }, TestDesktop::patienceMs));
     }
     SCOPED_TRACE("a file panel the application waits on");
     bool answered = false;
@@ -435,7 +448,8 @@ TEST_P(KeyboardAfterASheet, ADialogThatClosesWhileAnotherProgramHasTheKeyboardLe
         = new ErrorDialog(QStringLiteral("Połączyć „Telefon” z Vessamoor?"), {}, &window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == box; }, TestDesktop::patienceMs));
 
     ASSERT_TRUE(Xdotool::run({QStringLiteral("search"), QStringLiteral("--sync"),
         QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("Xmessage"),
@@ -448,7 +462,7 @@ TEST_P(KeyboardAfterASheet, ADialogThatClosesWhileAnotherProgramHasTheKeyboardLe
     // keyboard going, so that a hand-back would ask for the keyboard after the other program got
     // it.
     ASSERT_TRUE(Xdotool::moveTo(box->mapToGlobal(box->rect().center())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->underMouse(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->underMouse(); }, TestDesktop::patienceMs));
     box->close();
 
     if (manager) {

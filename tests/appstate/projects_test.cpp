@@ -44,7 +44,9 @@ TEST_F(Projects, AddProjectInEnglishOpensItsSettings) {
     state->addProject();
     EXPECT_EQ(state->config.projects.last().name, QStringLiteral("New topic"));
     EXPECT_EQ(state->nav, Nav::project(QStringLiteral("new-topic")));
-    EXPECT_EQ(state->editing.projectId, QStringLiteral("new-topic"));
+    ASSERT_TRUE(state->editing.project);
+    EXPECT_EQ(state->editing.project->projectId, QStringLiteral("new-topic"));
+    EXPECT_TRUE(state->editing.project->justAdded);
 }
 
 TEST_F(Projects, AddGroupStoresAsGivenAndOnlyInRealProjects) {

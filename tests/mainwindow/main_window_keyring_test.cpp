@@ -258,7 +258,7 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) 
 
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
-    EXPECT_FALSE(state->editing.projectId);
+    EXPECT_FALSE(state->editing.project);
     EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa 2"));
 }
 
@@ -292,7 +292,8 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetFitsItsEditorWhereTheWindowHasRoom)
             window->resize(size);
             for (const auto mode : {AIMode::claude, AIMode::off}) {
                 state->setAIMode(mode, QStringLiteral("alfa"));
-                ProjectSettingsSheet sheet(*state, QStringLiteral("alfa"), window.get());
+                ProjectSettingsSheet sheet(
+                    *state, {.projectId = QStringLiteral("alfa")}, window.get());
                 sheet.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
                 EXPECT_FALSE(scrolls(sheet)) << language << " " << size.height();
@@ -306,7 +307,7 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetFitsItsEditorWhereTheWindowHasRoom)
     // A window too low for it keeps the sheet inside and scrolls the editor.
     QWidget low;
     low.resize(600, 300);
-    ProjectSettingsSheet sheet(*state, QStringLiteral("alfa"), &low);
+    ProjectSettingsSheet sheet(*state, {.projectId = QStringLiteral("alfa")}, &low);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_LE(sheet.height(), low.height());
@@ -358,7 +359,7 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetOfAMissingTopicOnlyCloses) {
     ASSERT_TRUE(window->projectSheet());
     EXPECT_FALSE(window->projectSheet()->form()) << "the editor goes with its topic";
     window->projectSheet()->accept();
-    EXPECT_FALSE(state->editing.projectId);
+    EXPECT_FALSE(state->editing.project);
 
     state->editProject(QStringLiteral("no-such-topic"));
     ASSERT_TRUE(window->projectSheet());
@@ -368,7 +369,7 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetOfAMissingTopicOnlyCloses) {
     EXPECT_EQ(window->projectSheet()->projectId(), QStringLiteral("beta"));
     EXPECT_TRUE(window->projectSheet()->form());
     window->projectSheet()->reject();
-    EXPECT_FALSE(state->editing.projectId);
+    EXPECT_FALSE(state->editing.project);
 }
 
 TEST_F(MainWindowLayout, Snapshots) {

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "look/hover_icon_button.h"
+#include "look/keyboard_hand_back.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/pages/page_stack.h"
 #include "mainwindow/sidebar_divider.h"
@@ -33,6 +34,44 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // The sidebar row's menu, opened with a right click and on the screen.
+    QMenu* openRowMenu(const QString& row) {
+        if (!Xdotool::click(rowCenter(*window->sidebar(), row), "3"))
+            return nullptr;
+        QMenu* menu = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                menu = window->sidebar()->shownMenu();
+                return menu && menu->isVisible();
+            },
+            TestDesktop::patienceMs);
+        // Shown is not yet on the screen: a click before the server maps it lands beneath.
+        return shown && QTest::qWaitForWindowExposed(menu, TestDesktop::patienceMs) ? menu
+                                                                                    : nullptr;
+    }
+
+    static bool clickEntry(QMenu& menu, const QString& entry) {
+        for (auto* action : menu.actions()) {
+            if (action->text() == entry)
+                return Xdotool::click(menu.mapToGlobal(menu.actionGeometry(action).center()));
+        }
+        return false;
+    }
+
+    // The sheet or prompt that opened, once keys and clicks reach it: once the server shows it
+    // and gives it the focus.
+    static QDialog* shownDialog() {
+        QPointer<QDialog> dialog;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isVisible();
+            },
+            TestDesktop::patienceMs);
+        return shown && QTest::qWaitForWindowActive(dialog, TestDesktop::patienceMs) ? dialog.data()
+                                                                                     : nullptr;
     }
 
     Account account;
@@ -92,29 +131,12 @@ TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointe
     };
     for (const auto& c :
         {Case{"Ustawienia tematu…", pressEscape}, Case{"Zmień nazwę…", pressCancel}}) {
-        ASSERT_TRUE(Xdotool::click(rowCentre, "3"));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const auto* menu = window->sidebar()->shownMenu();
-            return menu && menu->isVisible();
-        }));
+        auto* menu = openRowMenu(QStringLiteral("p:beta"));
+        ASSERT_TRUE(menu) << c.entry;
         EXPECT_TRUE(delegate.hoverIndex().isValid()) << c.entry << ": the row under the pointer";
-        auto* menu = window->sidebar()->shownMenu();
-        // Shown is not yet on the screen: a click before the server maps it lands beneath.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 20000)) << c.entry;
-        QAction* chosen = nullptr;
-        for (auto* action : menu->actions()) {
-            if (action->text() == QString::fromUtf8(c.entry))
-                chosen = action;
-        }
-        ASSERT_TRUE(chosen) << c.entry;
-        ASSERT_TRUE(Xdotool::click(menu->mapToGlobal(menu->actionGeometry(chosen).center())));
-        QPointer<QDialog> sheet;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return sheet && sheet->isVisible();
-        })) << c.entry;
-        // Keys and clicks reach the sheet only once the server shows it and gives it the focus.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet, 20000)) << c.entry;
+        ASSERT_TRUE(clickEntry(*menu, QString::fromUtf8(c.entry))) << c.entry;
+        const QPointer<QDialog> sheet = shownDialog();
+        ASSERT_TRUE(sheet) << c.entry;
 
         // Over the page, away from the sheet, then closed.
         const auto* page = window->pageStack();
@@ -130,6 +152,86 @@ TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointe
         ASSERT_TRUE(Xdotool::moveTo(rowCentre + QPoint(0, 1)));
         EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoverIndex().isValid(); }, 20000))
             << c.entry;
+    }
+}
+
+// Every way to an existing topic, group or item that shows its name: a key typed there, and a
+// sheet or prompt then closed with Escape, rename nothing. Only what was made a moment ago has
+// its name selected, to be named by typing.
+TEST_F(MainWindowOnScreen, AKeyTypedWhereAnExistingNameShowsRenamesNothing) {
+    const auto handBack = std::make_unique<KeyboardHandBack>(*qApp);
+    const auto fromMenu = [this](const char* row, const char* entry) {
+        return [this, row, entry] {
+            auto* menu = openRowMenu(QString::fromLatin1(row));
+            return menu && clickEntry(*menu, QString::fromUtf8(entry));
+        };
+    };
+    const auto showPage = [this](const char* row, Nav nav) {
+        return [this, row, nav] {
+            return Xdotool::click(rowCenter(*window->sidebar(), QString::fromLatin1(row)))
+                && QTest::qWaitFor([&] { return state->nav == nav; }, TestDesktop::patienceMs);
+        };
+    };
+    const auto topicGear = [this] {
+        state->setNav(Nav::project(QStringLiteral("beta")));
+        HoverIconButton* gear = nullptr;
+        const auto shown = [&] {
+            for (auto* button : window->pageStack()->findChildren<HoverIconButton*>()) {
+                if (button->isVisible() && button->accessibleName() == u"Ustawienia tematu")
+                    gear = button;
+            }
+            return gear != nullptr;
+        };
+        return QTest::qWaitFor(shown, TestDesktop::patienceMs)
+            && Xdotool::click(gear->mapToGlobal(gear->rect().center()));
+    };
+    const auto clients = Nav::group(QStringLiteral("g-top"));
+    struct Opening {
+        const char* name;
+        std::function<bool()> open;
+        bool dialog;
+    };
+    const Opening openings[] = {
+        {"the topic's settings from the sidebar", fromMenu("p:beta", "Ustawienia tematu…"), true},
+        {"the topic's settings from its page", topicGear, true},
+        {"the topic's rename prompt", fromMenu("p:beta", "Zmień nazwę…"), true},
+        {"the group's rename prompt", fromMenu("g:g-top", "Zmień nazwę…"), true},
+        {"the topic's page", showPage("p:beta", Nav::project(QStringLiteral("beta"))), false},
+        {"the group's page", showPage("g:g-top", clients), false},
+        {"the item's page", showPage("i:i-beta", Nav::item(QStringLiteral("i-beta"))), false},
+    };
+    const auto names = [this] {
+        QStringList names{state->item(QStringLiteral("i-beta"))->title()};
+        for (const auto& project : state->config.projects) {
+            names.append(project.name);
+            for (const auto& group : project.groups.value_or(QList<ItemGroup>{}))
+                names.append(group.name);
+        }
+        return names;
+    };
+    // The groups of "Alfa & Co" in the sidebar.
+    state->setNav(clients);
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        const auto before = names();
+        state->setNav(Nav::home());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == window.get(); }, TestDesktop::patienceMs));
+        ASSERT_TRUE(opening.open());
+        if (opening.dialog) {
+            const QPointer<QDialog> dialog = shownDialog();
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("x")}));
+            // Handled after the key.
+            ASSERT_TRUE(Xdotool::key("Escape"));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !dialog || !dialog->isVisible(); }, TestDesktop::patienceMs));
+        } else {
+            ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("x")}));
+            // Leaving the page hands on an edit of its title; the click comes after the key.
+            ASSERT_TRUE(showPage("home", Nav::home())());
+        }
+        EXPECT_EQ(names(), before);
     }
 }
 

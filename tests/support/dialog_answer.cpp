@@ -4,14 +4,17 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTest>
 
+#include "support/test_desktop.h"
 #include "support/xdotool.h"
 
 namespace {
 
-// Ticks of the timer (20 ms each, far longer on a busy machine) a step waits before it is given
-// up.
-constexpr int kPatience = 1500;
+constexpr int kTickMs = 20;
+// Ticks of the timer (far longer than kTickMs on a busy machine) a step waits before it is
+// given up.
+constexpr int kPatience = TestDesktop::patienceMs / kTickMs;
 
 } // namespace
 
@@ -19,28 +22,36 @@ DialogAnswer::DialogAnswer(Answer answer, const QWidget* over)
     : m_answer(answer)
     , m_over(over) {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { act(); });
-    m_timer.start(20);
+    m_timer.start(kTickMs);
 }
 
 bool DialogAnswer::answered() const {
     return m_step == Step::answered && m_failure.empty() && (!m_dialog || !m_dialog->isVisible());
 }
 
+bool DialogAnswer::waitForAnswer() const {
+    // No bound of its own: every step ends within its patience.
+    while (!answered() && m_failure.empty())
+        QTest::qWait(kTickMs);
+    return answered();
+}
+
 void DialogAnswer::act() {
     if (!m_failure.empty() || answered())
         return;
+    if (++m_ticks == kPatience) {
+        giveUp(!m_dialog                  ? "no dialog opened"
+                : m_step == Step::waiting ? "the dialog never took the keyboard or showed the entry"
+                : m_step == Step::typed   ? "no completion list opened for the name typed"
+                                          : "the dialog stayed open once answered");
+        return;
+    }
     if (!m_dialog) {
         auto* modal = QApplication::activeModalWidget();
         if (!modal || modal == m_over)
             return;
         m_dialog = modal;
-    }
-    if (++m_ticks == kPatience) {
-        giveUp(*m_dialog,
-            m_step == Step::waiting     ? "the dialog never took the keyboard or showed the entry"
-                : m_step == Step::typed ? "no completion list opened for the name typed"
-                                        : "the dialog stayed open once answered");
-        return;
+        m_ticks = 0;
     }
     switch (m_step) {
     case Step::waiting:
@@ -70,7 +81,7 @@ bool DialogAnswer::answer() {
         auto* buttons = m_dialog->findChild<QDialogButtonBox*>();
         auto* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
         if (!cancel) {
-            giveUp(*m_dialog, "the dialog has no Cancel button");
+            giveUp("the dialog has no Cancel button");
             return true;
         }
         m_step = Step::answered;
@@ -108,8 +119,9 @@ bool DialogAnswer::answer() {
     return false;
 }
 
-void DialogAnswer::giveUp(QWidget& dialog, const char* what) {
+void DialogAnswer::giveUp(const char* what) {
     m_failure = what;
     m_timer.stop();
-    dialog.close();
+    if (m_dialog)
+        m_dialog->close();
 }

@@ -29,9 +29,9 @@ struct Answer {
 
 // Answers the next dialog the application runs in a loop of its own (a file or folder panel, a
 // message) the way the user does, once it has the keyboard. It acts from a timer, for the
-// dialog's loop holds the test until the dialog closes. A dialog that never takes the keyboard,
-// shows no completion list or stays open once answered is closed, so that the test fails
-// instead of hanging.
+// dialog's loop holds the test until the dialog closes. A dialog that never opens, never takes
+// the keyboard, shows no completion list or stays open once answered is given up on (and
+// closed), so that the test fails instead of hanging.
 class DialogAnswer {
 public:
     // Answers the first modal dialog other than `over` that is shown.
@@ -39,6 +39,9 @@ public:
 
     // The dialog took the keyboard, was answered and closed.
     bool answered() const;
+    // Waits until the dialog is answered and closed or has been given up on, however long each
+    // step takes within its patience; true when answered.
+    bool waitForAnswer() const;
     // What went wrong, for the failure message; empty while nothing did.
     const std::string& failure() const { return m_failure; }
 
@@ -48,7 +51,7 @@ private:
     void act();
     // Answers once the dialog has the keyboard; false while it cannot yet.
     bool answer();
-    void giveUp(QWidget& dialog, const char* what);
+    void giveUp(const char* what);
 
     Answer m_answer;
     const QWidget* m_over;

@@ -27,7 +27,8 @@ QRect wholeScreen() {
 // Once the application has seen the change.
 bool freeAreaBecomes(const QRect& area) {
     return QTest::qWaitFor(
-        [&] { return QGuiApplication::primaryScreen()->availableGeometry() == area; }, 30000);
+        [&] { return QGuiApplication::primaryScreen()->availableGeometry() == area; },
+        TestDesktop::patienceMs);
 }
 
 // Whether openbox's check window names it: one left on the root by an earlier manager is gone.
@@ -126,14 +127,15 @@ bool WindowManager::start(const QString& theme, const QStringList& options) {
 }
 
 bool WindowManager::settles() const {
-    return QTest::qWaitFor(openboxManages, 30000) && freeAreaBecomes(m_area) && managesNewWindows();
+    return QTest::qWaitFor(openboxManages, patienceMs) && freeAreaBecomes(m_area)
+        && managesNewWindows();
 }
 
 bool WindowManager::replace(const QString& theme) {
     auto replaced = std::move(m_process);
     // The new manager takes over once the old one has let go of the display.
     m_running = start(theme, {QStringLiteral("--replace")})
-        && QTest::qWaitFor([&] { return replaced->state() == QProcess::NotRunning; }, 30000)
+        && QTest::qWaitFor([&] { return replaced->state() == QProcess::NotRunning; }, patienceMs)
         && settles();
     return m_running;
 }
@@ -149,7 +151,7 @@ bool WindowManager::caughtUp(quint32 window) const {
             return xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_VISIBLE_NAME")})
                 .contains(u'"' + title + u'"');
         },
-        30000);
+        patienceMs);
 }
 
 void WindowManager::setStopped(bool stopped) {

@@ -11,6 +11,11 @@
 // The test display dressed as a desktop for the length of an object, and bare again after it.
 namespace TestDesktop {
 
+// How long the display, its window manager and the application's windows on it may take to do
+// what a test waits for (show a window, hand on the keyboard, handle a key or a click) on a
+// machine with every core busy.
+constexpr int patienceMs = 30000;
+
 // A rectangle of the screen as "x,y widthxheight", for failure messages.
 std::string text(const QRect& rect);
 

@@ -87,13 +87,11 @@ void ProjectsSettings::select(const std::optional<QString>& projectId) {
 }
 
 void ProjectsSettings::addProject() {
-    m_state.addProject();
+    // Its sheet, where it is named, opens over this window and gives the keyboard back to it.
+    m_state.addProject(this);
     if (m_state.config.projects.isEmpty())
         return;
     select(m_state.config.projects.last().id);
-    // Named by typing over "Nowy temat", here as in the topic's sheet.
-    if (m_form)
-        m_form->selectName();
 }
 
 void ProjectsSettings::removeSelected() {
