@@ -161,10 +161,14 @@ QString SessionItem::title() const {
     return L(QStringLiteral("Notatka · {}"), {date});
 }
 
+QString SessionItem::folderName() const {
+    return lastPathComponent(dir);
+}
+
 QString SessionItem::distinctTitle() const {
     if (!listedByFolder())
         return title();
-    return title() + QStringLiteral(" · ") + lastPathComponent(dir);
+    return title() + QStringLiteral(" · ") + folderName();
 }
 
 size_t SessionItem::titleHash() const {

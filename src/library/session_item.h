@@ -44,6 +44,8 @@ struct SessionItem {
     bool operator==(const SessionItem&) const = default;
 
     ItemFolder folder() const { return {id, dir}; }
+    // The name of the item's folder, which only a rename changes.
+    QString folderName() const;
 
     // Loads the folder; nullopt when it has no readable, decodable session.json (then it is
     // not an item). `recordingId` is the item being recorded now; `runningIds` the items whose
