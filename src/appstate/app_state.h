@@ -610,10 +610,12 @@ public:
     QList<FavoriteEntry> favoriteNavs() const;
     // "p:<id>", "g:<id>" or "i:<id>" → that page; nothing for any other key.
     static std::optional<Nav> navFromKey(const QString& key);
-    // "vessamoor://temat|grupa|notatka/<id>"; nothing for home, inbox and trash.
+    // "vessamoor://temat|grupa|notatka/<id>", the id percent-encoded; nothing for home, inbox
+    // and trash.
     static std::optional<QString> link(const Nav& page);
     // Follows a vessamoor link to its page and brings the window forward; a link of another
-    // scheme or without a host does nothing at all.
+    // scheme or without a host does nothing at all. Links of earlier versions, which held the id
+    // unencoded, open too.
     void open(const QUrl& url);
     // Asks the application shell to bring the main window forward.
     void activate();
