@@ -171,6 +171,7 @@ struct FavoriteEntry {
     Nav nav;
     QString title;
     QString icon; // symbol name
+    KeptPart titleKept = {}; // what tells a copied item apart in the title
     bool operator==(const FavoriteEntry&) const = default;
 };
 

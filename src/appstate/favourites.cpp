@@ -77,8 +77,8 @@ QList<FavoriteEntry> AppState::favoriteNavs() const {
             break;
         case Nav::Kind::item:
             if (const auto found = item(page->id))
-                entries.append(
-                    {*page, found->distinctTitle(), SessionItem::icon(found->meta.kind)});
+                entries.append({*page, found->distinctTitle(), SessionItem::icon(found->meta.kind),
+                    found->distinctPart()});
             break;
         case Nav::Kind::home:
         case Nav::Kind::inbox:

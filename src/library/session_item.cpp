@@ -168,7 +168,17 @@ QString SessionItem::folderName() const {
 QString SessionItem::distinctTitle() const {
     if (!listedByFolder())
         return title();
-    return title() + QStringLiteral(" · ") + folderName();
+    return title() + distinctEnd(folderName());
+}
+
+KeptPart SessionItem::distinctPart() const {
+    if (!listedByFolder())
+        return {};
+    return {title().size(), distinctEnd(folderName()).size()};
+}
+
+QString SessionItem::distinctEnd(const QString& folderName) {
+    return QStringLiteral(" · ") + folderName;
 }
 
 size_t SessionItem::titleHash() const {
