@@ -700,3 +700,39 @@ TEST_F(Trash, EachActionFindsItsFolderAfterIdEditsAndRenames) {
         }
     }
 }
+
+// An entry whose folder was removed by hand names nothing left: restoring it says so, and
+// deleting it for good lets it go, unless a folder of its topic that no entry names is in the
+// trash, which may be its own renamed. A folder of another topic never holds it back.
+TEST_F(Trash, AnEntryWhoseFolderIsGoneCanStillBeDeleted) {
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto entry = lastEntry();
+    QDir(folderOf(QStringLiteral("i-loose"))).removeRecursively();
+    rewrite(QStringLiteral("i-beta"), [](SessionMeta& meta) { meta.trashed = true; });
+    rewrite(QStringLiteral("i-top"), [](SessionMeta& meta) { meta.trashed = true; });
+    state->reloadSessions();
+    QSignalSpy errors(state.get(), &AppState::errorShown);
+
+    state->restore(entry);
+    state->deleteForever(entry);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(state->config.trash->contains(entry)) << "i-top may be its folder";
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-top")));
+
+    state->restore(entriesHolding(*state, QStringLiteral("i-top")).value(0));
+    EXPECT_TRUE(state->item(QStringLiteral("i-top")));
+    errors.clear();
+    state->restore(entry);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0][0].toString().contains(QStringLiteral("Nie ma czego przywrócić")))
+        << errors[0][0].toString().toStdString();
+    EXPECT_TRUE(state->config.trash->contains(entry));
+
+    errors.clear();
+    state->deleteForever(entry);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(state->config.trash->contains(entry));
+    EXPECT_EQ(entriesHolding(*state, QStringLiteral("i-beta")).size(), 1) << "left as it was";
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-beta")));
+    EXPECT_EQ(storedConfig(), state->config);
+}
