@@ -23,7 +23,6 @@
 #include "mainwindow/source_chip.h"
 #include "mainwindow/todo_list.h"
 #include "mainwindow/triage_list.h"
-#include "platform/system_trash.h"
 #include "projectstate/views/proposal_review.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
