@@ -73,10 +73,8 @@ bool restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
     return added;
 }
 
-// The trashed items by the names entries give them: the name of the item's folder, else the id
-// it is listed under (entries of earlier versions), else the id its record holds (a folder
-// renamed in the trash, listed under its new name where another folder holds that id). The
-// folder's name comes first, as another program may edit an id to the name of another folder.
+// The trashed items by their folders' names, the ids they are listed under and the ids their
+// records hold.
 class NamedItems {
 public:
     explicit NamedItems(const QList<SessionItem>& items) {
@@ -89,14 +87,10 @@ public:
         }
     }
 
-    // The position of the item with that name; -1 when there is none.
-    qsizetype rowOf(const QString& name) const {
-        for (const auto* names : {&m_byFolder, &m_byId, &m_byRecordId}) {
-            if (const auto row = names->value(name, -1); row >= 0)
-                return row;
-        }
-        return -1;
-    }
+    // Each the position of the item; -1 when there is none.
+    qsizetype inFolder(const QString& name) const { return m_byFolder.value(name, -1); }
+    qsizetype listedAs(const QString& id) const { return m_byId.value(id, -1); }
+    qsizetype withRecordId(const QString& id) const { return m_byRecordId.value(id, -1); }
 
 private:
     QHash<QString, qsizetype> m_byFolder;
@@ -112,11 +106,30 @@ public:
         : m_state(state)
         , m_trashed(state.trashedItems) { }
 
+    // The position in trashedItems of the item with that name; -1 when there is none. An entry
+    // names an item by its folder's name, which only a rename changes; an entry of an earlier
+    // version by the id it was listed under. A folder renamed in the trash is listed under its new
+    // name where another folder holds the id its record keeps, the old name: it is found by that
+    // id unless a folder of that name is back in the library. What an entry names by its folder
+    // is never taken for another entry's item.
+    qsizetype rowOf(const QString& name) const {
+        if (const auto row = m_trashed.inFolder(name); row >= 0)
+            return row;
+        const auto unclaimed = [this](qsizetype row) {
+            return row >= 0 && !namedByFolder().contains(row) ? row : -1;
+        };
+        if (const auto row = unclaimed(m_trashed.listedAs(name)); row >= 0)
+            return row;
+        if (libraryFolders().contains(name))
+            return -1;
+        return unclaimed(m_trashed.withRecordId(name));
+    }
+
     // The positions in trashedItems of the items the entry names, each once, in list order.
     QList<qsizetype> rowsOf(const TrashEntry& entry) const {
         QList<qsizetype> rows;
         for (const auto& name : entry.itemIds) {
-            if (const auto row = m_trashed.rowOf(name); row >= 0)
+            if (const auto row = rowOf(name); row >= 0)
                 rows.append(row);
         }
         std::ranges::sort(rows);
@@ -135,15 +148,9 @@ public:
     // the library: their folders were removed, or renamed while their ids were edited. An id is
     // not asked in the library: there a copy of the folder may be listed under it.
     QStringList missingOf(const TrashEntry& entry) const {
-        if (!m_libraryFolders) {
-            m_libraryFolders.emplace();
-            m_libraryFolders->reserve(m_state.sessions.size());
-            for (const auto& item : m_state.sessions)
-                m_libraryFolders->insert(item.folderName());
-        }
         QStringList missing;
         for (const auto& name : entry.itemIds) {
-            if (m_trashed.rowOf(name) < 0 && !m_libraryFolders->contains(name))
+            if (rowOf(name) < 0 && !libraryFolders().contains(name))
                 missing.append(name);
         }
         return missing;
@@ -174,11 +181,35 @@ public:
     }
 
 private:
+    // The names of the library's folders, and the rows that stored entries name by folder. Made
+    // when first asked for: only entries that do not name their items by folder ask.
+    const QSet<QString>& libraryFolders() const {
+        if (!m_libraryFolders) {
+            m_libraryFolders.emplace();
+            m_libraryFolders->reserve(m_state.sessions.size());
+            for (const auto& item : m_state.sessions)
+                m_libraryFolders->insert(item.folderName());
+        }
+        return *m_libraryFolders;
+    }
+
+    const QSet<qsizetype>& namedByFolder() const {
+        if (!m_namedByFolder) {
+            m_namedByFolder.emplace();
+            for (const auto& entry : m_state.config.trash.value_or(QList<TrashEntry>{})) {
+                for (const auto& name : entry.itemIds) {
+                    if (const auto row = m_trashed.inFolder(name); row >= 0)
+                        m_namedByFolder->insert(row);
+                }
+            }
+        }
+        return *m_namedByFolder;
+    }
+
     const AppState& m_state;
     NamedItems m_trashed;
-    // The names of the library's folders, gathered when first asked for: only the trash's
-    // actions ask.
     mutable std::optional<QSet<QString>> m_libraryFolders;
+    mutable std::optional<QSet<qsizetype>> m_namedByFolder;
 };
 
 // The entry of a trashed item that no stored entry names (flagged by another program, or its

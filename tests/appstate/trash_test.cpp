@@ -736,3 +736,39 @@ TEST_F(Trash, AnEntryWhoseFolderIsGoneCanStillBeDeleted) {
     EXPECT_TRUE(inLibrary(QStringLiteral("i-beta")));
     EXPECT_EQ(storedConfig(), state->config);
 }
+
+// A copy of an item's folder holds the item's id in its record. The entry of the item never takes
+// the copy for it: not while the item's folder is back in the library, nor once that folder is
+// gone and the copy, in the trash behind an entry of its own, is listed under the id.
+TEST_F(Trash, AnEntryNeverTakesACopyOfItsFolderForIt) {
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto entry = lastEntry();
+    copySessionFolder("i-loose", "i-loose (kopia)");
+    rewrite(QStringLiteral("i-loose"), [](SessionMeta& meta) { meta.trashed.reset(); });
+    state->reloadSessions();
+    state->deleteForever(entry);
+    EXPECT_TRUE(state->item(QStringLiteral("i-loose")));
+    EXPECT_TRUE(QFileInfo::exists(folderOf("i-loose (kopia)") + "/session.json"));
+    EXPECT_FALSE(state->config.trash->contains(entry)) << "its item is back in the library";
+
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto again = lastEntry();
+    const auto loose = entriesHolding(*state, QStringLiteral("i-loose (kopia)"));
+    ASSERT_EQ(loose.size(), 1);
+    state->restore(loose.first());
+    const auto copy = listedFrom(*state, QStringLiteral("i-loose (kopia)"));
+    ASSERT_TRUE(copy);
+    state->trashItem(*copy);
+    const auto copys = lastEntry();
+    QDir(folderOf(QStringLiteral("i-loose"))).removeRecursively();
+    state->reloadSessions();
+    ASSERT_EQ(state->trashedItemsOf(copys).value(0).id, QStringLiteral("i-loose"))
+        << "the copy is listed under the id now";
+    EXPECT_TRUE(state->trashedItemsOf(again).isEmpty());
+    state->restore(again);
+    state->deleteForever(again);
+    EXPECT_TRUE(QFileInfo::exists(folderOf("i-loose (kopia)") + "/session.json"));
+    EXPECT_FALSE(state->config.trash->contains(again)) << "its folder is gone";
+    state->restore(copys);
+    EXPECT_EQ(listedFrom(*state, QStringLiteral("i-loose (kopia)"))->id, QStringLiteral("i-loose"));
+}
