@@ -183,6 +183,7 @@ struct FavoriteEntry {
     Nav nav;
     QString title;
     QString icon; // symbol name
+    KeptPart titleKept = {}; // what tells a copied item apart in the title
     bool operator==(const FavoriteEntry&) const = default;
 };
 
@@ -502,13 +503,16 @@ public:
     // for each trashed item that none of them names (flagged or changed by another program),
     // so that every item in the trash can be restored or deleted for good.
     QList<TrashEntry> trashEntries() const;
-    // The items of trashedItems that the entry names: by the ids they are listed under, else
-    // by the names of their folders (the ids they had when they were trashed).
+    // The items of trashedItems that the entry names: by the names of their folders, else by
+    // the ids they are listed under.
     QList<SessionItem> trashedItemsOf(const TrashEntry& entry) const;
     // Puts the entry's project or groups back and its items into their places (or the inbox).
+    // With nothing to put back while its items are neither in the trash nor in the library, the
+    // entry stays and the user is told why.
     void restore(const TrashEntry& entry);
     // Moves the folders of the entry's trashed items to the system trash, and no other.
-    // Folders that cannot be moved keep the entry, and the user is told.
+    // Folders that cannot be moved keep the entry, and the user is told; so does finding none of
+    // its items while a folder in the trash that no entry names may be one of them.
     void deleteForever(const TrashEntry& entry);
     // deleteForever for every entry of trashEntries().
     void emptyTrash();
@@ -620,10 +624,12 @@ public:
     QList<FavoriteEntry> favoriteNavs() const;
     // "p:<id>", "g:<id>" or "i:<id>" → that page; nothing for any other key.
     static std::optional<Nav> navFromKey(const QString& key);
-    // "vessamoor://temat|grupa|notatka/<id>"; nothing for home, inbox and trash.
+    // "vessamoor://temat|grupa|notatka/<id>", the id percent-encoded; nothing for home, inbox
+    // and trash.
     static std::optional<QString> link(const Nav& page);
     // Follows a vessamoor link to its page and brings the window forward; a link of another
-    // scheme or without a host does nothing at all.
+    // scheme or without a host does nothing at all. Links of earlier versions, which held the id
+    // unencoded, open too.
     void open(const QUrl& url);
     // Asks the application shell to bring the main window forward.
     void activate();

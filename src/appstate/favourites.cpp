@@ -1,5 +1,7 @@
 #include "appstate/app_state.h"
 
+#include <QUrl>
+
 namespace {
 
 // The favourite key of a page: "p:", "g:" or "i:" and the id; nothing for the other pages.
@@ -17,6 +19,26 @@ std::optional<QString> favoriteKey(const Nav& page) {
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// An id as a link's path holds it: all but letters, digits and "-._~" percent-encoded, so that
+// "#", "?", "%", "/" and spaces stay part of the id wherever the link is pasted.
+QString linkPath(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// The ids a link may name its page by, in the order they are tried: its first path component,
+// decoded; then, as links of earlier versions held the id as it was, all that follows the host,
+// where a "?" or "#" of the id began the query or the fragment and a "/" a further component.
+QStringList idsOf(const QUrl& url) {
+    const auto first = url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts).value(0);
+    QStringList ids{QUrl::fromPercentEncoding(first.toLatin1())};
+    const auto whole = url.adjusted(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+                           .toString(QUrl::FullyEncoded)
+                           .mid(1);
+    if (const auto legacy = QUrl::fromPercentEncoding(whole.toLatin1()); legacy != ids.first())
+        ids.append(legacy);
+    return ids;
 }
 
 } // namespace
@@ -55,8 +77,8 @@ QList<FavoriteEntry> AppState::favoriteNavs() const {
             break;
         case Nav::Kind::item:
             if (const auto found = item(page->id))
-                entries.append(
-                    {*page, found->distinctTitle(), SessionItem::icon(found->meta.kind)});
+                entries.append({*page, found->distinctTitle(), SessionItem::icon(found->meta.kind),
+                    found->distinctPart()});
             break;
         case Nav::Kind::home:
         case Nav::Kind::inbox:
@@ -85,11 +107,11 @@ std::optional<Nav> AppState::navFromKey(const QString& key) {
 std::optional<QString> AppState::link(const Nav& page) {
     switch (page.kind) {
     case Nav::Kind::project:
-        return QStringLiteral("vessamoor://temat/") + page.id;
+        return QStringLiteral("vessamoor://temat/") + linkPath(page.id);
     case Nav::Kind::group:
-        return QStringLiteral("vessamoor://grupa/") + page.id;
+        return QStringLiteral("vessamoor://grupa/") + linkPath(page.id);
     case Nav::Kind::item:
-        return QStringLiteral("vessamoor://notatka/") + page.id;
+        return QStringLiteral("vessamoor://notatka/") + linkPath(page.id);
     case Nav::Kind::home:
     case Nav::Kind::inbox:
     case Nav::Kind::trash:
@@ -101,14 +123,20 @@ std::optional<QString> AppState::link(const Nav& page) {
 void AppState::open(const QUrl& url) {
     if (url.scheme() != u"vessamoor" || url.host().isEmpty())
         return;
-    const auto id = url.path().split(u'/', Qt::SkipEmptyParts).value(0);
     const auto host = url.host();
-    if (host == u"temat" && project(id))
-        setNav(Nav::project(id));
-    else if (host == u"grupa" && group(id))
-        setNav(Nav::group(id));
-    else if (host == u"notatka" && item(id))
-        setNav(Nav::item(id));
+    for (const auto& id : idsOf(url)) {
+        std::optional<Nav> page;
+        if (host == u"temat" && project(id))
+            page = Nav::project(id);
+        else if (host == u"grupa" && group(id))
+            page = Nav::group(id);
+        else if (host == u"notatka" && item(id))
+            page = Nav::item(id);
+        if (page) {
+            setNav(*page);
+            break;
+        }
+    }
     activate();
 }
 

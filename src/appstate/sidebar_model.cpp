@@ -15,6 +15,7 @@ struct SidebarRow {
     Kind kind = Kind::place;
     QString key = {};
     QString title = {};
+    KeptPart titleKept = {};
     std::optional<Nav> nav = {};
     QString icon = {};
     std::optional<int> badge = {};
@@ -84,6 +85,7 @@ public:
                 add(Row{.kind = Kind::favorite,
                     .key = QStringLiteral("f:") + QString::number(i),
                     .title = favorites[i].title,
+                    .titleKept = favorites[i].titleKept,
                     .nav = favorites[i].nav,
                     .icon = favorites[i].icon});
             }
@@ -191,6 +193,7 @@ public:
         return Row{.kind = Kind::item,
             .key = QStringLiteral("i:") + item.id,
             .title = item.distinctTitle(),
+            .titleKept = item.distinctPart(),
             .nav = Nav::item(item.id),
             .level = level,
             .status = item.status,
@@ -279,6 +282,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return row.title;
+    case TitleKeptRole:
+        return QVariant::fromValue(row.titleKept);
     case KindRole:
         return QVariant::fromValue(row.kind);
     case KeyRole:

@@ -55,6 +55,7 @@ public:
         AIMarkRole, // AIMark
         AIMarkHelpRole, // tooltip of the AI mark
         DropPlaceRole, // Place a drop onto a tree row files into
+        TitleKeptRole, // KeptPart of the title: a copied item's folder name
     };
 
     explicit SidebarModel(AppState& state, QObject* parent = nullptr);

@@ -19,8 +19,10 @@ TrashEntry newEntry(const QString& kind, const QString& name, const QString& pro
     entry.name = name;
     entry.deletedAt = QDateTime::currentDateTimeUtc();
     entry.projectId = projectId;
+    // By their folders' names: another program may edit the id in a record, but only a rename
+    // changes the folder's name.
     for (const auto& item : items)
-        entry.itemIds.append(item.id);
+        entry.itemIds.append(item.folderName());
     return entry;
 }
 
@@ -47,8 +49,8 @@ qsizetype indexOfEntry(const QList<TrashEntry>& trash, const TrashEntry& entry) 
 }
 
 // Adds back the groups of a group entry that the project lacks. A group keeps its parent when
-// the project or the entry has it, else it goes to the top level.
-void restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
+// the project or the entry has it, else it goes to the top level. False when none was missing.
+bool restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
     auto groups = owner.groups.value_or(QList<ItemGroup>{});
     QSet<QString> present;
     for (const auto& group : groups)
@@ -68,28 +70,67 @@ void restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
     }
     if (added)
         owner.groups = groups;
+    return added;
 }
 
-// The items of the application's trash by the ids an entry may name them by.
-class TrashedItems {
+// The trashed items by their folders' names, the ids they are listed under and the ids their
+// records hold.
+class NamedItems {
 public:
-    explicit TrashedItems(const QList<SessionItem>& trashed)
-        : m_trashed(trashed) {
-        m_byId.reserve(trashed.size());
-        for (qsizetype row = 0; row < trashed.size(); ++row)
-            m_byId.insert(trashed.at(row).id, row);
+    explicit NamedItems(const QList<SessionItem>& items) {
+        for (qsizetype row = items.size() - 1; row >= 0; --row) {
+            const auto& item = items.at(row);
+            m_byFolder.insert(item.folderName(), row);
+            m_byId.insert(item.id, row);
+            // Where records share an id, the first in list order.
+            m_byRecordId.insert(item.meta.id, row);
+        }
     }
 
-    // The positions of the items the entry names, each once, in list order. An id names the
-    // item listed under it, else the folder of that name: the id an item had when it was
-    // trashed named its folder, so it is found after another program changed its record.
+    // Each the position of the item; -1 when there is none.
+    qsizetype inFolder(const QString& name) const { return m_byFolder.value(name, -1); }
+    qsizetype listedAs(const QString& id) const { return m_byId.value(id, -1); }
+    qsizetype withRecordId(const QString& id) const { return m_byRecordId.value(id, -1); }
+
+private:
+    QHash<QString, qsizetype> m_byFolder;
+    QHash<QString, qsizetype> m_byId;
+    QHash<QString, qsizetype> m_byRecordId;
+};
+
+// Where the items that trash entries name are now: in the application's trash, back in the
+// library, or nowhere to be found.
+class TrashedItems {
+public:
+    explicit TrashedItems(const AppState& state)
+        : m_state(state)
+        , m_trashed(state.trashedItems) { }
+
+    // The position in trashedItems of the item with that name; -1 when there is none. An entry
+    // names an item by its folder's name, which only a rename changes; an entry of an earlier
+    // version by the id it was listed under. A folder renamed in the trash is listed under its new
+    // name where another folder holds the id its record keeps, the old name: it is found by that
+    // id unless a folder of that name is back in the library. What an entry names by its folder
+    // is never taken for another entry's item.
+    qsizetype rowOf(const QString& name) const {
+        if (const auto row = m_trashed.inFolder(name); row >= 0)
+            return row;
+        const auto unclaimed = [this](qsizetype row) {
+            return row >= 0 && !namedByFolder().contains(row) ? row : -1;
+        };
+        if (const auto row = unclaimed(m_trashed.listedAs(name)); row >= 0)
+            return row;
+        if (libraryFolders().contains(name))
+            return -1;
+        return unclaimed(m_trashed.withRecordId(name));
+    }
+
+    // The positions in trashedItems of the items the entry names, each once, in list order.
     QList<qsizetype> rowsOf(const TrashEntry& entry) const {
         QList<qsizetype> rows;
-        for (const auto& id : entry.itemIds) {
-            if (const auto row = m_byId.value(id, -1); row >= 0)
+        for (const auto& name : entry.itemIds) {
+            if (const auto row = rowOf(name); row >= 0)
                 rows.append(row);
-            else if (const auto named = byFolder().value(id, -1); named >= 0)
-                rows.append(named);
         }
         std::ranges::sort(rows);
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -99,28 +140,76 @@ public:
     QList<SessionItem> itemsOf(const TrashEntry& entry) const {
         QList<SessionItem> items;
         for (const auto row : rowsOf(entry))
-            items.append(m_trashed.at(row));
+            items.append(m_state.trashedItems.at(row));
         return items;
     }
 
-private:
-    // Made when first asked for: entries name their items by the ids they are listed under,
-    // unless another program changed them.
-    const QHash<QString, qsizetype>& byFolder() const {
-        if (!m_byFolder) {
-            m_byFolder.emplace();
-            m_byFolder->reserve(m_trashed.size());
-            for (qsizetype row = 0; row < m_trashed.size(); ++row) {
-                const auto& dir = m_trashed.at(row).dir;
-                m_byFolder->insert(dir.mid(dir.lastIndexOf(u'/') + 1), row);
-            }
+    // The names of the entry's items that are neither in the trash nor, by their folders, back in
+    // the library: their folders were removed, or renamed while their ids were edited. An id is
+    // not asked in the library: there a copy of the folder may be listed under it.
+    QStringList missingOf(const TrashEntry& entry) const {
+        QStringList missing;
+        for (const auto& name : entry.itemIds) {
+            if (rowOf(name) < 0 && !libraryFolders().contains(name))
+                missing.append(name);
         }
-        return *m_byFolder;
+        return missing;
     }
 
-    const QList<SessionItem>& m_trashed;
-    QHash<QString, qsizetype> m_byId;
-    mutable std::optional<QHash<QString, qsizetype>> m_byFolder;
+    // The positions of the trashed items that no entry of `entries` names.
+    QList<qsizetype> looseRows(const QList<TrashEntry>& entries) const {
+        QList<bool> named(m_state.trashedItems.size(), false);
+        for (const auto& entry : entries) {
+            for (const auto row : rowsOf(entry))
+                named[row] = true;
+        }
+        QList<qsizetype> loose;
+        for (qsizetype row = 0; row < named.size(); ++row) {
+            if (!named.at(row))
+                loose.append(row);
+        }
+        return loose;
+    }
+
+    // Whether one of the loose items at `rows` may be a missing item of the entry, its folder
+    // renamed: an item of the entry's project.
+    bool mayHoldMissing(const TrashEntry& entry, const QList<qsizetype>& rows) const {
+        return std::ranges::any_of(rows, [&](qsizetype row) {
+            return !entry.projectId
+                || m_state.trashedItems.at(row).meta.projectId == *entry.projectId;
+        });
+    }
+
+private:
+    // The names of the library's folders, and the rows that stored entries name by folder. Made
+    // when first asked for: only entries that do not name their items by folder ask.
+    const QSet<QString>& libraryFolders() const {
+        if (!m_libraryFolders) {
+            m_libraryFolders.emplace();
+            m_libraryFolders->reserve(m_state.sessions.size());
+            for (const auto& item : m_state.sessions)
+                m_libraryFolders->insert(item.folderName());
+        }
+        return *m_libraryFolders;
+    }
+
+    const QSet<qsizetype>& namedByFolder() const {
+        if (!m_namedByFolder) {
+            m_namedByFolder.emplace();
+            for (const auto& entry : m_state.config.trash.value_or(QList<TrashEntry>{})) {
+                for (const auto& name : entry.itemIds) {
+                    if (const auto row = m_trashed.inFolder(name); row >= 0)
+                        m_namedByFolder->insert(row);
+                }
+            }
+        }
+        return *m_namedByFolder;
+    }
+
+    const AppState& m_state;
+    NamedItems m_trashed;
+    mutable std::optional<QSet<QString>> m_libraryFolders;
+    mutable std::optional<QSet<qsizetype>> m_namedByFolder;
 };
 
 // The entry of a trashed item that no stored entry names (flagged by another program, or its
@@ -134,28 +223,28 @@ TrashEntry looseEntry(const SessionItem& item) {
     // The last write of its record, which for an item trashed elsewhere is about when that was.
     entry.deletedAt = QFileInfo(item.dir + QStringLiteral("/session.json")).lastModified().toUTC();
     entry.projectId = item.meta.projectId;
-    entry.itemIds = {item.id};
+    entry.itemIds = {item.folderName()};
     return entry;
 }
 
-// Flags the entry's items as trashed. Another program may have changed a record since the
-// list was read: the entry then names each item by the id it is listed under now, and only
-// the items that are in the trash; an item entry left with none goes.
+// Flags the entry's items as trashed. Another program may have changed or removed a folder since
+// the list was read: the entry then names only the items that are in the trash; an item entry
+// left with none goes.
 void flagTrashed(AppState& state, const TrashEntry& entry, const QList<SessionItem>& items) {
     for (const auto& item : items)
         state.updateMeta(item.folder(), [](SessionMeta& meta) { meta.trashed = true; });
     state.reloadSessions();
     if (state.isLoading())
         return;
-    QHash<QString, QString> idByFolder;
+    QSet<QString> trashedDirs;
     for (const auto& trashed : state.trashedItems)
-        idByFolder.insert(trashed.dir, trashed.id);
-    QStringList ids;
+        trashedDirs.insert(trashed.dir);
+    QStringList names;
     for (const auto& item : items) {
-        if (const auto id = idByFolder.value(item.dir); !id.isEmpty())
-            ids.append(id);
+        if (trashedDirs.contains(item.dir))
+            names.append(item.folderName());
     }
-    if (ids == entry.itemIds)
+    if (names == entry.itemIds)
         return;
     state.updateConfig([&](AppConfig& changed) {
         if (!changed.trash)
@@ -163,87 +252,117 @@ void flagTrashed(AppState& state, const TrashEntry& entry, const QList<SessionIt
         const auto at = indexOfEntry(*changed.trash, entry);
         if (at < 0)
             return;
-        if (ids.isEmpty() && entry.kind == QStringLiteral("item"))
+        if (names.isEmpty() && entry.kind == QStringLiteral("item"))
             changed.trash->removeAt(at);
         else
-            (*changed.trash)[at].itemIds = ids;
+            (*changed.trash)[at].itemIds = names;
     });
 }
 
-// What moving an entry's folders to the system trash came to, by item id.
-struct TrashOutcome {
-    QStringList gone;
-    QStringList stayed;
-};
-
-// Moves the folders of the items to the system trash, never deleting them.
-TrashOutcome moveToSystemTrash(const QList<SessionItem>& items) {
-    TrashOutcome outcome;
-    for (const auto& item : items) {
-        if (!SystemTrash::moveToTrash(item.dir) && QFileInfo::exists(item.dir))
-            outcome.stayed.append(item.id);
-        else
-            outcome.gone.append(item.id);
+// Why a restore left the entry in the trash, none of its items found: a folder in the trash that
+// no entry names may be one of them, renamed; else they are gone.
+QString nothingRestoredText(const TrashEntry& entry, bool mayBeRenamed) {
+    if (mayBeRenamed) {
+        return L(QStringLiteral("Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę folderu, "
+                                "jest on w koszu jako osobna pozycja — przywróć ją."),
+            {entry.name});
     }
-    return outcome;
+    return L(QStringLiteral("Nie ma już w bibliotece: {}. Nie ma czego przywrócić; „Usuń na "
+                            "zawsze” usunie pozycję z kosza."),
+        {entry.name});
 }
 
+// What deleting an entry for good came to.
+struct Deletion {
+    TrashEntry entry;
+    QStringList stayed; // the names of the folders that could not be moved
+    bool foundNone = false; // none of its items was in the trash
+    bool keptUnfound = false; // kept: a loose item of the trash may be its folder, renamed
+};
+
 // Deletes the entries for good: only the folders of the trashed items each names, so items no
-// longer in the trash are left alone. An entry with folders that could not be moved stays,
-// listing just those, so the items remain restorable; the user is told once.
+// longer in the trash are left alone. An entry stays, and the user is told, when folders of it
+// could not be moved (listing just those, so they remain restorable), or when none of its items
+// was found while a folder in the trash that no entry names may be one of them: deleting that
+// folder, or finding it gone, frees the entry.
 void deleteEntries(AppState& state, const QList<TrashEntry>& entries) {
-    QList<QPair<TrashEntry, QStringList>> outcomes;
-    QStringList failedNames;
-    const TrashedItems trashed(state.trashedItems);
+    const TrashedItems trashed(state);
+    QList<Deletion> deletions;
+    QSet<qsizetype> movedRows;
     for (const auto& entry : entries) {
-        const auto outcome = moveToSystemTrash(trashed.itemsOf(entry));
+        Deletion deletion;
+        deletion.entry = entry;
+        QStringList gone;
+        const auto rows = trashed.rowsOf(entry);
+        for (const auto row : rows) {
+            const auto& item = state.trashedItems.at(row);
+            if (!SystemTrash::moveToTrash(item.dir) && QFileInfo::exists(item.dir)) {
+                deletion.stayed.append(item.folderName());
+            } else {
+                gone.append(item.id);
+                movedRows.insert(row);
+            }
+        }
         // A recording deleted for good is not left behind in a copy handed out earlier.
-        state.removeReadableCopies(outcome.gone);
-        outcomes.append({entry, outcome.stayed});
-        if (!outcome.stayed.isEmpty())
-            failedNames.append(entry.name);
+        state.removeReadableCopies(gone);
+        deletion.foundNone = rows.isEmpty();
+        deletions.append(deletion);
     }
+    auto loose = trashed.looseRows(state.config.trash.value_or(QList<TrashEntry>{}));
+    loose.removeIf([&](qsizetype row) { return movedRows.contains(row); });
+    QStringList failedNames;
+    QStringList unfoundNames;
+    for (auto& deletion : deletions) {
+        if (!deletion.stayed.isEmpty())
+            failedNames.append(deletion.entry.name);
+        deletion.keptUnfound = deletion.foundNone && !trashed.missingOf(deletion.entry).isEmpty()
+            && trashed.mayHoldMissing(deletion.entry, loose);
+        if (deletion.keptUnfound)
+            unfoundNames.append(deletion.entry.name);
+    }
+
     state.updateConfig([&](AppConfig& changed) {
         if (!changed.trash)
             return;
-        for (const auto& [entry, stayed] : outcomes) {
-            const auto at = indexOfEntry(*changed.trash, entry);
-            if (at < 0)
+        for (const auto& deletion : deletions) {
+            const auto at = indexOfEntry(*changed.trash, deletion.entry);
+            if (at < 0 || deletion.keptUnfound)
                 continue;
-            if (stayed.isEmpty())
+            if (deletion.stayed.isEmpty())
                 changed.trash->removeAt(at);
             else
-                (*changed.trash)[at].itemIds = stayed;
+                (*changed.trash)[at].itemIds = deletion.stayed;
         }
     });
     state.reloadSessions();
+    // Told once for the whole trash.
+    QStringList told;
     if (!failedNames.isEmpty()) {
-        state.showError(
-            L(QStringLiteral(
-                  "Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor."),
-                {failedNames.join(QStringLiteral(", "))}));
+        told.append(L(QStringLiteral("Nie udało się przenieść do kosza systemowego: {}. Zostaje "
+                                     "w koszu Vessamoor."),
+            {failedNames.join(QStringLiteral(", "))}));
     }
+    if (!unfoundNames.isEmpty()) {
+        told.append(L(QStringLiteral("Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę "
+                                     "folderu, jest on w koszu jako osobna pozycja — usuń "
+                                     "najpierw ją."),
+            {unfoundNames.join(QStringLiteral(", "))}));
+    }
+    if (!told.isEmpty())
+        state.showError(told.join(u'\n'));
 }
 
 } // namespace
 
 QList<TrashEntry> AppState::trashEntries() const {
     auto entries = config.trash.value_or(QList<TrashEntry>{});
-    const TrashedItems trashed(trashedItems);
-    QList<bool> named(trashedItems.size(), false);
-    for (const auto& entry : std::as_const(entries)) {
-        for (const auto row : trashed.rowsOf(entry))
-            named[row] = true;
-    }
-    for (qsizetype row = 0; row < trashedItems.size(); ++row) {
-        if (!named.at(row))
-            entries.append(looseEntry(trashedItems.at(row)));
-    }
+    for (const auto row : TrashedItems(*this).looseRows(entries))
+        entries.append(looseEntry(trashedItems.at(row)));
     return entries;
 }
 
 QList<SessionItem> AppState::trashedItemsOf(const TrashEntry& entry) const {
-    return TrashedItems(trashedItems).itemsOf(entry);
+    return TrashedItems(*this).itemsOf(entry);
 }
 
 void AppState::trashProject(const QString& projectId) {
@@ -316,17 +435,33 @@ void AppState::restore(const TrashEntry& chosen) {
     const auto entry = chosen;
     // The items as their folders are now, whatever another program changed since.
     reloadSessions();
+    const TrashedItems trashed(*this);
+    const auto items = trashed.itemsOf(entry);
+    // None of its items in the trash, nor all of them back in the library.
+    const bool itemsUnfound = items.isEmpty() && !trashed.missingOf(entry).isEmpty();
+    const bool mayBeRenamed = itemsUnfound
+        && trashed.mayHoldMissing(
+            entry, trashed.looseRows(config.trash.value_or(QList<TrashEntry>{})));
     // The project or groups go back first, so the items below find their places.
+    bool placesBack = false;
     updateConfig([&](AppConfig& changed) {
         if (entry.kind == QStringLiteral("project") && entry.project) {
             // A project made meanwhile under the same id keeps its place; the items join it.
-            if (!ConfigRecords::project(changed, entry.project->id))
+            if (!ConfigRecords::project(changed, entry.project->id)) {
                 changed.projects.append(*entry.project);
+                placesBack = true;
+            }
         } else if (entry.kind == QStringLiteral("group") && entry.projectId && entry.groups) {
             if (auto* owner = ConfigRecords::project(changed, *entry.projectId))
-                restoreGroups(*owner, *entry.groups);
+                placesBack = restoreGroups(*owner, *entry.groups);
         }
     });
+    // Nothing to put back: the entry stays, to be restored once its folder is found, or deleted
+    // for good.
+    if (itemsUnfound && !placesBack) {
+        showError(nothingRestoredText(entry, mayBeRenamed));
+        return;
+    }
 
     const auto rehome = [this](SessionMeta& meta) {
         const auto owner = project(meta.projectId);
@@ -341,7 +476,7 @@ void AppState::restore(const TrashEntry& chosen) {
                 meta.groupId.reset();
         }
     };
-    for (const auto& item : trashedItemsOf(entry)) {
+    for (const auto& item : items) {
         updateMeta(item.folder(), [&](SessionMeta& meta) {
             meta.trashed.reset();
             rehome(meta);

@@ -161,10 +161,24 @@ QString SessionItem::title() const {
     return L(QStringLiteral("Notatka · {}"), {date});
 }
 
+QString SessionItem::folderName() const {
+    return lastPathComponent(dir);
+}
+
 QString SessionItem::distinctTitle() const {
     if (!listedByFolder())
         return title();
-    return title() + QStringLiteral(" · ") + lastPathComponent(dir);
+    return title() + distinctEnd(folderName());
+}
+
+KeptPart SessionItem::distinctPart() const {
+    if (!listedByFolder())
+        return {};
+    return {title().size(), distinctEnd(folderName()).size()};
+}
+
+QString SessionItem::distinctEnd(const QString& folderName) {
+    return QStringLiteral(" · ") + folderName;
 }
 
 size_t SessionItem::titleHash() const {

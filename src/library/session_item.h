@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "library/item_folder.h"
+#include "library/kept_part.h"
 #include "library/note_result.h"
 #include "library/session_meta.h"
 
@@ -44,6 +45,8 @@ struct SessionItem {
     bool operator==(const SessionItem&) const = default;
 
     ItemFolder folder() const { return {id, dir}; }
+    // The name of the item's folder, which only a rename changes.
+    QString folderName() const;
 
     // Loads the folder; nullopt when it has no readable, decodable session.json (then it is
     // not an item). `recordingId` is the item being recorded now; `runningIds` the items whose
@@ -68,6 +71,11 @@ struct SessionItem {
     // The title, followed by the folder's name while the item is listed under it: two folders
     // whose records hold one id can be told apart.
     QString distinctTitle() const;
+    // The part of distinctTitle() that tells the item apart (" · " and the folder's name), kept
+    // in view where the title is cut short; empty while the item is listed under its record's id.
+    KeptPart distinctPart() const;
+    // What distinctTitle() adds to the title of an item listed under its folder's name.
+    static QString distinctEnd(const QString& folderName);
     // Whether the item is listed under its folder's name, another folder keeping its record's id.
     bool listedByFolder() const { return id != meta.id; }
     // A hash of what title() makes the title of, the interface language aside: where two are

@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include "library/kept_part.h"
+
 class QFontMetricsF;
 class QString;
 
@@ -15,5 +17,9 @@ QString flattened(const QString& text);
 // The flattened text shortened with "…" to fit `width`.
 QString elided(const QString& text, const QFontMetricsF& metrics, qreal width,
     Qt::TextElideMode mode = Qt::ElideRight);
+// The same, with `kept` in view as long as it can be: what follows it gives way first ("…" in
+// its place), then what comes before it, down to a third of the width, and only then the kept
+// part itself, in its middle, so that both its ends show.
+QString elided(const QString& text, const QFontMetricsF& metrics, qreal width, KeptPart kept);
 
 } // namespace OneLine

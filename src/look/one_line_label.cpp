@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "library/session_item.h"
 #include "look/one_line.h"
 
 OneLineLabel::OneLineLabel(const QString& text, const QFont& font, const QColor& color,
@@ -29,8 +30,16 @@ QColor OneLineLabel::color() const {
     return palette().color(QPalette::WindowText);
 }
 
+void OneLineLabel::setKept(KeptPart kept) {
+    m_kept = kept;
+    update();
+}
+
 QString OneLineLabel::shownText() const {
-    return OneLine::elided(text(), QFontMetricsF(font()), contentsRect().width(), m_mode);
+    const QFontMetricsF metrics(font());
+    if (!m_kept.isEmpty())
+        return OneLine::elided(text(), metrics, contentsRect().width(), m_kept);
+    return OneLine::elided(text(), metrics, contentsRect().width(), m_mode);
 }
 
 qreal OneLineLabel::textWidth() const {
@@ -60,4 +69,10 @@ void OneLineLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(color());
     painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+OneLineLabel* itemTitleLabel(const SessionItem& item, const QFont& font, const QColor& color) {
+    auto* label = new OneLineLabel(item.distinctTitle(), font, color);
+    label->setKept(item.distinctPart());
+    return label;
 }

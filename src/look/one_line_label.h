@@ -4,6 +4,10 @@
 #include <QFont>
 #include <QLabel>
 
+#include "library/kept_part.h"
+
+struct SessionItem;
+
 // A plain text on one line (OneLine) that gives way to its row: it asks for its whole width but
 // can be made narrower, and then ends in "…". text() is the text as given.
 class OneLineLabel : public QLabel {
@@ -14,6 +18,8 @@ public:
 
     void setColor(const QColor& color);
     QColor color() const;
+    // The part of the text kept in view where it is cut short (see OneLine::elided).
+    void setKept(KeptPart kept);
     // The text as drawn at the present width.
     QString shownText() const;
 
@@ -29,7 +35,11 @@ private:
     qreal textWidth() const;
 
     Qt::TextElideMode m_mode;
+    KeptPart m_kept;
     mutable QString m_measuredText;
     mutable QFont m_measuredFont;
     mutable qreal m_textWidth = -1;
 };
+
+// An item's distinctTitle(), the folder's name of a copy kept in view where it is cut short.
+OneLineLabel* itemTitleLabel(const SessionItem& item, const QFont& font, const QColor& color);

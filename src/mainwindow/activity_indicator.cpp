@@ -57,7 +57,7 @@ QWidget* clickableRow(QLayout* content, const QString& text, std::function<void(
     return row;
 }
 
-QLabel* symbolLabel(const QString& symbol, const QString& text, const QFont& font,
+OneLineLabel* symbolLabel(const QString& symbol, const QString& text, const QFont& font,
     const QColor& color, QHBoxLayout* into) {
     into->setSpacing(6);
     into->addWidget(new SymbolView(symbol, font.pixelSize(), color));
@@ -195,7 +195,9 @@ void ActivityPopover::rebuild() {
             job.icon, job.title, Theme::text(13, Theme::Weight::medium), Theme::ink(), heading);
         column->addLayout(heading);
         // One line, cut to the row: a row's height does not follow wrapped text.
-        column->addWidget(new OneLineLabel(job.detail, Theme::text(12), Theme::inkSoft()));
+        auto* detail = new OneLineLabel(job.detail, Theme::text(12), Theme::inkSoft());
+        detail->setKept(job.detailKept);
+        column->addWidget(detail);
         content->addLayout(column, 1);
         const auto nav = job.nav;
         layout->addWidget(clickableRow(content, job.title, [this, nav] {
@@ -224,7 +226,8 @@ void ActivityPopover::rebuild() {
             auto* content = new QHBoxLayout;
             content->setContentsMargins(0, 0, 0, 0);
             symbolLabel(SessionItem::icon(item.meta.kind), item.distinctTitle(), Theme::text(13),
-                Theme::ink(), content);
+                Theme::ink(), content)
+                ->setKept(item.distinctPart());
             const auto id = item.id;
             layout->addWidget(clickableRow(content, item.distinctTitle(), [this, id] {
                 m_state.setNav(Nav::item(id));

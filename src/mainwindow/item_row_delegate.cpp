@@ -46,14 +46,15 @@ QRectF slot(const QRectF& content, qreal x, qreal width) {
 }
 
 void drawLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-    const QColor& color) {
+    const QColor& color, KeptPart kept = {}) {
     if (rect.isEmpty())
         return;
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(color);
     const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(QPointF(rect.left(), baseline), OneLine::elided(text, metrics, rect.width()));
+    painter.drawText(
+        QPointF(rect.left(), baseline), OneLine::elided(text, metrics, rect.width(), kept));
 }
 
 } // namespace
@@ -73,6 +74,7 @@ ItemRowDelegate::Texts ItemRowDelegate::texts(const SessionItem& item) const {
     Texts texts;
     texts.icon = SessionItem::icon(item.meta.kind);
     texts.title = item.distinctTitle();
+    texts.titleKept = item.distinctPart();
     texts.note = item.meta.userNote.value_or(QString());
     if (const auto open = item.openCRs().size(); open > 0)
         texts.badge = L(QStringLiteral("{} zmian"), open, {QString::number(open)});
@@ -161,7 +163,7 @@ void ItemRowDelegate::paint(
 
     const auto parts = layout(shown, row.marginsRemoved(QMarginsF(padding)));
     Icons::paint(*painter, parts.icon, shown.icon, kIconSize, Theme::inkSoft());
-    drawLine(*painter, parts.title, shown.title, titleFont(), Theme::ink());
+    drawLine(*painter, parts.title, shown.title, titleFont(), Theme::ink(), shown.titleKept);
     drawLine(*painter, parts.note, shown.note, noteFont(), Theme::inkFaint());
     if (!parts.badge.isEmpty()) {
         painter->setPen(Qt::NoPen);

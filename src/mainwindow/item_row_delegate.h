@@ -24,6 +24,7 @@ public:
         QString path; // empty: not shown
         SessionStatus status = SessionStatus::done;
         QString date;
+        KeptPart titleKept = {}; // a copy's folder name in the title, kept in view
     };
     // Where each part goes; an absent part has an empty rectangle.
     struct Geometry {

@@ -10,6 +10,7 @@
 #include "library/localization.h"
 #include "library/short_date_formatter.h"
 #include "look/hover_row.h"
+#include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/scroll_into_view.h"
 #include "look/symbol_view.h"
@@ -26,7 +27,7 @@ QWidget* hitContent(const SearchHit& hit) {
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(new SymbolView(SessionItem::icon(hit.item.meta.kind), 14, Theme::inkSoft()));
-    auto* title = plainLabel(hit.item.distinctTitle(), Theme::text(15), Theme::ink());
+    auto* title = itemTitleLabel(hit.item, Theme::text(15), Theme::ink());
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(title, 1);
     head->addWidget(plainLabel(ShortDateFormatter::shared().format(hit.item.meta.startedAt),

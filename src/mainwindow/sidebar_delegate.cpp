@@ -264,7 +264,8 @@ void SidebarDelegate::paintPlace(
     const qreal left = content.left() + 18 + 10;
     const QRectF title(left, content.top(), std::max(0.0, right - left), content.height());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        OneLine::elided(index.data().toString(), QFontMetricsF(painter.font()), title.width()));
+        OneLine::elided(index.data().toString(), QFontMetricsF(painter.font()), title.width(),
+            index.data(SidebarModel::TitleKeptRole).value<KeptPart>()));
 }
 
 void SidebarDelegate::paintCaption(
@@ -321,7 +322,8 @@ void SidebarDelegate::paintTreeRow(
     painter.setPen(selected || kind == Kind::project ? Theme::ink() : Theme::inkSoft());
     const auto title = titleOf(box, index, hovered);
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        OneLine::elided(index.data().toString(), QFontMetricsF(painter.font()), title.width()));
+        OneLine::elided(index.data().toString(), QFontMetricsF(painter.font()), title.width(),
+            index.data(SidebarModel::TitleKeptRole).value<KeptPart>()));
 
     if (hovered) {
         if (hasPlus(kind))

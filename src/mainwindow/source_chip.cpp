@@ -25,10 +25,14 @@ QFont chipFont() {
 SourceChip::SourceChip(AppState& state, const SessionItem& item, bool showProject, QWidget* parent)
     : QWidget(parent)
     , m_icon(SessionItem::icon(item.meta.kind))
-    , m_title(item.title())
+    , m_title(item.distinctTitle())
+    , m_titleKept(item.distinctPart())
     , m_date(QStringLiteral("· ") + ShortDateFormatter::shared().format(item.meta.startedAt)) {
-    if (showProject)
-        m_title = state.projectName(item.meta.projectId) + QStringLiteral(" · ") + m_title;
+    if (showProject) {
+        const auto project = state.projectName(item.meta.projectId) + QStringLiteral(" · ");
+        m_title = project + m_title;
+        m_titleKept = m_titleKept.after(project.size());
+    }
     // Measured once: layouts ask for the chip's sizes again and again.
     const QFontMetricsF metrics(chipFont());
     m_titleWidth = metrics.horizontalAdvance(m_title);
@@ -47,15 +51,20 @@ QSize SourceChip::minimumSizeHint() const {
     return {int(std::ceil(std::min<qreal>(bare, maxWidth))), sizeHint().height()};
 }
 
+QString SourceChip::shownTitle() const {
+    // The date keeps its room, the title is cut.
+    const qreal titleRoom = width() - kSymbol - 2 * kSpacing - m_dateWidth;
+    return OneLine::elided(m_title, QFontMetricsF(chipFont()), titleRoom, m_titleKept);
+}
+
 void SourceChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const auto font = chipFont();
     const QFontMetricsF metrics(font);
     const qreal middle = height() / 2.0;
     const qreal baseline = middle + (metrics.ascent() - metrics.descent()) / 2;
-    // Right-aligned within the chip's width: the date keeps its room, the title is cut.
-    const qreal titleRoom = width() - kSymbol - 2 * kSpacing - m_dateWidth;
-    const auto title = OneLine::elided(m_title, metrics, titleRoom);
+    // Right-aligned within the chip's width.
+    const auto title = shownTitle();
     const qreal used = kSymbol + 2 * kSpacing + metrics.horizontalAdvance(title) + m_dateWidth;
     qreal x = std::max(0.0, width() - used);
 

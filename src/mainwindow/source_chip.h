@@ -8,7 +8,7 @@ class AppState;
 
 // The one-line reference to the item a change request came from: its kind symbol, its title
 // (after its project's name when asked) and its date, faint, at most 320 pixels wide with the
-// title cut to fit.
+// title cut to fit, a copy's folder name kept in view.
 class SourceChip : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +19,8 @@ public:
 
     QString titleText() const { return m_title; }
     QString dateText() const { return m_date; }
+    // The title as drawn at the chip's present width.
+    QString shownTitle() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,6 +31,7 @@ protected:
 private:
     QString m_icon;
     QString m_title;
+    KeptPart m_titleKept;
     QString m_date;
     qreal m_titleWidth = 0; // in the chip's font, unelided
     qreal m_dateWidth = 0;

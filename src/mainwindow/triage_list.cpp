@@ -52,7 +52,7 @@ QWidget* itemRow(AppState& state, const SessionItem& item) {
     auto* icon = new SymbolView(SessionItem::icon(item.meta.kind), 14, Theme::inkSoft());
     icon->setFixedWidth(18);
     row->addWidget(icon);
-    auto* title = new OneLineLabel(item.distinctTitle(), Theme::text(15), Theme::ink());
+    auto* title = itemTitleLabel(item, Theme::text(15), Theme::ink());
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     row->addWidget(plainLabel(ShortDateFormatter::shared().format(item.meta.startedAt),

@@ -22,9 +22,9 @@ QList<Activity> AppState::activities() const {
             analyzing ? QStringLiteral("sparkles") : QStringLiteral("waveform"),
             analyzing ? L(QStringLiteral("Claude analizuje"))
                       : L(QStringLiteral("Transkrypcja (lokalnie)")),
-            loaded.title() + QStringLiteral(" · ")
+            loaded.distinctTitle() + QStringLiteral(" · ")
                 + pathName(loaded.meta.projectId, loaded.meta.groupId),
-            Nav::item(loaded.id)});
+            Nav::item(loaded.id), loaded.distinctPart()});
     }
     for (const auto& projectId : projectStates.running)
         jobs.append({QStringLiteral("s") + projectId, QStringLiteral("square.stack.3d.up"),
@@ -35,7 +35,8 @@ QList<Activity> AppState::activities() const {
         const auto translated = item(itemId);
         jobs.append({QStringLiteral("t") + key, QStringLiteral("character.bubble"),
             L(QStringLiteral("Claude tłumaczy transkrypcję")),
-            translated ? translated->title() : itemId, Nav::item(itemId)});
+            translated ? translated->distinctTitle() : itemId, Nav::item(itemId),
+            translated ? translated->distinctPart() : KeptPart{}});
     }
     for (const auto& projectId : integrations.figmaSyncing)
         jobs.append(

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "appstate/nav.h"
+#include "library/kept_part.h"
 
 // One background job in progress, as the activity indicator lists it. Built afresh from
 // AppState's published state on every read; never stored.
@@ -14,5 +15,6 @@ struct Activity {
     QString title; // localised
     QString detail;
     std::optional<Nav> nav; // the page to open for the job
+    KeptPart detailKept = {}; // what tells a copied item apart in the detail
     bool operator==(const Activity&) const = default;
 };

@@ -15,8 +15,13 @@ namespace {
 // A later start of the application hands its link to this process, which is wired as the
 // running application is.
 TEST(DeepLinks, ALinkGivenToALaterStartOpensItsPageInTheRunningOne) {
-    writeConfig(configWith({project("p", "Projekt", {group("g", "Grupa")})}));
+    const auto copy = QStringLiteral("Kampania (kopia) #2");
+    const auto topic = QStringLiteral("Żółć 😀 50%");
+    const auto subgroup = QStringLiteral("a/b?c");
+    writeConfig(configWith({project("p", "Projekt", {group("g", "Grupa"), group(subgroup, "Pod")}),
+        project(topic, "Temat")}));
     writeItem("2024-03-02_090500_p", "p");
+    writeItem(copy, "p");
     AppState state;
     SingleInstance running;
     ASSERT_TRUE(running.claim());
@@ -33,6 +38,11 @@ TEST(DeepLinks, ALinkGivenToALaterStartOpensItsPageInTheRunningOne) {
         {{"vessamoor://grupa/g"}, Nav::group("g"), 1},
         {{"vessamoor://temat/p/ignored"}, Nav::project("p"), 1},
         {{"vessamoor://temat/unknown"}, Nav::trash(), 1},
+        // Ids with characters a link must encode, and a link written when none were.
+        {{*AppState::link(Nav::item(copy))}, Nav::item(copy), 1},
+        {{*AppState::link(Nav::group(subgroup))}, Nav::group(subgroup), 1},
+        {{*AppState::link(Nav::project(topic))}, Nav::project(topic), 1},
+        {{"vessamoor://notatka/" + copy}, Nav::item(copy), 1},
         {{"vessamoor:temat/p"}, Nav::trash(), 0}, // no host: nothing at all
         {{"vessamoor://auth?state=forged&token=t"}, Nav::trash(), 0}, // no sign-in awaited
         {{}, Nav::trash(), 1}, // a launcher start: the window comes forward

@@ -34,25 +34,6 @@ QString folderOf(const QString& name) {
     return Paths::sessions() + u'/' + name;
 }
 
-// Every entry under `folder`, links not followed: a file with its bytes, a link with its
-// target, a folder as itself.
-QMap<QString, QByteArray> contentsOf(const QString& folder) {
-    QMap<QString, QByteArray> contents;
-    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QFileInfo entry(walk.next());
-        const auto name = QDir(folder).relativeFilePath(entry.filePath());
-        if (entry.isSymLink())
-            contents.insert(name, "-> " + entry.symLinkTarget().toUtf8());
-        else if (entry.isFile())
-            contents.insert(name, FileIO::readBytes(entry.filePath()).value_or(QByteArray()));
-        else
-            contents.insert(name + u'/', {});
-    }
-    return contents;
-}
-
 // The library without the item folder `name`: what an action on that item must leave as it is.
 QMap<QString, QByteArray> libraryBeside(const QString& name) {
     auto contents = contentsOf(Paths::root());

@@ -124,6 +124,86 @@ TEST_F(Favourites, LinksLeadBackToTheirPages) {
     EXPECT_FALSE(AppState::link(Nav::trash()));
 }
 
+// Ids as a hand-edited config.json or a folder's name may make them. A "/" only where an id can
+// hold one: a topic's or a group's, and an item's record, not a folder's name.
+const struct LinkName {
+    const char* id;
+    bool inAFolderName = true;
+    // A link of an earlier version held the id as it was: one with what reads as a
+    // percent-encoded character could not be told from that character.
+    bool openedUnencoded = true;
+} kLinkNames[] = {
+    {"zwykły-id_1.0~"},
+    {"z odstępem"},
+    {"Kampania (kopia) #2"},
+    {"co?tak=1&b"},
+    {"50% planu"},
+    {"x%41%2F", true, false},
+    {"a/b", false},
+    {"Żółć, łąka"},
+    {"spotkanie 😀 👍🏽"},
+    {"p:1"},
+};
+
+// "Kopiuj link" of every topic, group and item, opened again; the link of an earlier version
+// too; and the favourite key of each, which keeps the id as it is.
+TEST(LinkNames, ACopiedLinkOpensItsPageForEveryName) {
+    QList<Project> projects;
+    QList<ItemGroup> groups;
+    for (const auto& name : kLinkNames) {
+        projects.append(project(QString::fromUtf8(name.id), QStringLiteral("Temat")));
+        groups.append(group(QString::fromUtf8(name.id), QStringLiteral("Grupa")));
+    }
+    projects.append(project(QStringLiteral("grupy"), QStringLiteral("Grupy"), groups));
+    writeConfig(configWith(projects));
+    for (const auto& name : kLinkNames) {
+        const auto id = QString::fromUtf8(name.id);
+        const auto folder = name.inAFolderName ? id : QStringLiteral("rekord");
+        writeItem(folder, "grupy", std::nullopt, QDateTime(QDate(2024, 3, 2), QTime(9, 5), Qt::UTC),
+            [&](SessionMeta& meta) { meta.id = id; });
+    }
+    AppState state;
+    ASSERT_EQ(state.sessions.size(), std::ssize(kLinkNames));
+
+    for (const auto& name : kLinkNames) {
+        const auto id = QString::fromUtf8(name.id);
+        for (const auto& [page, host] : {std::pair{Nav::project(id), "temat"},
+                 std::pair{Nav::group(id), "grupa"}, std::pair{Nav::item(id), "notatka"}}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(host), id).toStdString());
+            const auto link = AppState::link(page);
+            ASSERT_TRUE(link);
+            const QUrl url(*link);
+            EXPECT_TRUE(url.isValid());
+            EXPECT_FALSE(url.hasQuery() || url.hasFragment()) << link->toStdString();
+            EXPECT_EQ(url.path(QUrl::FullyEncoded).count(u'/'), 1) << link->toStdString();
+            state.setNav(Nav::home());
+            state.open(url);
+            EXPECT_EQ(state.nav, page) << link->toStdString();
+
+            const auto unencoded
+                = QStringLiteral("vessamoor://%1/%2").arg(QString::fromUtf8(host), id);
+            state.setNav(Nav::home());
+            state.open(QUrl(unencoded));
+            if (name.openedUnencoded)
+                EXPECT_EQ(state.nav, page) << unencoded.toStdString();
+
+            state.toggleFavorite(page);
+            EXPECT_TRUE(state.isFavorite(page));
+            EXPECT_EQ(AppState::navFromKey(state.config.favorites->last()), page);
+        }
+    }
+    EXPECT_EQ(AppState::link(Nav::item(QStringLiteral("Kampania (kopia) #2"))),
+        QStringLiteral("vessamoor://notatka/Kampania%20%28kopia%29%20%232"));
+    EXPECT_EQ(AppState::link(Nav::project(QStringLiteral("2025-01-01_090000_kampania"))),
+        QStringLiteral("vessamoor://temat/2025-01-01_090000_kampania"))
+        << "the ids the application makes stay as they are";
+    const auto keys = *state.config.favorites;
+    EXPECT_EQ(keys.size(), 3 * std::ssize(kLinkNames));
+    EXPECT_TRUE(keys.contains(QStringLiteral("i:Kampania (kopia) #2")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("g:a/b")));
+    EXPECT_EQ(state.favoriteNavs().size(), keys.size());
+}
+
 TEST_F(Favourites, OpenFollowsOnlyItsOwnSchemeWithAHost) {
     const struct {
         const char* url;

@@ -395,13 +395,13 @@ std::optional<SessionItem> listedFrom(const AppState& state, const QString& fold
 } // namespace
 
 // Another program changed an item's id after the list was read, before "Przenieś do kosza":
-// the entry names the item as it is listed now, so restore and delete for good reach it.
+// the entry names the item by its folder, so restore and delete for good reach it.
 TEST_F(Trash, AnIdChangedOnDiskBeforeTheTrashKeepsTheItemRestorable) {
     const auto shown = item(QStringLiteral("i-loose"));
     rewrite(QStringLiteral("i-loose"), [](SessionMeta& meta) { meta.id = "i-renamed"; });
     state->trashItem(shown);
     auto entry = lastEntry();
-    EXPECT_EQ(entry.itemIds, QStringList{"i-renamed"});
+    EXPECT_EQ(entry.itemIds, QStringList{"i-loose"});
     EXPECT_EQ(stored(QStringLiteral("i-loose")).trashed, true);
     EXPECT_EQ(entriesHolding(*state, QStringLiteral("i-loose")), QList<TrashEntry>{entry});
     EXPECT_EQ(state->trashEntries().size(), 2) << "no entry of its own besides";
@@ -422,7 +422,7 @@ TEST_F(Trash, AnIdChangedOnDiskBeforeTheTrashKeepsTheItemRestorable) {
     // A group's entry, the same way.
     rewrite(QStringLiteral("i-low"), [](SessionMeta& meta) { meta.id = "i-low-2"; });
     state->trashGroup(QStringLiteral("g-low"));
-    EXPECT_EQ(lastEntry().itemIds, QStringList{"i-low-2"});
+    EXPECT_EQ(lastEntry().itemIds, QStringList{"i-low"});
     state->restore(lastEntry());
     EXPECT_EQ(listedFrom(*state, QStringLiteral("i-low"))->meta.groupId, QStringLiteral("g-low"));
     EXPECT_EQ(storedConfig(), state->config);
@@ -520,4 +520,255 @@ TEST_F(Trash, AnItemUnflaggedByHandIsNotDeletedWithItsEntry) {
     EXPECT_TRUE(inLibrary(QStringLiteral("i-loose")));
     EXPECT_TRUE(state->item(QStringLiteral("i-loose")));
     EXPECT_EQ(state->config.trash->size(), 1);
+}
+
+namespace {
+
+// The library's files without those of the item folders `names` and the configuration: what an
+// action on those folders must leave byte for byte.
+QMap<QString, QByteArray> libraryBeside(const QStringList& names) {
+    auto contents = LibraryFixture::contentsOf(Paths::root());
+    contents.removeIf([&](const auto& entry) {
+        return std::ranges::any_of(names, [&](const QString& name) {
+            return entry.key().startsWith(QStringLiteral("sessions/") + name + u'/');
+        });
+    });
+    contents.remove(QStringLiteral("config.json"));
+    return contents;
+}
+
+// What a user keeps beside an item folder: a folder and a file named like it, a link to it
+// among the items, and inside it a link to a file of theirs.
+void plantLookAlikes(const QString& folder) {
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1 2/moje.txt").arg(folder), "mine");
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/%1.txt").arg(folder), "a list");
+    TestHome::writeFile(QStringLiteral("Vessamoor/umowa.txt"), "the user's contract");
+    ASSERT_TRUE(QFile::link(folderOf(folder), folderOf(folder + QStringLiteral(" link"))));
+    ASSERT_TRUE(QFile::link(
+        Paths::root() + QStringLiteral("/umowa.txt"), folderOf(folder) + QStringLiteral("/umowa")));
+}
+
+void copySessionFolder(const QString& from, const QString& to) {
+    QDir().mkpath(folderOf(to));
+    ASSERT_TRUE(QFile::copy(folderOf(from) + "/session.json", folderOf(to) + "/session.json"));
+}
+
+} // namespace
+
+// Restore, delete for good and empty trash after each change another program or the user may
+// make to a trashed item's folder: before "Przenieś do kosza" (the list not read again since)
+// and while it is in the trash. Each acts on the folder it was meant for and on nothing else;
+// where the entry can no longer tell its folder, it stays and the user is told, the folder is
+// in the trash as an entry of its own, and once that is dealt with the entry goes.
+TEST_F(Trash, EachActionFindsItsFolderAfterIdEditsAndRenames) {
+    const auto editId = [](const char* folder, const char* id) {
+        return [=] { rewrite(folder, [&](SessionMeta& meta) { meta.id = id; }); };
+    };
+    const auto rename = [] { QDir(Paths::sessions()).rename("i-mid", "i-mid stare"); };
+    struct Case {
+        const char* name;
+        const char* trashed; // the folder trashed
+        std::function<void()> beforeTrash;
+        std::function<void()> inTrash;
+        const char* folder; // the folder the entry is meant for, after the changes
+        bool found;
+        QStringList alsoTrashed = {}; // folders of the trash that no entry names
+    };
+    const Case cases[] = {
+        {"nothing changed", "i-mid", {}, {}, "i-mid", true},
+        {"id edited before the trash", "i-mid", editId("i-mid", "i-mid-a"), {}, "i-mid", true},
+        {"id edited in the trash", "i-mid", {}, editId("i-mid", "i-mid-b"), "i-mid", true},
+        {"id edited before and in the trash", "i-mid", editId("i-mid", "i-mid-a"),
+            editId("i-mid", "i-mid-b"), "i-mid", true},
+        {"id edited to another trashed folder's name", "i-mid", {},
+            [] {
+                rewrite("i-mid", [](SessionMeta& meta) { meta.id = "i-mid-b"; });
+                rewrite("i-binned", [](SessionMeta& meta) { meta.id = "i-mid"; });
+            },
+            "i-mid", true},
+        {"folder renamed in the trash", "i-mid", {}, rename, "i-mid stare", true},
+        {"folder renamed and id edited in the trash", "i-mid", {},
+            [&] {
+                rename();
+                editId("i-mid stare", "i-mid-b")();
+            },
+            "i-mid stare", false},
+        {"id edited before, folder renamed in the trash", "i-mid", editId("i-mid", "i-mid-a"),
+            rename, "i-mid stare", false},
+        {"a copy listed under its folder's name, its id edited in the trash", "i-mid (kopia)", {},
+            editId("i-mid (kopia)", "i-mid-b"), "i-mid (kopia)", true},
+        {"folder copied in the trash", "i-mid", {},
+            [] { copySessionFolder("i-mid", "i-mid (kopia 2)"); }, "i-mid", true,
+            {"i-mid (kopia 2)"}},
+    };
+    enum class Action { restore, deleteForever, emptyTrash };
+    // Returns early at the first failure of a case; the others still run.
+    const auto check = [&](const Case& c, Action action) {
+        const auto folder = QString::fromUtf8(c.folder);
+        state.reset();
+        QDir(Paths::root()).removeRecursively();
+        QDir(systemTrash()).removeRecursively();
+        SetUp();
+        plantLookAlikes(QStringLiteral("i-mid"));
+        copySessionFolder("i-mid", "i-mid (kopia)");
+        state->reloadSessions();
+        const auto shown = listedFrom(*state, QString::fromUtf8(c.trashed));
+        ASSERT_TRUE(shown);
+        if (c.beforeTrash)
+            c.beforeTrash();
+        state->trashItem(*shown);
+        const auto entry = lastEntry();
+        if (c.inTrash)
+            c.inTrash();
+        state->reloadSessions();
+        const auto trashedFolders = QStringList{folder, "i-binned"} + c.alsoTrashed;
+        const auto beside
+            = libraryBeside(action == Action::emptyTrash ? trashedFolders : QStringList{folder});
+        const auto folderBefore = LibraryFixture::contentsOf(folderOf(folder));
+        QSignalSpy errors(state.get(), &AppState::errorShown);
+
+        switch (action) {
+        case Action::restore:
+            state->restore(entry);
+            break;
+        case Action::deleteForever:
+            state->deleteForever(entry);
+            break;
+        case Action::emptyTrash:
+            state->emptyTrash();
+            break;
+        }
+        EXPECT_EQ(
+            libraryBeside(action == Action::emptyTrash ? trashedFolders : QStringList{folder}),
+            beside);
+        EXPECT_EQ(storedConfig(), state->config);
+        const bool kept = state->config.trash->contains(entry);
+        if (c.found || action == Action::emptyTrash) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toString().toStdString();
+            EXPECT_FALSE(kept);
+            if (action == Action::restore) {
+                const auto restored = listedFrom(*state, folder);
+                ASSERT_TRUE(restored);
+                EXPECT_FALSE(restored->meta.trashed.has_value());
+                EXPECT_EQ(restored->meta.groupId, QStringLiteral("g-mid"));
+            } else {
+                EXPECT_TRUE(inSystemTrash(folder));
+                EXPECT_FALSE(QFileInfo::exists(folderOf(folder)));
+            }
+            if (action == Action::emptyTrash) {
+                EXPECT_TRUE(state->trashEntries().isEmpty());
+                EXPECT_TRUE(state->trashedItems.isEmpty());
+            }
+            return;
+        }
+
+        // Nothing found: the entry stays, the user is told, the folder is left as it was.
+        EXPECT_TRUE(kept);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0][0].toString().contains(entry.name))
+            << errors[0][0].toString().toStdString();
+        EXPECT_EQ(LibraryFixture::contentsOf(folderOf(folder)), folderBefore);
+        const auto own = entriesHolding(*state, folder);
+        ASSERT_EQ(own.size(), 1) << "the folder is in the trash by itself";
+        EXPECT_NE(own.first().id, entry.id);
+        if (action == Action::restore) {
+            state->restore(own.first());
+            ASSERT_TRUE(listedFrom(*state, folder));
+            EXPECT_EQ(listedFrom(*state, folder)->meta.groupId, QStringLiteral("g-mid"));
+            errors.clear();
+            state->restore(entry);
+            EXPECT_EQ(errors.size(), 1) << "nothing to restore";
+            EXPECT_TRUE(state->config.trash->contains(entry));
+        } else {
+            state->deleteForever(own.first());
+            EXPECT_TRUE(inSystemTrash(folder));
+        }
+        // Its folder dealt with, the entry names nothing left anywhere: it goes.
+        errors.clear();
+        const auto before = libraryBeside({});
+        state->deleteForever(entry);
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_FALSE(state->config.trash->contains(entry));
+        EXPECT_EQ(libraryBeside({}), before);
+    };
+    for (const auto& [action, named] :
+        {std::pair{Action::restore, "restore"}, std::pair{Action::deleteForever, "delete for good"},
+            std::pair{Action::emptyTrash, "empty the trash"}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(named) + ": " + c.name);
+            check(c, action);
+        }
+    }
+}
+
+// An entry whose folder was removed by hand names nothing left: restoring it says so, and
+// deleting it for good lets it go, unless a folder of its topic that no entry names is in the
+// trash, which may be its own renamed. A folder of another topic never holds it back.
+TEST_F(Trash, AnEntryWhoseFolderIsGoneCanStillBeDeleted) {
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto entry = lastEntry();
+    QDir(folderOf(QStringLiteral("i-loose"))).removeRecursively();
+    rewrite(QStringLiteral("i-beta"), [](SessionMeta& meta) { meta.trashed = true; });
+    rewrite(QStringLiteral("i-top"), [](SessionMeta& meta) { meta.trashed = true; });
+    state->reloadSessions();
+    QSignalSpy errors(state.get(), &AppState::errorShown);
+
+    state->restore(entry);
+    state->deleteForever(entry);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(state->config.trash->contains(entry)) << "i-top may be its folder";
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-top")));
+
+    state->restore(entriesHolding(*state, QStringLiteral("i-top")).value(0));
+    EXPECT_TRUE(state->item(QStringLiteral("i-top")));
+    errors.clear();
+    state->restore(entry);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0][0].toString().contains(QStringLiteral("Nie ma czego przywrócić")))
+        << errors[0][0].toString().toStdString();
+    EXPECT_TRUE(state->config.trash->contains(entry));
+
+    errors.clear();
+    state->deleteForever(entry);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(state->config.trash->contains(entry));
+    EXPECT_EQ(entriesHolding(*state, QStringLiteral("i-beta")).size(), 1) << "left as it was";
+    EXPECT_TRUE(inLibrary(QStringLiteral("i-beta")));
+    EXPECT_EQ(storedConfig(), state->config);
+}
+
+// A copy of an item's folder holds the item's id in its record. The entry of the item never takes
+// the copy for it: not while the item's folder is back in the library, nor once that folder is
+// gone and the copy, in the trash behind an entry of its own, is listed under the id.
+TEST_F(Trash, AnEntryNeverTakesACopyOfItsFolderForIt) {
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto entry = lastEntry();
+    copySessionFolder("i-loose", "i-loose (kopia)");
+    rewrite(QStringLiteral("i-loose"), [](SessionMeta& meta) { meta.trashed.reset(); });
+    state->reloadSessions();
+    state->deleteForever(entry);
+    EXPECT_TRUE(state->item(QStringLiteral("i-loose")));
+    EXPECT_TRUE(QFileInfo::exists(folderOf("i-loose (kopia)") + "/session.json"));
+    EXPECT_FALSE(state->config.trash->contains(entry)) << "its item is back in the library";
+
+    state->trashItem(item(QStringLiteral("i-loose")));
+    const auto again = lastEntry();
+    const auto loose = entriesHolding(*state, QStringLiteral("i-loose (kopia)"));
+    ASSERT_EQ(loose.size(), 1);
+    state->restore(loose.first());
+    const auto copy = listedFrom(*state, QStringLiteral("i-loose (kopia)"));
+    ASSERT_TRUE(copy);
+    state->trashItem(*copy);
+    const auto copys = lastEntry();
+    QDir(folderOf(QStringLiteral("i-loose"))).removeRecursively();
+    state->reloadSessions();
+    ASSERT_EQ(state->trashedItemsOf(copys).value(0).id, QStringLiteral("i-loose"))
+        << "the copy is listed under the id now";
+    EXPECT_TRUE(state->trashedItemsOf(again).isEmpty());
+    state->restore(again);
+    state->deleteForever(again);
+    EXPECT_TRUE(QFileInfo::exists(folderOf("i-loose (kopia)") + "/session.json"));
+    EXPECT_FALSE(state->config.trash->contains(again)) << "its folder is gone";
+    state->restore(copys);
+    EXPECT_EQ(listedFrom(*state, QStringLiteral("i-loose (kopia)"))->id, QStringLiteral("i-loose"));
 }

@@ -1,6 +1,8 @@
 #include "support/library_fixture.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,23 @@ QStringList idsOf(const QList<SessionItem>& items) {
     for (const auto& item : items)
         ids.append(item.id);
     return ids;
+}
+
+QMap<QString, QByteArray> contentsOf(const QString& folder) {
+    QMap<QString, QByteArray> contents;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QFileInfo entry(walk.next());
+        const auto name = QDir(folder).relativeFilePath(entry.filePath());
+        if (entry.isSymLink())
+            contents.insert(name, "-> " + entry.symLinkTarget().toUtf8());
+        else if (entry.isFile())
+            contents.insert(name, FileIO::readBytes(entry.filePath()).value_or(QByteArray()));
+        else
+            contents.insert(name + u'/', {});
+    }
+    return contents;
 }
 
 } // namespace LibraryFixture

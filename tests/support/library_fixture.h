@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 #include "library/app_config.h"
@@ -40,5 +42,10 @@ void writeStatus(const QString& itemId, const QByteArray& word);
 
 // The items' ids, in their order.
 QStringList idsOf(const QList<SessionItem>& items);
+
+// Every entry under `folder`, links not followed, by its path relative to the folder: a file
+// with its bytes, a link with its target, a folder as itself ("name/"). What an action must
+// leave as it was compares equal before and after.
+QMap<QString, QByteArray> contentsOf(const QString& folder);
 
 } // namespace LibraryFixture

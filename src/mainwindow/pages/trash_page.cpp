@@ -41,6 +41,16 @@ QString kindWord(const QString& kind) {
     return L(QStringLiteral("Notatka"));
 }
 
+// The end of an item entry's name that tells a copy apart: its folder's name, which the entry
+// was named with while the item was listed under it.
+KeptPart keptOf(const TrashEntry& entry) {
+    if (entry.kind != QStringLiteral("item") || entry.itemIds.size() != 1)
+        return {};
+    const auto end = SessionItem::distinctEnd(entry.itemIds.first());
+    return entry.name.endsWith(end) ? KeptPart{entry.name.size() - end.size(), end.size()}
+                                    : KeptPart{};
+}
+
 // What a row shows, hashed: a row whose key stays is kept as it is.
 LazyRows::Key keyOf(const TrashEntry& entry) {
     return qHashMulti(
@@ -85,7 +95,9 @@ QWidget* TrashPage::entryRow(const TrashEntry& entry) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     // Both lines give way to the buttons at the window's narrowest and end in "…".
-    texts->addWidget(new OneLineLabel(entry.name, Theme::text(16), Theme::ink()));
+    auto* name = new OneLineLabel(entry.name, Theme::text(16), Theme::ink());
+    name->setKept(keptOf(entry));
+    texts->addWidget(name);
     auto* detail = new OneLineLabel(
         L(QStringLiteral("{} · {} materiałów · usunięto {}"), entry.itemIds.size(),
             {kindWord(entry.kind), QString::number(entry.itemIds.size()),

@@ -137,7 +137,7 @@ QString ProposalReview::basedOnLine(const AppState& state, const QStringList& it
         if (titles.size() == kNamedSources)
             break;
         if (const auto found = state.item(id))
-            titles.append(found->title());
+            titles.append(found->distinctTitle());
     }
     auto line = L(QStringLiteral("Na podstawie: ")) + titles.join(QStringLiteral(", "));
     // The remainder counts ids, found or not: the run was based on all of them.
