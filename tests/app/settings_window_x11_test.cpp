@@ -76,6 +76,17 @@ protected:
             << "the window takes the keyboard";
     }
 
+    // The settings window is active, and the X input focus is on it.
+    void expectSettingsHaveTheKeyboard() const {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QApplication::activeWindow() == settings
+                    && Xdotool::focusedWindow() == settings->winId();
+            },
+            TestDesktop::patienceMs))
+            << "X input focus: " << Xdotool::focusedWindow().value_or(0);
+    }
+
     // What the user types arrives in the field, wherever the pointer is.
     static void expectTyping(QLineEdit& into) {
         ASSERT_TRUE(Xdotool::moveTo(QPoint(0, 0)));
@@ -364,13 +375,7 @@ TEST_P(SettingsOnScreen, ANewTopicsSheetOpensOverTheSettingsAndGivesThemTheKeybo
     ASSERT_TRUE(done);
     ASSERT_TRUE(Xdotool::click(done->mapToGlobal(done->rect().center())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, TestDesktop::patienceMs));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return QApplication::activeWindow() == settings
-                && Xdotool::focusedWindow() == settings->winId();
-        },
-        TestDesktop::patienceMs))
-        << "X input focus: " << Xdotool::focusedWindow().value_or(0);
+    expectSettingsHaveTheKeyboard();
     if (manager) {
         const auto inFront = [&] {
             const auto windows = X11Windows::frontToBack();
@@ -425,13 +430,7 @@ TEST_P(SettingsOnScreen, ASheetClosedByTheClickThatRaisesItLeavesTheKeyboardWith
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }, TestDesktop::patienceMs));
 
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return QApplication::activeWindow() == settings
-                && Xdotool::focusedWindow() == settings->winId();
-        },
-        TestDesktop::patienceMs))
-        << "X input focus: " << Xdotool::focusedWindow().value_or(0);
+    expectSettingsHaveTheKeyboard();
     EXPECT_TRUE(search->hasFocus());
     expectTyping(*search);
 }

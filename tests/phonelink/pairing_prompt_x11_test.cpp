@@ -166,6 +166,19 @@ protected:
         return shownQuestion(window);
     }
 
+    // The user's phone asks: a click on "Zezwól" lets it in.
+    void expectAClickOnZezwolLetsThePhoneIn() {
+        Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
+            {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+        auto* question = questionShown();
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(becomesAnswerable(*question));
+        ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
+        ASSERT_EVENTUALLY(phone.answered(), 20000);
+        EXPECT_EQ(phone.reply().value("ok"), true);
+        EXPECT_EQ(phone.reply().value("code"), kCode);
+    }
+
     std::optional<TestDesktop::WindowManager> manager;
     const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     QMainWindow window;
@@ -215,15 +228,7 @@ TEST_P(AskedWhileTyping, NoDeviceIsLetInAndAClickOnZezwolLetsThePhoneIn) {
 
     ASSERT_TRUE(other.takeKeyboard());
     ASSERT_TRUE(other.receivesTyping());
-    Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
-        {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
-    auto* question = questionShown();
-    ASSERT_TRUE(question);
-    ASSERT_TRUE(becomesAnswerable(*question));
-    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
-    ASSERT_EVENTUALLY(phone.answered(), 20000);
-    EXPECT_EQ(phone.reply().value("ok"), true);
-    EXPECT_EQ(phone.reply().value("code"), kCode);
+    expectAClickOnZezwolLetsThePhoneIn();
 }
 
 // Shortcuts common in editors, terminals and browsers, typed for another program from half a
@@ -296,15 +301,7 @@ TEST_P(AskedWhileTyping, NoShortcutTypedForAnotherProgramLetsADeviceIn) {
     }
 
     ASSERT_TRUE(other.takeKeyboard());
-    Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
-        {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
-    auto* question = questionShown();
-    ASSERT_TRUE(question);
-    ASSERT_TRUE(becomesAnswerable(*question));
-    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
-    ASSERT_EVENTUALLY(phone.answered(), 20000);
-    EXPECT_EQ(phone.reply().value("ok"), true);
-    EXPECT_EQ(phone.reply().value("code"), kCode);
+    expectAClickOnZezwolLetsThePhoneIn();
 }
 
 // A key or mouse button already down as the question opens answers nothing, however long it is
@@ -350,13 +347,7 @@ TEST_P(AskedWhileTyping, AKeyOrButtonDownFromBeforeLetsNoPhoneIn) {
         ASSERT_EVENTUALLY(asking.answered(), 20000);
         EXPECT_EQ(asking.reply().value("ok"), false);
     }
-    Waiting phone(QStringLiteral("127.0.0.60"), link->port(), {{"type", "pairRequest"}});
-    auto* question = questionShown();
-    ASSERT_TRUE(question);
-    ASSERT_TRUE(becomesAnswerable(*question));
-    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
-    ASSERT_EVENTUALLY(phone.answered(), 20000);
-    EXPECT_EQ(phone.reply().value("ok"), true);
+    expectAClickOnZezwolLetsThePhoneIn();
 }
 
 INSTANTIATE_TEST_SUITE_P(, AskedWhileTyping, ::testing::Bool(),
