@@ -21,6 +21,7 @@
 #include "capture/views/sound_effects.h"
 #include "itempage/playback_backend.h"
 #include "look/keyboard_hand_back.h"
+#include "look/keyboard_loan.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
 #include "look/window_placement.h"
@@ -98,8 +99,11 @@ int main(int argc, char* argv[]) {
     // Over the welcome sheet, which a lost configuration brings back.
     BrokenConfigNotice::show(state, &window);
 
-    QObject::connect(&state, &AppState::activationRequested, &window,
-        [&window] { WindowPlacement::bringForward(window); });
+    // A later start or a followed link: the user turns to the application.
+    QObject::connect(&state, &AppState::activationRequested, &window, [&window] {
+        KeyboardLoan::shared().userTurnedHere();
+        WindowPlacement::bringForward(window);
+    });
     QObject::connect(&instance, &SingleInstance::received, &state,
         [&state](const QStringList& given) { IncomingLinks::handle(given, state); });
     // What follows looks at the items: links may point at one.

@@ -360,8 +360,6 @@ void PhoneLink::sendAway(PhoneConnection* connection) {
 
 void PhoneLink::askUser(const QString& peer) {
     m_pairingTimer.start();
-    if (m_state)
-        emit m_state->activationRequested();
     emit pairingAsked(m_asking.value(peer).device, peer);
 }
 

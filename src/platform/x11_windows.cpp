@@ -87,6 +87,34 @@ bool managerRunning(xcb_connection_t* c) {
     return !self.isEmpty() && self.first() == check.first();
 }
 
+// The window's ancestor that is a child of the root: the top-level window (or a manager's frame)
+// holding it.
+xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t window) {
+    const auto root = rootOf(c);
+    for (;;) {
+        const auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
+// The managed window that holds `window`: the focus may sit on a child of it; the manager's frame
+// holds it in turn.
+std::optional<xcb_window_t> clientHolding(xcb_connection_t* c, xcb_window_t window) {
+    const auto root = rootOf(c);
+    const auto clients = values(c, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    while (window != root && window != XCB_WINDOW_NONE) {
+        if (clients.contains(window))
+            return window;
+        const auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree)
+            return std::nullopt;
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
 std::optional<QMargins> extentsOf(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
     const auto extents = values(c, window, name, XCB_ATOM_CARDINAL);
     if (extents.size() != 4)
@@ -167,6 +195,46 @@ std::optional<quint32> inputFocus() {
     if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == rootOf(c))
         return 0;
     return focus;
+}
+
+std::optional<quint32> programWindowHolding(quint32 id) {
+    auto* c = connection();
+    if (!c || id == XCB_WINDOW_NONE || id == rootOf(c))
+        return std::nullopt;
+    if (managerRunning(c))
+        return clientHolding(c, id);
+    return topLevelOf(c, id);
+}
+
+bool giveKeyboardTo(quint32 id) {
+    auto* c = connection();
+    if (!c)
+        return false;
+    const auto attributes
+        = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return false;
+    const auto client = managerRunning(c) ? clientHolding(c, id) : std::nullopt;
+    if (client) {
+        // Asked as a taskbar asks on the user's behalf, which managers honour.
+        constexpr uint32_t kSourcePager = 2;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = *client;
+        event.type = atom(c, "_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = kSourcePager;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, rootOf(c),
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&event));
+    } else {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, topLevelOf(c, id), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+    return true;
 }
 
 std::optional<QPoint> pointer() {

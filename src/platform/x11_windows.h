@@ -35,6 +35,14 @@ std::optional<quint32> activeWindow();
 // focus reverts when the window that had it closes and no one hands it on). Absent without a
 // display.
 std::optional<quint32> inputFocus();
+// The window of a program that holds `id` (focus may sit on a child of it): the window the manager
+// manages, or without a manager the top-level one. Absent for windows of no program (the root, a
+// manager's own) and without a display.
+std::optional<quint32> programWindowHolding(quint32 id);
+// Hands the keyboard to a window of another program, as a taskbar does when the user picks it:
+// through the window manager when one runs, else by focusing and raising it directly. False when
+// there is no display or the window is no longer shown.
+bool giveKeyboardTo(quint32 id);
 // The mouse position in root pixels; absent without a display.
 std::optional<QPoint> pointer();
 // The room the window manager's frame takes round the window (_NET_FRAME_EXTENTS). A window not

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "look/keyboard_loan.h"
 #include "phone_client.h"
 #include "phone_library.h"
 #include "phonelink/views/pairing_prompt.h"
@@ -25,6 +26,8 @@ class Prompt : public PhoneLibrary {
 protected:
     void SetUp() override {
         PhoneLibrary::SetUp();
+        // The user has just opened the application.
+        KeyboardLoan::shared().userTurnedHere();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         new PairingPrompt(*link, &window);
@@ -35,10 +38,10 @@ protected:
         asking.push_back(
             std::make_unique<Waiting>(QStringLiteral("127.0.0.%1").arg(asking.size() + 1),
                 link->port(), QJsonObject{{"type", "pairRequest"}}));
-        if (!QTest::qWaitFor([&] { return shownQuestion(window) != nullptr; }, 20000))
+        if (!QTest::qWaitFor([&] { return shownQuestion() != nullptr; }, 20000))
             return nullptr;
-        auto* question = shownQuestion(window);
-        return becomesAnswerable(*question) ? question : nullptr;
+        const QPointer<PairingQuestion> question = shownQuestion();
+        return becomesAnswerable(question) ? question.data() : nullptr;
     }
 
     QWidget window;
@@ -47,19 +50,19 @@ protected:
 
 TEST_F(Prompt, EachPhoneWaitingIsAskedAboutInTurnByNameAndAddress) {
     Waiting first("127.0.0.1", link->port(), {{"type", "pairRequest"}, {"device", "Ala"}});
-    ASSERT_EVENTUALLY(shownQuestion(window), 5000);
+    ASSERT_EVENTUALLY(shownQuestion(), 5000);
     Waiting second("127.0.0.2", link->port(), {{"type", "pairRequest"}, {"device", "Ola"}});
     ASSERT_EVENTUALLY(link->openConnections() == 2, 5000);
-    auto* question = shownQuestion(window);
+    const QPointer<PairingQuestion> question = shownQuestion();
     EXPECT_EQ(question->questionLabel()->text(), "Połączyć „Ala (127.0.0.1)” z Vessamoor?");
 
-    ASSERT_TRUE(becomesAnswerable(*question));
+    ASSERT_TRUE(becomesAnswerable(question));
     question->allowButton()->click();
     ASSERT_EVENTUALLY(first.answered(), 5000);
     EXPECT_EQ(first.reply().value("ok"), true);
     // The next one opens at once, and holds "Zezwól" back from its own start: a second click
     // meant for the first lets no one in.
-    auto* next = shownQuestion(window);
+    auto* next = shownQuestion();
     ASSERT_TRUE(next);
     EXPECT_NE(next, question);
     EXPECT_FALSE(next->allowButton()->isEnabled());
@@ -68,7 +71,7 @@ TEST_F(Prompt, EachPhoneWaitingIsAskedAboutInTurnByNameAndAddress) {
     next->refuseButton()->click();
     ASSERT_EVENTUALLY(second.answered(), 5000);
     EXPECT_EQ(second.reply().value("ok"), false);
-    EXPECT_EVENTUALLY(!shownQuestion(window), 5000);
+    EXPECT_EVENTUALLY(!shownQuestion(), 5000);
 }
 
 // Sends a key press and its release, as the keyboard does, to the widget that has the keyboard.
@@ -102,8 +105,8 @@ void repeat(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 TEST_F(Prompt, NoButtonIsTheDefaultAndZezwolWaitsUntilTheQuestionHasBeenShown) {
     Waiting phone("127.0.0.1", link->port(), {{"type", "pairRequest"}});
-    ASSERT_EVENTUALLY(shownQuestion(window), 5000);
-    auto* question = shownQuestion(window);
+    ASSERT_EVENTUALLY(shownQuestion(), 5000);
+    const QPointer<PairingQuestion> question = shownQuestion();
     auto* allow = question->allowButton();
     auto* refuse = question->refuseButton();
     EXPECT_FALSE(allow->isEnabled());
@@ -114,7 +117,7 @@ TEST_F(Prompt, NoButtonIsTheDefaultAndZezwolWaitsUntilTheQuestionHasBeenShown) {
     }
     EXPECT_EQ(allow->text(), "Zezwól") << "no underlined letter";
     EXPECT_LT(allow->x(), refuse->x()) << "listed first";
-    ASSERT_TRUE(becomesAnswerable(*question));
+    ASSERT_TRUE(becomesAnswerable(question));
     settleEvents();
     EXPECT_FALSE(phone.answered());
 
@@ -130,9 +133,9 @@ TEST_F(Prompt, NoButtonIsTheDefaultAndZezwolWaitsUntilTheQuestionHasBeenShown) {
 
     // A phone that goes away takes its question with it.
     Waiting leaving("127.0.0.2", link->port(), {{"type", "pairRequest"}});
-    ASSERT_EVENTUALLY(shownQuestion(window), 5000);
+    ASSERT_EVENTUALLY(shownQuestion(), 5000);
     leaving.socket->abort();
-    EXPECT_EVENTUALLY(!shownQuestion(window), 5000);
+    EXPECT_EVENTUALLY(!shownQuestion(), 5000);
 }
 
 // Keys and shortcuts common in editors, terminals and browsers: Alt with every letter (the
@@ -156,7 +159,8 @@ protected:
     // Types every key of the table into the question, as the window system delivers them
     // (modifiers first, then through the shortcuts to the widget with the keyboard), with the
     // keyboard where the question put it and on each button. A question that some key answered
-    // is reported and replaced by another device's, so that the other keys are still tried.
+    // is reported with the key and replaced by another device's, so that the other keys are
+    // still tried.
     void typeEveryKey(QPointer<PairingQuestion>& question, const char* when) {
         enum class Focus { asGiven, onRefuse, onAllow };
         for (const auto focus : {Focus::asGiven, Focus::onRefuse, Focus::onAllow}) {
@@ -172,21 +176,34 @@ protected:
                     question->refuseButton()->setFocus();
                 else if (focus == Focus::onAllow)
                     question->allowButton()->setFocus();
-                for (int index = 0; index < keys.count(); ++index) {
+                for (int index = 0; index < keys.count() && question; ++index) {
                     ASSERT_EQ(QGuiApplication::focusWindow(), question->windowHandle())
                         << "the question has the keyboard";
                     QTest::keyClick(QGuiApplication::focusWindow(), keys[index].key(),
                         keys[index].keyboardModifiers());
                 }
+                // A shortcut presses its button, which clicks a moment later.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return !question
+                            || (!question->allowButton()->isDown()
+                                && !question->refuseButton()->isDown());
+                    },
+                    20000));
                 settleEvents();
-                if (question && !asking.back()->answered())
+                if (question && question->isVisible())
                     continue;
+                // The answer goes to the device over the network.
+                ASSERT_EVENTUALLY(asking.back()->answered(), 20000);
                 ADD_FAILURE() << "answered: "
                               << QJsonDocument(asking.back()->reply())
                                      .toJson(QJsonDocument::Compact)
                                      .toStdString();
                 if (question)
                     question->close();
+                // The user clicks into the window, which the next question may take the keyboard
+                // from again.
+                QTest::mouseClick(&window, Qt::LeftButton);
                 question = nextQuestion();
             }
         }
@@ -214,7 +231,7 @@ TEST_P(PromptKeys, NoKeyLetsAPhoneInAndEscapePressedAnewRefuses) {
     ASSERT_EVENTUALLY(window.isActiveWindow(), 5000);
     question->show();
     question->activateWindow();
-    ASSERT_TRUE(becomesAnswerable(*question));
+    ASSERT_TRUE(becomesAnswerable(question));
     typeEveryKey(question, "shown again");
     ASSERT_TRUE(question);
 
@@ -226,10 +243,13 @@ TEST_P(PromptKeys, NoKeyLetsAPhoneInAndEscapePressedAnewRefuses) {
     ASSERT_EVENTUALLY(asking.back()->answered(), 5000);
     EXPECT_EQ(asking.back()->reply().value("ok"), false);
 
+    // Answered from the keyboard, the question took it without the user turning here: the next
+    // one takes it once the user has clicked into the window.
+    QTest::mouseClick(&window, Qt::LeftButton);
     question = nextQuestion();
     typeEveryKey(question, "the next device's question");
     ASSERT_TRUE(question);
-    question->refuseButton()->click();
+    QTest::mouseClick(question->refuseButton(), Qt::LeftButton);
     ASSERT_EVENTUALLY(asking.back()->answered(), 5000);
 
     QMessageBox other(QMessageBox::Question, QStringLiteral("Vessamoor"),

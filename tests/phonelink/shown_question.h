@@ -1,23 +1,38 @@
 #pragma once
 
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QWidget>
 
 #include "phonelink/views/pairing_question.h"
 
-// The question about a phone shown over the window; null while none is.
-inline PairingQuestion* shownQuestion(QWidget& window) {
-    for (auto* question : window.findChildren<PairingQuestion*>()) {
-        if (question->isVisible())
+// The question about a phone that shows: over the window when it took the keyboard, on its own
+// when it shows without it; null while none does.
+inline PairingQuestion* shownQuestion() {
+    for (auto* widget : QApplication::allWidgets()) {
+        auto* question = qobject_cast<PairingQuestion*>(widget);
+        if (question && question->isVisible())
             return question;
     }
     return nullptr;
 }
 
-// Waits until "Zezwól" takes a click and Escape answers: the question has been on screen, and
-// had the keyboard, for its hold.
-inline bool becomesAnswerable(const PairingQuestion& question) {
+// Waits until "Zezwól" takes a click: the question has been on screen for its hold. False when it
+// goes meanwhile.
+inline bool takesAClick(const QPointer<PairingQuestion>& question) {
+    return QTest::qWaitFor([&] { return !question || question->allowButton()->isEnabled(); }, 20000)
+        && question;
+}
+
+// Waits until "Zezwól" takes a click and Escape answers: the question has been on screen, and had
+// the keyboard, for its hold. False when it goes meanwhile.
+inline bool becomesAnswerable(const QPointer<PairingQuestion>& question) {
     return QTest::qWaitFor(
-        [&] { return question.allowButton()->isEnabled() && question.takesKeys(); }, 20000);
+               [&] {
+                   return !question
+                       || (question->allowButton()->isEnabled() && question->takesKeys());
+               },
+               20000)
+        && question;
 }

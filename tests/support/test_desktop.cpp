@@ -106,6 +106,10 @@ bool WindowManager::start(const QString& theme, const QStringList& options) {
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <theme><name>%1</name></theme>
   <margins><top>%2</top><bottom>%3</bottom><left>%4</left><right>%5</right></margins>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="A-space"><action name="ShowMenu"><menu>client-menu</menu></action></keybind>
+  </keyboard>
 </openbox_config>
 )")
                    .arg(theme)

@@ -1,10 +1,15 @@
 // Another program's window that the user types into, for tests: a text field in a window of its
-// own, in a process of its own. Prints its X window id once shown, then a line for each Return
-// that reaches it. Ends when its standard input closes.
+// own, in a process of its own. Prints its X window id once shown, then a line for each Return and
+// for each letter that reach it, and one each time the keyboard leaves it for another window (as
+// the X server tells, before the toolkit smooths short losses away). Ends when its standard input
+// closes.
 //
 // Usage: vessamoor_typing_window <x> <y> <width> <height>
 #include <cstdio>
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -14,14 +19,37 @@
 
 namespace {
 
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 class TypingField : public QPlainTextEdit {
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         QPlainTextEdit::keyPressEvent(event);
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            std::printf("return\n");
-            std::fflush(stdout);
-        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            say("return");
+        else if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+            say("letter");
+    }
+};
+
+// The keyboard going to another window, not moving inside this one or taken for a moment by a
+// grab (a window manager's key binding).
+class FocusLosses : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        const auto* out = static_cast<const xcb_focus_out_event_t*>(message);
+        if (out->mode == XCB_NOTIFY_MODE_NORMAL && out->detail != XCB_NOTIFY_DETAIL_INFERIOR
+            && out->detail != XCB_NOTIFY_DETAIL_POINTER)
+            say("focus out");
+        return false;
     }
 };
 
@@ -30,12 +58,13 @@ protected:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const auto number = [&](int index) { return index < argc ? std::atoi(argv[index]) : 0; };
+    FocusLosses losses;
+    app.installNativeEventFilter(&losses);
     TypingField field;
     field.setWindowTitle(QStringLiteral("Typing window"));
     field.setGeometry(number(1), number(2), number(3), number(4));
     field.show();
-    std::printf("window %llu\n", static_cast<unsigned long long>(field.winId()));
-    std::fflush(stdout);
+    say(QByteArray("window ").append(QByteArray::number(field.winId())).constData());
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char ignored[64];

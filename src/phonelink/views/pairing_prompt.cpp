@@ -1,5 +1,7 @@
 #include "phonelink/views/pairing_prompt.h"
 
+#include "look/keyboard_loan.h"
+#include "look/window_placement.h"
 #include "phonelink/phone_link.h"
 #include "phonelink/views/pairing_question.h"
 
@@ -13,15 +15,31 @@ PairingPrompt::PairingPrompt(PhoneLink& link, QWidget* window)
 
 void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     withdraw();
-    auto* question = new PairingQuestion(device, peerAddress, m_window);
+    auto& keyboard = KeyboardLoan::shared();
+    m_tookKeyboard = keyboard.mayTake() && m_window;
+    // One that shows without the keyboard stands on its own: a dialog left open over the window
+    // would keep clicks from it.
+    auto* question
+        = new PairingQuestion(device, peerAddress, m_tookKeyboard ? m_window.data() : nullptr);
     question->setAttribute(Qt::WA_DeleteOnClose);
     // The answer may open the question about the next phone waiting at once.
     connect(question, &QDialog::finished, this, [this](int result) {
         m_question = nullptr;
+        // A click into the question keeps the keyboard here; Escape gives it back.
+        if (m_tookKeyboard)
+            KeyboardLoan::shared().giveBack();
         m_link.answerPairing(result == QDialog::Accepted);
     });
     m_question = question;
-    question->open();
+    if (m_tookKeyboard) {
+        keyboard.take();
+        WindowPlacement::bringForward(*m_window);
+        question->open();
+    } else {
+        question->setAttribute(Qt::WA_ShowWithoutActivating);
+        question->show();
+        question->raise();
+    }
 }
 
 void PairingPrompt::withdraw() {
@@ -29,5 +47,7 @@ void PairingPrompt::withdraw() {
         return;
     // Closed without an answer of its own: the link has already counted it.
     m_question->disconnect(this);
+    if (m_tookKeyboard)
+        KeyboardLoan::shared().giveBack();
     m_question->close();
 }

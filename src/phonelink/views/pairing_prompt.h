@@ -7,7 +7,9 @@ class PhoneLink;
 class PairingQuestion;
 class QWidget;
 
-// Asks the user, without blocking anything, whether a phone may pair; answers the link.
+// Asks the user, without blocking anything, whether a phone may pair; answers the link. The first
+// question since the user last turned to the application brings it forward over the window, with
+// the keyboard; later ones show in front without it (see KeyboardLoan).
 class PairingPrompt : public QObject {
     Q_OBJECT
 public:
@@ -20,4 +22,5 @@ private:
     PhoneLink& m_link;
     QPointer<QWidget> m_window;
     QPointer<PairingQuestion> m_question;
+    bool m_tookKeyboard = false;
 };

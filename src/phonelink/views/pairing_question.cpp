@@ -1,5 +1,6 @@
 #include "phonelink/views/pairing_question.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,6 +110,16 @@ bool PairingQuestion::event(QEvent* event) {
         break;
     }
     return QDialog::event(event);
+}
+
+void PairingQuestion::closeEvent(QCloseEvent* event) {
+    // The manager's close comes from a key as often as from a click, and says which of them
+    // nowhere: it answers as Escape does. Closed by the application, the question just goes.
+    if (event->spontaneous() && !takesKeys()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 bool PairingQuestion::eventFilter(QObject* watched, QEvent* event) {

@@ -13,8 +13,9 @@ class QPushButton;
 // and its yes lets a device in, so only a click gives it: no key or shortcut presses "Zezwól",
 // no button is the default, and Return, Enter and Space answer nothing. "Zezwól" takes a click
 // only once the question has been on screen for a second. Escape refuses once the question has
-// had the keyboard for a second, when pressed anew rather than held down from before; a click on
-// "Odrzuć" refuses at any time.
+// had the keyboard for a second, when pressed anew rather than held down from before, and so does
+// the window manager's close (Alt+F4 is typed for another program as easily); a click on "Odrzuć"
+// refuses at any time.
 class PairingQuestion : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
