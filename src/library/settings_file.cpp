@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace SettingsFile {
 
@@ -12,63 +11,67 @@ namespace {
 
 constexpr QByteArrayView kByteOrderMark("\xef\xbb\xbf");
 
-// Written settings escape every control character but the line ends; a hand-edited file may
-// have tabs and Windows line ends.
+// Text in any 8-bit encoding may hold tabs, form feeds and any line ends; other control bytes
+// mean the file was overwritten with what is no text, the section perhaps with it.
 bool isTextByte(char byte) {
     const auto code = static_cast<unsigned char>(byte);
-    return code >= 0x20 || byte == '\t' || byte == '\r' || byte == '\n';
+    return code >= 0x20 || (code >= '\t' && code <= '\r');
 }
 
-// QSettings itself takes a section header without its bracket, and a line that is no comment
-// and has no "=", for damage. It skips a line starting with "#" as damage too, yet that is how
-// comments are written in most files edited by hand, and no key it writes starts so.
-bool isWholeLine(QByteArrayView line) {
+// Written settings escape every control character; a line edited by hand may have tabs.
+bool isSectionByte(char byte) {
+    return static_cast<unsigned char>(byte) >= 0x20 || byte == '\t';
+}
+
+// QSettings takes a line that is no comment and has no "=" for damage. It skips a line starting
+// with "#" as damage too, yet that is how comments are written in most files edited by hand, and
+// no key it writes starts so.
+bool isWholeSectionLine(QByteArrayView line) {
+    if (!std::all_of(line.begin(), line.end(), isSectionByte) || !line.isValidUtf8())
+        return false;
     const auto trimmed = line.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
-        return true;
-    if (trimmed.startsWith('['))
-        return trimmed.contains(']');
-    return trimmed.contains('=');
-}
-
-// A piece of the file up to a line feed.
-bool isWholeText(const QByteArray& text, QStringDecoder& decoder) {
-    if (!std::all_of(text.begin(), text.end(), isTextByte))
-        return false;
-    // The decoder tells bytes that are no UTF-8 as it makes the text.
-    const QString decoded = decoder.decode(text);
-    if (decoder.hasError())
-        return false;
-    // A carriage return alone ends a line for QSettings as well.
-    for (const auto& line : text.split('\r')) {
-        if (!isWholeLine(line))
-            return false;
-    }
-    return true;
+    return trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#')
+        || trimmed.contains('=');
 }
 
 } // namespace
 
-bool isWhole(const QString& path) {
+std::optional<QStringList> sectionKeys(const QString& path, QByteArrayView name) {
     if (!QFileInfo::exists(path))
-        return true;
+        return QStringList();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
-        return false;
-    // Line by line: the file may be large, and line ends split no character.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    bool first = true;
-    while (!file.atEnd()) {
-        auto line = file.readLine();
-        if (line.isEmpty())
-            return false;
-        if (first && line.startsWith(kByteOrderMark))
-            line.remove(0, kByteOrderMark.size());
-        first = false;
-        if (!isWholeText(line, decoder))
-            return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    auto text = file.readAll();
+    if (file.error() != QFileDevice::NoError || text.isEmpty()
+        || !std::all_of(text.begin(), text.end(), isTextByte))
+        return std::nullopt;
+    if (text.startsWith(kByteOrderMark))
+        text.remove(0, kByteOrderMark.size());
+    // A carriage return alone ends a line for QSettings as well.
+    text.replace('\r', '\n');
+    QStringList keys;
+    bool inSection = false;
+    for (const auto& line : text.split('\n')) {
+        const auto trimmed = line.trimmed();
+        if (trimmed.startsWith('[')) {
+            const auto close = trimmed.indexOf(']');
+            const auto header
+                = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1).trimmed();
+            if (close < 0 && name.startsWith(header))
+                return std::nullopt;
+            inSection = header == name;
+        } else if (inSection) {
+            if (!isWholeSectionLine(line))
+                return std::nullopt;
+            if (const auto equals = trimmed.indexOf('=');
+                equals > 0 && !trimmed.startsWith(';') && !trimmed.startsWith('#')) {
+                keys.append(QString::fromUtf8(name) + u'/'
+                    + QString::fromUtf8(trimmed.first(equals).trimmed()));
+            }
+        }
     }
-    return file.error() == QFileDevice::NoError;
+    return keys;
 }
 
 } // namespace SettingsFile

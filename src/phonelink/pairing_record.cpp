@@ -9,6 +9,8 @@
 #include "library/settings_file.h"
 
 namespace {
+// The section of the file that every key below lies in.
+constexpr QByteArrayView kSection("phoneLink");
 const QString kWrongFromNewPeersKey = QStringLiteral("phoneLink/wrongCodesFromNewPeers");
 const QString kWrongByKnownPeerKey = QStringLiteral("phoneLink/wrongCodesByKnownPeer");
 const QString kKnownPeersKey = QStringLiteral("phoneLink/knownPeers");
@@ -57,10 +59,16 @@ PairingRecord::Loaded PairingRecord::load() {
     const QSettings settings;
     Loaded loaded;
     auto& record = loaded.record;
-    // Damage anywhere in the file may have swallowed the record. QSettings tells it only to the
-    // first reader in the process, takes most damage for settings never stored, and a byte-order
-    // mark or a "#" comment for damage, so the file itself is looked at.
-    if (!SettingsFile::isWhole(settings.fileName())) {
+    // QSettings tells damage only to the first reader in the process, takes most damage for
+    // settings never stored, and harmless lines elsewhere for damage, so the record itself is
+    // looked at in the file. Its lines may look whole while QSettings reads them into another
+    // section: a quote left open or a backslash at a line end before its header joins the lines
+    // that follow to an earlier one.
+    const auto held = SettingsFile::sectionKeys(settings.fileName(), kSection);
+    const auto lost
+        = [&](const QString& key) { return held->contains(key) && !settings.contains(key); };
+    if (!held || lost(kWrongFromNewPeersKey)
+        || std::any_of(kOtherKeys.begin(), kOtherKeys.end(), lost)) {
         loaded.readable = false;
         loaded.knownPeersDropped = true;
         loaded.wrongCodesDropped = true;

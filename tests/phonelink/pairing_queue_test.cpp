@@ -341,6 +341,11 @@ TEST(PairingQueue, AddressesThatBeganAfterThePhoneNeverMakeItForgotten) {
          "phone's IPv6 /64 at 1,000 a second, the phone asking again every 30 s",
             {.address = QStringLiteral("fd00::9"), .again = 30s},
             {fixed(hosts("fd00::", 20, 8)), rotating(in64(), 1000, 11s)}, 8},
+        // More new addresses between two of the phone's requests than the computer keeps.
+        {"eight fixed addresses holding the line, then a new address for every request in the "
+         "phone's IPv6 /64 at 1,300 a second, the phone asking again every 30 s",
+            {.address = QStringLiteral("fd00::9"), .again = 30s},
+            {fixed(hosts("fd00::", 20, 8)), rotating(in64(), 1300, 11s)}, 8},
         {"eight fixed addresses holding the line, then a new address for every request in the "
          "phone's link-local /64 at 1,000 a second, the phone asking again every 30 s",
             {.address = QStringLiteral("fe80::9%eth0"), .again = 30s},

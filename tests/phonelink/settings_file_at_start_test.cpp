@@ -124,8 +124,9 @@ QByteArray withoutLastLineEnd(QByteArray text) {
 
 // The settings file as the application wrote it with a pairing record, then edited by hand as
 // the README tells for the update feed, or damaged, before the application starts. A hand edit
-// leaves the record as it was: no code is held back and the file is left alone. Damage is told
-// once and holds the codes back, as it did before.
+// leaves the record as it was, whatever it leaves outside the record in whatever encoding: no
+// code is held back and the file is left alone. Damage to the record, or to the file as a whole,
+// is told once and holds the codes back, as it did before.
 TEST(SettingsFileAtStart, AHandEditedFileKeepsTheRecordAndDamageHoldsTheCodesBack) {
     auto config = LibraryFixture::configWith({});
     config.onboarded = true;
@@ -174,7 +175,34 @@ TEST(SettingsFileAtStart, AHandEditedFileKeepsTheRecordAndDamageHoldsTheCodesBac
             true},
         {"a section after the record", withoutLastLineEnd(written + "\n[zzz]\nedited=by hand\n"),
             true},
+        {"a stray word in [General]", feedEdited("updateFeedURL=\nzapomniane\n"), true},
+        {"updateFeedURL without \"=\"", feedEdited("updateFeedURL\n"), true},
+        {"a section of the user's own with a word in it",
+            feedEdited("updateFeedURL=\n\n[moje]\nnotatka\n"), true},
+        {"a comment in ISO-8859-2", "# \xb1\xe6\xea\n" + written, true},
+        {"a comment in cp1250", feedEdited("updateFeedURL=\n; \xb9\xe6\xea\n"), true},
+        {"an updateFeedURL in ISO-8859-2",
+            feedEdited("updateFeedURL=https://example.org/\xb1\xe6\xea\n"), true},
+        {"a header without \"]\"", feedEdited("updateFeedURL=\n\n[moje\nklucz=1\n"), true},
+        {"a form-feed line", feedEdited("updateFeedURL=\n\f\n"), true},
+        {"a quote left open after the record",
+            written
+                + "\n[moje]\nnotatka=\"bez ko\xc5\x84"
+                  "ca\n",
+            true},
         {"junk", junk, false},
+        {"a stray word in the record",
+            QByteArray(written).replace("[phoneLink]\n", "[phoneLink]\nzapomniane\n"), false},
+        {"bytes that are no UTF-8 in the record",
+            QByteArray(written).replace("knownPeers=", "knownPeers=\xb1\xe6\xea, "), false},
+        {"the record's header without \"]\", a section after it",
+            QByteArray(written + "\n[zzz]\nedited=by hand\n").replace("[phoneLink]", "[phoneLink"),
+            false},
+        // QSettings reads on past the line end, and takes the record for part of an earlier line.
+        {"a quote left open before the record",
+            feedEdited("updateFeedURL=\"https://example.org/feed\n"), false},
+        {"a backslash ending the line before the record's header",
+            feedEdited("updateFeedURL=C:\\\n").replace("\n\n[phoneLink]", "\n[phoneLink]"), false},
         {"cut to nothing", {}, false, [&] { writeFile(file, {}); }},
         {"cut in the record's last key", written.left(written.size() - 12), false},
         {"cut after the record's last \"=\"", withoutLastLineEnd(written).chopped(1), false},
