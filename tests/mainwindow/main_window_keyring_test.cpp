@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -17,6 +21,7 @@
 #include "library/file_io.h"
 #include "library/paths.h"
 #include "look/bar_button.h"
+#include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/pages/page_stack.h"
@@ -24,10 +29,14 @@
 #include "mainwindow/sidebar_divider.h"
 #include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
+#include "processing/views/login_view.h"
 #include "sidebar_library.h"
+#include "support/browser_stand_in.h"
+#include "support/child_run.h"
 #include "support/interface_language.h"
 #include "support/product_server.h"
 #include "support/snapshot.h"
+#include "support/test_desktop.h"
 
 namespace {
 
@@ -81,6 +90,126 @@ TEST_F(MainWindowSignIn, ARecordingStartedWhileSignedOutIsShownAndCanBeStopped) 
     EXPECT_FALSE(state.recording.isRecording);
     EXPECT_TRUE(shownBars().isEmpty());
 }
+
+struct SystemLanguage {
+    const char* locale;
+    bool polish;
+};
+
+void PrintTo(const SystemLanguage& system, std::ostream* out) {
+    *out << system.locale;
+}
+
+// One text of the window in both languages.
+struct Text {
+    const char* polish;
+    const char* english;
+};
+
+QStringList textsIn(bool polish, std::initializer_list<Text> texts) {
+    QStringList said;
+    for (const auto& text : texts)
+        said.append(QString::fromUtf8(polish ? text.polish : text.english));
+    said.sort();
+    return said;
+}
+
+// Every text the widget shows inside `window`: its labels and the titles of its buttons.
+QStringList shownTexts(const QWidget& widget, const QWidget& window) {
+    QStringList texts;
+    for (auto* label : widget.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&window) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    for (auto* button : widget.findChildren<GhostButton*>()) {
+        if (button->isVisibleTo(&window))
+            texts.append(button->title());
+    }
+    for (auto* button : widget.findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(&window) && !button->text().isEmpty())
+            texts.append(button->text());
+    }
+    texts.sort();
+    return texts;
+}
+
+class SignInScreenLanguage : public ProductServerTest,
+                             public ::testing::WithParamInterface<SystemLanguage> { };
+
+// The sign-in screen follows the interface language set to the other one than the system's and
+// back, also with a failed sign-in on it: its error, the address to open and the buttons. Run in
+// a child process under the system language.
+TEST_P(SignInScreenLanguage, FollowsTheInterfaceLanguage) {
+    const auto system = GetParam();
+    if (!ChildRun::inChild()) {
+        QProcessEnvironment language;
+        language.insert(QStringLiteral("LANG"), QString::fromLatin1(system.locale));
+        language.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(system.locale));
+        language.insert(QStringLiteral("LANGUAGE"), QString());
+        ChildRun::runCurrentTest(language);
+        return;
+    }
+    const Text brand{"vessamoor", "vessamoor"};
+    const Text title{"Zaloguj się, żeby zacząć", "Sign in to get started"};
+    const Text purpose{"Konto służy tylko do logowania i dostępu do bety. Nagrania i notatki "
+                       "zostają na Twoim komputerze.",
+        "The account is only for signing in and beta access. Recordings and notes stay on your "
+        "computer."};
+    const Text signIn{"Zaloguj się w przeglądarce", "Sign in in the browser"};
+    const Text noBrowser{"Nie udało się otworzyć przeglądarki: w systemie nie ustawiono "
+                         "przeglądarki internetowej.",
+        "Couldn't open the web browser: no web browser is set up on this system."};
+    const Text openByHand{"Otwórz ten adres w przeglądarce:", "Open this address in your browser:"};
+    const Text copy{"Kopiuj", "Copy"};
+    const Text cancel{"Anuluj", "Cancel"};
+
+    BrowserStandIn failing(BrowserStandIn::Behaviour::fails);
+    AppState state;
+    state.updateConfig([](AppConfig& config) { config.onboarded = true; });
+    ASSERT_EQ(UILang::isPolish(), system.polish) << "the interface follows the system";
+    Account account;
+    MainWindow window(state, account);
+    window.show();
+    ASSERT_TRUE(window.showsSignIn());
+    const auto screenTexts = [&] {
+        const auto* view = window.findChild<LoginView*>();
+        return view ? shownTexts(*view, window) : QStringList();
+    };
+    const auto setLanguage = [&](bool polish) {
+        state.updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        ASSERT_EQ(UILang::isPolish(), polish);
+        ASSERT_TRUE(window.showsSignIn());
+    };
+    EXPECT_EQ(screenTexts(), textsIn(system.polish, {brand, title, purpose, signIn}));
+
+    setLanguage(!system.polish);
+    EXPECT_EQ(screenTexts(), textsIn(!system.polish, {brand, title, purpose, signIn}));
+
+    // No browser: the reason, the address to open by hand and the way out.
+    auto* button = window.findChild<LoginView*>()->signInButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return account.addressToOpen().has_value(); }, 20000));
+    const std::initializer_list<Text> failed{
+        brand, title, purpose, noBrowser, openByHand, copy, signIn, cancel};
+    EXPECT_EQ(screenTexts(), textsIn(!system.polish, failed));
+
+    // Back to the system's language with the failure on screen.
+    setLanguage(system.polish);
+    EXPECT_EQ(screenTexts(), textsIn(system.polish, failed));
+    const auto* view = window.findChild<LoginView*>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->signInButton()->isEnabled()) << "the sign-in still waits";
+    EXPECT_EQ(view->addressField()->text(), account.addressToOpen()->toString(QUrl::FullyEncoded));
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(screenTexts(), textsIn(system.polish, {brand, title, purpose, signIn}));
+    EXPECT_FALSE(account.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemLanguages, SignInScreenLanguage,
+    ::testing::Values(SystemLanguage{"pl_PL.UTF-8", true}, SystemLanguage{"en_US.UTF-8", false}),
+    [](const auto& info) { return std::string(info.param.polish ? "Polish" : "English"); });
 
 TEST(MainWindowGeometry, TheWholeFrameFitsTheScreen) {
     using Size = std::optional<QSize>;
@@ -234,6 +363,47 @@ TEST_F(MainWindowLayout, ChangingTheInterfaceLanguageRebuildsTheContent) {
     EXPECT_NE(window->sidebar(), nullptr);
     EXPECT_EQ(topBarsBuilt, 2);
     EXPECT_TRUE(window->topBar()->isVisible());
+}
+
+// The topic's sheet stays open over the window and speaks the language chosen meanwhile, in
+// either direction; what it edits is still stored.
+TEST_F(MainWindowLayout, ProjectSettingsSheetFollowsTheInterfaceLanguage) {
+    state->editProject(QStringLiteral("alfa"));
+    const QPointer<ProjectSettingsSheet> sheet = window->projectSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+    const Text title{"Ustawienia tematu", "Topic settings"};
+    const std::initializer_list<Text> texts{{"Nazwa", "Name"}, {"Repozytorium", "Repository"},
+        {"Analiza AI", "AI analysis"}, {"Folder notatek w repo", "Notes folder in the repo"},
+        {"Wybierz…", "Choose…"}, {"Gotowe", "Done"}};
+    for (const bool polish : {false, true}) {
+        SCOPED_TRACE(polish ? "Polish" : "English");
+        state->updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        ASSERT_EQ(window->projectSheet(), sheet.data()) << "the sheet stays open";
+        ASSERT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(polish ? title.polish : title.english));
+        // Widgets put into a shown window show from the event loop.
+        const auto done = QString::fromUtf8(polish ? "Gotowe" : "Done");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shownTexts(*sheet, *sheet).contains(done); }, TestDesktop::patienceMs));
+        const auto shown = shownTexts(*sheet, *sheet);
+        for (const auto& text : texts) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(polish ? text.polish : text.english)))
+                << text.polish;
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(polish ? text.english : text.polish)))
+                << text.polish;
+        }
+    }
+    ASSERT_TRUE(sheet->form());
+    auto* name = sheet->form()->nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Alfa 2"));
+    EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa 2"));
+    sheet->accept();
+    EXPECT_FALSE(state->editing.project);
 }
 
 TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) {
