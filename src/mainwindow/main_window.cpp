@@ -1,5 +1,8 @@
 #include "mainwindow/main_window.h"
 
+#include <algorithm>
+
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QProcessEnvironment>
@@ -217,8 +220,39 @@ void MainWindow::buildScreens() {
     buildContent();
 }
 
+void MainWindow::retireContent() {
+    QList<QPointer<QDialog>> sheets;
+    if (m_content) {
+        for (auto* sheet : m_content->findChildren<QDialog*>()) {
+            if (sheet->isVisible())
+                sheets.append(sheet);
+        }
+    }
+    if (sheets.isEmpty()) {
+        delete m_content;
+        return;
+    }
+    // A sheet of its own is open over the window: the content stays, out of sight, until the
+    // last such sheet closes, so that the sheets keep what the user typed and their answers reach
+    // the views that asked.
+    const QPointer<QWidget> old = m_content;
+    m_screens->removeWidget(old);
+    old->hide();
+    old->removeEventFilter(this);
+    const auto releaseOnceClosed = [old, sheets] {
+        if (old && std::none_of(sheets.cbegin(), sheets.cend(), [](const QPointer<QDialog>& sheet) {
+                return sheet && sheet->isVisible();
+            }))
+            old->deleteLater();
+    };
+    for (const auto& sheet : sheets) {
+        connect(sheet, &QDialog::finished, old, releaseOnceClosed, Qt::QueuedConnection);
+        connect(sheet, &QObject::destroyed, old, releaseOnceClosed, Qt::QueuedConnection);
+    }
+}
+
 void MainWindow::buildContent() {
-    delete m_content;
+    retireContent();
 
     m_content = filled(Theme::page(), m_screens);
     m_content->installEventFilter(this);

@@ -28,7 +28,8 @@ class SidebarView;
 // The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it.
 // Closing the window does not quit (the menu's quit entry does).
 // A change of the interface language rebuilds both screens, the sign-in screen and the content,
-// so every text is looked up again.
+// so every text is looked up again; a sheet open over the content stays open, in the new
+// language, and the content it belongs to goes once it closes.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -84,6 +85,8 @@ private:
     void placeWithin(const QMargins& frame, bool keepPlace);
     void followFrame(const QMargins& frame);
     void buildScreens();
+    // Removes the content before it is built again.
+    void retireContent();
     void buildContent();
     void placeTopBar();
     void applySidebar();

@@ -66,7 +66,8 @@ void ProjectSettingsSheet::build(bool justAdded) {
     }
     column->addWidget(scroll, 1);
 
-    auto* buttons = new QWidget;
+    // In the sheet from the start: a default button finds its dialog when it is placed.
+    auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(12, 12, 12, 12);
     row->addStretch();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <ostream>
 
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextEdit>
 
 #include "appstate/app_state.h"
 #include "appstate/sidebar_model.h"
@@ -18,11 +21,14 @@
 #include "capture/fake_recorders.h"
 #include "capture/recording_controller.h"
 #include "capture/views/recording_bar.h"
+#include "itempage/assign_card.h"
+#include "itempage/item_page.h"
 #include "library/file_io.h"
 #include "library/paths.h"
 #include "look/bar_button.h"
 #include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
+#include "look/name_prompt.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/pages/page_stack.h"
 #include "mainwindow/project_settings_sheet.h"
@@ -33,6 +39,7 @@
 #include "sidebar_library.h"
 #include "support/browser_stand_in.h"
 #include "support/child_run.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/product_server.h"
 #include "support/snapshot.h"
@@ -402,8 +409,108 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetFollowsTheInterfaceLanguage) {
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Alfa 2"));
     EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa 2"));
-    sheet->accept();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << "Return still closes it";
     EXPECT_FALSE(state->editing.project);
+}
+
+// Every text a sheet shows: its title, labels, buttons and the hints of its fields.
+QStringList sheetTexts(const QDialog& sheet) {
+    QStringList texts{sheet.windowTitle()};
+    for (auto* label : sheet.findChildren<QLabel*>())
+        texts.append(label->text());
+    for (auto* button : sheet.findChildren<QPushButton*>())
+        texts.append(button->text());
+    for (auto* field : sheet.findChildren<QLineEdit*>())
+        texts.append(field->placeholderText());
+    for (auto* field : sheet.findChildren<QTextEdit*>())
+        texts.append(field->placeholderText());
+    return texts;
+}
+
+// A sheet open over the page or the sidebar when the language changes stays open with what was
+// typed into it and speaks the new language, in either direction; its answer still reaches the
+// library, and the content it was opened from goes once it closes.
+TEST_F(MainWindowLayout, SheetsOverTheContentFollowTheInterfaceLanguage) {
+    const auto itemPage = [&](const char* id) {
+        state->setNav(Nav::item(QString::fromLatin1(id)));
+        return qobject_cast<ItemPage*>(window->pageStack()->currentPage());
+    };
+    const auto topicNamed = [&](const QString& name) {
+        const auto& topics = state->config.projects;
+        return std::any_of(topics.cbegin(), topics.cend(),
+            [&](const Project& topic) { return topic.name == name; });
+    };
+    const struct {
+        const char* name;
+        std::function<QDialog*()> open;
+        std::function<bool()> answered; // once "Kuchnia" typed into it is confirmed
+        QList<Text> texts;
+    } sheets[] = {
+        {"rename",
+            [&]() -> QDialog* {
+                window->sidebar()->rename(RenameTarget::project(QStringLiteral("beta")));
+                return window->sidebar()->renameSheet();
+            },
+            [&] { return state->project(QStringLiteral("beta"))->name == u"Kuchnia"; },
+            {{"Nazwa tematu", "Topic name"}, {"Nazwa", "Name"}, {"Anuluj", "Cancel"},
+                {"Zapisz", "Save"}}},
+        {"new topic",
+            [&]() -> QDialog* {
+                auto* card = itemPage("i-inbox1")->assignCard();
+                card->askNewTopic(QString());
+                return card->findChild<NamePrompt*>();
+            },
+            [&] { return topicNamed(QStringLiteral("Kuchnia")); },
+            {{"Nowy temat", "New topic"}, {"Nazwa tematu", "Topic name"}, {"Anuluj", "Cancel"},
+                {"Utwórz", "Create"}}},
+        {"description",
+            [&]() -> QDialog* {
+                auto* page = itemPage("i-inbox2");
+                page->openNoteSheet();
+                return static_cast<QDialog*>(page->noteSheet());
+            },
+            [&] { return state->item(QStringLiteral("i-inbox2"))->meta.userNote == u"Kuchnia"; },
+            {{"Opis", "Description"}, {"Gotowe", "Done"},
+                {"Dodaj opis — czego dotyczy, od kogo, co ważne…",
+                    "Add a description — what it's about, who it's from, what matters…"}}},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const QPointer<QDialog> shown = sheet.open();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
+        auto* line = shown->findChild<QLineEdit*>();
+        auto* text = shown->findChild<QTextEdit*>();
+        QWidget* field = line ? static_cast<QWidget*>(line) : text;
+        ASSERT_TRUE(field);
+        field->setFocus();
+        if (line)
+            line->clear();
+        QTest::keyClicks(field, QStringLiteral("Kuchnia"));
+        const auto typed = [&] { return line ? line->text() : text->toPlainText(); };
+        const QPointer<QWidget> content = window->sidebar()->parentWidget();
+        for (const bool polish : {false, true}) {
+            SCOPED_TRACE(polish ? "Polish" : "English");
+            state->updateConfig([polish](AppConfig& config) {
+                config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+            });
+            ASSERT_TRUE(shown && shown->isVisible()) << "the sheet stays open";
+            EXPECT_NE(window->sidebar()->parentWidget(), content.data()) << "a new content";
+            EXPECT_TRUE(content) << "the content the sheet belongs to stays while it is open";
+            const auto texts = sheetTexts(*shown);
+            for (const auto& text : sheet.texts) {
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(polish ? text.polish : text.english)))
+                    << text.polish;
+                EXPECT_FALSE(texts.contains(QString::fromUtf8(polish ? text.english : text.polish)))
+                    << text.polish;
+            }
+        }
+        EXPECT_EQ(typed(), QStringLiteral("Kuchnia")) << "what was typed stays";
+        shown->accept();
+        EXPECT_EVENTUALLY(sheet.answered(), 5000);
+        EXPECT_EVENTUALLY(!content, 5000) << "the content goes once the sheet closes";
+    }
 }
 
 TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) {
