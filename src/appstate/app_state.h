@@ -655,6 +655,10 @@ public:
     // complete, off the GUI thread while audioExports.saving holds the item; a failure goes to
     // showError. A quit cuts it off, leaving `destination` as it was.
     QFuture<void> saveAudio(const SessionItem& target, const QString& destination);
+    // Takes the outcome of writing a file the user chose in a save panel: once it is written, the
+    // next save panel opens in its folder; a failure goes to showError and moves nothing. True
+    // when it was written.
+    bool finishSave(const QString& destination, const FileIO::WriteResult& written);
     // Removes the readable copies of items deleted for good, off the GUI thread; one still being
     // made stops at its next chunk and leaves nothing.
     void removeReadableCopies(const QStringList& itemIds);

@@ -12,6 +12,7 @@
 #include "library/background_pool.h"
 #include "library/file_io.h"
 #include "library/localization.h"
+#include "library/panel_folders.h"
 #include "library/paths.h"
 #include "library/when_finished.h"
 #include "platform/file_manager.h"
@@ -101,15 +102,23 @@ QFuture<void> AppState::saveAudio(const SessionItem& target, const QString& dest
             return FileIO::copyAtomically(source, destination, stop);
         });
     keepUntilQuit(QFuture<void>(copied));
-    return whenFinished(copied, this, [this, id](const FileIO::WriteResult& result) {
+    return whenFinished(copied, this, [this, id, destination](const FileIO::WriteResult& result) {
         if (--m_savesRunning[id] == 0) {
             m_savesRunning.remove(id);
             setAudioExport(audioExports.saving, id, false);
         }
-        if (!result)
-            showError(
-                L(QStringLiteral("Nie udało się zapisać: {}"), {result.error().description()}));
+        finishSave(destination, result);
     });
+}
+
+bool AppState::finishSave(const QString& destination, const FileIO::WriteResult& written) {
+    if (!written) {
+        showError(L(QStringLiteral("Nie udało się zapisać: {}"), {written.error().description()}));
+        return false;
+    }
+    // Only now: a folder that is missing or refuses the file would send the next panel there.
+    PanelFolders::remember(PanelFolders::Use::save, QFileInfo(destination).absolutePath());
+    return true;
 }
 
 void AppState::removeReadableCopies(const QStringList& itemIds) {

@@ -533,20 +533,22 @@ void AssignCard::file() {
 
 void AssignCard::askNewGroup(const QString& projectId, const QString& name) {
     closePicker();
-    auto* prompt = new NamePrompt(
-        {L("Nowa grupa"), {}, L("Nazwa grupy"), L("Utwórz")}, name,
-        [this, projectId](const QString& text) { createGroup(projectId, text); }, {}, this);
-    prompt->setAttribute(Qt::WA_DeleteOnClose);
-    prompt->open();
+    NamePrompt::open(
+        m_state,
+        [] {
+            return NamePrompt::Options{L("Nowa grupa"), {}, L("Nazwa grupy"), L("Utwórz")};
+        },
+        name, [this, projectId](const QString& text) { createGroup(projectId, text); }, {}, this);
 }
 
 void AssignCard::askNewTopic(const QString& name) {
     closePicker();
-    auto* prompt = new NamePrompt(
-        {L("Nowy temat"), {}, L("Nazwa tematu"), L("Utwórz")}, name,
-        [this](const QString& text) { createTopic(text); }, {}, this);
-    prompt->setAttribute(Qt::WA_DeleteOnClose);
-    prompt->open();
+    NamePrompt::open(
+        m_state,
+        [] {
+            return NamePrompt::Options{L("Nowy temat"), {}, L("Nazwa tematu"), L("Utwórz")};
+        },
+        name, [this](const QString& text) { createTopic(text); }, {}, this);
 }
 
 void AssignCard::createGroup(const QString& projectId, const QString& name) {

@@ -180,11 +180,8 @@ void appendMarkdownList(QString& out, const QString& heading, const QStringList&
 }
 
 void revealOrReport(AppState& state, const QString& path, const FileIO::WriteResult& written) {
-    if (written)
+    if (state.finishSave(path, written))
         FileManager::reveal(path);
-    else
-        state.showError(
-            L(QStringLiteral("Nie udało się zapisać: {}"), {written.error().description()}));
 }
 
 QString askForDestination(const QString& title, const SessionItem& item, const QString& extension,

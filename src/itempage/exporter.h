@@ -25,8 +25,9 @@ FileIO::WriteResult writePDF(const SessionItem& item, const QString& path);
 // The save panel's proposal: the title with "/" as "-" and ":" as "·", then the extension.
 QString proposedFileName(const SessionItem& item, const QString& extension);
 
-// Ask where to save, write, and show the file in the file manager; a failed write is shown
-// as "Nie udało się zapisać: {}" and nothing is revealed. A cancelled panel does nothing. The
+// Ask where to save, write, and show the file in the file manager, whose folder the next save
+// panel opens in; a failed write is shown as "Nie udało się zapisać: {}", and nothing is revealed
+// or remembered. A cancelled panel does nothing. The
 // PDF is written off the GUI thread; the future ends once it is revealed or reported.
 QFuture<void> savePDF(AppState& state, const SessionItem& item, QWidget* parent);
 void saveMarkdown(AppState& state, const SessionItem& item, QWidget* parent);

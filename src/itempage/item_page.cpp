@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "appstate/app_state.h"
+#include "appstate/language_changes.h"
 #include "capture/views/live_recording.h"
 #include "itempage/actions_row.h"
 #include "itempage/assign_card.h"
@@ -459,22 +460,29 @@ void ItemPage::openNoteSheet() {
     auto* sheet = new QDialog(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(L("Opis"));
     sheet->setFixedWidth(520);
     SheetFrame::apply(*sheet);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(plainLabel(L("Opis"), Theme::display(18, Theme::Weight::bold), Theme::ink()));
+    auto* title = plainLabel(QString(), Theme::display(18, Theme::Weight::bold), Theme::ink());
+    column->addWidget(title);
     auto* field = new NoteField(m_state, *m_item);
     column->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* done = new QPushButton(L("Gotowe"));
+    auto* done = new QPushButton;
     done->setDefault(true);
     connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
     row->addWidget(done);
     column->addLayout(row);
+    const auto texts = [sheet, title, done] {
+        sheet->setWindowTitle(L("Opis"));
+        title->setText(L("Opis"));
+        done->setText(L("Gotowe"));
+    };
+    texts();
+    LanguageChanges::follow(m_state, sheet, texts);
     // The field follows descriptions stored meanwhile, like the one under the title.
     connect(&m_state, &AppState::itemsChanged, field, [this, field] {
         if (const auto current = m_state.item(m_itemId))
@@ -486,7 +494,7 @@ void ItemPage::openNoteSheet() {
 }
 
 void ItemPage::showZoom(const QString& path) {
-    auto* sheet = new ZoomSheet(path, this);
+    auto* sheet = new ZoomSheet(m_state, path, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "appstate/app_state.h"
+#include "appstate/language_changes.h"
 #include "library/localization.h"
 #include "look/growing_text_field.h"
 #include "look/plain_text.h"
@@ -142,7 +143,12 @@ NoteField::NoteField(AppState& state, const SessionItem& item, QWidget* parent)
     : NoteEditor(state, item, 8, parent) {
     colour(field(), QPalette::Text, Theme::ink());
     colour(field(), QPalette::PlaceholderText, Theme::inkFaint());
-    field()->setPlaceholderText(L("Dodaj opis — czego dotyczy, od kogo, co ważne…"));
+    // Shown in the description sheet, which stays open when the language changes.
+    const auto placeholder = [this] {
+        field()->setPlaceholderText(L("Dodaj opis — czego dotyczy, od kogo, co ważne…"));
+    };
+    placeholder();
+    LanguageChanges::follow(state, this, placeholder);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);

@@ -17,12 +17,15 @@ Speakers renamed(const Speakers& speakers, const QString& label, const QString& 
     return copy;
 }
 
-void ask(QWidget* parent, const QString& dir, const Speakers& speakers, const QString& label,
-    std::function<void(const Speakers&)> saved) {
-    auto* prompt = new NamePrompt(
-        {L("Nazwa mówcy"),
-            L("Nazwa pojawi się przy wszystkich wypowiedziach tej osoby w tym nagraniu."),
-            L("np. Ksawery"), L("Zapisz")},
+void ask(AppState& state, QWidget* parent, const QString& dir, const Speakers& speakers,
+    const QString& label, std::function<void(const Speakers&)> saved) {
+    NamePrompt::open(
+        state,
+        [] {
+            return NamePrompt::Options{L("Nazwa mówcy"),
+                L("Nazwa pojawi się przy wszystkich wypowiedziach tej osoby w tym nagraniu."),
+                L("np. Ksawery"), L("Zapisz")};
+        },
         speakers.names.value(label),
         [dir, speakers, label, saved = std::move(saved)](const QString& name) {
             const auto updated = renamed(speakers, label, name);
@@ -31,8 +34,6 @@ void ask(QWidget* parent, const QString& dir, const Speakers& speakers, const QS
                 saved(updated);
         },
         {}, parent);
-    prompt->setAttribute(Qt::WA_DeleteOnClose);
-    prompt->open();
 }
 
 } // namespace SpeakerName

@@ -4,6 +4,7 @@
 
 #include "library/speakers.h"
 
+class AppState;
 class QWidget;
 
 namespace SpeakerName {
@@ -13,8 +14,9 @@ namespace SpeakerName {
 Speakers renamed(const Speakers& speakers, const QString& label, const QString& name);
 
 // The "Nazwa mówcy" alert for a label: "Zapisz" stores the name in the item folder's
-// speakers.json and hands the saved attribution to `saved`; "Anuluj" changes nothing.
-void ask(QWidget* parent, const QString& dir, const Speakers& speakers, const QString& label,
-    std::function<void(const Speakers&)> saved);
+// speakers.json and hands the saved attribution to `saved`; "Anuluj" changes nothing. It speaks
+// the interface language, also after a change while it is open.
+void ask(AppState& state, QWidget* parent, const QString& dir, const Speakers& speakers,
+    const QString& label, std::function<void(const Speakers&)> saved);
 
 } // namespace SpeakerName

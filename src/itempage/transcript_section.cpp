@@ -94,10 +94,11 @@ TranscriptSection::TranscriptSection(AppState& state, AudioPlayerModel& audio,
     connect(m_rows, &TranscriptRows::renameRequested, this, [this](const QString& label) {
         if (!m_speakers)
             return;
-        SpeakerName::ask(this, m_item.dir, *m_speakers, label, [this](const Speakers& saved) {
-            m_speakers = saved;
-            refreshRows();
-        });
+        SpeakerName::ask(
+            m_state, this, m_item.dir, *m_speakers, label, [this](const Speakers& saved) {
+                m_speakers = saved;
+                refreshRows();
+            });
     });
     connect(&m_state, &AppState::translationsChanged, this, [this] {
         if (m_memory.viewLang)
@@ -134,7 +135,8 @@ void TranscriptSection::loadSpeakers() {
     m_speakers = TranscriptLines::matchingSpeakers(m_item.dir, m_lines.size());
     if (m_speakers || !Speakers::available(m_item.dir))
         return;
-    whenFinished(QtConcurrent::run(BackgroundPool::instance(), computeSpeakers, m_item.dir, m_starts), this,
+    whenFinished(
+        QtConcurrent::run(BackgroundPool::instance(), computeSpeakers, m_item.dir, m_starts), this,
         [this](const std::optional<Speakers>& speakers) {
             if (!speakers || speakers->segments.size() != m_lines.size())
                 return;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "appstate/language_changes.h"
 #include "itempage/image_cache.h"
 #include "library/localization.h"
 #include "look/sheet_frame.h"
@@ -55,7 +56,7 @@ private:
 
 } // namespace
 
-ZoomSheet::ZoomSheet(const QString& path, QWidget* parent)
+ZoomSheet::ZoomSheet(AppState& state, const QString& path, QWidget* parent)
     : QDialog(parent) {
     setMinimumSize(820, 560);
     SheetFrame::apply(*this);
@@ -74,6 +75,8 @@ ZoomSheet::ZoomSheet(const QString& path, QWidget* parent)
     row->setContentsMargins(10, 10, 10, 10);
     row->addStretch();
     auto* close = new QPushButton(L("Zamknij"));
+    // The sheet stays open when the language changes.
+    LanguageChanges::follow(state, close, [close] { close->setText(L("Zamknij")); });
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(close);

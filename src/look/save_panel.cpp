@@ -53,8 +53,8 @@ protected:
         }
         if (QFileInfo::exists(path) && !replaceAllowed(this, path))
             return;
+        // Its folder is remembered once the file is written there (AppState::finishSave).
         m_chosen = path;
-        PanelFolders::remember(PanelFolders::Use::save, QFileInfo(path).absolutePath());
         QDialog::accept();
     }
 

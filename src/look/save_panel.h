@@ -7,7 +7,7 @@ class QWidget;
 // The panel that asks where to save a file of one kind (a Markdown note, a PDF, a recording).
 // The file written always ends in the kind's own extension, added before the panel asks whether
 // to replace a file, so the question is about the file that will be written. The panel opens in
-// the folder the last file was saved in.
+// the folder the last file was written to; a file chosen but not written moves nothing.
 namespace SavePanel {
 
 // `path` with `extension` (without its dot) added, unless its name already ends in it, in any

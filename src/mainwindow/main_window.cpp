@@ -1,5 +1,8 @@
 #include "mainwindow/main_window.h"
 
+#include <algorithm>
+
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QProcessEnvironment>
@@ -12,6 +15,7 @@
 #include <QWindow>
 
 #include "appstate/app_state.h"
+#include "appstate/language_changes.h"
 #include "capture/views/recording_bar.h"
 #include "itempage/playback_backend.h"
 #include "library/localization.h"
@@ -61,24 +65,24 @@ MainWindow::MainWindow(AppState& state, Account& account, QWidget* parent)
     : QMainWindow(parent)
     , m_state(state)
     , m_account(account)
-    , m_screens(new QStackedWidget(this))
-    , m_signIn(signInScreen(state, account, m_screens)) {
+    , m_screens(new QStackedWidget(this)) {
     const QSettings settings;
     m_sidebarWidth = settings.value(kWidthKey, defaultSidebarWidth).toDouble();
     m_sidebarHidden = settings.value(kHiddenKey, false).toBool();
 
     setWindowTitle(QStringLiteral("Vessamoor"));
     placeOnScreen();
-    m_screens->addWidget(m_signIn);
     setCentralWidget(m_screens);
-    buildContent();
+    buildScreens();
 
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backslash), this);
     toggle->setContext(Qt::WindowShortcut);
     connect(toggle, &QShortcut::activated, this, &MainWindow::toggleSidebar);
 
     connect(&m_account, &Account::changed, this, &MainWindow::updatePage);
-    connect(&m_state, &AppState::configChanged, this, &MainWindow::followConfig);
+    // Before the page is chosen again: it is chosen among the new screens.
+    LanguageChanges::follow(m_state, this, [this] { buildScreens(); });
+    connect(&m_state, &AppState::configChanged, this, &MainWindow::updatePage);
     connect(&m_state, &AppState::editingChanged, this, &MainWindow::followEditing);
     updatePage();
     followEditing();
@@ -209,9 +213,46 @@ void MainWindow::showEvent(QShowEvent* event) {
         warmUpMediaPlayback();
 }
 
+void MainWindow::buildScreens() {
+    delete m_signIn;
+    m_signIn = signInScreen(m_state, m_account, m_screens);
+    m_screens->addWidget(m_signIn);
+    buildContent();
+}
+
+void MainWindow::retireContent() {
+    QList<QPointer<QDialog>> sheets;
+    if (m_content) {
+        for (auto* sheet : m_content->findChildren<QDialog*>()) {
+            if (sheet->isVisible())
+                sheets.append(sheet);
+        }
+    }
+    if (sheets.isEmpty()) {
+        delete m_content;
+        return;
+    }
+    // A sheet of its own is open over the window: the content stays, out of sight, until the
+    // last such sheet closes, so that the sheets keep what the user typed and their answers reach
+    // the views that asked.
+    const QPointer<QWidget> old = m_content;
+    m_screens->removeWidget(old);
+    old->hide();
+    old->removeEventFilter(this);
+    const auto releaseOnceClosed = [old, sheets] {
+        if (old && std::none_of(sheets.cbegin(), sheets.cend(), [](const QPointer<QDialog>& sheet) {
+                return sheet && sheet->isVisible();
+            }))
+            old->deleteLater();
+    };
+    for (const auto& sheet : sheets) {
+        connect(sheet, &QDialog::finished, old, releaseOnceClosed, Qt::QueuedConnection);
+        connect(sheet, &QObject::destroyed, old, releaseOnceClosed, Qt::QueuedConnection);
+    }
+}
+
 void MainWindow::buildContent() {
-    delete m_content;
-    m_language = m_state.config.uiLanguage;
+    retireContent();
 
     m_content = filled(Theme::page(), m_screens);
     m_content->installEventFilter(this);
@@ -286,12 +327,6 @@ void MainWindow::placeDivider() {
     m_divider->raise();
 }
 
-void MainWindow::followConfig() {
-    if (m_state.config.uiLanguage != m_language)
-        buildContent();
-    updatePage();
-}
-
 void MainWindow::followEditing() {
     const auto& wanted = m_state.editing.project;
     if (m_projectSheet && (!wanted || m_projectSheet->projectId() != wanted->projectId))
@@ -308,5 +343,5 @@ void MainWindow::followEditing() {
 void MainWindow::updatePage() {
     const bool signIn
         = !m_account.token() && m_state.config.onboarded.value_or(false) && !testMode();
-    m_screens->setCurrentWidget(signIn ? m_signIn : m_content.data());
+    m_screens->setCurrentWidget(signIn ? m_signIn.data() : m_content.data());
 }

@@ -27,8 +27,9 @@ class SidebarView;
 // manager frames it anew (one started after the window, or replacing another).
 // The sidebar's width and visibility are remembered across runs; Ctrl+\ shows and hides it.
 // Closing the window does not quit (the menu's quit entry does).
-// A change of the interface language rebuilds the whole content, so every text is looked up
-// again.
+// A change of the interface language rebuilds both screens, the sign-in screen and the content,
+// so every text is looked up again; a sheet open over the content stays open, in the new
+// language, and the content it belongs to goes once it closes.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -83,18 +84,20 @@ private:
     // place, or kept where it is as far as the area allows.
     void placeWithin(const QMargins& frame, bool keepPlace);
     void followFrame(const QMargins& frame);
+    void buildScreens();
+    // Removes the content before it is built again.
+    void retireContent();
     void buildContent();
     void placeTopBar();
     void applySidebar();
     void placeDivider();
     void updatePage();
-    void followConfig();
     void followEditing();
 
     AppState& m_state;
     Account& m_account;
     QStackedWidget* m_screens;
-    QWidget* m_signIn;
+    QPointer<QWidget> m_signIn;
     QPointer<QWidget> m_content;
     QPointer<SidebarView> m_sidebar;
     QPointer<QWidget> m_gap; // the divider line's place in the row
@@ -107,7 +110,6 @@ private:
     QPointer<ProjectSettingsSheet> m_projectSheet;
     double m_sidebarWidth;
     bool m_sidebarHidden;
-    std::optional<QString> m_language; // the interface language the content was built in
     std::optional<QSize> m_savedSize; // the size remembered from the last run
     std::optional<QMargins> m_frame; // the frame last placed for; absent while not known
 };

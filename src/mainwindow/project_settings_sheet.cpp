@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
+#include "appstate/language_changes.h"
 #include "appstate/views/project_form.h"
 #include "library/localization.h"
 #include "look/settled_layout.h"
@@ -27,14 +28,30 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     , m_state(state)
     , m_projectId(request.projectId) {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(L(QStringLiteral("Ustawienia tematu")));
     SheetFrame::apply(*this);
-
     auto* layout = new QVBoxLayout(this);
     // The border stays clear of the scrolling editor.
     layout->setContentsMargins(
         SheetFrame::edge, SheetFrame::edge, SheetFrame::edge, SheetFrame::edge);
     layout->setSpacing(0);
+    build(request.justAdded);
+
+    connect(&m_state, &AppState::configChanged, this, &ProjectSettingsSheet::followConfig);
+    // Every edit is stored already: the editor is built again in the new language.
+    LanguageChanges::follow(m_state, this, [this] {
+        build(false);
+        fitHeight();
+    });
+    fitHeight();
+}
+
+void ProjectSettingsSheet::build(bool justAdded) {
+    setWindowTitle(L(QStringLiteral("Ustawienia tematu")));
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    while (auto* built = column->takeAt(0)) {
+        delete built->widget();
+        delete built;
+    }
     // The editor may be taller than the sheet.
     auto* scroll = new QScrollArea;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,29 +60,28 @@ ProjectSettingsSheet::ProjectSettingsSheet(
     // A click on a button of the editor leaves the keyboard in the field that has it.
     scroll->setFocusPolicy(Qt::NoFocus);
     if (m_state.project(m_projectId)) {
-        m_form = new ProjectForm(state, m_projectId);
+        m_form = new ProjectForm(m_state, m_projectId);
         m_form->setContentsMargins(20, 20, 20, 20);
         scroll->setWidget(m_form);
     }
-    layout->addWidget(scroll, 1);
+    column->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 12, 12, 12);
-    buttons->addStretch();
+    // In the sheet from the start: a default button finds its dialog when it is placed.
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->addStretch();
     auto* doneButton = new QPushButton(L(QStringLiteral("Gotowe")));
     doneButton->setDefault(true);
     connect(doneButton, &QPushButton::clicked, this, &ProjectSettingsSheet::accept);
-    buttons->addWidget(doneButton);
-    layout->addLayout(buttons);
+    row->addWidget(doneButton);
+    column->addWidget(buttons);
     // A topic just added is named by typing over "Nowy temat". Any other opens on "Gotowe": left
     // to itself the keyboard would go to the name field, where a stray key renames the topic.
-    if (m_form && request.justAdded)
+    if (m_form && justAdded)
         m_form->selectName();
     else
         doneButton->setFocus();
-
-    connect(&m_state, &AppState::configChanged, this, &ProjectSettingsSheet::followConfig);
-    fitHeight();
 }
 
 void ProjectSettingsSheet::fitHeight() {

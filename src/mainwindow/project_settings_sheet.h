@@ -12,7 +12,7 @@ struct ProjectSheetRequest;
 // editing; nothing is reverted. A topic just added has its name selected, to be named by typing;
 // an existing one opens with the keyboard on "Gotowe", so a stray key renames nothing. Once the
 // topic is gone, only "Gotowe" remains. The sheet is as tall as the editor while the window has
-// room; a lower window scrolls the editor.
+// room; a lower window scrolls the editor. A change of the interface language builds it again.
 class ProjectSettingsSheet : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +26,8 @@ public:
     void done(int result) override;
 
 private:
+    // The editor and "Gotowe", in the interface language.
+    void build(bool justAdded);
     void followConfig();
     // The editor's height without scrolling, as far as the window has room.
     void fitHeight();

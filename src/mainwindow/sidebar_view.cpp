@@ -259,9 +259,13 @@ void SidebarView::rename(const RenameTarget& target) {
         m_sheet->deleteLater();
     }
     const bool group = target.kind == RenameTarget::Kind::group;
-    m_sheet = new NamePrompt(
-        {group ? L(QStringLiteral("Nazwa grupy")) : L(QStringLiteral("Nazwa tematu")), {},
-            L(QStringLiteral("Nazwa")), L(QStringLiteral("Zapisz")), 360},
+    m_sheet = NamePrompt::open(
+        m_state,
+        [group] {
+            return NamePrompt::Options{
+                group ? L(QStringLiteral("Nazwa grupy")) : L(QStringLiteral("Nazwa tematu")), {},
+                L(QStringLiteral("Nazwa")), L(QStringLiteral("Zapisz")), 360};
+        },
         name(target),
         [this, target](const QString& text) {
             if (target.kind == RenameTarget::Kind::group)
@@ -277,8 +281,6 @@ void SidebarView::rename(const RenameTarget& target) {
             closeSheet();
         },
         this);
-    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_sheet->open();
 }
 
 void SidebarView::closeSheet() {

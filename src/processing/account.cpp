@@ -22,18 +22,20 @@ std::optional<QString> firstItem(const QUrl& url, QStringView name) {
     return std::nullopt;
 }
 
-QString browserProblem(const WebBrowser::Failure& failure) {
+Loc browserProblem(const WebBrowser::Failure& failure) {
     switch (failure.kind) {
     case WebBrowser::Failure::Kind::noOpener:
-        return L(QStringLiteral("Nie udało się otworzyć przeglądarki: brak programu xdg-open "
-                                "(zainstaluj pakiet „xdg-utils”)."));
+        return {QStringLiteral("Nie udało się otworzyć przeglądarki: brak programu xdg-open "
+                               "(zainstaluj pakiet „xdg-utils”)."),
+            {}};
     case WebBrowser::Failure::Kind::noBrowser:
-        return L(QStringLiteral("Nie udało się otworzyć przeglądarki: w systemie nie ustawiono "
-                                "przeglądarki internetowej."));
+        return {QStringLiteral("Nie udało się otworzyć przeglądarki: w systemie nie ustawiono "
+                               "przeglądarki internetowej."),
+            {}};
     case WebBrowser::Failure::Kind::failed:
         break;
     }
-    return L(QStringLiteral("Nie udało się otworzyć przeglądarki."));
+    return {QStringLiteral("Nie udało się otworzyć przeglądarki."), {}};
 }
 
 // Sent from signOut(), which does not wait for it.
@@ -61,6 +63,11 @@ Account::Account()
 Account& Account::shared() {
     static auto* account = new Account;
     return *account;
+}
+
+std::optional<QString> Account::error() const {
+    // Kept as its key: a change of the interface language meanwhile shows it in the new one.
+    return m_error ? std::optional(L(*m_error)) : std::nullopt;
 }
 
 QUrl Account::signInUrl(const QString& state) {
@@ -119,8 +126,9 @@ void Account::finish(const QUrl& url) {
     m_error.reset();
     if (const auto token = firstItem(url, u"token"); token && !token->isEmpty()) {
         if (!Keychain::set(*token, ServerApi::tokenAccount)) {
-            m_error = L(
-                QStringLiteral("Nie udało się zapisać tokenu logowania w pęku kluczy systemu."));
+            m_error = Loc{
+                QStringLiteral("Nie udało się zapisać tokenu logowania w pęku kluczy systemu."),
+                {}};
             emit changed();
             return;
         }
@@ -131,9 +139,9 @@ void Account::finish(const QUrl& url) {
     }
     const auto code = firstItem(url, u"error").value_or(QString());
     if (code == u"disabled")
-        m_error = L(QStringLiteral("To konto jest zablokowane."));
+        m_error = Loc{QStringLiteral("To konto jest zablokowane."), {}};
     else if (code != u"user_cancelled_authorize")
-        m_error = L(QStringLiteral("Logowanie nie powiodło się ({})."), {code});
+        m_error = Loc{QStringLiteral("Logowanie nie powiodło się ({})."), {code}};
     emit changed();
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "library/json_fields.h"
+#include "library/localization.h"
 
 // The account on the product server: web sign-in in the system browser with the answer coming
 // back as a "vessamoor://auth" link, the bearer token in the Secret Service, the profile, usage
@@ -69,8 +70,8 @@ public:
     const std::optional<User>& user() const { return m_user; }
     // A sign-in is waiting for the browser.
     bool busy() const { return m_busy; }
-    // The text of the last sign-in failure.
-    const std::optional<QString>& error() const { return m_error; }
+    // The text of the last sign-in failure, in the interface language as it is when asked.
+    std::optional<QString> error() const;
     // The sign-in page the browser could not be given: the sign-in waits while the user opens it
     // by hand.
     const std::optional<QUrl>& addressToOpen() const { return m_addressToOpen; }
@@ -118,7 +119,7 @@ private:
 
     std::optional<User> m_user;
     bool m_busy = false;
-    std::optional<QString> m_error;
+    std::optional<Loc> m_error;
     std::optional<QString> m_token;
     std::optional<QString> m_pendingState;
     std::optional<QUrl> m_addressToOpen;

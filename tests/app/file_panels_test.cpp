@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -326,14 +327,15 @@ TEST(SavePanels, OpenWhereTheLastFileWasSaved) {
         ModalAnswers answers({noteFolder(folders, recordings + QStringLiteral("/rozmowa"))});
         saveAudioWithDialog(state, item, nullptr);
     }
+    // The folder moves once the recording is written.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(recordings + QStringLiteral("/rozmowa.m4a")); }, 20000));
     {
         ModalAnswers answers({noteFolder(folders)});
         Exporter::savePDF(state, item, nullptr);
     }
     EXPECT_EQ(folders, (QStringList{home, notes, recordings}));
     EXPECT_TRUE(QFileInfo::exists(notes + QStringLiteral("/plan.md")));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(recordings + QStringLiteral("/rozmowa.m4a")); }, 20000));
 
     ChildRun::runCurrentTest({}, true);
 
@@ -345,6 +347,69 @@ TEST(SavePanels, OpenWhereTheLastFileWasSaved) {
         open();
     }
     EXPECT_EQ(folders, (QStringList{home, home}));
+}
+
+// Only a file written moves the folder the next save panel opens in, in every save flow: a save
+// into a folder that is not there, or into one that refuses the file, leaves it where the last
+// file was written, and the next save does not fail there again. The child meets file modes as
+// a user does.
+TEST(SavePanels, OnlyAFileWrittenMovesTheFolder) {
+    if (!ChildRun::inChild()) {
+        ChildRun::runCurrentTest({}, false, ChildRun::Modes::asUser);
+        return;
+    }
+    writeLibrary();
+    const auto home = TestHome::path();
+    const auto locked = home + QStringLiteral("/Archiwum");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ASSERT_FALSE(QFile(locked + QStringLiteral("/próba")).open(QIODevice::WriteOnly))
+        << "the folder refuses files";
+    FileOpenerStandIn opener;
+    AppState state;
+    QSignalSpy errors(&state, &AppState::errorShown);
+    const auto item = *state.item(kItem);
+
+    const struct {
+        const char* name;
+        const char* extension;
+        std::function<void()> save; // returns once the file is written or the write has failed
+    } flows[] = {
+        {"Markdown", "md", [&] { Exporter::saveMarkdown(state, item, nullptr); }},
+        {"PDF", "pdf",
+            [&] {
+                const auto saved = Exporter::savePDF(state, item, nullptr);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 20000));
+            }},
+        {"nagranie", "m4a",
+            [&] {
+                saveAudioWithDialog(state, item, nullptr);
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return state.audioExports.saving.isEmpty(); }, 20000));
+            }},
+    };
+    auto last = home;
+    for (const auto& flow : flows) {
+        SCOPED_TRACE(flow.name);
+        const auto written = home + QStringLiteral("/Dokumenty/") + QString::fromUtf8(flow.name);
+        ASSERT_TRUE(QDir().mkpath(written));
+        const auto failuresBefore = errors.size();
+        QStringList folders;
+        for (const auto& typed :
+            {written + QStringLiteral("/plan"), written + QStringLiteral("/y/plan"),
+                locked + QStringLiteral("/plan"), QString()}) {
+            ModalAnswers answers({noteFolder(folders, typed)});
+            flow.save();
+            EXPECT_EQ(answers.taken(), 1);
+        }
+        EXPECT_EQ(folders, (QStringList{last, written, written, written}));
+        EXPECT_EQ(errors.size(), failuresBefore + 2) << "each failed save is shown";
+        EXPECT_TRUE(QFileInfo::exists(written + QStringLiteral("/plan.") + flow.extension));
+        EXPECT_FALSE(QFileInfo::exists(written + QStringLiteral("/y")));
+        last = written;
+    }
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemLanguages, FilePanels,

@@ -209,6 +209,38 @@ TEST_F(FigmaPickerTest, ALateReplyReachesOnlyTheControllerOfAClosedSheet) {
     EXPECT_EVENTUALLY(controller.expired(), 5000);
 }
 
+// Open while the interface language changes, in either direction, the picker speaks the new
+// one and keeps the files listed, their ticks and a link pasted but not looked up yet.
+TEST_F(FigmaPickerTest, TheSheetFollowsTheInterfaceLanguageAndKeepsItsTicks) {
+    Keychain::set(QStringLiteral("ola@example.com"), FigmaAPI::accountLabelAccount);
+    state = std::make_unique<AppState>();
+    FigmaPickerSheet sheet(*state, kProject, [] {});
+    ASSERT_NE(sheet.face(), nullptr);
+    QCoro::waitFor(sheet.picker().resolve(kFolderLink));
+    sheet.picker().setTicked(QStringLiteral("KeyOne"), true);
+    QTest::keyClicks(sheet.face()->linkField(), QStringLiteral("figma.com/files/team/555"));
+    for (const bool polish : {false, true}) {
+        SCOPED_TRACE(polish ? "Polish" : "English");
+        const auto said = [polish](const char* pl, const char* en) {
+            return QString::fromUtf8(polish ? pl : en);
+        };
+        state->updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        const auto* face = sheet.face();
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->lookupButton()->title(), said("Dalej", "Next"));
+        EXPECT_EQ(face->cancelButton()->title(), said("Anuluj", "Cancel"));
+        EXPECT_EQ(
+            face->filesCaption()->text(), said("Pliki w „Strona 2024”", "Files in “Strona 2024”"));
+        EXPECT_EQ(face->mainButton()->title(),
+            said("Połącz i pobierz ekrany (3)", "Connect and fetch screens (3)"));
+        EXPECT_EQ(face->fileList()->count(), 2);
+        EXPECT_EQ(face->linkField()->text(), QStringLiteral("figma.com/files/team/555"));
+    }
+    EXPECT_EQ(sorted(sheet.picker().selected()), (QStringList{"Elsewhere", "KeyOne", "KeyTwo"}));
+}
+
 TEST_F(FigmaPickerTest, TheSheetConnectsThenPinsAndFetches) {
     Keychain::remove(FigmaAPI::tokenAccount);
     figma.server.route("GET", QStringLiteral("/v1/me"), {200, R"({"email": "ola@example.com"})"});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +259,44 @@ TEST_F(GmailConnectTest, ARefusedSignInStoresNothing) {
     EXPECT_FALSE(state->integrations.gmailAccount.has_value());
 }
 
+// The connect step follows a change of the interface language with what was typed into it, and
+// the sign-in started from it goes on.
+TEST_F(GmailConnectTest, TheConnectStepFollowsTheInterfaceLanguage) {
+    google.gmail(QStringLiteral("profile"), R"({"emailAddress": "ola@example.com"})");
+    google.gmail(QStringLiteral("messages"), listOf({}));
+    GmailPickerSheet sheet(
+        *state, kProject, [] {}, google.browser());
+    ASSERT_NE(sheet.connectStep(), nullptr);
+    QTest::keyClicks(sheet.connectStep()->clientIdField(), QStringLiteral("client-7"));
+    QTest::keyClicks(sheet.connectStep()->secretField(), QStringLiteral("sekret"));
+    for (const bool polish : {false, true}) {
+        SCOPED_TRACE(polish ? "Polish" : "English");
+        const auto said = [polish](const char* pl, const char* en) {
+            return QString::fromUtf8(polish ? pl : en);
+        };
+        state->updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        const auto* step = sheet.connectStep();
+        ASSERT_TRUE(step);
+        const auto texts = step->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [&](const QLabel* label) {
+            return label->text() == said("Połącz z Gmailem", "Connect Gmail");
+        }));
+        EXPECT_EQ(step->cancelButton()->title(), said("Anuluj", "Cancel"));
+        EXPECT_EQ(
+            step->signInButton()->title(), said("Zaloguj przez Google", "Sign in with Google"));
+        EXPECT_EQ(step->clientIdField()->text(), QStringLiteral("client-7"));
+        EXPECT_EQ(step->secretField()->text(), QStringLiteral("sekret"));
+    }
+    QTest::mouseClick(sheet.connectStep()->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet.connectStep()->connection().busy());
+    // Switched while the browser's answer is awaited.
+    state->updateConfig([](AppConfig& config) { config.uiLanguage = QStringLiteral("en"); });
+    EXPECT_EVENTUALLY(sheet.face() != nullptr, 10000);
+    EXPECT_EQ(Keychain::get(GmailAPI::clientIdAccount), QStringLiteral("client-7"));
+}
+
 TEST_F(GmailConnectTest, TheSheetConnectsSearchesTicksAndDisconnects) {
     Keychain::set(QStringLiteral("client-7"), GmailAPI::clientIdAccount);
     Keychain::set(QStringLiteral("sekret"), GmailAPI::clientSecretAccount);
@@ -303,6 +343,37 @@ TEST_F(GmailConnectTest, TheSheetConnectsSearchesTicksAndDisconnects) {
     EXPECT_NE(sheet.connectStep(), nullptr) << "disconnecting shows the connect step again";
     QTest::mouseClick(sheet.connectStep()->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
+}
+
+// Open while the interface language changes, in either direction, the sheet speaks the new one
+// and keeps what it shows: the results, the ticks and a query typed but not searched yet.
+TEST_F(GmailPickerTest, TheSheetFollowsTheInterfaceLanguageAndKeepsWhatItShows) {
+    GmailPickerSheet sheet(*state, kProject, [] {});
+    ASSERT_EVENTUALLY(sheet.face() && sheet.face()->rows().size() == 3, 5000);
+    sheet.picker().setTicked(QStringLiteral("m2"), true);
+    QTest::keyClicks(sheet.face()->queryField(), QStringLiteral("faktura"));
+    const auto searches = queries.size();
+    for (const bool polish : {false, true}) {
+        SCOPED_TRACE(polish ? "Polish" : "English");
+        const auto said = [polish](const char* pl, const char* en) {
+            return QString::fromUtf8(polish ? pl : en);
+        };
+        state->updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        const auto* face = sheet.face();
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->closeButton()->title(), said("Zamknij", "Close"));
+        EXPECT_EQ(face->searchButton()->title(), said("Szukaj", "Search"));
+        EXPECT_EQ(face->pinButton()->title(), said("Dopnij (1)", "Attach (1)"));
+        EXPECT_EQ(face->accountMenu()->entries()->actions().first()->text(),
+            said("Rozłącz Gmail", "Disconnect Gmail"));
+        EXPECT_TRUE(face->queryField()->placeholderText().startsWith(said("np.", "e.g.")));
+        EXPECT_EQ(face->queryField()->text(), QStringLiteral("faktura"));
+        EXPECT_EQ(face->rows().size(), 3);
+    }
+    EXPECT_EQ(queries.size(), searches) << "nothing is searched again";
+    EXPECT_EQ(sheet.picker().selected(), QSet<QString>{QStringLiteral("m2")});
 }
 
 TEST_F(GmailPickerTest, Snapshots) {

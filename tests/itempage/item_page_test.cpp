@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -461,6 +462,14 @@ TEST_F(ItemPageTest, TheZoomSheetShowsTheWholeScreenshotAtItsSize) {
             << "as large as fits inside the border";
         EXPECT_LE(std::abs(picture.center().x() - sheet->width() / 2), 1);
     }
+    // Open while the interface language changes, it speaks the new one.
+    for (const bool polish : {false, true}) {
+        state->updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        EXPECT_EQ(sheet->findChild<QPushButton*>()->text(),
+            QString::fromUtf8(polish ? "Zamknij" : "Close"));
+    }
     sheet->resize(820, 560);
     settleEvents();
     const auto image = sheet->grab().toImage();
@@ -632,16 +641,27 @@ TEST(SpeakerNameTest, SavesOnlyOnConfirm) {
     const Speakers speakers{{"me", "them"}, {}};
     QList<Speakers> saved;
     QWidget parent;
+    AppState state;
 
-    SpeakerName::ask(&parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    SpeakerName::ask(state, &parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
     auto* prompt = parent.findChild<NamePrompt*>();
     ASSERT_NE(prompt, nullptr);
+    // Open while the interface language changes, it speaks the new one.
+    for (const bool polish : {false, true}) {
+        state.updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        EXPECT_EQ(
+            prompt->windowTitle(), QString::fromUtf8(polish ? "Nazwa mówcy" : "Speaker name"));
+        EXPECT_EQ(prompt->field()->placeholderText(),
+            QString::fromUtf8(polish ? "np. Ksawery" : "e.g. Ksawery"));
+    }
     prompt->reject();
     EXPECT_FALSE(QFile::exists(dir + "/speakers.json"));
     EXPECT_TRUE(saved.isEmpty());
     settleEvents();
 
-    SpeakerName::ask(&parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    SpeakerName::ask(state, &parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
     prompt = parent.findChild<NamePrompt*>();
     ASSERT_NE(prompt, nullptr);
     prompt->field()->setText("  Ola ");

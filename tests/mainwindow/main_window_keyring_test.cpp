@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <ostream>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextEdit>
 
 #include "appstate/app_state.h"
 #include "appstate/sidebar_model.h"
@@ -14,20 +21,29 @@
 #include "capture/fake_recorders.h"
 #include "capture/recording_controller.h"
 #include "capture/views/recording_bar.h"
+#include "itempage/assign_card.h"
+#include "itempage/item_page.h"
 #include "library/file_io.h"
 #include "library/paths.h"
 #include "look/bar_button.h"
+#include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
+#include "look/name_prompt.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/pages/page_stack.h"
 #include "mainwindow/project_settings_sheet.h"
 #include "mainwindow/sidebar_divider.h"
 #include "mainwindow/sidebar_view.h"
 #include "processing/account.h"
+#include "processing/views/login_view.h"
 #include "sidebar_library.h"
+#include "support/browser_stand_in.h"
+#include "support/child_run.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/product_server.h"
 #include "support/snapshot.h"
+#include "support/test_desktop.h"
 
 namespace {
 
@@ -81,6 +97,126 @@ TEST_F(MainWindowSignIn, ARecordingStartedWhileSignedOutIsShownAndCanBeStopped) 
     EXPECT_FALSE(state.recording.isRecording);
     EXPECT_TRUE(shownBars().isEmpty());
 }
+
+struct SystemLanguage {
+    const char* locale;
+    bool polish;
+};
+
+void PrintTo(const SystemLanguage& system, std::ostream* out) {
+    *out << system.locale;
+}
+
+// One text of the window in both languages.
+struct Text {
+    const char* polish;
+    const char* english;
+};
+
+QStringList textsIn(bool polish, std::initializer_list<Text> texts) {
+    QStringList said;
+    for (const auto& text : texts)
+        said.append(QString::fromUtf8(polish ? text.polish : text.english));
+    said.sort();
+    return said;
+}
+
+// Every text the widget shows inside `window`: its labels and the titles of its buttons.
+QStringList shownTexts(const QWidget& widget, const QWidget& window) {
+    QStringList texts;
+    for (auto* label : widget.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&window) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    for (auto* button : widget.findChildren<GhostButton*>()) {
+        if (button->isVisibleTo(&window))
+            texts.append(button->title());
+    }
+    for (auto* button : widget.findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(&window) && !button->text().isEmpty())
+            texts.append(button->text());
+    }
+    texts.sort();
+    return texts;
+}
+
+class SignInScreenLanguage : public ProductServerTest,
+                             public ::testing::WithParamInterface<SystemLanguage> { };
+
+// The sign-in screen follows the interface language set to the other one than the system's and
+// back, also with a failed sign-in on it: its error, the address to open and the buttons. Run in
+// a child process under the system language.
+TEST_P(SignInScreenLanguage, FollowsTheInterfaceLanguage) {
+    const auto system = GetParam();
+    if (!ChildRun::inChild()) {
+        QProcessEnvironment language;
+        language.insert(QStringLiteral("LANG"), QString::fromLatin1(system.locale));
+        language.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(system.locale));
+        language.insert(QStringLiteral("LANGUAGE"), QString());
+        ChildRun::runCurrentTest(language);
+        return;
+    }
+    const Text brand{"vessamoor", "vessamoor"};
+    const Text title{"Zaloguj się, żeby zacząć", "Sign in to get started"};
+    const Text purpose{"Konto służy tylko do logowania i dostępu do bety. Nagrania i notatki "
+                       "zostają na Twoim komputerze.",
+        "The account is only for signing in and beta access. Recordings and notes stay on your "
+        "computer."};
+    const Text signIn{"Zaloguj się w przeglądarce", "Sign in in the browser"};
+    const Text noBrowser{"Nie udało się otworzyć przeglądarki: w systemie nie ustawiono "
+                         "przeglądarki internetowej.",
+        "Couldn't open the web browser: no web browser is set up on this system."};
+    const Text openByHand{"Otwórz ten adres w przeglądarce:", "Open this address in your browser:"};
+    const Text copy{"Kopiuj", "Copy"};
+    const Text cancel{"Anuluj", "Cancel"};
+
+    BrowserStandIn failing(BrowserStandIn::Behaviour::fails);
+    AppState state;
+    state.updateConfig([](AppConfig& config) { config.onboarded = true; });
+    ASSERT_EQ(UILang::isPolish(), system.polish) << "the interface follows the system";
+    Account account;
+    MainWindow window(state, account);
+    window.show();
+    ASSERT_TRUE(window.showsSignIn());
+    const auto screenTexts = [&] {
+        const auto* view = window.findChild<LoginView*>();
+        return view ? shownTexts(*view, window) : QStringList();
+    };
+    const auto setLanguage = [&](bool polish) {
+        state.updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        ASSERT_EQ(UILang::isPolish(), polish);
+        ASSERT_TRUE(window.showsSignIn());
+    };
+    EXPECT_EQ(screenTexts(), textsIn(system.polish, {brand, title, purpose, signIn}));
+
+    setLanguage(!system.polish);
+    EXPECT_EQ(screenTexts(), textsIn(!system.polish, {brand, title, purpose, signIn}));
+
+    // No browser: the reason, the address to open by hand and the way out.
+    auto* button = window.findChild<LoginView*>()->signInButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return account.addressToOpen().has_value(); }, 20000));
+    const std::initializer_list<Text> failed{
+        brand, title, purpose, noBrowser, openByHand, copy, signIn, cancel};
+    EXPECT_EQ(screenTexts(), textsIn(!system.polish, failed));
+
+    // Back to the system's language with the failure on screen.
+    setLanguage(system.polish);
+    EXPECT_EQ(screenTexts(), textsIn(system.polish, failed));
+    const auto* view = window.findChild<LoginView*>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->signInButton()->isEnabled()) << "the sign-in still waits";
+    EXPECT_EQ(view->addressField()->text(), account.addressToOpen()->toString(QUrl::FullyEncoded));
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(screenTexts(), textsIn(system.polish, {brand, title, purpose, signIn}));
+    EXPECT_FALSE(account.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemLanguages, SignInScreenLanguage,
+    ::testing::Values(SystemLanguage{"pl_PL.UTF-8", true}, SystemLanguage{"en_US.UTF-8", false}),
+    [](const auto& info) { return std::string(info.param.polish ? "Polish" : "English"); });
 
 TEST(MainWindowGeometry, TheWholeFrameFitsTheScreen) {
     using Size = std::optional<QSize>;
@@ -234,6 +370,147 @@ TEST_F(MainWindowLayout, ChangingTheInterfaceLanguageRebuildsTheContent) {
     EXPECT_NE(window->sidebar(), nullptr);
     EXPECT_EQ(topBarsBuilt, 2);
     EXPECT_TRUE(window->topBar()->isVisible());
+}
+
+// The topic's sheet stays open over the window and speaks the language chosen meanwhile, in
+// either direction; what it edits is still stored.
+TEST_F(MainWindowLayout, ProjectSettingsSheetFollowsTheInterfaceLanguage) {
+    state->editProject(QStringLiteral("alfa"));
+    const QPointer<ProjectSettingsSheet> sheet = window->projectSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+    const Text title{"Ustawienia tematu", "Topic settings"};
+    const std::initializer_list<Text> texts{{"Nazwa", "Name"}, {"Repozytorium", "Repository"},
+        {"Analiza AI", "AI analysis"}, {"Folder notatek w repo", "Notes folder in the repo"},
+        {"Wybierz…", "Choose…"}, {"Gotowe", "Done"}};
+    for (const bool polish : {false, true}) {
+        SCOPED_TRACE(polish ? "Polish" : "English");
+        state->updateConfig([polish](AppConfig& config) {
+            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+        });
+        ASSERT_EQ(window->projectSheet(), sheet.data()) << "the sheet stays open";
+        ASSERT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(polish ? title.polish : title.english));
+        // Widgets put into a shown window show from the event loop.
+        const auto done = QString::fromUtf8(polish ? "Gotowe" : "Done");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shownTexts(*sheet, *sheet).contains(done); }, TestDesktop::patienceMs));
+        const auto shown = shownTexts(*sheet, *sheet);
+        for (const auto& text : texts) {
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(polish ? text.polish : text.english)))
+                << text.polish;
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(polish ? text.english : text.polish)))
+                << text.polish;
+        }
+    }
+    ASSERT_TRUE(sheet->form());
+    auto* name = sheet->form()->nameField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Alfa 2"));
+    EXPECT_EQ(state->project(QStringLiteral("alfa"))->name, QStringLiteral("Alfa 2"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << "Return still closes it";
+    EXPECT_FALSE(state->editing.project);
+}
+
+// Every text a sheet shows: its title, labels, buttons and the hints of its fields.
+QStringList sheetTexts(const QDialog& sheet) {
+    QStringList texts{sheet.windowTitle()};
+    for (auto* label : sheet.findChildren<QLabel*>())
+        texts.append(label->text());
+    for (auto* button : sheet.findChildren<QPushButton*>())
+        texts.append(button->text());
+    for (auto* field : sheet.findChildren<QLineEdit*>())
+        texts.append(field->placeholderText());
+    for (auto* field : sheet.findChildren<QTextEdit*>())
+        texts.append(field->placeholderText());
+    return texts;
+}
+
+// A sheet open over the page or the sidebar when the language changes stays open with what was
+// typed into it and speaks the new language, in either direction; its answer still reaches the
+// library, and the content it was opened from goes once it closes.
+TEST_F(MainWindowLayout, SheetsOverTheContentFollowTheInterfaceLanguage) {
+    const auto itemPage = [&](const char* id) {
+        state->setNav(Nav::item(QString::fromLatin1(id)));
+        return qobject_cast<ItemPage*>(window->pageStack()->currentPage());
+    };
+    const auto topicNamed = [&](const QString& name) {
+        const auto& topics = state->config.projects;
+        return std::any_of(topics.cbegin(), topics.cend(),
+            [&](const Project& topic) { return topic.name == name; });
+    };
+    const struct {
+        const char* name;
+        std::function<QDialog*()> open;
+        std::function<bool()> answered; // once "Kuchnia" typed into it is confirmed
+        QList<Text> texts;
+    } sheets[] = {
+        {"rename",
+            [&]() -> QDialog* {
+                window->sidebar()->rename(RenameTarget::project(QStringLiteral("beta")));
+                return window->sidebar()->renameSheet();
+            },
+            [&] { return state->project(QStringLiteral("beta"))->name == u"Kuchnia"; },
+            {{"Nazwa tematu", "Topic name"}, {"Nazwa", "Name"}, {"Anuluj", "Cancel"},
+                {"Zapisz", "Save"}}},
+        {"new topic",
+            [&]() -> QDialog* {
+                auto* card = itemPage("i-inbox1")->assignCard();
+                card->askNewTopic(QString());
+                return card->findChild<NamePrompt*>();
+            },
+            [&] { return topicNamed(QStringLiteral("Kuchnia")); },
+            {{"Nowy temat", "New topic"}, {"Nazwa tematu", "Topic name"}, {"Anuluj", "Cancel"},
+                {"Utwórz", "Create"}}},
+        {"description",
+            [&]() -> QDialog* {
+                auto* page = itemPage("i-inbox2");
+                page->openNoteSheet();
+                return static_cast<QDialog*>(page->noteSheet());
+            },
+            [&] { return state->item(QStringLiteral("i-inbox2"))->meta.userNote == u"Kuchnia"; },
+            {{"Opis", "Description"}, {"Gotowe", "Done"},
+                {"Dodaj opis — czego dotyczy, od kogo, co ważne…",
+                    "Add a description — what it's about, who it's from, what matters…"}}},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const QPointer<QDialog> shown = sheet.open();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
+        auto* line = shown->findChild<QLineEdit*>();
+        auto* text = shown->findChild<QTextEdit*>();
+        QWidget* field = line ? static_cast<QWidget*>(line) : text;
+        ASSERT_TRUE(field);
+        field->setFocus();
+        if (line)
+            line->clear();
+        QTest::keyClicks(field, QStringLiteral("Kuchnia"));
+        const auto typed = [&] { return line ? line->text() : text->toPlainText(); };
+        const QPointer<QWidget> content = window->sidebar()->parentWidget();
+        for (const bool polish : {false, true}) {
+            SCOPED_TRACE(polish ? "Polish" : "English");
+            state->updateConfig([polish](AppConfig& config) {
+                config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+            });
+            ASSERT_TRUE(shown && shown->isVisible()) << "the sheet stays open";
+            EXPECT_NE(window->sidebar()->parentWidget(), content.data()) << "a new content";
+            EXPECT_TRUE(content) << "the content the sheet belongs to stays while it is open";
+            const auto texts = sheetTexts(*shown);
+            for (const auto& text : sheet.texts) {
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(polish ? text.polish : text.english)))
+                    << text.polish;
+                EXPECT_FALSE(texts.contains(QString::fromUtf8(polish ? text.english : text.polish)))
+                    << text.polish;
+            }
+        }
+        EXPECT_EQ(typed(), QStringLiteral("Kuchnia")) << "what was typed stays";
+        shown->accept();
+        EXPECT_EVENTUALLY(sheet.answered(), 5000);
+        EXPECT_EVENTUALLY(!content, 5000) << "the content goes once the sheet closes";
+    }
 }
 
 TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -18,7 +21,7 @@ bool inChild() {
     return qEnvironmentVariableIsSet(kInChild.toLatin1().constData());
 }
 
-void runCurrentTest(const QProcessEnvironment& changes, bool sameHome) {
+void runCurrentTest(const QProcessEnvironment& changes, bool sameHome, Modes modes) {
     auto environment = QProcessEnvironment::systemEnvironment();
     for (const auto& name : changes.keys()) {
         if (changes.value(name).isEmpty())
@@ -32,6 +35,13 @@ void runCurrentTest(const QProcessEnvironment& changes, bool sameHome) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Capabilities left out of the bounding set are not gained again by the program run.
+    if (modes == Modes::asUser) {
+        child.setChildProcessModifier([] {
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        });
+    }
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=%1.%2")

@@ -12,8 +12,13 @@ inline constexpr char kHandedHome[] = "VESSAMOOR_TEST_HANDED_HOME";
 
 bool inChild();
 
+// How a file's mode meets the child: as it meets this process, or as it meets a user, whom it
+// keeps out also where the tests run as root (root's override of modes is not passed on).
+enum class Modes { asThisProcess, asUser };
+
 // `changes` set (or, with an empty value, remove) variables of this process's environment for
 // the child; with `sameHome` the child runs in this test's home rather than a fresh one.
-void runCurrentTest(const QProcessEnvironment& changes, bool sameHome = false);
+void runCurrentTest(
+    const QProcessEnvironment& changes, bool sameHome = false, Modes modes = Modes::asThisProcess);
 
 } // namespace ChildRun

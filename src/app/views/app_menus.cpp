@@ -8,6 +8,7 @@
 #include "app/app_quit.h"
 #include "app/updater.h"
 #include "appstate/app_state.h"
+#include "appstate/language_changes.h"
 #include "appstate/views/import_panels.h"
 #include "library/localization.h"
 
@@ -56,15 +57,11 @@ void install(QMainWindow& window, AppState& state, Updater& updater,
     build(window, state, updater, openSettings);
     // The titles are in the interface language: a switch builds the menus again, after the
     // current event, as the control that changed the language may still be inside its signal.
-    QObject::connect(&state, &AppState::configChanged, window.menuBar(),
-        [&window, &state, &updater, openSettings, polish = UILang::isPolish()]() mutable {
-            if (UILang::isPolish() == polish)
-                return;
-            polish = UILang::isPolish();
-            QTimer::singleShot(0, window.menuBar(), [&window, &state, &updater, openSettings] {
-                build(window, state, updater, openSettings);
-            });
+    LanguageChanges::follow(state, window.menuBar(), [&window, &state, &updater, openSettings] {
+        QTimer::singleShot(0, window.menuBar(), [&window, &state, &updater, openSettings] {
+            build(window, state, updater, openSettings);
         });
+    });
 }
 
 } // namespace AppMenus

@@ -1,8 +1,12 @@
 #include "integrations/views/connect_or_pick.h"
 
+#include <algorithm>
+
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
+#include "appstate/language_changes.h"
 
 ConnectOrPick::ConnectOrPick(AppState& state, QWidget* parent)
     : QWidget(parent)
@@ -13,6 +17,10 @@ ConnectOrPick::ConnectOrPick(AppState& state, QWidget* parent)
         if (m_faces.connected)
             showFace();
     });
+    LanguageChanges::follow(state, this, [this] {
+        if (m_faces.connected)
+            showFace(true);
+    });
 }
 
 void ConnectOrPick::start(Faces faces) {
@@ -20,17 +28,29 @@ void ConnectOrPick::start(Faces faces) {
     showFace();
 }
 
-void ConnectOrPick::showFace() {
+void ConnectOrPick::showFace(bool again) {
     const bool connected = m_faces.connected();
-    if (m_shown && connected == m_showsPicker)
+    again = again && m_shown && connected == m_showsPicker;
+    if (m_shown && connected == m_showsPicker && !again)
         return;
+    QList<QLineEdit*> typed;
     if (auto* gone = std::exchange(m_shown, nullptr)) {
+        if (again)
+            typed = gone->findChildren<QLineEdit*>();
         m_layout->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
     }
     m_showsPicker = connected;
-    m_shown = connected ? m_faces.makePicker() : m_faces.makeConnectStep();
+    m_shown = connected ? m_faces.makePicker(again) : m_faces.makeConnectStep(again);
+    // The same face has the same fields, in the same order.
+    const auto fields = m_shown->findChildren<QLineEdit*>();
+    for (qsizetype i = 0; i < std::min(typed.size(), fields.size()); ++i) {
+        if (typed[i]->isModified()) {
+            fields[i]->setText(typed[i]->text());
+            fields[i]->setModified(true);
+        }
+    }
     m_layout->addWidget(m_shown);
     setFocusProxy(m_shown);
     if (isVisible())

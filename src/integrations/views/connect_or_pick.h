@@ -8,7 +8,8 @@ class AppState;
 class QVBoxLayout;
 
 // A sheet that shows a service's connect step until its account exists and the picker from
-// then on, swapping in place whenever the account comes or goes.
+// then on, swapping in place whenever the account comes or goes. A change of the interface
+// language builds the face on screen again, keeping what the user typed into its fields.
 class ConnectOrPick : public QWidget {
     Q_OBJECT
 public:
@@ -18,8 +19,10 @@ public:
 protected:
     struct Faces {
         std::function<bool()> connected;
-        std::function<QWidget*()> makeConnectStep;
-        std::function<QWidget*()> makePicker;
+        // `again` when the face is built in place of itself, for a new language: what it shows
+        // (a sign-in under way, the picker's ticks) goes on rather than starting afresh.
+        std::function<QWidget*(bool again)> makeConnectStep;
+        std::function<QWidget*(bool again)> makePicker;
     };
 
     ConnectOrPick(AppState& state, QWidget* parent);
@@ -27,7 +30,7 @@ protected:
     void start(Faces faces);
 
 private:
-    void showFace();
+    void showFace(bool again = false);
 
     Faces m_faces;
     QVBoxLayout* m_layout;

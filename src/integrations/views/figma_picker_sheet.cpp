@@ -222,11 +222,13 @@ FigmaPickerSheet::FigmaPickerSheet(
     start({
         .connected = [&state] { return state.integrations.figmaAccount.has_value(); },
         .makeConnectStep
-        = [&state, close] { return new FigmaTokenStep(FigmaTokenForm::through(state), close); },
+        = [&state, close](
+              bool) { return new FigmaTokenStep(FigmaTokenForm::through(state), close); },
         .makePicker =
-            [this, &state, close] {
+            [this, &state, close](bool again) {
                 auto* face = new FigmaPickerFace(state, m_picker, close);
-                m_picker->begin();
+                if (!again)
+                    m_picker->begin();
                 return face;
             },
     });

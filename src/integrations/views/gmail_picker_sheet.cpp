@@ -232,13 +232,16 @@ GmailPickerSheet::GmailPickerSheet(AppState& state, const QString& projectId,
     start({
         .connected = [&state] { return state.integrations.gmailAccount.has_value(); },
         .makeConnectStep =
-            [&state, close, openBrowser] {
-                return new GmailConnectStep(GmailConnection::create(state, openBrowser), close);
+            [this, &state, close, openBrowser](bool again) {
+                if (!again || !m_connection)
+                    m_connection = GmailConnection::create(state, openBrowser);
+                return new GmailConnectStep(m_connection, close);
             },
         .makePicker =
-            [this, &state, close] {
+            [this, &state, close](bool again) {
                 auto* face = new GmailPickerFace(state, m_picker, close);
-                m_picker->begin();
+                if (!again)
+                    m_picker->begin();
                 return face;
             },
     });

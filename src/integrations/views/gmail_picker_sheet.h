@@ -14,6 +14,7 @@
 class AppState;
 class GhostButton;
 class GmailConnectStep;
+class GmailConnection;
 class GmailPicker;
 class MenuButton;
 class QComboBox;
@@ -82,4 +83,5 @@ public:
 
 private:
     std::shared_ptr<GmailPicker> m_picker;
+    std::shared_ptr<GmailConnection> m_connection; // of the connect step on screen
 };
