@@ -188,7 +188,7 @@ void AppState::showListing(Listed listed, quint64 number) {
         }
     }
     sessions = std::move(listing.sessions);
-    trashedItems = std::move(listing.trashed);
+    const auto trashedBefore = std::exchange(trashedItems, std::move(listing.trashed));
     // Nothing on a full disk can say that an item waits for room: the recorder knows it.
     if (const auto& awaiting = m_recorder->awaitingSpace(); !awaiting.isEmpty()) {
         for (qsizetype i = 0; i < sessions.size(); ++i) {
@@ -208,6 +208,7 @@ void AppState::showListing(Listed listed, quint64 number) {
     m_sessionRows = std::move(listing.sessionRows);
     m_openRequests = std::move(listed.openRequests);
     announceItems(std::move(change));
+    settleTrash(trashedBefore);
 
     if (nav.kind == Nav::Kind::item && !item(nav.id))
         setNav(Nav::home());

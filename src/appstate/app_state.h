@@ -508,11 +508,12 @@ public:
     QList<SessionItem> trashedItemsOf(const TrashEntry& entry) const;
     // Puts the entry's project or groups back and its items into their places (or the inbox).
     // With nothing to put back while its items are neither in the trash nor in the library, the
-    // entry stays and the user is told why.
+    // entry stays and the user is told why. An entry no longer in the trash is left alone.
     void restore(const TrashEntry& entry);
     // Moves the folders of the entry's trashed items to the system trash, and no other.
     // Folders that cannot be moved keep the entry, and the user is told; so does finding none of
-    // its items while a folder in the trash that no entry names may be one of them.
+    // its items while a folder in the trash that no entry names may be one of them. An entry no
+    // longer in the trash is left alone.
     void deleteForever(const TrashEntry& entry);
     // deleteForever for every entry of trashEntries().
     void emptyTrash();
@@ -708,6 +709,9 @@ private:
         const std::optional<QString>& recordingId, const QSet<QString>& runningIds);
     // Shows the listing numbered `number` (m_listingsStarted when it started).
     void showListing(Listed listed, quint64 number);
+    // Trash (appstate/trash.cpp): the entries whose items are all back in the library leave the
+    // trash, `trashedBefore` being the trashed items as the listing before showed them.
+    void settleTrash(const QList<SessionItem>& trashedBefore);
     // Tells itemsChanged: what changed in place, or anything (absent).
     void announceItems(std::optional<ItemsChange> change);
     // Window screenshots and pins (capture/window_captures.cpp): whether pictures of windows

@@ -73,6 +73,42 @@ bool restoreGroups(Project& owner, const QList<ItemGroup>& copies) {
     return added;
 }
 
+// Whether restoring the entry puts back more than its items: its project, or groups that its
+// project lacks.
+bool putsPlacesBack(const AppState& state, const TrashEntry& entry) {
+    if (entry.kind == QStringLiteral("project") && entry.project)
+        return !state.project(entry.project->id);
+    if (entry.kind == QStringLiteral("group") && entry.projectId && entry.groups) {
+        auto owner = state.project(*entry.projectId);
+        return owner && restoreGroups(*owner, *entry.groups);
+    }
+    return false;
+}
+
+// Whether the item, as it was in the trash, is one the entry took there by what the entry knows
+// of it: an item of its project, of one of its groups, or the item its name is the title of.
+bool tookItem(const TrashEntry& entry, const SessionItem& item) {
+    const auto& meta = item.meta;
+    if (entry.projectId != meta.projectId)
+        return false;
+    if (entry.kind == QStringLiteral("project"))
+        return true;
+    if (entry.kind == QStringLiteral("group")) {
+        return meta.groupId && entry.groups
+            && std::ranges::any_of(
+                *entry.groups, [&](const ItemGroup& group) { return group.id == *meta.groupId; });
+    }
+    return entry.name == SessionItem::withFolder(item.title(), entry.itemIds.value(0))
+        || entry.name == item.title();
+}
+
+// The name of an entry in a message: an item's ends in the name of the folder the entry names.
+QString nameOf(const TrashEntry& entry) {
+    if (entry.kind != QStringLiteral("item") || entry.itemIds.size() != 1)
+        return entry.name;
+    return SessionItem::withFolder(entry.name, entry.itemIds.first());
+}
+
 // The trashed items by their folders' names, the ids they are listed under and the ids their
 // records hold.
 class NamedItems {
@@ -171,13 +207,20 @@ public:
         return loose;
     }
 
-    // Whether one of the loose items at `rows` may be a missing item of the entry, its folder
-    // renamed: an item of the entry's project.
-    bool mayHoldMissing(const TrashEntry& entry, const QList<qsizetype>& rows) const {
-        return std::ranges::any_of(rows, [&](qsizetype row) {
-            return !entry.projectId
-                || m_state.trashedItems.at(row).meta.projectId == *entry.projectId;
-        });
+    // The loose items at `rows` that may be a missing item of the entry, its folder renamed: the
+    // items of the entry's project, and of those the ones the entry took, when there are any.
+    QList<SessionItem> mayHoldMissing(const TrashEntry& entry, const QList<qsizetype>& rows) const {
+        QList<SessionItem> ofProject;
+        QList<SessionItem> taken;
+        for (const auto row : rows) {
+            const auto& item = m_state.trashedItems.at(row);
+            if (entry.projectId && item.meta.projectId != *entry.projectId)
+                continue;
+            ofProject.append(item);
+            if (tookItem(entry, item))
+                taken.append(item);
+        }
+        return taken.isEmpty() ? ofProject : taken;
     }
 
 private:
@@ -259,17 +302,31 @@ void flagTrashed(AppState& state, const TrashEntry& entry, const QList<SessionIt
     });
 }
 
+// The rows of the trash page that these items are on, as a message names them: the first few,
+// each by its title and its folder's name, which its row shows when another reads alike.
+QString rowNames(const QList<SessionItem>& items) {
+    constexpr qsizetype named = 3;
+    QStringList rows;
+    for (const auto& item : items.first(std::min(items.size(), named))) {
+        rows.append(
+            L(QStringLiteral("„{}”"), {SessionItem::withFolder(item.title(), item.folderName())}));
+    }
+    if (items.size() > named)
+        rows.append(QStringLiteral("…"));
+    return rows.join(QStringLiteral(", "));
+}
+
 // Why a restore left the entry in the trash, none of its items found: a folder in the trash that
-// no entry names may be one of them, renamed; else they are gone.
-QString nothingRestoredText(const TrashEntry& entry, bool mayBeRenamed) {
-    if (mayBeRenamed) {
+// no entry names may be one of them, renamed (`holders`); else they are gone.
+QString nothingRestoredText(const TrashEntry& entry, const QList<SessionItem>& holders) {
+    if (!holders.isEmpty()) {
         return L(QStringLiteral("Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę folderu, "
-                                "jest on w koszu jako osobna pozycja — przywróć ją."),
-            {entry.name});
+                                "jest on w koszu jako osobna pozycja: {} — przywróć ją."),
+            {nameOf(entry), rowNames(holders)});
     }
     return L(QStringLiteral("Nie ma już w bibliotece: {}. Nie ma czego przywrócić; „Usuń na "
                             "zawsze” usunie pozycję z kosza."),
-        {entry.name});
+        {nameOf(entry)});
 }
 
 // What deleting an entry for good came to.
@@ -277,7 +334,7 @@ struct Deletion {
     TrashEntry entry;
     QStringList stayed; // the names of the folders that could not be moved
     bool foundNone = false; // none of its items was in the trash
-    bool keptUnfound = false; // kept: a loose item of the trash may be its folder, renamed
+    QList<SessionItem> holders; // kept for these loose items of the trash: one may be its folder
 };
 
 // Deletes the entries for good: only the folders of the trashed items each names, so items no
@@ -312,13 +369,19 @@ void deleteEntries(AppState& state, const QList<TrashEntry>& entries) {
     loose.removeIf([&](qsizetype row) { return movedRows.contains(row); });
     QStringList failedNames;
     QStringList unfoundNames;
+    QList<SessionItem> holders;
     for (auto& deletion : deletions) {
         if (!deletion.stayed.isEmpty())
             failedNames.append(deletion.entry.name);
-        deletion.keptUnfound = deletion.foundNone && !trashed.missingOf(deletion.entry).isEmpty()
-            && trashed.mayHoldMissing(deletion.entry, loose);
-        if (deletion.keptUnfound)
-            unfoundNames.append(deletion.entry.name);
+        if (deletion.foundNone && !trashed.missingOf(deletion.entry).isEmpty())
+            deletion.holders = trashed.mayHoldMissing(deletion.entry, loose);
+        if (deletion.holders.isEmpty())
+            continue;
+        unfoundNames.append(nameOf(deletion.entry));
+        for (const auto& holder : std::as_const(deletion.holders)) {
+            if (!holders.contains(holder))
+                holders.append(holder);
+        }
     }
 
     state.updateConfig([&](AppConfig& changed) {
@@ -326,7 +389,7 @@ void deleteEntries(AppState& state, const QList<TrashEntry>& entries) {
             return;
         for (const auto& deletion : deletions) {
             const auto at = indexOfEntry(*changed.trash, deletion.entry);
-            if (at < 0 || deletion.keptUnfound)
+            if (at < 0 || !deletion.holders.isEmpty())
                 continue;
             if (deletion.stayed.isEmpty())
                 changed.trash->removeAt(at);
@@ -344,12 +407,17 @@ void deleteEntries(AppState& state, const QList<TrashEntry>& entries) {
     }
     if (!unfoundNames.isEmpty()) {
         told.append(L(QStringLiteral("Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę "
-                                     "folderu, jest on w koszu jako osobna pozycja — usuń "
+                                     "folderu, jest on w koszu jako osobna pozycja: {} — usuń "
                                      "najpierw ją."),
-            {unfoundNames.join(QStringLiteral(", "))}));
+            {unfoundNames.join(QStringLiteral(", ")), rowNames(holders)}));
     }
     if (!told.isEmpty())
         state.showError(told.join(u'\n'));
+}
+
+// Whether the entry is still on the trash page: one that has left it is not acted on.
+bool inTrash(const AppState& state, const TrashEntry& entry) {
+    return indexOfEntry(state.trashEntries(), entry) >= 0;
 }
 
 } // namespace
@@ -363,6 +431,46 @@ QList<TrashEntry> AppState::trashEntries() const {
 
 QList<SessionItem> AppState::trashedItemsOf(const TrashEntry& entry) const {
     return TrashedItems(*this).itemsOf(entry);
+}
+
+void AppState::settleTrash(const QList<SessionItem>& trashedBefore) {
+    if (!config.trash || config.trash->isEmpty())
+        return;
+    const TrashedItems trashed(*this);
+    const auto loose = trashed.looseRows(*config.trash);
+    // The items of the trash before that are in the library now; found when first asked, as
+    // only an entry that cannot tell its folders asks.
+    std::optional<QList<SessionItem>> back;
+    const auto cameBack = [&]() -> const QList<SessionItem>& {
+        if (!back) {
+            QSet<QString> listed;
+            listed.reserve(sessions.size());
+            for (const auto& item : std::as_const(sessions))
+                listed.insert(item.dir);
+            back.emplace();
+            for (const auto& item : trashedBefore) {
+                if (listed.contains(item.dir))
+                    back->append(item);
+            }
+        }
+        return *back;
+    };
+    // An entry with nothing left in the trash, nothing else to put back, and every item it names
+    // back in the library: by its folder's name, or, where it cannot tell its folders, an item it
+    // took come back, with none of the loose items left in the trash that may be its folders.
+    const auto settled = [&](const TrashEntry& entry) {
+        if (entry.itemIds.isEmpty() || putsPlacesBack(*this, entry)
+            || !trashed.rowsOf(entry).isEmpty())
+            return false;
+        if (trashed.missingOf(entry).isEmpty())
+            return true;
+        return std::ranges::any_of(cameBack(), [&](const SessionItem& item) {
+            return tookItem(entry, item);
+        }) && trashed.mayHoldMissing(entry, loose).isEmpty();
+    };
+    if (std::ranges::none_of(*config.trash, settled))
+        return;
+    updateConfig([&](AppConfig& changed) { changed.trash->removeIf(settled); });
 }
 
 void AppState::trashProject(const QString& projectId) {
@@ -435,33 +543,29 @@ void AppState::restore(const TrashEntry& chosen) {
     const auto entry = chosen;
     // The items as their folders are now, whatever another program changed since.
     reloadSessions();
+    if (!inTrash(*this, entry))
+        return;
     const TrashedItems trashed(*this);
     const auto items = trashed.itemsOf(entry);
-    // None of its items in the trash, nor all of them back in the library.
-    const bool itemsUnfound = items.isEmpty() && !trashed.missingOf(entry).isEmpty();
-    const bool mayBeRenamed = itemsUnfound
-        && trashed.mayHoldMissing(
-            entry, trashed.looseRows(config.trash.value_or(QList<TrashEntry>{})));
+    // Nothing to put back: the entry stays, to be restored once its folder is found, or deleted
+    // for good. Its items are neither in the trash nor all of them back in the library.
+    if (items.isEmpty() && !trashed.missingOf(entry).isEmpty() && !putsPlacesBack(*this, entry)) {
+        showError(nothingRestoredText(entry,
+            trashed.mayHoldMissing(
+                entry, trashed.looseRows(config.trash.value_or(QList<TrashEntry>{})))));
+        return;
+    }
     // The project or groups go back first, so the items below find their places.
-    bool placesBack = false;
     updateConfig([&](AppConfig& changed) {
         if (entry.kind == QStringLiteral("project") && entry.project) {
             // A project made meanwhile under the same id keeps its place; the items join it.
-            if (!ConfigRecords::project(changed, entry.project->id)) {
+            if (!ConfigRecords::project(changed, entry.project->id))
                 changed.projects.append(*entry.project);
-                placesBack = true;
-            }
         } else if (entry.kind == QStringLiteral("group") && entry.projectId && entry.groups) {
             if (auto* owner = ConfigRecords::project(changed, *entry.projectId))
-                placesBack = restoreGroups(*owner, *entry.groups);
+                restoreGroups(*owner, *entry.groups);
         }
     });
-    // Nothing to put back: the entry stays, to be restored once its folder is found, or deleted
-    // for good.
-    if (itemsUnfound && !placesBack) {
-        showError(nothingRestoredText(entry, mayBeRenamed));
-        return;
-    }
 
     const auto rehome = [this](SessionMeta& meta) {
         const auto owner = project(meta.projectId);
@@ -495,7 +599,8 @@ void AppState::restore(const TrashEntry& chosen) {
 void AppState::deleteForever(const TrashEntry& entry) {
     // The folders as they are now: one that left the trash meanwhile is not taken.
     reloadSessions();
-    deleteEntries(*this, {entry});
+    if (inTrash(*this, entry))
+        deleteEntries(*this, {entry});
 }
 
 void AppState::emptyTrash() {

@@ -568,8 +568,9 @@ constexpr Pair kPairs[] = {
     {"nie można zapisać pliku {}", "can't write the file {}"},
     // Deleting for good keeps in the trash what the system trash would not take.
     {"Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor.", "Couldn't move to the system trash: {}. It stays in the Vessamoor trash."},
-    {"Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę folderu, jest on w koszu jako osobna pozycja — przywróć ją.", "Not found in the library: {}. If its folder was renamed, it is in the trash as an entry of its own — restore that one."},
-    {"Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę folderu, jest on w koszu jako osobna pozycja — usuń najpierw ją.", "Not found in the library: {}. If its folder was renamed, it is in the trash as an entry of its own — delete that one first."},
+    {"Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę folderu, jest on w koszu jako osobna pozycja: {} — przywróć ją.", "Not found in the library: {}. If its folder was renamed, it is in the trash as an entry of its own: {} — restore that one."},
+    {"Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę folderu, jest on w koszu jako osobna pozycja: {} — usuń najpierw ją.", "Not found in the library: {}. If its folder was renamed, it is in the trash as an entry of its own: {} — delete that one first."},
+    {"„{}”", "“{}”"},
     {"Nie ma już w bibliotece: {}. Nie ma czego przywrócić; „Usuń na zawsze” usunie pozycję z kosza.", "No longer in the library: {}. There is nothing to restore; “Delete forever” removes the entry from the trash."},
     // Linux only: "Otwórz Ustawienia" found no sound settings program to open.
     {"Nie znaleziono programu z ustawieniami dźwięku. Zainstaluj pavucontrol (sudo apt install pavucontrol) albo otwórz ustawienia dźwięku swojego pulpitu i wybierz tam mikrofon jako wejście.", "No sound settings program was found. Install pavucontrol (sudo apt install pavucontrol) or open your desktop's sound settings and choose the microphone as the input there."},

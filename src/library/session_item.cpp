@@ -181,6 +181,11 @@ QString SessionItem::distinctEnd(const QString& folderName) {
     return QStringLiteral(" · ") + folderName;
 }
 
+QString SessionItem::withFolder(const QString& name, const QString& folderName) {
+    const auto end = distinctEnd(folderName);
+    return name.endsWith(end) ? name : name + end;
+}
+
 size_t SessionItem::titleHash() const {
     const auto& files = meta.files;
     return qHashMulti(0, meta.title.value_or(QString()),

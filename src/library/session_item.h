@@ -76,6 +76,9 @@ struct SessionItem {
     KeptPart distinctPart() const;
     // What distinctTitle() adds to the title of an item listed under its folder's name.
     static QString distinctEnd(const QString& folderName);
+    // `name` followed by distinctEnd(folderName), unless it ends so already: a name told apart
+    // from names that read alike by the folder it stands for.
+    static QString withFolder(const QString& name, const QString& folderName);
     // Whether the item is listed under its folder's name, another folder keeping its record's id.
     bool listedByFolder() const { return id != meta.id; }
     // A hash of what title() makes the title of, the interface language aside: where two are

@@ -662,29 +662,38 @@ TEST_F(Trash, EachActionFindsItsFolderAfterIdEditsAndRenames) {
             return;
         }
 
-        // Nothing found: the entry stays, the user is told, the folder is left as it was.
+        // Nothing found: the entry stays, the user is told which row the folder is on (both read
+        // "Tekst"), the folder is left as it was.
         EXPECT_TRUE(kept);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors[0][0].toString().contains(entry.name))
-            << errors[0][0].toString().toStdString();
+        const auto message = errors[0][0].toString();
+        EXPECT_TRUE(message.contains(entry.name + QStringLiteral(" · ") + c.trashed + u'.'))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("„Tekst · ") + folder + QStringLiteral("”")))
+            << message.toStdString();
         EXPECT_EQ(LibraryFixture::contentsOf(folderOf(folder)), folderBefore);
         const auto own = entriesHolding(*state, folder);
         ASSERT_EQ(own.size(), 1) << "the folder is in the trash by itself";
         EXPECT_NE(own.first().id, entry.id);
+        errors.clear();
         if (action == Action::restore) {
+            // Its item back in the library, the entry leaves the trash.
             state->restore(own.first());
             ASSERT_TRUE(listedFrom(*state, folder));
             EXPECT_EQ(listedFrom(*state, folder)->meta.groupId, QStringLiteral("g-mid"));
-            errors.clear();
+            EXPECT_FALSE(state->config.trash->contains(entry));
+            EXPECT_TRUE(entriesHolding(*state, folder).isEmpty());
+            EXPECT_EQ(storedConfig(), state->config);
+            const auto before = libraryBeside({});
             state->restore(entry);
-            EXPECT_EQ(errors.size(), 1) << "nothing to restore";
-            EXPECT_TRUE(state->config.trash->contains(entry));
-        } else {
-            state->deleteForever(own.first());
-            EXPECT_TRUE(inSystemTrash(folder));
+            state->deleteForever(entry);
+            EXPECT_EQ(libraryBeside({}), before);
+            EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toString().toStdString();
+            return;
         }
+        state->deleteForever(own.first());
+        EXPECT_TRUE(inSystemTrash(folder));
         // Its folder dealt with, the entry names nothing left anywhere: it goes.
-        errors.clear();
         const auto before = libraryBeside({});
         state->deleteForever(entry);
         EXPECT_TRUE(errors.isEmpty());
@@ -703,13 +712,17 @@ TEST_F(Trash, EachActionFindsItsFolderAfterIdEditsAndRenames) {
 
 // An entry whose folder was removed by hand names nothing left: restoring it says so, and
 // deleting it for good lets it go, unless a folder of its topic that no entry names is in the
-// trash, which may be its own renamed. A folder of another topic never holds it back.
+// trash, which may be its own renamed. A folder of another topic never holds it back, and one
+// of another title, once back in the library, does not take the entry with it.
 TEST_F(Trash, AnEntryWhoseFolderIsGoneCanStillBeDeleted) {
     state->trashItem(item(QStringLiteral("i-loose")));
     const auto entry = lastEntry();
     QDir(folderOf(QStringLiteral("i-loose"))).removeRecursively();
     rewrite(QStringLiteral("i-beta"), [](SessionMeta& meta) { meta.trashed = true; });
-    rewrite(QStringLiteral("i-top"), [](SessionMeta& meta) { meta.trashed = true; });
+    rewrite(QStringLiteral("i-top"), [](SessionMeta& meta) {
+        meta.trashed = true;
+        meta.title = QStringLiteral("Umowa");
+    });
     state->reloadSessions();
     QSignalSpy errors(state.get(), &AppState::errorShown);
 
@@ -771,4 +784,143 @@ TEST_F(Trash, AnEntryNeverTakesACopyOfItsFolderForIt) {
     EXPECT_FALSE(state->config.trash->contains(again)) << "its folder is gone";
     state->restore(copys);
     EXPECT_EQ(listedFrom(*state, QStringLiteral("i-loose (kopia)"))->id, QStringLiteral("i-loose"));
+}
+
+// However an item comes back into the library while a stored entry names it, the entry leaves the
+// trash once restoring it would put nothing else back: from the item's own row (its folder renamed
+// in the trash after its id was edited, so that the entry cannot tell it), by another program
+// taking its flag off, or by restoring another entry that names it. Until then a restore says
+// which row the folder is on. Nothing the trash does afterwards touches the item or what the user
+// keeps beside it.
+TEST_F(Trash, AnEntryLeavesTheTrashOnceItsItemsAreBack) {
+    const auto editIdBefore = [](const char* folder) {
+        rewrite(folder, [&](SessionMeta& meta) { meta.id = QString::fromUtf8(folder) + "-a"; });
+    };
+    const auto renameInTrash = [](const char* folder) {
+        QDir(Paths::sessions()).rename(folder, QString::fromUtf8(folder) + " stare");
+    };
+    const auto fromItsRow = [this](const QString& folder) {
+        const auto own = entriesHolding(*state, folder);
+        ASSERT_EQ(own.size(), 1);
+        state->restore(own.first());
+    };
+    const auto unflaggedByHand = [this](const QString& folder) {
+        rewrite(folder, [](SessionMeta& meta) { meta.trashed.reset(); });
+        state->reloadSessions();
+    };
+    struct Case {
+        const char* name;
+        const char* item; // the item's folder as the library shows it at first
+        std::function<TrashEntry()> trash; // the entry that names it
+        const char* folder; // its folder when it is back
+        std::function<void(const QString& folder)> back;
+        Filed place; // where it is filed then
+        bool entryCannotTell = true; // the entry does not find its folder
+    };
+    const Case cases[] = {
+        {"item, renamed folder, back from its own row", "i-mid",
+            [&] {
+                const auto shown = item("i-mid");
+                editIdBefore("i-mid");
+                state->trashItem(shown);
+                renameInTrash("i-mid");
+                return lastEntry();
+            },
+            "i-mid stare", fromItsRow, {"i-mid-a", "alfa", "g-mid"}},
+        {"item, renamed folder, flag taken off by another program", "i-mid",
+            [&] {
+                const auto shown = item("i-mid");
+                editIdBefore("i-mid");
+                state->trashItem(shown);
+                renameInTrash("i-mid");
+                return lastEntry();
+            },
+            "i-mid stare", unflaggedByHand, {"i-mid-a", "alfa", "g-mid"}},
+        {"item, flag taken off by another program", "i-mid",
+            [&] {
+                state->trashItem(item("i-mid"));
+                return lastEntry();
+            },
+            "i-mid", unflaggedByHand, {"i-mid", "alfa", "g-mid"}, false},
+        {"item named by a second entry too, that one restored", "i-mid",
+            [&] {
+                state->trashItem(item("i-mid"));
+                auto twin = lastEntry();
+                twin.id = QStringLiteral("TWIN");
+                state->updateConfig([&](AppConfig& config) { config.trash->prepend(twin); });
+                return lastEntry();
+            },
+            "i-mid", [&](const QString&) { state->restore(entryNamed("Tekst")); },
+            {"i-mid", "alfa", "g-mid"}, false},
+        {"group of a topic in the trash, renamed folder, back from its own row", "i-low",
+            [&] {
+                const auto shown = item("i-low");
+                editIdBefore("i-low");
+                state->trashGroup(QStringLiteral("g-low"));
+                const auto entry = lastEntry();
+                state->trashProject(QStringLiteral("alfa"));
+                renameInTrash("i-low");
+                return entry;
+            },
+            "i-low stare", fromItsRow, {"i-low-a", "_inbox", std::nullopt}},
+        {"topic whose id was taken again, renamed folder, back from its own row", "i-beta",
+            [&] {
+                const auto shown = item("i-beta");
+                editIdBefore("i-beta");
+                state->trashProject(QStringLiteral("beta"));
+                renameInTrash("i-beta");
+                EXPECT_EQ(state->createProject(QStringLiteral("Beta")), QStringLiteral("beta"));
+                return lastEntry();
+            },
+            "i-beta stare", fromItsRow, {"i-beta-a", "beta", std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.reset();
+        QDir(Paths::root()).removeRecursively();
+        QDir(systemTrash()).removeRecursively();
+        SetUp();
+        plantLookAlikes(QString::fromUtf8(c.item));
+        state->reloadSessions();
+        const auto entry = c.trash();
+        state->reloadSessions();
+        const auto folder = QString::fromUtf8(c.folder);
+        QSignalSpy errors(state.get(), &AppState::errorShown);
+        if (c.entryCannotTell) {
+            state->restore(entry);
+            ASSERT_EQ(errors.size(), 1);
+            const auto message = errors[0][0].toString();
+            EXPECT_TRUE(
+                message.contains(QStringLiteral("„Tekst · ") + folder + QStringLiteral("”")))
+                << message.toStdString();
+            EXPECT_TRUE(state->config.trash->contains(entry));
+            errors.clear();
+        }
+
+        c.back(folder);
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toString().toStdString();
+        const auto back = listedFrom(*state, folder);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->meta.id, QString::fromUtf8(c.place.item));
+        EXPECT_FALSE(back->meta.trashed.has_value());
+        EXPECT_EQ(back->meta.projectId, QString::fromUtf8(c.place.projectId));
+        EXPECT_EQ(back->meta.groupId, c.place.groupId);
+        EXPECT_FALSE(state->config.trash->contains(entry)) << "every item it names is back";
+        EXPECT_TRUE(std::ranges::none_of(
+            state->trashEntries(), [&](const TrashEntry& shown) { return shown.id == entry.id; }));
+        EXPECT_EQ(storedConfig(), state->config);
+
+        const auto before = libraryBeside({});
+        state->restore(entry);
+        state->deleteForever(entry);
+        EXPECT_EQ(libraryBeside({}), before);
+        QStringList trashed;
+        for (const auto& item : std::as_const(state->trashedItems))
+            trashed.append(item.folderName());
+        const auto beside = libraryBeside(trashed);
+        state->emptyTrash();
+        EXPECT_EQ(libraryBeside(trashed), beside);
+        EXPECT_TRUE(listedFrom(*state, folder));
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toString().toStdString();
+    }
 }

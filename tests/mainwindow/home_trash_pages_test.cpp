@@ -220,6 +220,72 @@ TEST_F(Pages, AnEntryWhoseFoldersCannotBeMovedStaysListed) {
     EXPECT_EQ(errors.size(), 1);
 }
 
+// A note whose id another program edited before "Przenieś do Kosza", its folder renamed in the
+// trash: its entry cannot tell the folder, which is on a row of its own. The two rows read alike
+// but for the folder's name, which both show; a note of another title shows none. Restoring the
+// entry names the row to restore; restoring that row brings the note back and takes both rows
+// off the page. In both languages.
+TEST_F(Pages, RowsThatReadAlikeShowTheirFoldersAndLeaveWithTheirNote) {
+    for (const char* language : {"pl", "en"}) {
+        SCOPED_TRACE(language);
+        state.reset();
+        QDir(Paths::root()).removeRecursively();
+        SetUp();
+        state->updateConfig([&](AppConfig& config) {
+            config.trash = QList<TrashEntry>{};
+            config.uiLanguage = QString::fromLatin1(language);
+        });
+        const auto shown = *state->item(QStringLiteral("i-error"));
+        auto meta = SessionMeta::load(Paths::sessions() + QStringLiteral("/i-error"));
+        ASSERT_TRUE(meta);
+        meta->id = QStringLiteral("i-error-a");
+        ASSERT_TRUE(meta->save(Paths::sessions() + QStringLiteral("/i-error")));
+        state->trashItem(shown);
+        state->trashItem(*state->item(QStringLiteral("i-beta")));
+        ASSERT_TRUE(QDir(Paths::sessions()).rename("i-error", "i-error stare"));
+        state->reloadSessions();
+        TrashPage page(*state);
+        const auto names = [&] {
+            QStringList shown;
+            for (const auto& row : rows(page))
+                shown.append(row.section(QStringLiteral(" | "), 1, 1));
+            shown.sort();
+            return shown;
+        };
+        EXPECT_EQ(names(),
+            (QStringList{
+                "Notatka o budżecie", "Umowa ramowa · i-error", "Umowa ramowa · i-error stare"}));
+        const auto rowNamed = [&](const QString& name) -> QWidget* {
+            for (auto* row : page.findChildren<QWidget*>(QStringLiteral("trashEntry"))) {
+                if (row->findChild<QLabel*>()->text() == name)
+                    return row;
+            }
+            ADD_FAILURE() << "no row " << name.toStdString();
+            return nullptr;
+        };
+        QSignalSpy errors(state.get(), &AppState::errorShown);
+        auto* entryRow = rowNamed(QStringLiteral("Umowa ramowa · i-error"));
+        ASSERT_TRUE(entryRow);
+        button(*entryRow, L(QStringLiteral("Przywróć")))->click();
+        ASSERT_EQ(errors.size(), 1);
+        const auto message = errors[0][0].toString();
+        EXPECT_TRUE(message.contains(L(QStringLiteral("„{}”"), {"Umowa ramowa · i-error stare"})))
+            << message.toStdString();
+        EXPECT_TRUE(message.startsWith(language == std::string("pl")
+                ? QStringLiteral("Nie znaleziono w bibliotece")
+                : QStringLiteral("Not found in the library")))
+            << message.toStdString();
+
+        auto* ownRow = rowNamed(QStringLiteral("Umowa ramowa · i-error stare"));
+        ASSERT_TRUE(ownRow);
+        button(*ownRow, L(QStringLiteral("Przywróć")))->click();
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(names(), QStringList{"Notatka o budżecie"});
+        ASSERT_TRUE(state->item(QStringLiteral("i-error-a")));
+        EXPECT_EQ(state->item(QStringLiteral("i-error-a"))->meta.groupId, QStringLiteral("g-mid"));
+    }
+}
+
 namespace {
 
 TEST_F(Pages, HomeFitsANarrowPageAndCtrlKScrollsBackToTheAskField) {

@@ -31,9 +31,9 @@ protected:
         window = std::make_unique<MainWindow>(*state, account);
         window->move(20, 20);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), TestDesktop::patienceMs));
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), TestDesktop::patienceMs));
     }
 
     // The sidebar row's menu, opened with a right click and on the screen.

@@ -12,6 +12,7 @@
 #include "mainwindow/sidebar_tree.h"
 #include "mainwindow/sidebar_view.h"
 #include "sidebar_library.h"
+#include "support/test_desktop.h"
 #include "support/xdotool.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
         view = std::make_unique<SidebarView>(*state);
         view->setGeometry(40, 40, 290, 860);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), TestDesktop::patienceMs));
     }
 
     std::unique_ptr<SidebarView> view;

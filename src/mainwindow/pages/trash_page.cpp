@@ -41,20 +41,14 @@ QString kindWord(const QString& kind) {
     return L(QStringLiteral("Notatka"));
 }
 
-// The end of an item entry's name that tells a copy apart: its folder's name, which the entry
-// was named with while the item was listed under it.
-KeptPart keptOf(const TrashEntry& entry) {
-    if (entry.kind != QStringLiteral("item") || entry.itemIds.size() != 1)
-        return {};
-    const auto end = SessionItem::distinctEnd(entry.itemIds.first());
-    return entry.name.endsWith(end) ? KeptPart{entry.name.size() - end.size(), end.size()}
-                                    : KeptPart{};
+// Whether the entry's row stands for one item folder.
+bool isItemRow(const TrashEntry& entry) {
+    return entry.kind == QStringLiteral("item") && entry.itemIds.size() == 1;
 }
 
 // What a row shows, hashed: a row whose key stays is kept as it is.
-LazyRows::Key keyOf(const TrashEntry& entry) {
-    return qHashMulti(
-        0, entry.id, entry.name, entry.deletedAt.toMSecsSinceEpoch(), entry.itemIds.size());
+LazyRows::Key keyOf(const TrashEntry& entry, const QString& name) {
+    return qHashMulti(0, entry.id, name, entry.deletedAt.toMSecsSinceEpoch(), entry.itemIds.size());
 }
 
 } // namespace
@@ -63,7 +57,8 @@ TrashPage::TrashPage(AppState& state, QWidget* parent)
     : PageScroll(std::nullopt, {}, parent)
     , m_state(state)
     , m_head(new QWidget)
-    , m_rows(new LazyRows([this](int index) { return entryRow(m_entries.at(index)); })) {
+    , m_rows(new LazyRows(
+          [this](int index) { return entryRow(m_entries.at(index), m_names.at(index)); })) {
     addContent(new PageTitle(L(QStringLiteral("Kosz")), L(QStringLiteral("Kosz")), false));
     addSpace(10);
     addContent(new Paragraph(
@@ -80,7 +75,7 @@ TrashPage::TrashPage(AppState& state, QWidget* parent)
     connect(&state, &AppState::itemsChanged, this, &TrashPage::showEntries);
 }
 
-QWidget* TrashPage::entryRow(const TrashEntry& entry) {
+QWidget* TrashPage::entryRow(const TrashEntry& entry, const Name& shown) {
     auto* row = new EntryRow;
     row->setObjectName(QStringLiteral("trashEntry"));
     auto* layout = new QHBoxLayout(row);
@@ -95,8 +90,8 @@ QWidget* TrashPage::entryRow(const TrashEntry& entry) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     // Both lines give way to the buttons at the window's narrowest and end in "…".
-    auto* name = new OneLineLabel(entry.name, Theme::text(16), Theme::ink());
-    name->setKept(keptOf(entry));
+    auto* name = new OneLineLabel(shown.text, Theme::text(16), Theme::ink());
+    name->setKept(shown.kept);
     texts->addWidget(name);
     auto* detail = new OneLineLabel(
         L(QStringLiteral("{} · {} materiałów · usunięto {}"), entry.itemIds.size(),
@@ -126,17 +121,47 @@ void TrashPage::actOn(const QString& id, void (AppState::*action)(const TrashEnt
     (m_state.*action)(pressed);
 }
 
+QList<TrashPage::Name> TrashPage::namesOf(const QList<TrashEntry>& entries) const {
+    QHash<QString, int> itemRowsNamed;
+    for (const auto& entry : entries) {
+        if (isItemRow(entry))
+            ++itemRowsNamed[entry.name];
+    }
+    QList<Name> names;
+    for (const auto& entry : entries) {
+        Name name{entry.name, {}};
+        if (isItemRow(entry)) {
+            const auto named = SessionItem::distinctEnd(entry.itemIds.first());
+            if (entry.name.endsWith(named)) {
+                name.kept = {entry.name.size() - named.size(), named.size()};
+            } else if (itemRowsNamed.value(entry.name) > 1) {
+                // The folder of its item in the trash, else the folder it names.
+                const auto items = m_state.trashedItemsOf(entry);
+                const auto folder
+                    = items.size() == 1 ? items.first().folderName() : entry.itemIds.first();
+                name.text = SessionItem::withFolder(entry.name, folder);
+                const auto end = SessionItem::distinctEnd(folder).size();
+                name.kept = {name.text.size() - end, end};
+            }
+        }
+        names.append(name);
+    }
+    return names;
+}
+
 void TrashPage::showEntries() {
     auto entries = m_state.trashEntries();
     std::stable_sort(entries.begin(), entries.end(),
         [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
+    const auto names = namesOf(entries);
     // Most changes of the items leave the trash as it is.
-    if (entries == m_entries && m_head->layout()->count() > 0)
+    if (entries == m_entries && names == m_names && m_head->layout()->count() > 0)
         return;
     QList<LazyRows::Key> keys;
-    for (const auto& entry : entries)
-        keys.append(keyOf(entry));
+    for (qsizetype at = 0; at < entries.size(); ++at)
+        keys.append(keyOf(entries.at(at), names.at(at).text));
     m_entries = entries;
+    m_names = names;
     m_rows->setKeys(keys);
 
     // Above the rows: the line of an empty trash, or the button that empties it.

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "library/app_config.h"
+#include "library/kept_part.h"
 #include "mainwindow/page_scroll.h"
 
 class AppState;
@@ -18,8 +19,17 @@ public:
     explicit TrashPage(AppState& state, QWidget* parent = nullptr);
 
 private:
+    // The name a row shows, with the part kept in view where it is cut short: the name of the
+    // entry's folder where it was named with it (a copy) or where another row would read alike.
+    struct Name {
+        QString text;
+        KeptPart kept;
+        bool operator==(const Name&) const = default;
+    };
+
     void showEntries();
-    QWidget* entryRow(const TrashEntry& entry);
+    QList<Name> namesOf(const QList<TrashEntry>& entries) const;
+    QWidget* entryRow(const TrashEntry& entry, const Name& shown);
     // Runs `action` on the entry of this id as the page shows it now, if it is still there.
     void actOn(const QString& id, void (AppState::*action)(const TrashEntry&));
 
@@ -27,4 +37,5 @@ private:
     QWidget* m_head;
     LazyRows* m_rows;
     QList<TrashEntry> m_entries; // as the rows show them
+    QList<Name> m_names; // their names, in the same order
 };
