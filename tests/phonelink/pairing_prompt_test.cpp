@@ -30,7 +30,7 @@ protected:
         KeyboardLoan::shared().userTurnedHere();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        new PairingPrompt(*link, &window);
+        new PairingPrompt(*link, *state, &window);
     }
 
     // A device asks from an address of its own; its question once it takes answers, or null.
@@ -72,6 +72,27 @@ TEST_F(Prompt, EachPhoneWaitingIsAskedAboutInTurnByNameAndAddress) {
     ASSERT_EVENTUALLY(second.answered(), 5000);
     EXPECT_EQ(second.reply().value("ok"), false);
     EXPECT_EVENTUALLY(!shownQuestion(), 5000);
+}
+
+// A question that waits while the interface language changes in Settings speaks the new one, either
+// way, and still takes its answer.
+TEST_F(Prompt, AWaitingQuestionFollowsTheInterfaceLanguage) {
+    Waiting phone("127.0.0.1", link->port(), {{"type", "pairRequest"}, {"device", "Ala"}});
+    ASSERT_EVENTUALLY(shownQuestion(), 5000);
+    const QPointer<PairingQuestion> question = shownQuestion();
+    const auto texts = [&] {
+        return QStringList{question->questionLabel()->text(), question->allowButton()->text(),
+            question->refuseButton()->text()};
+    };
+    state->updateConfig([](AppConfig& config) { config.uiLanguage = QStringLiteral("en"); });
+    EXPECT_EQ(texts(), QStringList({"Connect “Ala (127.0.0.1)” to Vessamoor?", "Allow", "Reject"}));
+    state->updateConfig([](AppConfig& config) { config.uiLanguage = QStringLiteral("pl"); });
+    EXPECT_EQ(
+        texts(), QStringList({"Połączyć „Ala (127.0.0.1)” z Vessamoor?", "Zezwól", "Odrzuć"}));
+    ASSERT_TRUE(takesAClick(question));
+    question->allowButton()->click();
+    ASSERT_EVENTUALLY(phone.answered(), 5000);
+    EXPECT_EQ(phone.reply().value("ok"), true);
 }
 
 // Sends a key press and its release, as the keyboard does, to the widget that has the keyboard.

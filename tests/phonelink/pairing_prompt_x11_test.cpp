@@ -244,7 +244,7 @@ protected:
         Snapshot::useTheme();
         // The user has just opened the application.
         KeyboardLoan::shared().userTurnedHere();
-        new PairingPrompt(*link, &window);
+        new PairingPrompt(*link, *state, &window);
         window.setGeometry(560, 200, 900, 600);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestDesktop::patienceMs));

@@ -18,7 +18,7 @@ AppServices::AppServices(AppState& state, MainWindow& window, bool startUpdater)
     , m_window(window)
     , m_updater(startUpdater) {
     new UpdatePrompt(m_updater, &m_window);
-    new PairingPrompt(m_phoneLink, &m_window);
+    new PairingPrompt(m_phoneLink, m_state, &m_window);
     QObject::connect(&m_phoneLink, &PhoneLink::attentionWanted, &m_window,
         [this] { QApplication::alert(&m_window); });
 }

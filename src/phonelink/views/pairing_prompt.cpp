@@ -1,13 +1,15 @@
 #include "phonelink/views/pairing_prompt.h"
 
+#include "appstate/language_changes.h"
 #include "look/keyboard_loan.h"
 #include "look/window_placement.h"
 #include "phonelink/phone_link.h"
 #include "phonelink/views/pairing_question.h"
 
-PairingPrompt::PairingPrompt(PhoneLink& link, QWidget* window)
+PairingPrompt::PairingPrompt(PhoneLink& link, AppState& state, QWidget* window)
     : QObject(window)
     , m_link(link)
+    , m_state(state)
     , m_window(window) {
     connect(&m_link, &PhoneLink::pairingAsked, this, &PairingPrompt::ask);
     connect(&m_link, &PhoneLink::pairingWithdrawn, this, &PairingPrompt::withdraw);
@@ -22,6 +24,7 @@ void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     auto* question
         = new PairingQuestion(device, peerAddress, m_tookKeyboard ? m_window.data() : nullptr);
     question->setAttribute(Qt::WA_DeleteOnClose);
+    LanguageChanges::follow(m_state, question, [question] { question->showTexts(); });
     // The answer may open the question about the next phone waiting at once.
     connect(question, &QDialog::finished, this, [this](int result) {
         m_question = nullptr;

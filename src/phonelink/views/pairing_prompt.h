@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class AppState;
 class PhoneLink;
 class PairingQuestion;
 class QWidget;
@@ -13,13 +14,14 @@ class QWidget;
 class PairingPrompt : public QObject {
     Q_OBJECT
 public:
-    PairingPrompt(PhoneLink& link, QWidget* window);
+    PairingPrompt(PhoneLink& link, AppState& state, QWidget* window);
 
 private:
     void ask(const QString& device, const QString& peerAddress);
     void withdraw();
 
     PhoneLink& m_link;
+    AppState& m_state;
     QPointer<QWidget> m_window;
     QPointer<PairingQuestion> m_question;
     bool m_tookKeyboard = false;

@@ -34,7 +34,8 @@ bool pressesButton(const QEvent& event) {
 } // namespace
 
 PairingQuestion::PairingQuestion(const QString& device, const QString& peerAddress, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , m_asking(device + QStringLiteral(" (") + peerAddress + u')') {
     setWindowTitle(QStringLiteral("Vessamoor"));
     SheetFrame::apply(*this);
 
@@ -47,13 +48,9 @@ PairingQuestion::PairingQuestion(const QString& device, const QString& peerAddre
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
     // The name comes from the phone: plain text, next to the address it came from.
-    m_question = plainLabel(L(QStringLiteral("Połączyć „{}” z Vessamoor?"),
-                                {device + QStringLiteral(" (") + peerAddress + u')'}),
-        Theme::text(15, Theme::Weight::semibold), Theme::ink(), true);
-    auto* explanation = plainLabel(L(QStringLiteral("Nagrania z tego telefonu będą trafiać na ten "
-                                                    "komputer przez sieć Wi-Fi (bez chmury).")),
-        Theme::text(13), Theme::inkSoft(), true);
-    for (auto* label : {m_question, explanation}) {
+    m_question = plainLabel({}, Theme::text(15, Theme::Weight::semibold), Theme::ink(), true);
+    m_explanation = plainLabel({}, Theme::text(13), Theme::inkSoft(), true);
+    for (auto* label : {m_question, m_explanation}) {
         label->setFixedWidth(380);
         column->addWidget(label);
     }
@@ -61,10 +58,11 @@ PairingQuestion::PairingQuestion(const QString& device, const QString& peerAddre
 
     // The question takes the keyboard from the program the user is typing in, so "Zezwól" takes
     // only a click: no underlined letter, and no focus for a key to press it through.
-    m_allow = new QPushButton(L(QStringLiteral("Zezwól")));
+    m_allow = new QPushButton;
     m_allow->setFocusPolicy(Qt::NoFocus);
     m_allow->setEnabled(false);
-    m_refuse = new QPushButton(L(QStringLiteral("Odrzuć")));
+    m_refuse = new QPushButton;
+    showTexts();
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
@@ -82,6 +80,14 @@ PairingQuestion::PairingQuestion(const QString& device, const QString& peerAddre
     m_onScreen.setTimerType(Qt::PreciseTimer);
     m_onScreen.setInterval(hold);
     connect(&m_onScreen, &QTimer::timeout, m_allow, [this] { m_allow->setEnabled(true); });
+}
+
+void PairingQuestion::showTexts() {
+    m_question->setText(L(QStringLiteral("Połączyć „{}” z Vessamoor?"), {m_asking}));
+    m_explanation->setText(L(QStringLiteral(
+        "Nagrania z tego telefonu będą trafiać na ten komputer przez sieć Wi-Fi (bez chmury).")));
+    m_allow->setText(L(QStringLiteral("Zezwól")));
+    m_refuse->setText(L(QStringLiteral("Odrzuć")));
 }
 
 bool PairingQuestion::takesKeys() const {

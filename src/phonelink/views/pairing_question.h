@@ -27,6 +27,8 @@ public:
 
     // Whether Escape answers now: the question has had the keyboard for the hold.
     bool takesKeys() const;
+    // Its texts in the interface language as it is now.
+    void showTexts();
 
     // For tests.
     QLabel* questionLabel() const { return m_question; }
@@ -46,7 +48,9 @@ private:
     // Whether the key went down anew rather than repeating while held.
     bool isPressedAnew(const QKeyEvent& event) const;
 
+    QString m_asking; // the device and its address
     QLabel* m_question;
+    QLabel* m_explanation;
     QPushButton* m_allow;
     QPushButton* m_refuse;
     QTimer m_onScreen; // from when the question is on screen until "Zezwól" takes a click
