@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "look/popups.h"
 #include "look/window_placement.h"
 #include "platform/x11_windows.h"
 
@@ -24,33 +25,6 @@ bool opensOver(const QWidget& modal, const QWindow& window) {
             return true;
     }
     return false;
-}
-
-// Whether the popup was opened from a control of the window (a menu, a combo box's list, a
-// field's completion list, which has no parent but hands its focus to the field), directly or
-// from another popup of it.
-bool opensFrom(const QWidget& popup, const QWidget& window) {
-    const QWidget* from = &popup;
-    while (from->windowType() == Qt::Popup) {
-        const auto* opener = from->parentWidget() ? from->parentWidget() : from->focusProxy();
-        if (!opener || opener->window() == from)
-            return false;
-        from = opener->window();
-    }
-    return from == &window;
-}
-
-// A window's lists and menus go with it: a panel confirmed from its name's completion list
-// closes before the list does. While one is open the toolkit ignores which window gets the
-// keyboard, and shortcuts would reach no window.
-void closePopupsOf(const QWidget& closed) {
-    while (auto* popup = QApplication::activePopupWidget()) {
-        if (!opensFrom(*popup, closed))
-            return;
-        popup->close();
-        if (QApplication::activePopupWidget() == popup)
-            return; // one that refuses to close keeps the keyboard itself
-    }
 }
 
 // Whether typing reaches no window now: the X input focus reverts to none when the window that
@@ -85,7 +59,10 @@ bool KeyboardHandBack::eventFilter(QObject* watched, QEvent* event) {
     const auto& closed = *static_cast<QWidget*>(watched);
     if (!takesKeyboard(closed) || !closed.windowHandle())
         return false;
-    closePopupsOf(closed);
+    // A window's lists and menus go with it: a panel confirmed from its name's completion list
+    // closes before the list does. While one is open the toolkit ignores which window gets the
+    // keyboard, and shortcuts would reach no window.
+    Popups::closeThoseOf(closed);
     if (typingReachesNoWindow())
         giveBack(closed);
     return false;

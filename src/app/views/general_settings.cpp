@@ -13,6 +13,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "library/paths.h"
+#include "look/drop_down.h"
 #include "look/file_panel.h"
 #include "look/form_group.h"
 #include "look/ghost_button.h"
@@ -34,8 +35,7 @@ QLabel* caption(const QString& text) {
 }
 
 QComboBox* picker(const QList<std::pair<QString, QString>>& titlesAndValues) {
-    auto* combo = new QComboBox;
-    combo->setFont(Theme::text(13));
+    auto* combo = new DropDown;
     for (const auto& [title, value] : titlesAndValues)
         combo->addItem(title, value);
     return combo;

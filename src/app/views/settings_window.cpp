@@ -1,5 +1,7 @@
 #include "app/views/settings_window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -10,6 +12,7 @@
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/icons.h"
+#include "look/popups.h"
 #include "look/settings_page.h"
 #include "look/theme.h"
 #include "look/window_placement.h"
@@ -61,9 +64,25 @@ SettingsWindow::SettingsWindow(AppState& state, Account& account, QWidget* paren
         if (!keys.contains(key))
             keys.append(key);
     }
-    auto* closeKeys = new QShortcut(this);
-    closeKeys->setKeys(keys);
-    connect(closeKeys, &QShortcut::activated, this, &QWidget::close);
+    m_closeKeys = new QShortcut(this);
+    m_closeKeys->setKeys(keys);
+    connect(m_closeKeys, &QShortcut::activated, this, &QWidget::close);
+    // While a list or menu of the window is open the keyboard is the list's, and the shortcut
+    // waits: Escape closes the list alone, the close keys close the window at once, the list with
+    // it.
+    qApp->installEventFilter(this);
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && Popups::openFrom(*this)) {
+        const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (key != QKeySequence(Qt::Key_Escape) && m_closeKeys->keys().contains(key)) {
+            event->accept();
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsWindow::buildTabs() {

@@ -4,6 +4,7 @@
 
 #include "app/views/settings_pages.h"
 
+class QShortcut;
 class QTabWidget;
 
 // The settings window: one tab per settings page, 760 × 560. It owns no setting: every page
@@ -19,6 +20,9 @@ public:
 
     QTabWidget* tabs() const { return m_tabs; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildTabs();
     void followLanguage();
@@ -26,4 +30,5 @@ private:
     SettingsContext m_context;
     QTabWidget* m_tabs;
     bool m_polish;
+    QShortcut* m_closeKeys = nullptr;
 };

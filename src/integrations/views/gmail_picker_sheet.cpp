@@ -15,6 +15,7 @@
 #include "integrations/views/gmail_connect_step.h"
 #include "library/localization.h"
 #include "look/check_box.h"
+#include "look/drop_down.h"
 #include "look/ghost_button.h"
 #include "look/hover_row.h"
 #include "look/menu_button.h"
@@ -103,9 +104,8 @@ GmailPickerFace::GmailPickerFace(AppState& state, std::shared_ptr<GmailPicker> p
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
     footer->addWidget(plainLabel(QStringLiteral("Do:"), Theme::text(13), Theme::ink()));
-    m_target = new QComboBox;
+    m_target = new DropDown;
     m_target->setMaximumWidth(320);
-    m_target->setFont(Theme::text(13));
     connect(m_target, &QComboBox::activated, this, [this](int index) {
         const auto value = m_target->itemData(index);
         m_picker->setGroupId(value.isNull() ? std::nullopt : std::optional(value.toString()));
