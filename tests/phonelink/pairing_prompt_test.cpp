@@ -30,7 +30,7 @@ protected:
         KeyboardLoan::shared().userTurnedHere();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        new PairingPrompt(*link, *state, &window);
+        prompt = new PairingPrompt(*link, *state, &window);
     }
 
     // A device asks from an address of its own; its question once it takes answers, or null.
@@ -45,6 +45,7 @@ protected:
     }
 
     QWidget window;
+    QPointer<PairingPrompt> prompt;
     std::vector<std::unique_ptr<Waiting>> asking;
 };
 
@@ -72,6 +73,24 @@ TEST_F(Prompt, EachPhoneWaitingIsAskedAboutInTurnByNameAndAddress) {
     ASSERT_EVENTUALLY(second.answered(), 5000);
     EXPECT_EQ(second.reply().value("ok"), false);
     EXPECT_EVENTUALLY(!shownQuestion(), 5000);
+}
+
+// The first question takes the keyboard over the window; one after it, its device having left,
+// stands on its own, and goes when the prompt goes (as the application quits).
+TEST_F(Prompt, AQuestionOnItsOwnGoesWithThePrompt) {
+    {
+        Waiting leaving("127.0.0.1", link->port(), {{"type", "pairRequest"}});
+        ASSERT_EVENTUALLY(shownQuestion(), 5000);
+        EXPECT_EQ(shownQuestion()->parentWidget(), &window);
+        leaving.socket->abort();
+        ASSERT_EVENTUALLY(!shownQuestion(), 5000);
+    }
+    Waiting asking("127.0.0.2", link->port(), {{"type", "pairRequest"}});
+    ASSERT_EVENTUALLY(shownQuestion(), 5000);
+    const QPointer<PairingQuestion> question = shownQuestion();
+    EXPECT_EQ(question->parentWidget(), nullptr);
+    delete prompt;
+    EXPECT_FALSE(question);
 }
 
 // A question that waits while the interface language changes in Settings speaks the new one, either

@@ -21,6 +21,7 @@
 #include "phone_client.h"
 #include "phone_library.h"
 #include "phonelink/views/pairing_prompt.h"
+#include "platform/x11_windows.h"
 #include "shown_question.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
@@ -610,6 +611,44 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackUnlessTheUserTurnedToIt) {
             EXPECT_NE(Xdotool::focusedWindow(), other.id());
         }
     }
+}
+
+// Once a question has taken the keyboard and given it back, the next one shows in front of the
+// program the user types in, over its window, without taking the keyboard; a click on "Zezwól"
+// lets the user's phone in all the same.
+TEST_P(AskedWhileTyping, ALaterQuestionShowsInFrontWithoutTheKeyboard) {
+    // The other program's window lies over the main window, where questions come.
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("windowmove"), QString::number(other.id()),
+        QStringLiteral("800"), QStringLiteral("350")}));
+    ASSERT_TRUE(other.takeKeyboard());
+    {
+        Waiting leaving(QStringLiteral("127.0.0.20"), link->port(),
+            {{"type", "pairRequest"}, {"device", "Obcy"}});
+        const QPointer<PairingQuestion> question = questionShown();
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !question || question->isActiveWindow(); }, TestDesktop::patienceMs));
+        leaving.socket->abort();
+        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
+        ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
+    }
+    Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
+        {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+    const QPointer<PairingQuestion> question = questionShown();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(takesAClick(question));
+    EXPECT_FALSE(question->isActiveWindow());
+    EXPECT_EQ(Xdotool::focusedWindow(), other.id());
+    // The screen shows the question where it lies over the other window.
+    const QPoint inside(question->width() - 8, question->height() - 8);
+    const auto onScreen = question->mapToGlobal(inside);
+    ASSERT_TRUE(QRect(800, 350, 460, 300).contains(onScreen));
+    EXPECT_EVENTUALLY(
+        X11Windows::grab(0).pixelColor(onScreen) == question->grab().toImage().pixelColor(inside),
+        TestDesktop::patienceMs);
+    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
+    ASSERT_EVENTUALLY(phone.answered(), 20000);
+    EXPECT_EQ(phone.reply().value("ok"), true);
 }
 
 // The window manager's close (Alt+F4, or "Close" in the window's menu) is typed as easily for

@@ -15,6 +15,10 @@ PairingPrompt::PairingPrompt(PhoneLink& link, AppState& state, QWidget* window)
     connect(&m_link, &PhoneLink::pairingWithdrawn, this, &PairingPrompt::withdraw);
 }
 
+PairingPrompt::~PairingPrompt() {
+    delete m_question;
+}
+
 void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     withdraw();
     auto& keyboard = KeyboardLoan::shared();

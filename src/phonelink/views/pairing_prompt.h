@@ -15,6 +15,8 @@ class PairingPrompt : public QObject {
     Q_OBJECT
 public:
     PairingPrompt(PhoneLink& link, AppState& state, QWidget* window);
+    // A question shown on its own goes with it.
+    ~PairingPrompt() override;
 
 private:
     void ask(const QString& device, const QString& peerAddress);
