@@ -238,11 +238,7 @@ class FilePanels : public ::testing::TestWithParam<SystemLanguage> { };
 TEST_P(FilePanels, SpeakTheInterfaceLanguageOnASystemSetToTheOther) {
     const auto system = GetParam();
     if (!ChildRun::inChild()) {
-        QProcessEnvironment language;
-        language.insert(QStringLiteral("LANG"), QString::fromLatin1(system.locale));
-        language.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(system.locale));
-        language.insert(QStringLiteral("LANGUAGE"), QString());
-        ChildRun::runCurrentTest(language);
+        ChildRun::runCurrentTest(ChildRun::systemLanguage(system.locale));
         return;
     }
     writeLibrary();

@@ -174,12 +174,7 @@ protected:
     // The settings window is active, and the X input focus is on it.
     void expectSettingsHaveTheKeyboard() const {
         ASSERT_TRUE(settings) << "the settings are open";
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return QApplication::activeWindow() == settings
-                    && Xdotool::focusedWindow() == settings->winId();
-            },
-            TestDesktop::patienceMs))
+        EXPECT_TRUE(TestDesktop::hasTheKeyboard(*settings))
             << "X input focus: " << Xdotool::focusedWindow().value_or(0);
     }
 

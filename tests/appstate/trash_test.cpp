@@ -808,6 +808,14 @@ TEST_F(Trash, AnEntryLeavesTheTrashOnceItsItemsAreBack) {
         rewrite(folder, [](SessionMeta& meta) { meta.trashed.reset(); });
         state->reloadSessions();
     };
+    // The id edited before the trash, then the folder renamed in it.
+    const auto renamedAfterAnIdEdit = [&] {
+        const auto shown = item("i-mid");
+        editIdBefore("i-mid");
+        state->trashItem(shown);
+        renameInTrash("i-mid");
+        return lastEntry();
+    };
     struct Case {
         const char* name;
         const char* item; // the item's folder as the library shows it at first
@@ -818,23 +826,9 @@ TEST_F(Trash, AnEntryLeavesTheTrashOnceItsItemsAreBack) {
         bool entryCannotTell = true; // the entry does not find its folder
     };
     const Case cases[] = {
-        {"item, renamed folder, back from its own row", "i-mid",
-            [&] {
-                const auto shown = item("i-mid");
-                editIdBefore("i-mid");
-                state->trashItem(shown);
-                renameInTrash("i-mid");
-                return lastEntry();
-            },
+        {"item, renamed folder, back from its own row", "i-mid", renamedAfterAnIdEdit,
             "i-mid stare", fromItsRow, {"i-mid-a", "alfa", "g-mid"}},
-        {"item, renamed folder, flag taken off by another program", "i-mid",
-            [&] {
-                const auto shown = item("i-mid");
-                editIdBefore("i-mid");
-                state->trashItem(shown);
-                renameInTrash("i-mid");
-                return lastEntry();
-            },
+        {"item, renamed folder, flag taken off by another program", "i-mid", renamedAfterAnIdEdit,
             "i-mid stare", unflaggedByHand, {"i-mid-a", "alfa", "g-mid"}},
         {"item, flag taken off by another program", "i-mid",
             [&] {

@@ -12,6 +12,7 @@
 #include "capture/views/mini_recorder.h"
 #include "fake_recorders.h"
 #include "look/bar_button.h"
+#include "support/test_desktop.h"
 #include "support/xdotool.h"
 
 using namespace FakeRecorders;
@@ -37,7 +38,7 @@ TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
     editor.show();
     editor.activateWindow();
     editor.setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, TestDesktop::patienceMs));
     const auto typingKeepsFocus = [&] {
         QTest::qWait(300);
         return QApplication::focusWidget() == &editor
@@ -49,7 +50,7 @@ TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
     CallPromptPanel prompt(detector);
     detector.tick({QStringLiteral("Zoom")});
     ASSERT_TRUE(prompt.panel());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.panel()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.panel(), TestDesktop::patienceMs));
     EXPECT_TRUE(typingKeepsFocus()) << "shown without activating";
     ASSERT_TRUE(Xdotool::click(centreOf(prompt.prompt()->recordButton())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.recording.isRecording; }, 20000));
@@ -57,7 +58,7 @@ TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
 
     MiniRecorder mini(state);
     mini.update(false); // as when another application is in front
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mini.panel()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mini.panel(), TestDesktop::patienceMs));
     EXPECT_TRUE(typingKeepsFocus());
     ASSERT_TRUE(Xdotool::click(centreOf(mini.view()->stopButton())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recording.isRecording; }, 20000));

@@ -221,20 +221,15 @@ TEST_F(FigmaPickerTest, TheSheetFollowsTheInterfaceLanguageAndKeepsItsTicks) {
     QTest::keyClicks(sheet.face()->linkField(), QStringLiteral("figma.com/files/team/555"));
     for (const bool polish : {false, true}) {
         SCOPED_TRACE(polish ? "Polish" : "English");
-        const auto said = [polish](const char* pl, const char* en) {
-            return QString::fromUtf8(polish ? pl : en);
-        };
-        state->updateConfig([polish](AppConfig& config) {
-            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-        });
+        chooseInterfaceLanguage(*state, polish);
         const auto* face = sheet.face();
         ASSERT_TRUE(face);
-        EXPECT_EQ(face->lookupButton()->title(), said("Dalej", "Next"));
-        EXPECT_EQ(face->cancelButton()->title(), said("Anuluj", "Cancel"));
-        EXPECT_EQ(
-            face->filesCaption()->text(), said("Pliki w „Strona 2024”", "Files in “Strona 2024”"));
+        EXPECT_EQ(face->lookupButton()->title(), said(polish, "Dalej", "Next"));
+        EXPECT_EQ(face->cancelButton()->title(), said(polish, "Anuluj", "Cancel"));
+        EXPECT_EQ(face->filesCaption()->text(),
+            said(polish, "Pliki w „Strona 2024”", "Files in “Strona 2024”"));
         EXPECT_EQ(face->mainButton()->title(),
-            said("Połącz i pobierz ekrany (3)", "Connect and fetch screens (3)"));
+            said(polish, "Połącz i pobierz ekrany (3)", "Connect and fetch screens (3)"));
         EXPECT_EQ(face->fileList()->count(), 2);
         EXPECT_EQ(face->linkField()->text(), QStringLiteral("figma.com/files/team/555"));
     }

@@ -271,21 +271,16 @@ TEST_F(GmailConnectTest, TheConnectStepFollowsTheInterfaceLanguage) {
     QTest::keyClicks(sheet.connectStep()->secretField(), QStringLiteral("sekret"));
     for (const bool polish : {false, true}) {
         SCOPED_TRACE(polish ? "Polish" : "English");
-        const auto said = [polish](const char* pl, const char* en) {
-            return QString::fromUtf8(polish ? pl : en);
-        };
-        state->updateConfig([polish](AppConfig& config) {
-            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-        });
+        chooseInterfaceLanguage(*state, polish);
         const auto* step = sheet.connectStep();
         ASSERT_TRUE(step);
         const auto texts = step->findChildren<QLabel*>();
         EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [&](const QLabel* label) {
-            return label->text() == said("Połącz z Gmailem", "Connect Gmail");
+            return label->text() == said(polish, "Połącz z Gmailem", "Connect Gmail");
         }));
-        EXPECT_EQ(step->cancelButton()->title(), said("Anuluj", "Cancel"));
-        EXPECT_EQ(
-            step->signInButton()->title(), said("Zaloguj przez Google", "Sign in with Google"));
+        EXPECT_EQ(step->cancelButton()->title(), said(polish, "Anuluj", "Cancel"));
+        EXPECT_EQ(step->signInButton()->title(),
+            said(polish, "Zaloguj przez Google", "Sign in with Google"));
         EXPECT_EQ(step->clientIdField()->text(), QStringLiteral("client-7"));
         EXPECT_EQ(step->secretField()->text(), QStringLiteral("sekret"));
     }
@@ -355,20 +350,15 @@ TEST_F(GmailPickerTest, TheSheetFollowsTheInterfaceLanguageAndKeepsWhatItShows) 
     const auto searches = queries.size();
     for (const bool polish : {false, true}) {
         SCOPED_TRACE(polish ? "Polish" : "English");
-        const auto said = [polish](const char* pl, const char* en) {
-            return QString::fromUtf8(polish ? pl : en);
-        };
-        state->updateConfig([polish](AppConfig& config) {
-            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-        });
+        chooseInterfaceLanguage(*state, polish);
         const auto* face = sheet.face();
         ASSERT_TRUE(face);
-        EXPECT_EQ(face->closeButton()->title(), said("Zamknij", "Close"));
-        EXPECT_EQ(face->searchButton()->title(), said("Szukaj", "Search"));
-        EXPECT_EQ(face->pinButton()->title(), said("Dopnij (1)", "Attach (1)"));
+        EXPECT_EQ(face->closeButton()->title(), said(polish, "Zamknij", "Close"));
+        EXPECT_EQ(face->searchButton()->title(), said(polish, "Szukaj", "Search"));
+        EXPECT_EQ(face->pinButton()->title(), said(polish, "Dopnij (1)", "Attach (1)"));
         EXPECT_EQ(face->accountMenu()->entries()->actions().first()->text(),
-            said("Rozłącz Gmail", "Disconnect Gmail"));
-        EXPECT_TRUE(face->queryField()->placeholderText().startsWith(said("np.", "e.g.")));
+            said(polish, "Rozłącz Gmail", "Disconnect Gmail"));
+        EXPECT_TRUE(face->queryField()->placeholderText().startsWith(said(polish, "np.", "e.g.")));
         EXPECT_EQ(face->queryField()->text(), QStringLiteral("faktura"));
         EXPECT_EQ(face->rows().size(), 3);
     }

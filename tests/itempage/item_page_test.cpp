@@ -464,9 +464,7 @@ TEST_F(ItemPageTest, TheZoomSheetShowsTheWholeScreenshotAtItsSize) {
     }
     // Open while the interface language changes, it speaks the new one.
     for (const bool polish : {false, true}) {
-        state->updateConfig([polish](AppConfig& config) {
-            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-        });
+        chooseInterfaceLanguage(*state, polish);
         EXPECT_EQ(sheet->findChild<QPushButton*>()->text(),
             QString::fromUtf8(polish ? "Zamknij" : "Close"));
     }
@@ -648,9 +646,7 @@ TEST(SpeakerNameTest, SavesOnlyOnConfirm) {
     ASSERT_NE(prompt, nullptr);
     // Open while the interface language changes, it speaks the new one.
     for (const bool polish : {false, true}) {
-        state.updateConfig([polish](AppConfig& config) {
-            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-        });
+        chooseInterfaceLanguage(state, polish);
         EXPECT_EQ(
             prompt->windowTitle(), QString::fromUtf8(polish ? "Nazwa mówcy" : "Speaker name"));
         EXPECT_EQ(prompt->field()->placeholderText(),

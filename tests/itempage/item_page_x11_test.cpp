@@ -11,6 +11,7 @@
 #include "itempage/note_field.h"
 #include "itempage/player_row.h"
 #include "support/library_fixture.h"
+#include "support/test_desktop.h"
 #include "support/test_home.h"
 #include "support/xdotool.h"
 
@@ -35,7 +36,7 @@ protected:
         page = std::make_unique<ItemPage>(*state, kNote, players.factory());
         page->setGeometry(40, 40, 1070, 760);
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), TestDesktop::patienceMs));
         ASSERT_NE(players.last, nullptr);
         emit players.last->durationKnown(95);
     }

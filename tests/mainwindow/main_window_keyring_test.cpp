@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -149,11 +148,7 @@ class SignInScreenLanguage : public ProductServerTest,
 TEST_P(SignInScreenLanguage, FollowsTheInterfaceLanguage) {
     const auto system = GetParam();
     if (!ChildRun::inChild()) {
-        QProcessEnvironment language;
-        language.insert(QStringLiteral("LANG"), QString::fromLatin1(system.locale));
-        language.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(system.locale));
-        language.insert(QStringLiteral("LANGUAGE"), QString());
-        ChildRun::runCurrentTest(language);
+        ChildRun::runCurrentTest(ChildRun::systemLanguage(system.locale));
         return;
     }
     const Text brand{"vessamoor", "vessamoor"};
@@ -183,9 +178,7 @@ TEST_P(SignInScreenLanguage, FollowsTheInterfaceLanguage) {
         return view ? shownTexts(*view, window) : QStringList();
     };
     const auto setLanguage = [&](bool polish) {
-        state.updateConfig([polish](AppConfig& config) {
-            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-        });
+        chooseInterfaceLanguage(state, polish);
         ASSERT_EQ(UILang::isPolish(), polish);
         ASSERT_TRUE(window.showsSignIn());
     };
@@ -385,9 +378,7 @@ TEST_F(MainWindowLayout, ProjectSettingsSheetFollowsTheInterfaceLanguage) {
         {"Wybierz…", "Choose…"}, {"Gotowe", "Done"}};
     for (const bool polish : {false, true}) {
         SCOPED_TRACE(polish ? "Polish" : "English");
-        state->updateConfig([polish](AppConfig& config) {
-            config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-        });
+        chooseInterfaceLanguage(*state, polish);
         ASSERT_EQ(window->projectSheet(), sheet.data()) << "the sheet stays open";
         ASSERT_TRUE(sheet->isVisible());
         EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(polish ? title.polish : title.english));
@@ -492,9 +483,7 @@ TEST_F(MainWindowLayout, SheetsOverTheContentFollowTheInterfaceLanguage) {
         const QPointer<QWidget> content = window->sidebar()->parentWidget();
         for (const bool polish : {false, true}) {
             SCOPED_TRACE(polish ? "Polish" : "English");
-            state->updateConfig([polish](AppConfig& config) {
-                config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
-            });
+            chooseInterfaceLanguage(*state, polish);
             ASSERT_TRUE(shown && shown->isVisible()) << "the sheet stays open";
             EXPECT_NE(window->sidebar()->parentWidget(), content.data()) << "a new content";
             EXPECT_TRUE(content) << "the content the sheet belongs to stays while it is open";

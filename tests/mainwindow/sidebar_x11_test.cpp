@@ -65,7 +65,7 @@ TEST_F(SidebarOnScreen, ClicksRightClicksDragsAndRecords) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return view->shownMenu() && view->shownMenu()->isVisible(); }, 20000));
     // The menu takes the keyboard once the server has mapped it.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->shownMenu(), 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->shownMenu(), TestDesktop::patienceMs));
     QStringList texts;
     for (const auto* action : view->shownMenu()->actions())
         texts.append(action->text());

@@ -44,7 +44,7 @@ protected:
         auto window = std::make_unique<MainWindow>(*state, account);
         window->setTopBar([](AppState& shown) { return new TopBar(shown); });
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), TestDesktop::patienceMs));
         EXPECT_EQ(window->geometry(), kFree);
         return window;
     }

@@ -252,6 +252,19 @@ protected:
         ASSERT_TRUE(other.shown());
     }
 
+    // The question about the phone asking, once it has taken the keyboard; null when it does not.
+    PairingQuestion* questionWithTheKeyboard() {
+        const QPointer<PairingQuestion> question = questionShown();
+        if (!question
+            || !QTest::qWaitFor(
+                [&] { return !question || question->isActiveWindow(); }, TestDesktop::patienceMs)
+            || !question) {
+            ADD_FAILURE() << "the question takes the keyboard";
+            return nullptr;
+        }
+        return question;
+    }
+
     // The user clicks into the main window, away from any question.
     void clickIntoTheWindow() {
         ASSERT_TRUE(Xdotool::click(window.mapToGlobal(QPoint(40, window.height() - 40))));
@@ -370,11 +383,8 @@ TEST_P(AskedWhileTyping, NoShortcutTypedForAnotherProgramLetsADeviceIn) {
         ASSERT_TRUE(other.takeKeyboard());
         Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device++), link->port(),
             {{"type", "pairRequest"}, {"device", "Obcy"}});
-        const QPointer<PairingQuestion> question = questionShown();
+        const QPointer<PairingQuestion> question = questionWithTheKeyboard();
         ASSERT_TRUE(question);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !question || question->isActiveWindow(); }, TestDesktop::patienceMs))
-            << "the question takes the keyboard";
         QElapsedTimer withTheKeyboard;
         withTheKeyboard.start();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -597,11 +607,8 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackUnlessTheUserTurnedToIt) {
         ASSERT_TRUE(other.takeKeyboard());
         Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device++), link->port(),
             {{"type", "pairRequest"}, {"device", "Obcy"}});
-        const QPointer<PairingQuestion> question = questionShown();
+        const QPointer<PairingQuestion> question = questionWithTheKeyboard();
         ASSERT_TRUE(question);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !question || question->isActiveWindow(); }, TestDesktop::patienceMs))
-            << "the question takes the keyboard";
         each.end(*question, asking);
         ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
         if (each.givenBack) {
@@ -624,10 +631,8 @@ TEST_P(AskedWhileTyping, ALaterQuestionShowsInFrontWithoutTheKeyboard) {
     {
         Waiting leaving(QStringLiteral("127.0.0.20"), link->port(),
             {{"type", "pairRequest"}, {"device", "Obcy"}});
-        const QPointer<PairingQuestion> question = questionShown();
+        const QPointer<PairingQuestion> question = questionWithTheKeyboard();
         ASSERT_TRUE(question);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !question || question->isActiveWindow(); }, TestDesktop::patienceMs));
         leaving.socket->abort();
         ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
         ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
@@ -676,11 +681,8 @@ TEST_P(AskedWhileTyping, TheManagersCloseAnswersOnlyAsEscapeDoes) {
             ASSERT_TRUE(other.takeKeyboard());
             Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device++), link->port(),
                 {{"type", "pairRequest"}, {"device", "Obcy"}});
-            const QPointer<PairingQuestion> question = questionShown();
+            const QPointer<PairingQuestion> question = questionWithTheKeyboard();
             ASSERT_TRUE(question);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return !question || question->isActiveWindow(); }, TestDesktop::patienceMs))
-                << "the question takes the keyboard";
             std::optional<bool> answeredByItself;
             EventWatch watch(
                 *question, QEvent::Close, [&] { answeredByItself = question->takesKeys(); });

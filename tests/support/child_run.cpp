@@ -51,4 +51,12 @@ void runCurrentTest(const QProcessEnvironment& changes, bool sameHome, Modes mod
     EXPECT_EQ(child.exitCode(), 0) << "the test failed in its child run";
 }
 
+QProcessEnvironment systemLanguage(const char* locale) {
+    QProcessEnvironment language;
+    language.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+    language.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    language.insert(QStringLiteral("LANGUAGE"), QString());
+    return language;
+}
+
 } // namespace ChildRun

@@ -21,4 +21,7 @@ enum class Modes { asThisProcess, asUser };
 void runCurrentTest(
     const QProcessEnvironment& changes, bool sameHome = false, Modes modes = Modes::asThisProcess);
 
+// The changes that make the child's system speak the language of `locale` ("en_US.UTF-8").
+QProcessEnvironment systemLanguage(const char* locale);
+
 } // namespace ChildRun

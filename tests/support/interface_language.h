@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appstate/app_state.h"
 #include "library/localization.h"
 
 // Sets the interface language while it lives, then goes back to following the system.
@@ -11,3 +12,15 @@ struct InterfaceLanguage {
     InterfaceLanguage(const InterfaceLanguage&) = delete;
     InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
 };
+
+// Chooses the interface language in the configuration, as Settings does: Polish or English.
+inline void chooseInterfaceLanguage(AppState& state, bool polish) {
+    state.updateConfig([polish](AppConfig& config) {
+        config.uiLanguage = polish ? QStringLiteral("pl") : QStringLiteral("en");
+    });
+}
+
+// The text as the interface says it in that language.
+inline QString said(bool polish, const char* pl, const char* en) {
+    return QString::fromUtf8(polish ? pl : en);
+}

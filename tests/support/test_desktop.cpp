@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +11,7 @@
 
 #include "platform/x11_windows.h"
 #include "support/test_home.h"
+#include "support/xdotool.h"
 
 namespace {
 
@@ -66,6 +68,15 @@ void bareTheRoot() {
 } // namespace
 
 namespace TestDesktop {
+
+bool hasTheKeyboard(const QWidget& window) {
+    return QTest::qWaitFor(
+        [&] {
+            return QApplication::activeWindow() == &window
+                && Xdotool::focusedWindow() == window.winId();
+        },
+        patienceMs);
+}
 
 std::string text(const QRect& rect) {
     return QStringLiteral("%1,%2 %3x%4")

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+class QWidget;
+
 // The test display dressed as a desktop for the length of an object, and bare again after it.
 namespace TestDesktop {
 
@@ -15,6 +17,10 @@ namespace TestDesktop {
 // what a test waits for (show a window, hand on the keyboard, handle a key or a click) on a
 // machine with every core busy.
 constexpr int patienceMs = 30000;
+
+// Whether the window becomes the application's active one with the X input focus on it, within
+// the display's patience.
+bool hasTheKeyboard(const QWidget& window);
 
 // A rectangle of the screen as "x,y widthxheight", for failure messages.
 std::string text(const QRect& rect);
