@@ -576,7 +576,8 @@ TEST_P(AskedWhileTyping, DevicesThatAskAndLeaveTakeTheKeyboardFromAnotherProgram
 }
 
 // A question that took the keyboard from another program gives it back when its device leaves,
-// and when the user refuses with Escape; once the user has clicked into it, it keeps it.
+// when nobody answers it, and when the user refuses with Escape; once the user has clicked into
+// it, it keeps it.
 TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackUnlessTheUserTurnedToIt) {
     struct Case {
         const char* name;
@@ -617,6 +618,18 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackUnlessTheUserTurnedToIt) {
             EXPECT_EVENTUALLY(QApplication::activeWindow() == &window, TestDesktop::patienceMs);
             EXPECT_NE(Xdotool::focusedWindow(), other.id());
         }
+    }
+    {
+        SCOPED_TRACE("nobody answers");
+        link->setPairingTimeout(std::chrono::milliseconds(500));
+        clickIntoTheWindow();
+        ASSERT_TRUE(other.takeKeyboard());
+        Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device), link->port(),
+            {{"type", "pairRequest"}, {"device", "Obcy"}});
+        ASSERT_EVENTUALLY(asking.answered(), TestDesktop::patienceMs);
+        EXPECT_EQ(asking.reply().value("ok"), false);
+        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
+        EXPECT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
     }
 }
 
