@@ -265,6 +265,15 @@ protected:
         return question;
     }
 
+    // The user has turned to the application, then back to typing in the other program, when a
+    // device asks from an address of its own: its question may take the keyboard.
+    std::unique_ptr<Waiting> askedWhileTypingElsewhere() {
+        clickIntoTheWindow();
+        EXPECT_TRUE(other.takeKeyboard());
+        return std::make_unique<Waiting>(QStringLiteral("127.0.0.%1").arg(20 + m_devices++),
+            link->port(), QJsonObject{{"type", "pairRequest"}, {"device", "Obcy"}});
+    }
+
     // The user clicks into the main window, away from any question.
     void clickIntoTheWindow() {
         ASSERT_TRUE(Xdotool::click(window.mapToGlobal(QPoint(40, window.height() - 40))));
@@ -297,6 +306,9 @@ protected:
     const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     QMainWindow window;
     TypingWindow other{QRect(40, 60, 460, 300)};
+
+private:
+    int m_devices = 0;
 };
 
 // Words and Return typed for another program every 0.3 s while twenty devices ask in turn, each
@@ -601,16 +613,12 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackUnlessTheUserTurnedToIt) {
             },
             false},
     };
-    int device = 0;
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        clickIntoTheWindow();
-        ASSERT_TRUE(other.takeKeyboard());
-        Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device++), link->port(),
-            {{"type", "pairRequest"}, {"device", "Obcy"}});
+        const auto asking = askedWhileTypingElsewhere();
         const QPointer<PairingQuestion> question = questionWithTheKeyboard();
         ASSERT_TRUE(question);
-        each.end(*question, asking);
+        each.end(*question, *asking);
         ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
         if (each.givenBack) {
             EXPECT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
@@ -622,12 +630,9 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackUnlessTheUserTurnedToIt) {
     {
         SCOPED_TRACE("nobody answers");
         link->setPairingTimeout(std::chrono::milliseconds(500));
-        clickIntoTheWindow();
-        ASSERT_TRUE(other.takeKeyboard());
-        Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device), link->port(),
-            {{"type", "pairRequest"}, {"device", "Obcy"}});
-        ASSERT_EVENTUALLY(asking.answered(), TestDesktop::patienceMs);
-        EXPECT_EQ(asking.reply().value("ok"), false);
+        const auto asking = askedWhileTypingElsewhere();
+        ASSERT_EVENTUALLY(asking->answered(), TestDesktop::patienceMs);
+        EXPECT_EQ(asking->reply().value("ok"), false);
         ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
         EXPECT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
     }
@@ -683,17 +688,13 @@ TEST_P(AskedWhileTyping, TheManagersCloseAnswersOnlyAsEscapeDoes) {
         {"Alt+F4", {QStringLiteral("alt+F4")}},
         {"the window menu's Close", {QStringLiteral("alt+space"), QStringLiteral("c")}},
     };
-    int device = 0;
     for (const auto& close : closes) {
         SCOPED_TRACE(close.name);
         // A close that the machine delivers only after the first second proves nothing: the
         // device is refused and another one asks.
         bool closedEarly = false;
         for (int attempt = 0; attempt < 5 && !closedEarly; ++attempt) {
-            clickIntoTheWindow();
-            ASSERT_TRUE(other.takeKeyboard());
-            Waiting asking(QStringLiteral("127.0.0.%1").arg(20 + device++), link->port(),
-                {{"type", "pairRequest"}, {"device", "Obcy"}});
+            const auto asking = askedWhileTypingElsewhere();
             const QPointer<PairingQuestion> question = questionWithTheKeyboard();
             ASSERT_TRUE(question);
             std::optional<bool> answeredByItself;
@@ -705,20 +706,20 @@ TEST_P(AskedWhileTyping, TheManagersCloseAnswersOnlyAsEscapeDoes) {
             ASSERT_EVENTUALLY(answeredByItself.has_value(), TestDesktop::patienceMs)
                 << "the manager closes the question";
             if (*answeredByItself) {
-                ASSERT_EVENTUALLY(asking.answered(), TestDesktop::patienceMs);
-                EXPECT_EQ(asking.reply().value("ok"), false) << "refused after the first second";
+                ASSERT_EVENTUALLY(asking->answered(), TestDesktop::patienceMs);
+                EXPECT_EQ(asking->reply().value("ok"), false) << "refused after the first second";
                 continue;
             }
             closedEarly = true;
             settleEvents();
             EXPECT_TRUE(question && question->isVisible()) << "the question stays";
-            EXPECT_FALSE(asking.answered());
+            EXPECT_FALSE(asking->answered());
             ASSERT_TRUE(becomesAnswerable(question));
             ASSERT_TRUE(Xdotool::run(
                 QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")}
                 + close.keys));
-            ASSERT_EVENTUALLY(asking.answered(), TestDesktop::patienceMs);
-            EXPECT_EQ(asking.reply().value("ok"), false) << "refused after the first second";
+            ASSERT_EVENTUALLY(asking->answered(), TestDesktop::patienceMs);
+            EXPECT_EQ(asking->reply().value("ok"), false) << "refused after the first second";
         }
         EXPECT_TRUE(closedEarly) << "no close arrived within the first second";
     }
