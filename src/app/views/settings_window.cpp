@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "appstate/app_state.h"
+#include "appstate/language_changes.h"
 #include "library/localization.h"
 #include "look/icons.h"
 #include "look/popups.h"
@@ -46,8 +47,7 @@ SettingsWindow* SettingsWindow::open(AppState& state, Account& account) {
 SettingsWindow::SettingsWindow(AppState& state, Account& account, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_context{state, account}
-    , m_tabs(new QTabWidget)
-    , m_polish(UILang::isPolish()) {
+    , m_tabs(new QTabWidget) {
     setFixedSize(760, 560);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +55,7 @@ SettingsWindow::SettingsWindow(AppState& state, Account& account, QWidget* paren
     m_tabs->setFont(Theme::text(13));
     layout->addWidget(m_tabs);
     buildTabs();
-    connect(&state, &AppState::configChanged, this, &SettingsWindow::followLanguage);
+    LanguageChanges::follow(state, this, [this] { rebuildTabs(); });
     // Closed from the keyboard as any secondary window is, also with no manager to close it: with
     // the platform's close keys, Ctrl+F4 where the platform leaves it out, and Escape. A key bound
     // twice would be ambiguous and close nothing.
@@ -93,10 +93,7 @@ void SettingsWindow::buildTabs() {
     }
 }
 
-void SettingsWindow::followLanguage() {
-    if (UILang::isPolish() == m_polish)
-        return;
-    m_polish = UILang::isPolish();
+void SettingsWindow::rebuildTabs() {
     // Rebuilt after the current event: the control that changed the language is still
     // inside its signal. Pages keep nothing of their own but view state.
     QTimer::singleShot(0, this, [this] {

@@ -25,10 +25,10 @@ protected:
 
 private:
     void buildTabs();
-    void followLanguage();
+    // In the interface language as it is now.
+    void rebuildTabs();
 
     SettingsContext m_context;
     QTabWidget* m_tabs;
-    bool m_polish;
     QShortcut* m_closeKeys = nullptr;
 };
