@@ -1,21 +1,23 @@
 #include "look/keyboard_loan.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWidget>
 #include <QWindow>
 
 #include "platform/x11_windows.h"
 
 namespace {
 
-// The application's window with that X id.
-QWindow* windowWithId(quint32 id) {
+// Whether the X window is one of the application's, or inside one.
+bool isOwnWindow(quint32 id) {
+    const auto holder = X11Windows::programWindowHolding(id);
     const auto windows = QGuiApplication::allWindows();
-    for (auto* window : windows) {
-        if (window->handle() && window->winId() == id)
-            return window;
-    }
-    return nullptr;
+    return std::any_of(windows.begin(), windows.end(), [&](QWindow* window) {
+        return window->handle() && (window->winId() == id || window->winId() == holder);
+    });
 }
 
 // Whether the user has put the keyboard in another program's window since it was taken from
@@ -25,7 +27,7 @@ QWindow* windowWithId(quint32 id) {
 bool movedElsewhere(quint32 lender) {
     const auto focus = X11Windows::inputFocus().value_or(0);
     const auto holder = focus ? X11Windows::programWindowHolding(focus) : std::nullopt;
-    return holder && !windowWithId(*holder) && holder != X11Windows::programWindowHolding(lender);
+    return holder && !isOwnWindow(*holder) && holder != X11Windows::programWindowHolding(lender);
 }
 
 } // namespace
@@ -40,41 +42,43 @@ KeyboardLoan::KeyboardLoan()
     qApp->installEventFilter(this);
 }
 
-void KeyboardLoan::take() {
-    m_taken = true;
-    m_otherProgram = 0;
-    m_ownWindow = nullptr;
+bool KeyboardLoan::isWithApplication() {
     // Without an X display only the toolkit knows, and only about the application's windows.
     const auto focus = X11Windows::inputFocus();
     if (!focus)
-        m_ownWindow = QGuiApplication::focusWindow();
-    else if (auto* own = windowWithId(*focus))
-        m_ownWindow = own;
-    else
-        m_otherProgram = *focus;
+        return QGuiApplication::focusWindow() != nullptr;
+    return *focus != 0 && isOwnWindow(*focus);
 }
 
-void KeyboardLoan::giveBack() {
-    const auto otherProgram = std::exchange(m_otherProgram, 0);
-    const QPointer<QWindow> ownWindow = std::exchange(m_ownWindow, nullptr);
-    if (movedElsewhere(otherProgram))
+void KeyboardLoan::take(const QWidget& borrower, std::function<bool()> seen) {
+    m_taken = true;
+    m_borrower = &borrower;
+    m_borrowerSeen = std::move(seen);
+    m_otherProgram = X11Windows::inputFocus().value_or(0);
+}
+
+void KeyboardLoan::giveBack(const QWidget& borrower) {
+    if (&borrower != m_borrower)
         return;
-    if (ownWindow && ownWindow->isVisible())
-        ownWindow->requestActivate();
-    else if (otherProgram)
+    m_borrower = nullptr;
+    const auto otherProgram = std::exchange(m_otherProgram, 0);
+    if (otherProgram && !movedElsewhere(otherProgram))
         X11Windows::giveKeyboardTo(otherProgram);
 }
 
 void KeyboardLoan::userTurnedHere() {
     m_taken = false;
     m_otherProgram = 0;
-    m_ownWindow = nullptr;
+}
+
+bool KeyboardLoan::isUnseenBorrower(const QObject& window) const {
+    return m_borrower && m_borrower->windowHandle() == &window && !m_borrowerSeen();
 }
 
 bool KeyboardLoan::eventFilter(QObject* watched, QEvent* event) {
     // Only a person's click: a window that takes the keyboard never makes one.
-    if (event->type() == QEvent::MouseButtonPress && event->spontaneous()
-        && watched->isWindowType())
+    if (event->type() == QEvent::MouseButtonPress && event->spontaneous() && watched->isWindowType()
+        && !isUnseenBorrower(*watched))
         userTurnedHere();
     return false;
 }

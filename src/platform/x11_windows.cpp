@@ -214,6 +214,9 @@ bool giveKeyboardTo(quint32 id) {
         = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return false;
+    // Focused here first: a window of ours that closes now, while the manager has yet to handle
+    // the request below, leaves the keyboard where it goes rather than to no window.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     const auto client = managerRunning(c) ? clientHolding(c, id) : std::nullopt;
     if (client) {
         // Asked as a taskbar asks on the user's behalf, which managers honour.
@@ -231,10 +234,26 @@ bool giveKeyboardTo(quint32 id) {
     } else {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, topLevelOf(c, id), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     }
     xcb_flush(c);
     return true;
+}
+
+void stackDirectlyAbove(quint32 id, quint32 below) {
+    auto* c = connection();
+    if (!c || managerRunning(c))
+        return;
+    const uint32_t values[] = {topLevelOf(c, below), XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
+}
+
+bool anotherProgramShownWithin(const QRect& area) {
+    const auto ownPid = QCoreApplication::applicationPid();
+    const auto windows = frontToBack();
+    return std::any_of(windows.begin(), windows.end(), [&](const Window& window) {
+        return window.shown && window.pid != ownPid && window.bounds.intersects(area);
+    });
 }
 
 std::optional<QPoint> pointer() {

@@ -40,9 +40,17 @@ std::optional<quint32> inputFocus();
 // manager's own) and without a display.
 std::optional<quint32> programWindowHolding(quint32 id);
 // Hands the keyboard to a window of another program, as a taskbar does when the user picks it:
-// through the window manager when one runs, else by focusing and raising it directly. False when
-// there is no display or the window is no longer shown.
+// typing reaches it at once, and the window manager, when one runs, raises it and counts it as
+// the active window; without one it is raised directly. False when there is no display or the
+// window is no longer shown.
 bool giveKeyboardTo(quint32 id);
+// Stacks a top-level window that is not shown yet directly over `below`: under whatever lies over
+// `below`. Only without a window manager, which otherwise stacks new windows itself; nothing
+// without a display.
+void stackDirectlyAbove(quint32 id, quint32 below);
+// Whether a shown window of another program, as the window manager lists them, lies within `area`
+// (in part). False without a manager or a display.
+bool anotherProgramShownWithin(const QRect& area);
 // The mouse position in root pixels; absent without a display.
 std::optional<QPoint> pointer();
 // The room the window manager's frame takes round the window (_NET_FRAME_EXTENTS). A window not

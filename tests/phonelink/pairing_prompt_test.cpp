@@ -75,16 +75,10 @@ TEST_F(Prompt, EachPhoneWaitingIsAskedAboutInTurnByNameAndAddress) {
     EXPECT_EVENTUALLY(!shownQuestion(), 5000);
 }
 
-// The first question takes the keyboard over the window; one after it, its device having left,
-// stands on its own, and goes when the prompt goes (as the application quits).
+// A question asked while the user works in the application shows without the keyboard and stands
+// on its own, and goes when the prompt goes (as the application quits).
 TEST_F(Prompt, AQuestionOnItsOwnGoesWithThePrompt) {
-    {
-        Waiting leaving("127.0.0.1", link->port(), {{"type", "pairRequest"}});
-        ASSERT_EVENTUALLY(shownQuestion(), 5000);
-        EXPECT_EQ(shownQuestion()->parentWidget(), &window);
-        leaving.socket->abort();
-        ASSERT_EVENTUALLY(!shownQuestion(), 5000);
-    }
+    ASSERT_TRUE(KeyboardLoan::isWithApplication());
     Waiting asking("127.0.0.2", link->port(), {{"type", "pairRequest"}});
     ASSERT_EVENTUALLY(shownQuestion(), 5000);
     const QPointer<PairingQuestion> question = shownQuestion();
@@ -222,15 +216,7 @@ protected:
                     QTest::keyClick(QGuiApplication::focusWindow(), keys[index].key(),
                         keys[index].keyboardModifiers());
                 }
-                // A shortcut presses its button, which clicks a moment later.
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        return !question
-                            || (!question->allowButton()->isDown()
-                                && !question->refuseButton()->isDown());
-                    },
-                    20000));
-                settleEvents();
+                ASSERT_TRUE(noButtonPressLeft(question));
                 if (question && question->isVisible())
                     continue;
                 // The answer goes to the device over the network.

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "phonelink/views/pairing_question.h"
+#include "support/eventually.h"
 
 // The question about a phone that shows: over the window when it took the keyboard, on its own
 // when it shows without it; null while none does.
@@ -23,6 +24,20 @@ inline PairingQuestion* shownQuestion() {
 inline bool takesAClick(const QPointer<PairingQuestion>& question) {
     return QTest::qWaitFor([&] { return !question || question->allowButton()->isEnabled(); }, 20000)
         && question;
+}
+
+// Waits until no button of the question is held down (a shortcut presses its button, which
+// clicks a moment later), then lets the click's events arrive. True also once the question has
+// gone.
+inline bool noButtonPressLeft(const QPointer<PairingQuestion>& question) {
+    const bool released = QTest::qWaitFor(
+        [&] {
+            return !question
+                || (!question->allowButton()->isDown() && !question->refuseButton()->isDown());
+        },
+        20000);
+    settleEvents();
+    return released;
 }
 
 // Waits until "Zezwól" takes a click and Escape answers: the question has been on screen, and had

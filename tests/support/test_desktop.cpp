@@ -102,6 +102,14 @@ std::string text(const std::optional<QRect>& frame) {
     return frame ? text(*frame) : "not framed";
 }
 
+bool demandsAttention(quint32 window) {
+    const auto id = QString::number(window);
+    return xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")})
+               .contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION"))
+        || xprop({QStringLiteral("-id"), id, QStringLiteral("WM_HINTS")})
+               .contains(QStringLiteral("urgency"), Qt::CaseInsensitive);
+}
+
 WindowManager::WindowManager(const QRect& freeArea, const QString& theme)
     : m_area(freeArea.isNull() ? wholeScreen() : freeArea) {
     m_running = start(theme, {}) && settles();

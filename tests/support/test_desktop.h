@@ -31,6 +31,10 @@ std::optional<QRect> frameOnScreen(quint32 window);
 // A frame for failure messages, or "not framed".
 std::string text(const std::optional<QRect>& frame);
 
+// Whether the window asks for the user's attention, as a taskbar reads it: the manager shows it
+// as demanding attention, or its urgency hint is set.
+bool demandsAttention(quint32 window);
+
 // A window manager (openbox, with the frames of `theme`) managing the display. A free area, when
 // given, is what the manager leaves to windows (as panels would); else the whole screen.
 class WindowManager {

@@ -9,8 +9,12 @@ class PairingQuestion;
 class QWidget;
 
 // Asks the user, without blocking anything, whether a phone may pair; answers the link. The first
-// question since the user last turned to the application brings it forward over the window, with
-// the keyboard; later ones show in front without it (see KeyboardLoan).
+// question since the user last turned to the application, asked while the user works in another
+// program, brings the application forward over the window, with the keyboard; other ones show
+// without it (see KeyboardLoan): in front of the application's windows while the user works
+// here; else with them, never over a window of the program the user works in (unshown while one
+// lies over the main window), while the taskbar asks for attention, and in front once the user
+// turns to the application.
 class PairingPrompt : public QObject {
     Q_OBJECT
 public:
@@ -18,8 +22,12 @@ public:
     // A question shown on its own goes with it.
     ~PairingPrompt() override;
 
+    // The question asked now, shown or waiting to be; null while none is. For tests.
+    PairingQuestion* question() const;
+
 private:
     void ask(const QString& device, const QString& peerAddress);
+    void showWithoutKeyboard(PairingQuestion& question);
     void withdraw();
 
     PhoneLink& m_link;
@@ -27,4 +35,5 @@ private:
     QPointer<QWidget> m_window;
     QPointer<PairingQuestion> m_question;
     bool m_tookKeyboard = false;
+    bool m_waitsUnshown = false; // until the user turns to the application
 };

@@ -9,10 +9,12 @@
 #include <QWindow>
 
 #include "library/localization.h"
+#include "look/keyboard_loan.h"
 #include "look/plain_text.h"
 #include "look/sheet_frame.h"
 #include "look/theme.h"
 #include "look/vessamoor_mark.h"
+#include "platform/x11_windows.h"
 
 namespace {
 
@@ -90,8 +92,19 @@ void PairingQuestion::showTexts() {
     m_refuse->setText(L(QStringLiteral("Odrzuć")));
 }
 
+bool PairingQuestion::hasBeenSeen() const {
+    return m_allow->isEnabled();
+}
+
 bool PairingQuestion::takesKeys() const {
     return m_keyboardSince && std::chrono::steady_clock::now() - *m_keyboardSince >= hold;
+}
+
+void PairingQuestion::setVisible(bool visible) {
+    // Before the window goes: gone with the keyboard, it would leave it to no window.
+    if (!visible && isVisible())
+        KeyboardLoan::shared().giveBack(*this);
+    QDialog::setVisible(visible);
 }
 
 bool PairingQuestion::event(QEvent* event) {
@@ -107,15 +120,25 @@ bool PairingQuestion::event(QEvent* event) {
         followExposure();
         break;
     case QEvent::WindowActivate:
-        m_keyboardSince = std::chrono::steady_clock::now();
+        if (!m_keyboardSince)
+            m_keyboardSince = std::chrono::steady_clock::now();
         break;
     case QEvent::WindowDeactivate:
-        m_keyboardSince.reset();
+        // A keyboard grab (the manager's window menu, its key bindings) takes the keys for a while
+        // and leaves the focus here: the question has had the keyboard all along.
+        if (!stillHasInputFocus())
+            m_keyboardSince.reset();
         break;
     default:
         break;
     }
     return QDialog::event(event);
+}
+
+bool PairingQuestion::stillHasInputFocus() const {
+    const auto focus = X11Windows::inputFocus();
+    return focus && *focus && windowHandle() && windowHandle()->handle()
+        && *focus == windowHandle()->winId();
 }
 
 void PairingQuestion::closeEvent(QCloseEvent* event) {

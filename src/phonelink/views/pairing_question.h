@@ -15,7 +15,8 @@ class QPushButton;
 // only once the question has been on screen for a second. Escape refuses once the question has
 // had the keyboard for a second, when pressed anew rather than held down from before, and so does
 // the window manager's close (Alt+F4 is typed for another program as easily); a click on "Odrzuć"
-// refuses at any time.
+// refuses at any time. A click into it counts as the user turning to the application only once it
+// has been on screen for a second (see KeyboardLoan).
 class PairingQuestion : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
 
     // Whether Escape answers now: the question has had the keyboard for the hold.
     bool takesKeys() const;
+    // Whether the question has been on screen for the hold: "Zezwól" takes a click.
+    bool hasBeenSeen() const;
     // Its texts in the interface language as it is now.
     void showTexts();
 
@@ -34,6 +37,9 @@ public:
     QLabel* questionLabel() const { return m_question; }
     QPushButton* allowButton() const { return m_allow; }
     QPushButton* refuseButton() const { return m_refuse; }
+
+    // Gives back the keyboard it took from another program (KeyboardLoan) as it leaves the screen.
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -45,6 +51,9 @@ protected:
 private:
     // Holds "Zezwól" back again whenever the question leaves the screen.
     void followExposure();
+    // Whether the X input focus is still on the question: the toolkit counts it inactive also
+    // while a keyboard grab holds the keys.
+    bool stillHasInputFocus() const;
     // Whether the key went down anew rather than repeating while held.
     bool isPressedAnew(const QKeyEvent& event) const;
 
