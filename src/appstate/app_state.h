@@ -30,6 +30,7 @@
 #include "library/session_cache.h"
 #include "library/session_item.h"
 #include "library/session_meta.h"
+#include "library/speakers.h"
 #include "library/text_folding.h"
 #include "projectstate/activity.h"
 #include "projectstate/project_state.h"
@@ -111,11 +112,18 @@ struct ProjectSheetRequest {
     QPointer<QObject> over = nullptr;
 };
 
+// A place made for an item from its assignment card, for the card that shows the item to select.
+struct PlaceChoice {
+    QString itemId;
+    Place place;
+};
+
 // What one view asks another to edit or focus.
 struct EditRequests {
     std::optional<ProjectSheetRequest> project; // the project whose sheet is open
     std::optional<QString> noteFor; // the item whose note is being edited
     std::optional<QString> focusNoteFor; // the item whose note field takes the focus
+    std::optional<PlaceChoice> placeFor; // the place an item's assignment card selects
 };
 
 // The accounts of the connected services and their work in progress.
@@ -294,6 +302,11 @@ public:
     void noteEditorOpened();
     // The description field that focusNoteFor named has taken the keyboard focus.
     void noteFieldFocused();
+    // Asks the assignment card that shows the item to select the place; when none shows it now,
+    // the next one shown takes it.
+    void choosePlace(const QString& itemId, const Place& place);
+    // The card that placeFor named has selected the place.
+    void placeChosen();
 
     // --- Lookups and tree queries ---
     std::optional<Project> project(const QString& projectId) const;
@@ -352,6 +365,10 @@ public:
     void setAIMode(const std::optional<AIMode>& mode, const SessionItem& target);
     void setUserNote(const QString& note, const SessionItem& target);
     void toggleDone(const QString& changeRequestId, const SessionItem& target);
+    // Read-modify-write of the item's speakers.json: only the label's name changes (Speakers::
+    // rename), so names stored since anyone read the file stay. A file that cannot be read or
+    // written is shown and stays as it was; speakersChanged tells the views.
+    void setSpeakerName(const ItemFolder& target, const QString& label, const QString& name);
 
     // --- Item folders ---
     // A new item folder (with its "screens" subfolder) for material of `projectId` made at
@@ -682,6 +699,8 @@ signals:
     void figmaChanged();
     void projectStatesChanged();
     void editingChanged();
+    // The item's speakers.json now holds these speakers.
+    void speakersChanged(const ItemFolder& item, const Speakers& speakers);
     void audioExportsChanged();
     void askFocusRequested();
     void errorShown(const QString& message, const std::optional<QString>& settingsURL);

@@ -29,3 +29,13 @@ void AppState::noteFieldFocused() {
     editing.focusNoteFor.reset();
     emit editingChanged();
 }
+
+void AppState::choosePlace(const QString& itemId, const Place& place) {
+    editing.placeFor = PlaceChoice{itemId, place};
+    emit editingChanged();
+}
+
+void AppState::placeChosen() {
+    editing.placeFor.reset();
+    emit editingChanged();
+}

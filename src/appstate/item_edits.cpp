@@ -95,3 +95,18 @@ void AppState::toggleDone(const QString& changeRequestId, const SessionItem& tar
     const Place place{entry.meta.projectId, entry.meta.groupId};
     announceItems(ItemsChange{{target.id}, {row}, {place}, false});
 }
+
+void AppState::setSpeakerName(const ItemFolder& target, const QString& label, const QString& name) {
+    // From disk, not from a copy a view read earlier: a page built since may have stored a name.
+    auto speakers = Speakers::load(target.dir);
+    if (!speakers) {
+        showSaveFailed(target.dir + QStringLiteral("/speakers.json"));
+        return;
+    }
+    speakers->rename(label, name);
+    if (const auto saved = speakers->save(target.dir); !saved) {
+        showSaveFailed(saved.error());
+        return;
+    }
+    emit speakersChanged(target, *speakers);
+}

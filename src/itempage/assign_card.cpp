@@ -356,6 +356,10 @@ AssignCard::AssignCard(AppState& state, const SessionItem& item, bool compact, Q
     rebuild();
     // Renamed or new topics and groups show at once, in the button and in the open picker.
     connect(&m_state, &AppState::configChanged, this, &AssignCard::rebuild);
+    connect(&m_state, &AppState::editingChanged, this, [this] {
+        if (isVisible())
+            takeChosenPlace();
+    });
 }
 
 AssignCard::~AssignCard() = default;
@@ -392,6 +396,7 @@ void AssignCard::setItem(const SessionItem& item) {
 
 void AssignCard::showEvent(QShowEvent* event) {
     Card::showEvent(event);
+    takeChosenPlace();
     // The full form asks once for the analysis that proposes a topic.
     if (m_compact || m_analysisAsked)
         return;
@@ -404,6 +409,15 @@ QString AssignCard::pickerText() const {
     if (m_target)
         return m_state.pathName(m_target->projectId, m_target->groupId);
     return busy() ? L("Rozpoznaję temat…") : L("Wybierz temat");
+}
+
+void AssignCard::takeChosenPlace() {
+    const auto& asked = m_state.editing.placeFor;
+    if (!asked || asked->itemId != m_item.id)
+        return;
+    const auto place = asked->place;
+    m_state.placeChosen();
+    choose(place);
 }
 
 void AssignCard::rebuild() {
@@ -556,9 +570,9 @@ void AssignCard::createGroup(const QString& projectId, const QString& name) {
         = m_state.addGroup(projectId, std::nullopt, name.isEmpty() ? L("Nowa grupa") : name);
     if (!id)
         return;
-    choose({projectId, *id});
+    m_state.choosePlace(m_item.id, {projectId, *id});
 }
 
 void AssignCard::createTopic(const QString& name) {
-    choose({m_state.createProject(name), std::nullopt});
+    m_state.choosePlace(m_item.id, {m_state.createProject(name), std::nullopt});
 }

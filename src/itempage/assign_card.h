@@ -64,7 +64,8 @@ public:
     void choose(const Place& place);
     // "Przypisz": files the item into the chosen place, when that place still exists.
     void file();
-    // The two alerts that create a place and select it.
+    // The two alerts that create a place; the card that shows the item then selects it, also
+    // when the page was built anew while the alert was open.
     void askNewGroup(const QString& projectId, const QString& name);
     void askNewTopic(const QString& name);
     void createGroup(const QString& projectId, const QString& name);
@@ -78,6 +79,8 @@ private:
     bool busy() const;
     std::optional<Place> suggestion() const;
     void preselect();
+    // Selects the place made for this item, when AppState asks for one.
+    void takeChosenPlace();
     void rebuild();
     bool placeExists(const Place& place) const;
 

@@ -41,7 +41,8 @@ std::optional<Speakers> computeSpeakers(
         return std::nullopt;
     if (const auto stored = Speakers::load(dir))
         speakers->names = stored->names;
-    speakers->save(dir);
+    // Shown all the same when they cannot be kept.
+    (void)speakers->save(dir);
     return speakers;
 }
 
@@ -92,14 +93,18 @@ TranscriptSection::TranscriptSection(AppState& state, AudioPlayerModel& audio,
         m_languages->entries(), &QMenu::aboutToShow, this, &TranscriptSection::fillLanguageMenu);
     connect(m_rows, &TranscriptRows::edited, this, &TranscriptSection::saveLine);
     connect(m_rows, &TranscriptRows::renameRequested, this, [this](const QString& label) {
-        if (!m_speakers)
-            return;
-        SpeakerName::ask(
-            m_state, this, m_item.dir, *m_speakers, label, [this](const Speakers& saved) {
-                m_speakers = saved;
-                refreshRows();
-            });
+        if (m_speakers)
+            SpeakerName::ask(m_state, this, m_item.folder(), label, m_speakers->names.value(label));
     });
+    // Names given here or in an alert that outlived an earlier build of the page; who speaks
+    // where stays as this section has it.
+    connect(&m_state, &AppState::speakersChanged, this,
+        [this](const ItemFolder& item, const Speakers& stored) {
+            if (!m_speakers || item != m_item.folder())
+                return;
+            m_speakers->names = stored.names;
+            refreshRows();
+        });
     connect(&m_state, &AppState::translationsChanged, this, [this] {
         if (m_memory.viewLang)
             m_translation = TranscriptLines::translation(m_item.dir, *m_memory.viewLang);

@@ -20,8 +20,9 @@ class QVariantAnimation;
 class TranscriptRows;
 
 // The item page's transcript: the header with the language menu, and the lines with their
-// times and speakers, following playback. Line edits go into transcript.srt; speaker names
-// into speakers.json. Reads the item folder's speakers and translation when it is built.
+// times and speakers, following playback. Line edits go into transcript.srt; speaker names are
+// stored through AppState and shown as stored, wherever they were given. Reads the item folder's
+// speakers and translation when it is built.
 class TranscriptSection : public QWidget {
     Q_OBJECT
 public:

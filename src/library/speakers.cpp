@@ -83,8 +83,18 @@ std::optional<Speakers> Speakers::load(const QString& dir) {
     return bytes ? decode(*bytes) : std::nullopt;
 }
 
-void Speakers::save(const QString& dir) const {
-    (void)FileIO::writeAtomically(fileIn(dir, "speakers.json"), encode());
+FileIO::WriteResult Speakers::save(const QString& dir) const {
+    return FileIO::writeAtomically(fileIn(dir, "speakers.json"), encode());
+}
+
+void Speakers::rename(const QString& label, const QString& name) {
+    qsizetype start = 0;
+    qsizetype end = name.size();
+    while (start < end && name[start] == u' ')
+        ++start;
+    while (end > start && name[end - 1] == u' ')
+        --end;
+    names.insert(label, name.mid(start, end - start));
 }
 
 QString Speakers::name(const QString& label) const {
@@ -172,7 +182,8 @@ void Speakers::writeForAI(const QString& dir) {
             return;
         if (stored)
             speakers->names = stored->names;
-        speakers->save(dir);
+        // The AI still gets the speakers when they cannot be kept.
+        (void)speakers->save(dir);
     }
 
     QStringList out;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/file_io.h"
 #include "library/json_fields.h"
 
 // Who spoke each transcript cue of a two-track recording: "me" (the microphone, mic.m4a) or
@@ -31,8 +32,12 @@ struct Speakers {
 
     // speakers.json of the item folder; absent when missing or undecodable.
     static std::optional<Speakers> load(const QString& dir);
-    // Writes speakers.json atomically; a failure keeps the previous file and is not reported.
-    void save(const QString& dir) const;
+    // Writes speakers.json atomically; a failure keeps the previous file.
+    FileIO::WriteResult save(const QString& dir) const;
+
+    // Sets the label's display name to `name` trimmed of spaces (line breaks stay); an empty name
+    // is stored as it is and shows the label's default again.
+    void rename(const QString& label, const QString& name);
 
     // names[label] when set and not empty; else "Ty" for "me" and "Rozmówca" for any other
     // label, in the interface language.

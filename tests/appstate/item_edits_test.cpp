@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include "appstate/app_state.h"
@@ -139,8 +141,46 @@ TEST_F(ItemEdits, FailedSavesAreShownAndTheListKeepsWhatIsOnDisk) {
     EXPECT_EQ(item("plain"), plain);
 
     EXPECT_EQ(errors,
-        (QStringList{
-            cannotSave(analysed.dir + "/state.json", EISDIR), cannotSave(plain.dir + "/session.json")}));
+        (QStringList{cannotSave(analysed.dir + "/state.json", EISDIR),
+            cannotSave(plain.dir + "/session.json")}));
+}
+
+// A name goes into speakers.json as it is when the name is given, whatever copy the asker read.
+TEST_F(ItemEdits, ASpeakerNameChangesOnlyThatNameOfWhatIsStored) {
+    const auto plain = item("plain").folder();
+    const auto file = QStringLiteral("Vessamoor/sessions/plain/speakers.json");
+    TestHome::writeFile(file, R"({"segments":["me","them","me"],"names":{"them":"Ksawery"}})");
+    QSignalSpy told(state.get(), &AppState::speakersChanged);
+    state->setSpeakerName(plain, "me", " Zofia ");
+    const Speakers both{{"me", "them", "me"}, {{"me", "Zofia"}, {"them", "Ksawery"}}};
+    EXPECT_EQ(Speakers::load(plain.dir), both);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0][0].value<ItemFolder>(), plain);
+    EXPECT_EQ(told[0][1].value<Speakers>(), both);
+
+    // A file that cannot be read or replaced is shown and stays as it was; none is made.
+    QStringList errors;
+    QObject::connect(state.get(), &AppState::errorShown,
+        [&](const QString& message) { errors.append(message); });
+    for (const QByteArray unreadable : {"{broken", R"({"names":{"me":"Ola"}})"}) {
+        TestHome::writeFile(file, unreadable);
+        state->setSpeakerName(plain, "them", "Ola");
+        EXPECT_EQ(TestHome::readFile(file), unreadable);
+    }
+    QFile::remove(plain.dir + "/speakers.json");
+    state->setSpeakerName(plain, "them", "Ola");
+    EXPECT_FALSE(QFile::exists(plain.dir + "/speakers.json"));
+    // A link in the file's place is not written through: what it points at stays.
+    const QByteArray linked = R"({"segments":["me"],"names":{}})";
+    TestHome::writeFile("Vessamoor/sessions/plain/kept.json", linked);
+    ASSERT_TRUE(QFile::link("kept.json", plain.dir + "/speakers.json"));
+    state->setSpeakerName(plain, "me", "Ola");
+    EXPECT_EQ(TestHome::readFile("Vessamoor/sessions/plain/kept.json"), linked);
+    EXPECT_TRUE(QFileInfo(plain.dir + "/speakers.json").isSymLink());
+    EXPECT_EQ(errors.size(), 4);
+    for (const auto& error : errors)
+        EXPECT_TRUE(error.contains(plain.dir + "/speakers.json")) << error.toStdString();
+    EXPECT_EQ(told.size(), 1);
 }
 
 } // namespace

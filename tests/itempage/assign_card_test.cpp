@@ -160,6 +160,7 @@ TEST_F(AssignCardTest, TrashedTargetIsNotFiled) {
 
 TEST_F(AssignCardTest, NewGroupsAndTopicsAreSelectedNotFiled) {
     AssignCard card(*state, item(), false);
+    card.show(); // the card that shows the item selects what is made for it
     card.createGroup("shop", "");
     ASSERT_TRUE(card.target().has_value());
     const auto group = state->group(*card.target()->groupId);
@@ -177,6 +178,29 @@ TEST_F(AssignCardTest, NewGroupsAndTopicsAreSelectedNotFiled) {
     const auto before = card.target();
     card.createGroup("gone", "Design");
     EXPECT_EQ(card.target(), before);
+}
+
+// A card out of sight (its page built anew while it asked) leaves what it made to the card that
+// shows the item; with none showing it, the next one shown selects it.
+TEST_F(AssignCardTest, APlaceMadeOutOfSightIsSelectedWhereTheItemShows) {
+    AssignCard asked(*state, item(), false);
+    AssignCard shown(*state, item(), false);
+    shown.show();
+    asked.createTopic("Kuchnia");
+    ASSERT_TRUE(shown.target().has_value());
+    EXPECT_EQ(state->project(shown.target()->projectId)->name, "Kuchnia");
+    EXPECT_TRUE(shown.userPicked());
+    EXPECT_FALSE(state->editing.placeFor.has_value());
+
+    shown.hide();
+    asked.createGroup("shop", "Zwroty");
+    AssignCard later(*state, item(), false);
+    EXPECT_EQ(later.target(), (Place{"shop", "g-pay"})) << "the suggestion until it shows";
+    later.show();
+    ASSERT_TRUE(later.target().has_value());
+    EXPECT_EQ(state->group(*later.target()->groupId)->group.name, "Zwroty");
+    EXPECT_EQ(state->project(shown.target()->projectId)->name, "Kuchnia") << "out of sight, kept";
+    EXPECT_EQ(state->item(kItem)->meta.projectId, "_inbox") << "selected, not filed";
 }
 
 TEST_F(AssignCardTest, WithoutTheAINothingIsSuggested) {

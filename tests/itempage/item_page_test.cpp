@@ -535,20 +535,6 @@ TEST_F(ItemPageTest, InboxItemsShowTheAssignmentCardUntilFiled) {
     EXPECT_EQ(open(kNote, 1070, 700)->assignCard(), nullptr);
 }
 
-TEST(SpeakerNameTest, TrimsSpacesOnly) {
-    Speakers speakers{{"me", "them"}, {{"them", "Ola"}}};
-    const std::vector<std::pair<QString, QString>> cases
-        = {{"  Anna  ", "Anna"}, {"\nAnna ", "\nAnna"}, {"", ""}, {"   ", ""}};
-    for (const auto& [typed, stored] : cases) {
-        const auto renamed = SpeakerName::renamed(speakers, "them", typed);
-        EXPECT_EQ(renamed.names.value("them"), stored) << typed.toStdString();
-        EXPECT_EQ(renamed.segments, speakers.segments);
-    }
-    // An empty name shows the label's default again.
-    InterfaceLanguage polish("pl");
-    EXPECT_EQ(SpeakerName::renamed(speakers, "them", "").name("them"), "Rozmówca");
-}
-
 TEST(ScreenColumnTest, StepsAndWraps) {
     Snapshot::useTheme();
     InterfaceLanguage polish("pl");
@@ -634,16 +620,17 @@ TEST(ScrollOffsetObserverTest, ReportsTheOffsetOfItsScrollArea) {
 }
 
 TEST(SpeakerNameTest, SavesOnlyOnConfirm) {
-    TestHome::writeFile("item/keep.txt", "");
-    const auto dir = TestHome::path() + "/item";
-    const Speakers speakers{{"me", "them"}, {}};
-    QList<Speakers> saved;
+    const QByteArray stored = R"({"segments":["me","them"],"names":{"me":"Zofia"}})";
+    TestHome::writeFile("item/speakers.json", stored);
+    const ItemFolder item{"item", TestHome::path() + "/item"};
     QWidget parent;
     AppState state;
+    QSignalSpy told(&state, &AppState::speakersChanged);
 
-    SpeakerName::ask(state, &parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    SpeakerName::ask(state, &parent, item, "them", "Ola");
     auto* prompt = parent.findChild<NamePrompt*>();
     ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->field()->text(), "Ola");
     // Open while the interface language changes, it speaks the new one.
     for (const bool polish : {false, true}) {
         chooseInterfaceLanguage(state, polish);
@@ -653,16 +640,18 @@ TEST(SpeakerNameTest, SavesOnlyOnConfirm) {
             QString::fromUtf8(polish ? "np. Ksawery" : "e.g. Ksawery"));
     }
     prompt->reject();
-    EXPECT_FALSE(QFile::exists(dir + "/speakers.json"));
-    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_EQ(TestHome::readFile("item/speakers.json"), stored);
+    EXPECT_TRUE(told.isEmpty());
     settleEvents();
 
-    SpeakerName::ask(state, &parent, dir, speakers, "them", [&](const Speakers& s) { saved << s; });
+    SpeakerName::ask(state, &parent, item, "them", QString());
     prompt = parent.findChild<NamePrompt*>();
     ASSERT_NE(prompt, nullptr);
     prompt->field()->setText("  Ola ");
     prompt->accept();
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved[0].names.value("them"), "Ola");
-    EXPECT_EQ(Speakers::load(dir), saved[0]);
+    const Speakers saved{{"me", "them"}, {{"me", "Zofia"}, {"them", "Ola"}}};
+    EXPECT_EQ(Speakers::load(item.dir), saved);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0][0].value<ItemFolder>(), item);
+    EXPECT_EQ(told[0][1].value<Speakers>(), saved);
 }

@@ -94,9 +94,28 @@ TEST(Speakers, StoredFormIsCompactWithBothKeysRequired) {
         EXPECT_FALSE(Speakers::decode(broken)) << broken;
 
     const auto dir = TestHome::path();
-    value.save(dir);
+    ASSERT_TRUE(value.save(dir));
     EXPECT_EQ(Speakers::load(dir), value);
     EXPECT_FALSE(Speakers::load(dir + "/missing"));
+}
+
+TEST(Speakers, RenameTrimsSpacesOnly) {
+    const Speakers speakers{{"me", "them"}, {{"me", "Zofia"}, {"them", "Ola"}}};
+    const std::vector<std::pair<QString, QString>> cases
+        = {{"  Anna  ", "Anna"}, {"\nAnna ", "\nAnna"}, {"", ""}, {"   ", ""}};
+    for (const auto& [typed, stored] : cases) {
+        auto renamed = speakers;
+        renamed.rename("them", typed);
+        EXPECT_EQ(renamed.names.value("them"), stored) << typed.toStdString();
+        EXPECT_EQ(renamed.names.value("me"), "Zofia");
+        EXPECT_EQ(renamed.segments, speakers.segments);
+    }
+    // An empty name shows the label's default again.
+    UILang::setSetting("pl");
+    auto emptied = speakers;
+    emptied.rename("them", "");
+    EXPECT_EQ(emptied.name("them"), "Rozmówca");
+    UILang::setSetting(QString());
 }
 
 TEST(Speakers, DisplayNamesFollowTheInterfaceLanguage) {

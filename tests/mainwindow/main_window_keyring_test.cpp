@@ -22,8 +22,12 @@
 #include "capture/views/recording_bar.h"
 #include "itempage/assign_card.h"
 #include "itempage/item_page.h"
+#include "itempage/note_field.h"
+#include "itempage/transcript_rows.h"
+#include "itempage/transcript_section.h"
 #include "library/file_io.h"
 #include "library/paths.h"
+#include "library/speakers.h"
 #include "look/bar_button.h"
 #include "look/ghost_button.h"
 #include "look/hover_icon_button.h"
@@ -43,6 +47,7 @@
 #include "support/product_server.h"
 #include "support/snapshot.h"
 #include "support/test_desktop.h"
+#include "support/test_home.h"
 
 namespace {
 
@@ -501,6 +506,210 @@ TEST_F(MainWindowLayout, SheetsOverTheContentFollowTheInterfaceLanguage) {
         EXPECT_EVENTUALLY(!content, 5000) << "the content goes once the sheet closes";
     }
 }
+
+// Run from either interface language to the other.
+class SheetsAcrossTheLanguageSwitch : public MainWindowLayout,
+                                      public ::testing::WithParamInterface<bool> { };
+
+// A sheet answered after the language changed acts on what is stored then, not on what its page
+// read when it opened, and its result shows on the page built at the change: the speaker named
+// there is named on the new page and stays when the other speaker is named on it; a topic or
+// group made from the assignment card is selected on the new card; a description or a topic's
+// name given there is stored beside what changed meanwhile and shows.
+TEST_P(SheetsAcrossTheLanguageSwitch, AnswersActOnCurrentDataAndShowOnTheNewPage) {
+    const bool from = GetParam();
+    const auto currentPage
+        = [&] { return qobject_cast<ItemPage*>(window->pageStack()->currentPage()); };
+    const auto itemPage = [&](const char* id) {
+        state->setNav(Nav::item(QString::fromLatin1(id)));
+        settleBackgroundWork();
+        return currentPage();
+    };
+    const auto transcript = [&]() -> TranscriptSection* {
+        auto* page = currentPage();
+        return page ? page->findChild<TranscriptSection*>() : nullptr;
+    };
+    const auto speakerShown = [&](qsizetype line) {
+        auto* section = transcript();
+        return section && line < section->rows()->rows().size()
+            ? section->rows()->rows()[line].speaker.value_or(QString())
+            : QString();
+    };
+    const auto groupNamed = [&](const char* projectId, const QString& name) {
+        const auto topic = state->project(QString::fromLatin1(projectId));
+        for (const auto& group : topic->groups.value_or(QList<ItemGroup>{}))
+            if (group.name == name)
+                return std::optional(group.id);
+        return std::optional<QString>();
+    };
+    const auto topicNamed = [&](const QString& name) {
+        for (const auto& topic : state->config.projects)
+            if (topic.name == name)
+                return std::optional(topic.id);
+        return std::optional<QString>();
+    };
+    const auto cardTarget = [&] {
+        auto* page = currentPage();
+        return page && page->assignCard() ? page->assignCard()->target() : std::nullopt;
+    };
+    const auto sidebarTitle = [&](const QString& key) {
+        return window->sidebar()->model().indexOf(key).data().toString();
+    };
+
+    // A call with two speakers, neither named yet.
+    const auto callFolder = state->item(QStringLiteral("i-beta"))->folder();
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/i-beta/transcript.srt"),
+        "1\n00:00:01,000 --> 00:00:03,000\nDzień dobry.\n\n"
+        "2\n00:00:04,000 --> 00:00:06,000\nDzień dobry, słucham.\n");
+    TestHome::writeFile(QStringLiteral("Vessamoor/sessions/i-beta/speakers.json"),
+        R"({"segments":["me","them"],"names":{}})");
+    const auto askSpeaker = [&](const char* label) -> QDialog* {
+        auto* section = transcript();
+        if (!section)
+            return nullptr;
+        emit section->rows()->renameRequested(QString::fromLatin1(label));
+        return section->findChild<NamePrompt*>();
+    };
+
+    const struct {
+        const char* name;
+        std::function<QDialog*()> open;
+        std::function<void()> meanwhile; // a change made elsewhere while the sheet is open
+        std::function<bool()> stored; // once "Kuchnia" typed into it is confirmed
+        std::function<bool()> shown; // on the content built at the change
+        std::function<void()> then = {}; // more on that content
+        std::function<bool()> before = {}; // what that content shows before the answer
+    } sheets[] = {
+        {"speaker name",
+            [&] {
+                itemPage("i-beta");
+                return askSpeaker("them");
+            },
+            {},
+            [&] {
+                return Speakers::load(callFolder.dir)->names
+                    == QMap<QString, QString>{{"them", "Kuchnia"}};
+            },
+            [&] { return speakerShown(1) == u"Kuchnia"; },
+            [&] {
+                // The new page offers the name given, and naming the other speaker keeps it.
+                const QPointer<QDialog> again = askSpeaker("them");
+                ASSERT_TRUE(again);
+                EXPECT_EQ(again->findChild<QLineEdit*>()->text(), QStringLiteral("Kuchnia"));
+                again->reject();
+                settleEvents(); // the closed alert goes
+                const QPointer<QDialog> me = askSpeaker("me");
+                ASSERT_TRUE(me);
+                EXPECT_EQ(me->findChild<QLineEdit*>()->text(), QString());
+                me->findChild<QLineEdit*>()->setText(QStringLiteral("Zofia"));
+                me->accept();
+                EXPECT_EQ(Speakers::load(callFolder.dir)->names,
+                    (QMap<QString, QString>{{"me", "Zofia"}, {"them", "Kuchnia"}}));
+                EXPECT_EQ(speakerShown(0), QStringLiteral("Zofia"));
+                EXPECT_EQ(speakerShown(1), QStringLiteral("Kuchnia"));
+            },
+            [&] { return speakerShown(1) == said(!from, "Rozmówca", "Other party"); }},
+        {"new topic from the card",
+            [&]() -> QDialog* {
+                auto* card = itemPage("i-inbox1")->assignCard();
+                card->askNewTopic(QString());
+                return card->findChild<NamePrompt*>();
+            },
+            {}, [&] { return topicNamed(QStringLiteral("Kuchnia")).has_value(); },
+            [&] {
+                const auto made = topicNamed(QStringLiteral("Kuchnia"));
+                return made && cardTarget() == Place{*made, std::nullopt};
+            }},
+        {"new group from the card",
+            [&]() -> QDialog* {
+                auto* card = itemPage("i-inbox1")->assignCard();
+                card->askNewGroup(QStringLiteral("alfa"), QString());
+                return card->findChild<NamePrompt*>();
+            },
+            {}, [&] { return groupNamed("alfa", QStringLiteral("Kuchnia")).has_value(); },
+            [&] {
+                const auto made = groupNamed("alfa", QStringLiteral("Kuchnia"));
+                return made && cardTarget() == Place{QStringLiteral("alfa"), made};
+            }},
+        {"description",
+            [&] {
+                auto* page = itemPage("i-inbox2");
+                page->openNoteSheet();
+                return static_cast<QDialog*>(page->noteSheet());
+            },
+            [&] {
+                state->setTitle(
+                    QStringLiteral("Telefon od Anny"), *state->item(QStringLiteral("i-inbox2")));
+            },
+            [&] {
+                const auto meta = state->item(QStringLiteral("i-inbox2"))->meta;
+                return meta.userNote == u"Kuchnia" && meta.title == u"Telefon od Anny";
+            },
+            [&] {
+                auto* page = currentPage();
+                return page && page->noteField()->text() == u"Kuchnia";
+            }},
+        {"rename",
+            [&]() -> QDialog* {
+                window->sidebar()->rename(RenameTarget::project(QStringLiteral("beta")));
+                return window->sidebar()->renameSheet();
+            },
+            [&] { state->setAIMode(AIMode::claude, QStringLiteral("beta")); },
+            [&] {
+                const auto topic = state->project(QStringLiteral("beta"));
+                return topic->name == u"Kuchnia" && topic->aiMode == AIMode::claude;
+            },
+            [&] { return sidebarTitle(QStringLiteral("p:beta")) == u"Kuchnia"; }},
+        {"new group in the sidebar",
+            [&]() -> QDialog* {
+                window->sidebar()->newGroup(Nav::project(QStringLiteral("gamma")), true);
+                return window->sidebar()->renameSheet();
+            },
+            {}, [&] { return groupNamed("gamma", QStringLiteral("Kuchnia")).has_value(); },
+            [&] {
+                const auto made = groupNamed("gamma", QStringLiteral("Kuchnia"));
+                return made && sidebarTitle(QStringLiteral("g:") + *made) == u"Kuchnia";
+            }},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        chooseInterfaceLanguage(*state, from);
+        settleBackgroundWork();
+        const QPointer<QDialog> shown = sheet.open();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
+        auto* line = shown->findChild<QLineEdit*>();
+        auto* text = shown->findChild<QTextEdit*>();
+        QWidget* field = line ? static_cast<QWidget*>(line) : text;
+        ASSERT_TRUE(field);
+        field->setFocus();
+        if (line)
+            line->clear();
+        QTest::keyClicks(field, QStringLiteral("Kuchnia"));
+        if (sheet.meanwhile)
+            sheet.meanwhile();
+
+        const QPointer<QWidget> content = window->sidebar()->parentWidget();
+        chooseInterfaceLanguage(*state, !from);
+        ASSERT_NE(window->sidebar()->parentWidget(), content.data()) << "a new content";
+        ASSERT_TRUE(shown && shown->isVisible()) << "the sheet stays open";
+        // The new content has read what it shows before the answer comes.
+        settleBackgroundWork();
+        if (sheet.before)
+            EXPECT_TRUE(sheet.before());
+        shown->accept();
+        EXPECT_TRUE(sheet.stored());
+        EXPECT_EVENTUALLY(sheet.shown(), 5000);
+        EXPECT_EVENTUALLY(!content, 5000) << "the content goes once the sheet closes";
+        if (sheet.then)
+            sheet.then();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, SheetsAcrossTheLanguageSwitch, ::testing::Bool(), [](const auto& info) {
+        return std::string(info.param ? "PolishToEnglish" : "EnglishToPolish");
+    });
 
 TEST_F(MainWindowLayout, ProjectSettingsSheetStoresEachEditAndClosesWithReturn) {
     EXPECT_FALSE(window->projectSheet());
