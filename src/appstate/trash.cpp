@@ -85,6 +85,24 @@ bool putsPlacesBack(const AppState& state, const TrashEntry& entry) {
     return false;
 }
 
+// Whether restoring the entry puts back more than its items now, or will once its topic is back
+// from the trash: until then the names and nesting of its groups live only in the entry.
+bool holdsPlacesToPutBack(const AppState& state, const TrashEntry& entry) {
+    if (putsPlacesBack(state, entry))
+        return true;
+    if (entry.kind != QStringLiteral("group") || !entry.projectId || !entry.groups
+        || state.project(*entry.projectId))
+        return false;
+    return std::ranges::any_of(
+        state.config.trash.value_or(QList<TrashEntry>{}), [&](const TrashEntry& other) {
+            if (other.kind != QStringLiteral("project") || !other.project
+                || other.project->id != *entry.projectId)
+                return false;
+            auto owner = *other.project;
+            return restoreGroups(owner, *entry.groups);
+        });
+}
+
 // Whether the item, as it was in the trash, is one the entry took there by what the entry knows
 // of it: an item of its project, of one of its groups, or the item its name is the title of.
 bool tookItem(const TrashEntry& entry, const SessionItem& item) {
@@ -455,11 +473,12 @@ void AppState::settleTrash(const QList<SessionItem>& trashedBefore) {
         }
         return *back;
     };
-    // An entry with nothing left in the trash, nothing else to put back, and every item it names
-    // back in the library: by its folder's name, or, where it cannot tell its folders, an item it
-    // took come back, with none of the loose items left in the trash that may be its folders.
+    // An entry with nothing left in the trash, nothing else to put back now or once its topic is
+    // back, and every item it names back in the library: by its folder's name, or, where it
+    // cannot tell its folders, an item it took come back, with none of the loose items left in
+    // the trash that may be its folders.
     const auto settled = [&](const TrashEntry& entry) {
-        if (entry.itemIds.isEmpty() || putsPlacesBack(*this, entry)
+        if (entry.itemIds.isEmpty() || holdsPlacesToPutBack(*this, entry)
             || !trashed.rowsOf(entry).isEmpty())
             return false;
         if (trashed.missingOf(entry).isEmpty())

@@ -284,6 +284,9 @@ constexpr Pair kPairs[] = {
     {"Nie udało się zapisać liczników błędnych kodów parowania w {} — sprawdź ten plik.", "Couldn't save the counts of wrong pairing codes to {} — check that file."},
     {"Nie udało się zapisać: {}", "Couldn't save: {}"},
     {"Plik „{}” już istnieje. Czy chcesz go zastąpić?", "“{}” already exists. Do you want to replace it?"},
+    // Names typed into an open panel that it cannot take; the panel stays open.
+    {"Nie znaleziono: {}. Popraw nazwy i spróbuj ponownie.", "Not found: {}. Correct the names and try again."},
+    {"Foldery nie są tu przyjmowane: {}. Otwórz folder, żeby wybrać z niego pliki.", "Folders aren't taken here: {}. Open a folder to choose files from it."},
     {"Zastąp", "Replace"},
     {"Niemiecki", "German"},
     {"Nieprzetworzone", "Not processed"},

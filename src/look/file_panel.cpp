@@ -7,11 +7,15 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QScreen>
 #include <QTreeView>
 
 #include "library/localization.h"
+#include "look/typed_names.h"
 
 namespace {
 
@@ -74,6 +78,111 @@ QStringList samplesOf(Column column) {
 constexpr QSize kOpeningSize(780, 500);
 constexpr int kScreenMargin = 16;
 
+// What a panel's name field and list name: the files, each once, and what cannot be taken.
+struct Named {
+    QStringList files;
+    QStringList missing; // names of nothing, as typed
+    QStringList folderNames; // as typed
+    QStringList folders;
+    QStringList selectedFolders;
+
+    bool folderAmongOthers() const {
+        return !folders.isEmpty() && folders.size() + files.size() > 1;
+    }
+};
+
+Named namedIn(const QFileDialog& panel) {
+    Named named;
+    const auto take = [&](const QString& path) {
+        if (!named.files.contains(path))
+            named.files.append(path);
+    };
+    const auto shown = panel.directory();
+    const auto* nameField = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    for (const auto& name : TypedNames::split(nameField->text(), shown)) {
+        const QFileInfo typed(TypedNames::pathOf(name, shown));
+        if (!typed.exists()) {
+            named.missing.append(name);
+        } else if (typed.isDir()) {
+            named.folderNames.append(name);
+            named.folders.append(typed.absoluteFilePath());
+        } else {
+            take(typed.absoluteFilePath());
+        }
+    }
+    const auto* list = panel.findChild<QListView*>(QStringLiteral("listView"));
+    for (const auto& row : list->selectionModel()->selectedRows()) {
+        const QFileInfo selected(row.data(QFileSystemModel::FilePathRole).toString());
+        if (selected.isDir())
+            named.selectedFolders.append(selected.absoluteFilePath());
+        else
+            take(selected.absoluteFilePath());
+    }
+    return named;
+}
+
+QString quotedNames(const QStringList& names) {
+    QStringList quoted;
+    for (const auto& name : names)
+        quoted.append(L(QStringLiteral("„{}”"), {name}));
+    return quoted.join(QStringLiteral(", "));
+}
+
+void tellUntaken(QWidget* panel, const Named& named) {
+    QStringList problems;
+    if (!named.missing.isEmpty()) {
+        problems.append(L(QStringLiteral("Nie znaleziono: {}. Popraw nazwy i spróbuj ponownie."),
+            {quotedNames(named.missing)}));
+    }
+    if (named.folderAmongOthers()) {
+        problems.append(L(QStringLiteral("Foldery nie są tu przyjmowane: {}. Otwórz folder, żeby "
+                                         "wybrać z niego pliki."),
+            {quotedNames(named.folderNames)}));
+    }
+    QMessageBox message(QMessageBox::Warning, panel->windowTitle(), problems.join(u'\n'),
+        QMessageBox::NoButton, panel);
+    message.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    message.exec();
+}
+
+// A panel for several existing files. It takes every file named in its name field as well as
+// the files selected in its list: Qt's own takes the list's selection alone, which holds only
+// some of the names typed. A name it cannot take is told, and the panel stays open as it was.
+class FilesPanel : public FilePanel {
+public:
+    FilesPanel(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+        : FilePanel(parent, title, folder, filter) {
+        setFileMode(ExistingFiles);
+    }
+
+    const QStringList& chosen() const { return m_chosen; }
+
+protected:
+    void accept() override {
+        const auto named = namedIn(*this);
+        if (!named.missing.isEmpty() || named.folderAmongOthers()) {
+            tellUntaken(this, named);
+            return;
+        }
+        if (named.files.isEmpty()) {
+            // A folder alone opens, as in Qt's own panel; one selected in the list is left out of
+            // the name field, as Qt leaves it.
+            const auto opened
+                = named.folders.isEmpty() ? named.selectedFolders.value(0) : named.folders.first();
+            if (!opened.isEmpty()) {
+                setDirectory(opened);
+                findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clear();
+            }
+            return;
+        }
+        m_chosen = named.files;
+        QDialog::accept();
+    }
+
+private:
+    QStringList m_chosen;
+};
+
 } // namespace
 
 FilePanel::FilePanel(
@@ -112,9 +221,8 @@ void FilePanel::fitColumns() {
 
 QStringList FilePanel::chooseFiles(
     QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
-    FilePanel panel(parent, title, folder, filter);
-    panel.setFileMode(ExistingFiles);
-    return panel.exec() == Accepted ? panel.selectedFiles() : QStringList();
+    FilesPanel panel(parent, title, folder, filter);
+    return panel.exec() == Accepted ? panel.chosen() : QStringList();
 }
 
 QString FilePanel::chooseFile(

@@ -14,6 +14,7 @@ public:
         QWidget* parent, const QString& title, const QString& folder, const QString& filter = {});
 
     // Asks for existing files, one file or a folder in `folder`; empty when the panel is closed.
+    // Several files are taken from the list and from the names typed, quoted ("a.md" "b.png").
     static QStringList chooseFiles(
         QWidget* parent, const QString& title, const QString& folder, const QString& filter = {});
     static QString chooseFile(

@@ -2,10 +2,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
+#include "library/file_io.h"
 #include "library/paths.h"
 #include "processing/pipeline_runner.h"
 #include "support/library_fixture.h"
@@ -65,4 +67,27 @@ QList<SessionMeta> ImportLibrary::madeItems() const {
 void ImportLibrary::settle() {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return state->pipelineRunner().runningIds().isEmpty(); }, 15000));
+}
+
+QStringList ImportLibrary::importedMaterial() const {
+    QStringList names;
+    for (const auto& meta : madeItems()) {
+        for (const auto& file : meta.files.value_or(QStringList{}))
+            names.append(QFileInfo(file).fileName());
+        for (const auto& screen : meta.screens)
+            names.append(screen.window.value_or(QString()));
+        const auto audio = meta.audioFile.isEmpty()
+            ? std::nullopt
+            : FileIO::readBytes(Paths::sessions() + u'/' + meta.id + u'/' + meta.audioFile);
+        if (!audio)
+            continue;
+        for (QDirIterator walk(TestHome::path() + QStringLiteral("/in"), QDir::Files,
+                 QDirIterator::Subdirectories);
+             walk.hasNext();) {
+            if (FileIO::readBytes(walk.next()) == audio)
+                names.append(walk.fileName());
+        }
+    }
+    names.sort();
+    return names;
 }

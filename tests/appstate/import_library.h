@@ -27,6 +27,9 @@ protected:
     // The items made so far, oldest folder first, as stored.
     QList<SessionMeta> madeItems() const;
     QStringList itemFolders() const;
+    // The names of the files under "in/" that the items made so far hold, sorted: as a file, as a
+    // screenshot or, found by its bytes, as a recording.
+    QStringList importedMaterial() const;
     // Waits until no processing child runs.
     void settle();
 

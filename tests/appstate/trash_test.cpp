@@ -846,17 +846,6 @@ TEST_F(Trash, AnEntryLeavesTheTrashOnceItsItemsAreBack) {
             },
             "i-mid", [&](const QString&) { state->restore(entryNamed("Tekst")); },
             {"i-mid", "alfa", "g-mid"}, false},
-        {"group of a topic in the trash, renamed folder, back from its own row", "i-low",
-            [&] {
-                const auto shown = item("i-low");
-                editIdBefore("i-low");
-                state->trashGroup(QStringLiteral("g-low"));
-                const auto entry = lastEntry();
-                state->trashProject(QStringLiteral("alfa"));
-                renameInTrash("i-low");
-                return entry;
-            },
-            "i-low stare", fromItsRow, {"i-low-a", "_inbox", std::nullopt}},
         {"topic whose id was taken again, renamed folder, back from its own row", "i-beta",
             [&] {
                 const auto shown = item("i-beta");
@@ -916,5 +905,144 @@ TEST_F(Trash, AnEntryLeavesTheTrashOnceItsItemsAreBack) {
         EXPECT_EQ(libraryBeside(trashed), beside);
         EXPECT_TRUE(listedFrom(*state, folder));
         EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toString().toStdString();
+    }
+}
+
+namespace {
+
+// Another program takes the flag off the items' records.
+void unflagByHand(const QStringList& folders) {
+    for (const auto& folder : folders)
+        rewrite(folder, [](SessionMeta& meta) { meta.trashed.reset(); });
+}
+
+bool keeps(const AppState& state, const TrashEntry& entry) {
+    return std::ranges::any_of(state.config.trash.value_or(QList<TrashEntry>{}),
+        [&](const TrashEntry& kept) { return kept.id == entry.id; });
+}
+
+} // namespace
+
+// While its topic is in the trash, a group's entry keeps the names and nesting of its groups,
+// however its items come back into the library meanwhile: it stays until the topic is back and
+// the entry is restored, which puts the groups back where they were. A topic's own entry stays
+// until the topic is back.
+TEST_F(Trash, AnEntryWaitsForItsTopicToPutItsGroupsBack) {
+    const auto groupThenTopic = [this](const char* groupId) {
+        state->trashGroup(QString::fromUtf8(groupId));
+        const auto group = lastEntry();
+        state->trashProject(QStringLiteral("alfa"));
+        return QList<TrashEntry>{lastEntry(), group};
+    };
+    struct Case {
+        const char* name;
+        std::function<QList<TrashEntry>()> trash; // the entries, in the order they are restored
+        std::function<void()> back; // the items come back by another way than these entries
+        QStringList alfa;
+        std::vector<Filed> places;
+    };
+    const Case cases[] = {
+        {"group with its sub-group, then the topic; the flags taken off by hand",
+            [&] { return groupThenTopic("g-mid"); },
+            [] {
+                unflagByHand({"i-mid", "i-low"});
+            },
+            {"g-top", "g-side", "g-mid<g-top", "g-low<g-mid"},
+            {{"i-top", "alfa", "g-top"}, {"i-mid", "alfa", "g-mid"}, {"i-low", "alfa", "g-low"}}},
+        {"sub-group alone, then the topic; the flag taken off by hand",
+            [&] { return groupThenTopic("g-low"); }, [] { unflagByHand({"i-low"}); },
+            {"g-top", "g-mid<g-top", "g-side", "g-low<g-mid"},
+            {{"i-mid", "alfa", "g-mid"}, {"i-low", "alfa", "g-low"}}},
+        {"sub-group, then the topic; its id edited before and its folder renamed in the trash, "
+         "back from its own row",
+            [&] {
+                rewrite("i-low", [](SessionMeta& meta) { meta.id = QStringLiteral("i-low-a"); });
+                const auto entries = groupThenTopic("g-low");
+                QDir(Paths::sessions()).rename("i-low", "i-low stare");
+                return entries;
+            },
+            [&] {
+                state->reloadSessions();
+                const auto own = entriesHolding(*state, QStringLiteral("i-low stare"));
+                ASSERT_EQ(own.size(), 1);
+                state->restore(own.first());
+            },
+            {"g-top", "g-mid<g-top", "g-side", "g-low<g-mid"},
+            {{"i-low stare", "_inbox", std::nullopt}}},
+        {"the topic alone; the flags taken off by hand",
+            [&] {
+                state->trashProject(QStringLiteral("alfa"));
+                return QList<TrashEntry>{lastEntry()};
+            },
+            [] {
+                unflagByHand({"i-top", "i-mid", "i-low", "i-loose", "i-stray"});
+            },
+            {"g-top", "g-mid<g-top", "g-low<g-mid", "g-side"},
+            {{"i-top", "alfa", "g-top"}, {"i-low", "alfa", "g-low"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.reset();
+        QDir(Paths::root()).removeRecursively();
+        SetUp();
+        const auto original = *state->project(QStringLiteral("alfa"));
+        const auto entries = c.trash();
+        c.back();
+        state->reloadSessions();
+        QSignalSpy errors(state.get(), &AppState::errorShown);
+        for (qsizetype restored = 0; restored < entries.size(); ++restored) {
+            for (const auto& waiting : entries.sliced(restored))
+                EXPECT_TRUE(keeps(*state, waiting)) << waiting.name.toStdString();
+            EXPECT_EQ(storedConfig(), state->config);
+            state->restore(entries.at(restored));
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toString().toStdString();
+        for (const auto& entry : entries)
+            EXPECT_FALSE(keeps(*state, entry)) << entry.name.toStdString();
+        EXPECT_EQ(tree("alfa"), c.alfa);
+        // Each group back as it was, with its name.
+        for (const auto& group :
+            state->project(QStringLiteral("alfa"))->groups.value_or(QList<ItemGroup>{}))
+            EXPECT_TRUE(original.groups->contains(group)) << group.name.toStdString();
+        expectFiled(c.places, c.name);
+        EXPECT_EQ(storedConfig(), state->config);
+    }
+}
+
+// Deleting an entry for good ends the wait: the topic's entry deleted, a group entry whose items
+// are back has nothing left to put back and goes with it; the group's own entry deleted goes at
+// once. Neither touches the items back in the library nor what the user keeps beside them.
+TEST_F(Trash, DeletingForGoodEndsTheWaitForATopic) {
+    for (const bool topicDeleted : {true, false}) {
+        SCOPED_TRACE(topicDeleted ? "the topic deleted for good" : "the group deleted for good");
+        state.reset();
+        QDir(Paths::root()).removeRecursively();
+        QDir(systemTrash()).removeRecursively();
+        SetUp();
+        plantLookAlikes(QStringLiteral("i-mid"));
+        plantLookAlikes(QStringLiteral("i-top"));
+        state->reloadSessions();
+        state->trashGroup(QStringLiteral("g-mid"));
+        const auto group = lastEntry();
+        state->trashProject(QStringLiteral("alfa"));
+        const auto topic = lastEntry();
+        unflagByHand({"i-mid", "i-low"});
+        state->reloadSessions();
+        ASSERT_TRUE(keeps(*state, group)) << "its topic is in the trash";
+        const auto gone = topicDeleted ? topic.itemIds : QStringList();
+        const auto beside = libraryBeside(gone);
+        QSignalSpy errors(state.get(), &AppState::errorShown);
+
+        state->deleteForever(topicDeleted ? topic : group);
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toString().toStdString();
+        EXPECT_FALSE(keeps(*state, group));
+        EXPECT_EQ(keeps(*state, topic), !topicDeleted);
+        EXPECT_EQ(libraryBeside(gone), beside);
+        for (const auto& name : gone)
+            EXPECT_TRUE(inSystemTrash(name)) << name.toStdString();
+        expectFiled(
+            {{"i-mid", "alfa", "g-mid"}, {"i-low", "alfa", "g-low"}}, "left in the library");
+        EXPECT_TRUE(state->item(QStringLiteral("i-mid")));
+        EXPECT_EQ(storedConfig(), state->config);
     }
 }

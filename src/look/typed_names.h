@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDir>
+#include <QStringList>
+
+// The names typed into a file panel's name field. As in Qt's own panel, several names are each
+// put in double quotes ("oferta.md" "plan.png"), and text without quotes is one name. A name may
+// hold quotes of its own where that can be told: text that names an existing file as a whole is
+// that one name, and a quoted name ends only at a quote followed by a space or the end. Text
+// outside the quotes is a name of its own rather than dropped unseen.
+namespace TypedNames {
+
+// The names in `text` in their order, without empty ones; `folder` is the one the panel shows.
+QStringList split(const QString& text, const QDir& folder);
+
+// The path a name stands for: an absolute one as typed, "~" for the home folder, else in `folder`.
+QString pathOf(const QString& name, const QDir& folder);
+
+} // namespace TypedNames
