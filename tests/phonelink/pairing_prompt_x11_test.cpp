@@ -291,6 +291,17 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackToTheWindowItCameFromEvery
                 asking.socket->abort();
                 return true;
             }},
+        // Its requests wait while the question goes: whatever the application asks of it then is
+        // handled in turn afterwards.
+        {"the device leaves while the window manager is too busy to answer", true,
+            [&](PairingQuestion& question, Waiting& asking) {
+                const QPointer<PairingQuestion> guard = &question;
+                manager->setStopped(true);
+                asking.socket->abort();
+                const bool gone = QTest::qWaitFor([&] { return !guard; }, TestDesktop::patienceMs);
+                manager->setStopped(false);
+                return gone;
+            }},
         {"Escape refuses", false,
             [](PairingQuestion& question, Waiting&) {
                 return becomesAnswerable(&question) && Xdotool::key("Escape");
