@@ -101,35 +101,36 @@ private:
     QList<quint32> m_keyboardWentTo;
 };
 
-// A person typing two hundred letters at ten a second into the window under a point of the
-// screen, clicking there before every twenty (every two seconds, as after a glance elsewhere), in
-// a process of its own.
+// A person typing letters at ten a second into the window under a point of the screen, twenty at
+// a time, clicking there before each twenty (every two seconds, as after a glance elsewhere), in a
+// process of its own.
 class LetterTypist {
 public:
-    explicit LetterTypist(const QPoint& clickAt) {
+    explicit LetterTypist(const QPoint& clickAt, int letters = 200)
+        : m_letters(letters) {
         // xdotool waits half the delay after each press and half after each release.
         m_process.start(QStringLiteral("bash"),
             {QStringLiteral("-c"),
-                QStringLiteral("for round in $(seq 10); do xdotool mousemove %1 %2 click 1; "
+                QStringLiteral("for round in $(seq %3); do xdotool mousemove %1 %2 click 1; "
                                "xdotool type --delay 200 abcdefghijklmnopqrst; done")
                     .arg(clickAt.x())
-                    .arg(clickAt.y())});
+                    .arg(clickAt.y())
+                    .arg(letters / 20)});
     }
     ~LetterTypist() {
         if (!m_process.waitForFinished(10000))
             m_process.kill();
     }
-    static constexpr int letters = 200;
-    static constexpr int typingMs = 20000;
     // The typing has ended, however busy the machine.
     bool done() {
         return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; },
-                   typingMs + TestDesktop::patienceMs)
+                   m_letters * 100 + TestDesktop::patienceMs)
             && m_process.exitCode() == 0;
     }
 
 private:
     QProcess m_process;
+    int m_letters;
 };
 
 // Devices that ask to pair and leave before anyone answers: every `every`, a request from one
@@ -229,6 +230,33 @@ inline QPoint centreOf(const QWidget& widget) {
     return widget.mapToGlobal(widget.rect().center());
 }
 
+// Whether the screen comes to show the question in front, where its corner lies.
+inline bool showsInFront(const QPointer<PairingQuestion>& question) {
+    return QTest::qWaitFor(
+        [&] {
+            const QPoint inside(question->width() - 8, question->height() - 8);
+            return X11Windows::grab(0).pixelColor(question->mapToGlobal(inside))
+                == question->grab().toImage().pixelColor(inside);
+        },
+        TestDesktop::patienceMs);
+}
+
+// The test display, with a window manager or without one, and the phone link.
+class OnTheDesktop : public PhoneLibrary, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            manager.emplace();
+            ASSERT_TRUE(manager->running()) << "openbox is installed by scripts/setup";
+        }
+        PhoneLibrary::SetUp();
+        Snapshot::useTheme();
+    }
+
+    std::optional<TestDesktop::WindowManager> manager;
+    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
+};
+
 // Whether the X window is one of the application's (or inside one).
 inline bool isApplicationWindow(quint32 id) {
     const auto holder = X11Windows::programWindowHolding(id);
@@ -241,15 +269,12 @@ inline bool isApplicationWindow(quint32 id) {
 
 // The main window over the phone link, brought forward when a phone asks as the application
 // does, beside another program's window; with or without a window manager.
-class AskedWhileTyping : public PhoneLibrary, public ::testing::WithParamInterface<bool> {
+class AskedWhileTyping : public OnTheDesktop {
 protected:
     void SetUp() override {
-        if (GetParam()) {
-            manager.emplace();
-            ASSERT_TRUE(manager->running()) << "openbox is installed by scripts/setup";
-        }
-        PhoneLibrary::SetUp();
-        Snapshot::useTheme();
+        OnTheDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
         // The user has just opened the application.
         KeyboardLoan::shared().userTurnedHere();
         prompt = new PairingPrompt(*link, *state, &window);
@@ -338,8 +363,6 @@ protected:
     static constexpr QRect kWindowArea{560, 200, 900, 600};
     // The other program's window laid over the middle of the main window, where questions show.
     static constexpr QRect kOverTheMiddle{780, 350, 460, 300};
-    std::optional<TestDesktop::WindowManager> manager;
-    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     QMainWindow window;
     PairingPrompt* prompt = nullptr;
     TypingWindow other{QRect(40, 60, 460, 300)};

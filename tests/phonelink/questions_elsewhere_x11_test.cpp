@@ -111,8 +111,8 @@ TEST_P(TypingOverTheWindow, DevicesTakeTheKeyboardFromTheProgramOverTheirWindowA
             places += " " + seen.placeOf(id);
         std::printf("[ measured ] %s, %s: %d questions, %d of %d letters (%d here), the keyboard "
                     "taken %d times:%s\n",
-            GetParam() ? "managed" : "bare", row.name, seen.questions, letters,
-            LetterTypist::letters, seen.letters, int(wentTo.size()), places.c_str());
+            GetParam() ? "managed" : "bare", row.name, seen.questions, letters, 200, seen.letters,
+            int(wentTo.size()), places.c_str());
         EXPECT_EQ(seen.questions > 0, bool(row.devices));
         EXPECT_LE(wentTo.size(), row.devices ? 1 : 0) << "went to" << places;
         EXPECT_GE(letters, 195);
@@ -187,11 +187,7 @@ TEST_P(TypingOverTheWindow, AQuestionWithoutTheKeyboardWaitsUnderTheProgramTheUs
 
         turn.turn();
         ASSERT_TRUE(takesAClick(question));
-        const QPoint inside(question->width() - 8, question->height() - 8);
-        EXPECT_EVENTUALLY(X11Windows::grab(0).pixelColor(question->mapToGlobal(inside))
-                == question->grab().toImage().pixelColor(inside),
-            TestDesktop::patienceMs)
-            << "the question comes in front";
+        EXPECT_TRUE(showsInFront(question)) << "the question comes in front";
         ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
         ASSERT_EVENTUALLY(phone.answered(), TestDesktop::patienceMs);
         EXPECT_EQ(phone.reply().value("ok"), true);

@@ -24,44 +24,14 @@ using namespace std::chrono_literals;
 using From = AskingAndLeaving::From;
 using PhoneClient::Waiting;
 
-// A person typing into a field of the application: letters at ten a second, clicking into the
-// field before every twenty, in a process of its own.
-class FieldTypist {
-public:
-    FieldTypist(const QPoint& clickAt, int rounds) {
-        m_process.start(QStringLiteral("bash"),
-            {QStringLiteral("-c"),
-                QStringLiteral("for round in $(seq %3); do xdotool mousemove %1 %2 click 1; "
-                               "xdotool type --delay 200 abcdefghijklmnopqrst; done")
-                    .arg(clickAt.x())
-                    .arg(clickAt.y())
-                    .arg(rounds)});
-    }
-    ~FieldTypist() {
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    bool done() {
-        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; },
-                   LetterTypist::typingMs + TestDesktop::patienceMs)
-            && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-};
-
 // The application's main window over the phone link, the user working in it while devices ask;
 // with or without a window manager.
-class WorkingInTheApplication : public PhoneLibrary, public ::testing::WithParamInterface<bool> {
+class WorkingInTheApplication : public OnTheDesktop {
 protected:
     void SetUp() override {
-        if (GetParam()) {
-            manager.emplace();
-            ASSERT_TRUE(manager->running()) << "openbox is installed by scripts/setup";
-        }
-        PhoneLibrary::SetUp();
-        Snapshot::useTheme();
+        OnTheDesktop::SetUp();
+        if (HasFatalFailure())
+            return;
         window = std::make_unique<MainWindow>(*state, account);
         new PairingPrompt(*link, *state, window.get());
         window->setGeometry(200, 100, 1100, 720);
@@ -98,11 +68,7 @@ protected:
             {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
         const QPointer<PairingQuestion> question = questionShown();
         ASSERT_TRUE(takesAClick(question));
-        const QPoint inside(question->width() - 8, question->height() - 8);
-        EXPECT_EVENTUALLY(X11Windows::grab(0).pixelColor(question->mapToGlobal(inside))
-                == question->grab().toImage().pixelColor(inside),
-            TestDesktop::patienceMs)
-            << "in front";
+        EXPECT_TRUE(showsInFront(question));
         EXPECT_FALSE(question->isActiveWindow());
         const auto before = keepsTheKeyboard.text();
         ASSERT_TRUE(type(QStringLiteral("xyz")));
@@ -121,8 +87,6 @@ protected:
             : nullptr;
     }
 
-    std::optional<TestDesktop::WindowManager> manager;
-    const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
     Account account;
     std::unique_ptr<MainWindow> window;
 };
@@ -203,7 +167,7 @@ TEST_P(WorkingInTheApplication, EveryLetterTypedIntoTheSearchReachesIt) {
         field->clear();
         WhatTheApplicationSees seen;
         {
-            FieldTypist typist(centreOf(*field), 5);
+            LetterTypist typist(centreOf(*field), 100);
             const auto devices = row.devices(link->port());
             ASSERT_TRUE(typist.done());
         }
