@@ -424,6 +424,21 @@ QStringList sheetTexts(const QDialog& sheet) {
     return texts;
 }
 
+// Types "Kuchnia" over what the sheet's text field holds; then tells what the field holds. Empty
+// when the sheet has no field.
+std::function<QString()> typeKuchniaInto(QDialog& sheet) {
+    auto* line = sheet.findChild<QLineEdit*>();
+    auto* text = sheet.findChild<QTextEdit*>();
+    QWidget* field = line ? static_cast<QWidget*>(line) : text;
+    if (!field)
+        return {};
+    field->setFocus();
+    if (line)
+        line->clear();
+    QTest::keyClicks(field, QStringLiteral("Kuchnia"));
+    return [line, text] { return line ? line->text() : text->toPlainText(); };
+}
+
 // A sheet open over the page or the sidebar when the language changes stays open with what was
 // typed into it and speaks the new language, in either direction; its answer still reaches the
 // library, and the content it was opened from goes once it closes.
@@ -476,15 +491,8 @@ TEST_F(MainWindowLayout, SheetsOverTheContentFollowTheInterfaceLanguage) {
         const QPointer<QDialog> shown = sheet.open();
         ASSERT_TRUE(shown);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
-        auto* line = shown->findChild<QLineEdit*>();
-        auto* text = shown->findChild<QTextEdit*>();
-        QWidget* field = line ? static_cast<QWidget*>(line) : text;
-        ASSERT_TRUE(field);
-        field->setFocus();
-        if (line)
-            line->clear();
-        QTest::keyClicks(field, QStringLiteral("Kuchnia"));
-        const auto typed = [&] { return line ? line->text() : text->toPlainText(); };
+        const auto typed = typeKuchniaInto(*shown);
+        ASSERT_TRUE(typed);
         const QPointer<QWidget> content = window->sidebar()->parentWidget();
         for (const bool polish : {false, true}) {
             SCOPED_TRACE(polish ? "Polish" : "English");
@@ -678,14 +686,8 @@ TEST_P(SheetsAcrossTheLanguageSwitch, AnswersActOnCurrentDataAndShowOnTheNewPage
         const QPointer<QDialog> shown = sheet.open();
         ASSERT_TRUE(shown);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
-        auto* line = shown->findChild<QLineEdit*>();
-        auto* text = shown->findChild<QTextEdit*>();
-        QWidget* field = line ? static_cast<QWidget*>(line) : text;
-        ASSERT_TRUE(field);
-        field->setFocus();
-        if (line)
-            line->clear();
-        QTest::keyClicks(field, QStringLiteral("Kuchnia"));
+        const auto typed = typeKuchniaInto(*shown);
+        ASSERT_TRUE(typed);
         if (sheet.meanwhile)
             sheet.meanwhile();
 
