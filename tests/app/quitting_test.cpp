@@ -39,8 +39,13 @@ struct RunningApp {
     void terminate() { signal(SIGTERM); }
     void signal(int number) { ::kill(pid_t(process.processId()), number); }
 
-    bool ended() {
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    // It has ended of itself (not by a signal), whether just now or before the wait began.
+    testing::AssertionResult ended() {
+        if (!process.waitForFinished(60000) && process.state() != QProcess::NotRunning)
+            return testing::AssertionFailure() << "still running after a minute";
+        if (process.exitStatus() != QProcess::NormalExit)
+            return testing::AssertionFailure() << "ended by a signal";
+        return testing::AssertionSuccess();
     }
 
     QProcess process;
@@ -232,7 +237,7 @@ TEST(Quitting, AStartWhileTheApplicationQuitsOpensTheWindowOnceItHasEnded) {
             growing.reset();
         }
 
-        ASSERT_TRUE(second.ended());
+        ASSERT_TRUE(second.ended()) << second.process.readAllStandardError().toStdString();
         EXPECT_EQ(second.process.exitCode(), 0)
             << second.process.readAllStandardError().toStdString();
         EXPECT_TRUE(second.process.readAllStandardOutput().startsWith("sessions="))

@@ -338,19 +338,21 @@ protected:
         return QTest::qWaitFor(asked, TestDesktop::patienceMs) ? prompt->question() : nullptr;
     }
 
-    // The user's phone asks; the user turns to the application, where its question is, and a
-    // click on "Zezwól" lets it in.
+    // The user's phone asks, and asks again a moment after it is sent away, as phones do when a
+    // busy line has no room for them; the user turns to the application, where its question is,
+    // and a click on "Zezwól" lets it in.
     void expectTheUserToLetThePhoneIn() {
-        PhoneClient::Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
-            {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+        PhoneClient::AskingAgain phone(QStringLiteral("127.0.0.60"), link->port(),
+            std::chrono::seconds(2), QStringLiteral("Telefon Ali"));
         const QPointer<PairingQuestion> question = questionAbout(QStringLiteral("Telefon Ali"));
         ASSERT_TRUE(question);
         clickIntoTheWindow();
         ASSERT_TRUE(takesAClick(question));
+        const auto repliesBefore = phone.replies().size();
         ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
-        ASSERT_EVENTUALLY(phone.answered(), TestDesktop::patienceMs);
-        EXPECT_EQ(phone.reply().value("ok"), true);
-        EXPECT_EQ(phone.reply().value("code"), kCode);
+        ASSERT_EVENTUALLY(phone.replies().size() > repliesBefore, TestDesktop::patienceMs);
+        EXPECT_EQ(phone.replies().last().value("ok"), true);
+        EXPECT_EQ(phone.replies().last().value("code"), kCode);
     }
 
     // Once the window manager, when there is one, has handled every request made of it so far: the

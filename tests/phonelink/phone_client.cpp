@@ -67,9 +67,11 @@ QJsonObject Waiting::reply() const {
     return QJsonDocument::fromJson(received.mid(4)).object();
 }
 
-AskingAgain::AskingAgain(const QString& from, quint16 port, std::chrono::milliseconds again)
+AskingAgain::AskingAgain(const QString& from, quint16 port, std::chrono::milliseconds again,
+    const QString& device)
     : m_from(from)
     , m_port(port)
+    , m_device(device)
     , m_again(std::make_unique<QTimer>()) {
     m_again->setSingleShot(true);
     m_again->setInterval(again);
@@ -81,11 +83,18 @@ AskingAgain::~AskingAgain() = default;
 
 void AskingAgain::ask() {
     m_socket = std::make_unique<QTcpSocket>();
+    m_received.clear();
     auto* socket = m_socket.get();
-    QObject::connect(socket, &QTcpSocket::connected, [socket] {
-        socket->write(frame({{"type", "pairRequest"}, {"device", "X"}}));
+    QObject::connect(socket, &QTcpSocket::connected, [this, socket] {
+        socket->write(frame({{"type", "pairRequest"}, {"device", m_device}}));
     });
-    QObject::connect(socket, &QTcpSocket::disconnected, m_again.get(), [this] {
+    QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+        m_received += socket->readAll();
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, m_again.get(), [this, socket] {
+        m_received += socket->readAll();
+        if (m_received.size() > 4)
+            m_replies.append(QJsonDocument::fromJson(m_received.mid(4)).object());
         if (!m_again->isActive())
             m_again->start();
     });

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QJsonObject>
+#include <QList>
+#include <QString>
 
 class QTcpSocket;
 class QTimer;
@@ -54,18 +56,25 @@ struct Waiting {
 
 // A peer that asks to pair and, whenever it is answered, asks again a few seconds later, on a
 // timer of its own, for as long as it lives: a device that keeps coming back, or a phone that is
-// told no. Each request is its own connection from the given address.
+// told no or finds no room in a busy line. Each request is its own connection from the given
+// address.
 class AskingAgain {
 public:
-    AskingAgain(const QString& from, quint16 port, std::chrono::milliseconds again);
+    AskingAgain(const QString& from, quint16 port, std::chrono::milliseconds again,
+        const QString& device = QStringLiteral("X"));
     ~AskingAgain();
+    // The replies so far, oldest first.
+    const QList<QJsonObject>& replies() const { return m_replies; }
 
 private:
     void ask();
 
     QHostAddress m_from;
     quint16 m_port;
+    QString m_device;
     std::unique_ptr<QTcpSocket> m_socket;
+    QByteArray m_received;
+    QList<QJsonObject> m_replies;
     std::unique_ptr<QTimer> m_again;
 };
 
