@@ -201,14 +201,20 @@ public:
     int letters = 0;
     int questions = 0;
     QSet<quint32> windows;
+    QSet<quint32> questionWindows;
 
-    // Where the keyboard went, for messages: the application, no window, or another program.
+    // Where the keyboard went, for messages: a question, another window of the application, no
+    // window, or another program.
     std::string placeOf(quint32 id) const {
         const auto holder = X11Windows::programWindowHolding(id).value_or(0);
+        const auto among = [&](const QSet<quint32>& set) {
+            return set.contains(id) || set.contains(holder);
+        };
         if (id == 0)
             return "no window";
-        return windows.contains(id) || windows.contains(holder) ? "the application"
-                                                                : "another program";
+        if (among(questionWindows))
+            return "the application (a question)";
+        return among(windows) ? "the application" : "another program";
     }
 
 protected:
@@ -220,8 +226,10 @@ protected:
         } else if (event->type() == QEvent::Show && watched->isWindowType()) {
             windows.insert(quint32(static_cast<QWindow*>(watched)->winId()));
         }
-        if (event->type() == QEvent::Show && qobject_cast<PairingQuestion*>(watched))
+        if (event->type() == QEvent::Show && qobject_cast<PairingQuestion*>(watched)) {
             ++questions;
+            questionWindows.insert(quint32(static_cast<QWidget*>(watched)->winId()));
+        }
         return false;
     }
 };
@@ -317,6 +325,13 @@ protected:
     // The user clicks into the main window, away from any question and from the other window.
     void clickIntoTheWindow() {
         ASSERT_TRUE(Xdotool::click(window.mapToGlobal(QPoint(40, window.height() - 40))));
+        // Nothing of the click is left to come: a manager handling it late would take the
+        // keyboard from the program the user turns to next, as if a question had. The keyboard
+        // comes to the main window, or to a question that keeps it from the window it opened over.
+        ASSERT_EVENTUALLY(QApplication::activeWindow()
+                && isApplicationWindow(Xdotool::focusedWindow().value_or(0)),
+            TestDesktop::patienceMs);
+        ASSERT_TRUE(settled());
     }
 
     // The question about the phone asking, once shown.

@@ -269,6 +269,33 @@ struct KeyboardReturns {
     int toTheApplication = 0;
     int toNoWindow = 0;
     int toAnotherWindow = 0;
+    int takenMoreThanOnce = 0; // rounds in which the other program lost it again before it came back
+};
+
+// Stops the window manager as a question is about to go on screen, once the manager has handled
+// what was asked of it before: it has given the keyboard to the main window the question goes
+// over, and has yet to map the question.
+class StopsTheManagerBeforeAQuestionShows : public QObject {
+public:
+    StopsTheManagerBeforeAQuestionShows(TestDesktop::WindowManager& manager, QWidget& window)
+        : m_manager(manager)
+        , m_window(window) {
+        qApp->installEventFilter(this);
+    }
+    ~StopsTheManagerBeforeAQuestionShows() override { m_manager.setStopped(false); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The show event comes before the window is mapped.
+        if (event->type() == QEvent::Show && qobject_cast<PairingQuestion*>(watched)
+            && m_manager.caughtUp(quint32(m_window.winId())))
+            m_manager.setStopped(true);
+        return false;
+    }
+
+private:
+    TestDesktop::WindowManager& m_manager;
+    QWidget& m_window;
 };
 
 // A question that took the keyboard from another program gives it back there as it goes, every
@@ -345,11 +372,14 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackToTheWindowItCameFromEvery
         KeyboardReturns returns;
         for (int done = 0, tried = 0; done < kRounds && tried < 3 * kRounds; ++tried) {
             const auto asking = askedWhileTypingElsewhere();
+            const auto lostBefore = other.keyboardWentTo().size();
             if (!round(*asking))
                 continue;
             ++done;
             ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
             ASSERT_TRUE(settled());
+            if (other.keyboardWentTo().size() - lostBefore > 1)
+                ++returns.takenMoreThanOnce;
             const auto focus = Xdotool::focusedWindow().value_or(0);
             const auto holder = X11Windows::programWindowHolding(focus).value_or(0);
             if (focus == other.id())
@@ -362,11 +392,14 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackToTheWindowItCameFromEvery
                 ++returns.toAnotherWindow;
         }
         std::printf("[ measured ] %s, %s: the keyboard back in the other program %d times of %d, "
-                    "in the application %d, in no window %d, elsewhere %d\n",
+                    "in the application %d, in no window %d, elsewhere %d; taken again before it "
+                    "came back %d times\n",
             GetParam() ? "managed" : "bare", name, returns.toTheOtherProgram, kRounds,
-            returns.toTheApplication, returns.toNoWindow, returns.toAnotherWindow);
+            returns.toTheApplication, returns.toNoWindow, returns.toAnotherWindow,
+            returns.takenMoreThanOnce);
         EXPECT_EQ(returns.toTheOtherProgram, kRounds);
         EXPECT_EQ(returns.toTheApplication, 0);
+        EXPECT_EQ(returns.takenMoreThanOnce, 0);
     };
     for (const auto& variant : variants) {
         if (variant.managed && !GetParam())
@@ -375,6 +408,20 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackToTheWindowItCameFromEvery
             const QPointer<PairingQuestion> question = questionWithTheKeyboard();
             return question && variant.end(*question, asking);
         });
+    }
+    if (manager) {
+        // The manager has given the main window the keyboard and is too busy to put the question
+        // on screen when its device leaves; what it was asked since is handled after that.
+        StopsTheManagerBeforeAQuestionShows stopping(*manager, window);
+        countRounds("the device leaves before the window manager has put its question on screen",
+            [&](Waiting& asking) {
+                const QPointer<PairingQuestion> question = questionShown();
+                asking.socket->abort();
+                const bool gone = question
+                    && QTest::qWaitFor([&] { return !question; }, TestDesktop::patienceMs);
+                manager->setStopped(false);
+                return gone;
+            });
     }
     link->setPairingTimeout(300ms);
     countRounds("nobody answers", [&](Waiting& asking) {

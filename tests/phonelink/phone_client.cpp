@@ -8,6 +8,15 @@
 
 namespace PhoneClient {
 
+namespace {
+
+// The reply a peer received: the body of the frame after its length.
+QJsonObject replyIn(const QByteArray& received) {
+    return QJsonDocument::fromJson(received.mid(4)).object();
+}
+
+} // namespace
+
 QByteArray rawFrame(quint32 length, const QByteArray& body) {
     QByteArray prefix(4, Qt::Uninitialized);
     qToBigEndian(length, prefix.data());
@@ -64,7 +73,7 @@ Waiting::Waiting(const QString& from, quint16 port, const QJsonObject& request)
 }
 
 QJsonObject Waiting::reply() const {
-    return QJsonDocument::fromJson(received.mid(4)).object();
+    return replyIn(received);
 }
 
 AskingAgain::AskingAgain(const QString& from, quint16 port, std::chrono::milliseconds again,
@@ -94,7 +103,7 @@ void AskingAgain::ask() {
     QObject::connect(socket, &QTcpSocket::disconnected, m_again.get(), [this, socket] {
         m_received += socket->readAll();
         if (m_received.size() > 4)
-            m_replies.append(QJsonDocument::fromJson(m_received.mid(4)).object());
+            m_replies.append(replyIn(m_received));
         if (!m_again->isActive())
             m_again->start();
     });
