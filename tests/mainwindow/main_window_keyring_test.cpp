@@ -697,8 +697,9 @@ TEST_P(SheetsAcrossTheLanguageSwitch, AnswersActOnCurrentDataAndShowOnTheNewPage
         ASSERT_TRUE(shown && shown->isVisible()) << "the sheet stays open";
         // The new content has read what it shows before the answer comes.
         settleBackgroundWork();
-        if (sheet.before)
+        if (sheet.before) {
             EXPECT_TRUE(sheet.before());
+        }
         shown->accept();
         EXPECT_TRUE(sheet.stored());
         EXPECT_EVENTUALLY(sheet.shown(), 5000);
