@@ -299,76 +299,16 @@ private:
 };
 
 // A question that took the keyboard from another program gives it back there as it goes, every
-// time, with the window manager or without it, however soon after taking it: when its device
-// leaves, when the user refuses with Escape or the manager's close, when nobody answers, and when
-// the user's click into it came in its first second on screen, before it could be seen (a click
-// meant for the program it came over). Once the user has clicked into it later, the keyboard
-// stays here.
-TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackToTheWindowItCameFromEveryTime) {
-    using namespace std::chrono_literals;
-    struct Variant {
-        const char* name;
-        bool managed; // needs a window manager
-        // Ends the question; false when the round proves nothing and is asked again.
-        std::function<bool(PairingQuestion&, Waiting&)> end;
-    };
-    const Variant variants[] = {
-        {"the device leaves", false,
-            [](PairingQuestion&, Waiting& asking) {
-                asking.socket->abort();
-                return true;
-            }},
-        // Its requests wait while the question goes: whatever the application asks of it then is
-        // handled in turn afterwards.
-        {"the device leaves while the window manager is too busy to answer", true,
-            [&](PairingQuestion& question, Waiting& asking) {
-                const QPointer<PairingQuestion> guard = &question;
-                manager->setStopped(true);
-                asking.socket->abort();
-                const bool gone = QTest::qWaitFor([&] { return !guard; }, TestDesktop::patienceMs);
-                manager->setStopped(false);
-                return gone;
-            }},
-        {"Escape refuses", false,
-            [](PairingQuestion& question, Waiting&) {
-                return becomesAnswerable(&question) && Xdotool::key("Escape");
-            }},
-        {"Alt+F4 refuses", true,
-            [](PairingQuestion& question, Waiting&) {
-                return becomesAnswerable(&question) && Xdotool::key("alt+F4");
-            }},
-        {"a click into the question in its first second, then the device leaves", false,
-            [](PairingQuestion& question, Waiting& asking) {
-                std::optional<bool> seenBeforeTheClick;
-                EventWatch watch(*question.windowHandle(), QEvent::MouseButtonPress,
-                    [&] { seenBeforeTheClick = question.hasBeenSeen(); });
-                const bool clicked = Xdotool::click(centreOf(*question.questionLabel()))
-                    && QTest::qWaitFor(
-                        [&] { return seenBeforeTheClick.has_value(); }, TestDesktop::patienceMs);
-                asking.socket->abort();
-                return clicked && !*seenBeforeTheClick;
-            }},
-    };
-    {
-        SCOPED_TRACE(
-            "the user clicks into the question once it can be seen, then the device leaves");
-        const auto asking = askedWhileTypingElsewhere();
-        const QPointer<PairingQuestion> question = questionWithTheKeyboard();
-        ASSERT_TRUE(takesAClick(question));
-        ASSERT_TRUE(Xdotool::click(centreOf(*question->questionLabel())));
-        asking->socket->abort();
-        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
-        ASSERT_TRUE(settled());
-        // Held there, not only passing through.
-        for (int look = 0; look < 10; ++look) {
-            EXPECT_EQ(QApplication::activeWindow(), &window);
-            EXPECT_TRUE(isApplicationWindow(Xdotool::focusedWindow().value_or(0)));
-            QTest::qWait(100);
-        }
-    }
-    constexpr int kRounds = 50;
-    const auto countRounds = [&](const char* name, const std::function<bool(Waiting&)>& round) {
-        SCOPED_TRACE(name);
+// time, with the window manager or without it, however soon after taking it. Each way a question
+// ends is a test of fifty rounds.
+class GivingTheKeyboardBack : public AskedWhileTyping {
+protected:
+    static constexpr int kRounds = 50;
+
+    // Rounds of a device asking while the user types in another program, each ended by `round`
+    // (false when the round proves nothing and is asked again): the keyboard comes back to the
+    // program every time, and leaves it only once in a round.
+    void expectItBackEveryTime(const std::function<bool(Waiting&)>& round) {
         KeyboardReturns returns;
         for (int done = 0, tried = 0; done < kRounds && tried < 3 * kRounds; ++tried) {
             const auto asking = askedWhileTypingElsewhere();
@@ -394,41 +334,119 @@ TEST_P(AskedWhileTyping, AQuestionGivesTheKeyboardBackToTheWindowItCameFromEvery
         std::printf("[ measured ] %s, %s: the keyboard back in the other program %d times of %d, "
                     "in the application %d, in no window %d, elsewhere %d; taken again before it "
                     "came back %d times\n",
-            GetParam() ? "managed" : "bare", name, returns.toTheOtherProgram, kRounds,
-            returns.toTheApplication, returns.toNoWindow, returns.toAnotherWindow,
-            returns.takenMoreThanOnce);
+            GetParam() ? "managed" : "bare",
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            returns.toTheOtherProgram, kRounds, returns.toTheApplication, returns.toNoWindow,
+            returns.toAnotherWindow, returns.takenMoreThanOnce);
         EXPECT_EQ(returns.toTheOtherProgram, kRounds);
         EXPECT_EQ(returns.toTheApplication, 0);
         EXPECT_EQ(returns.takenMoreThanOnce, 0);
-    };
-    for (const auto& variant : variants) {
-        if (variant.managed && !GetParam())
-            continue;
-        countRounds(variant.name, [&](Waiting& asking) {
+    }
+
+    // The same for a question that has taken the keyboard, ended by `end`.
+    void expectItBackEveryTimeOnceTaken(
+        const std::function<bool(PairingQuestion&, Waiting&)>& end) {
+        expectItBackEveryTime([&](Waiting& asking) {
             const QPointer<PairingQuestion> question = questionWithTheKeyboard();
-            return question && variant.end(*question, asking);
+            return question && end(*question, asking);
         });
     }
-    if (manager) {
-        // The manager has given the main window the keyboard and is too busy to put the question
-        // on screen when its device leaves; what it was asked since is handled after that.
-        StopsTheManagerBeforeAQuestionShows stopping(*manager, window);
-        countRounds("the device leaves before the window manager has put its question on screen",
-            [&](Waiting& asking) {
-                const QPointer<PairingQuestion> question = questionShown();
-                asking.socket->abort();
-                const bool gone = question
-                    && QTest::qWaitFor([&] { return !question; }, TestDesktop::patienceMs);
-                manager->setStopped(false);
-                return gone;
-            });
+};
+
+// Once the user has clicked into the question after it could be seen, the keyboard stays here
+// when its device leaves.
+TEST_P(GivingTheKeyboardBack, ItStaysHereOnceTheUserClicksIntoTheQuestionItCanSee) {
+    const auto asking = askedWhileTypingElsewhere();
+    const QPointer<PairingQuestion> question = questionWithTheKeyboard();
+    ASSERT_TRUE(takesAClick(question));
+    ASSERT_TRUE(Xdotool::click(centreOf(*question->questionLabel())));
+    asking->socket->abort();
+    ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
+    ASSERT_TRUE(settled());
+    // Held there, not only passing through.
+    for (int look = 0; look < 10; ++look) {
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_TRUE(isApplicationWindow(Xdotool::focusedWindow().value_or(0)));
+        QTest::qWait(100);
     }
-    link->setPairingTimeout(300ms);
-    countRounds("nobody answers", [&](Waiting& asking) {
+}
+
+TEST_P(GivingTheKeyboardBack, EveryTimeTheDeviceLeaves) {
+    expectItBackEveryTimeOnceTaken([](PairingQuestion&, Waiting& asking) {
+        asking.socket->abort();
+        return true;
+    });
+}
+
+// Its requests wait while the question goes: whatever the application asks of it then is handled
+// in turn afterwards.
+TEST_P(GivingTheKeyboardBack, EveryTimeTheDeviceLeavesWhileTheManagerIsTooBusyToAnswer) {
+    if (!manager)
+        GTEST_SKIP() << "a window manager's delay";
+    expectItBackEveryTimeOnceTaken([&](PairingQuestion& question, Waiting& asking) {
+        const QPointer<PairingQuestion> guard = &question;
+        manager->setStopped(true);
+        asking.socket->abort();
+        const bool gone = QTest::qWaitFor([&] { return !guard; }, TestDesktop::patienceMs);
+        manager->setStopped(false);
+        return gone;
+    });
+}
+
+// The manager has given the main window the keyboard and is too busy to put the question on screen
+// when its device leaves; what it was asked since is handled after that.
+TEST_P(GivingTheKeyboardBack, EveryTimeTheDeviceLeavesBeforeTheManagerHasPutTheQuestionOnScreen) {
+    if (!manager)
+        GTEST_SKIP() << "a window manager's delay";
+    StopsTheManagerBeforeAQuestionShows stopping(*manager, window);
+    expectItBackEveryTime([&](Waiting& asking) {
+        const QPointer<PairingQuestion> question = questionShown();
+        asking.socket->abort();
+        const bool gone
+            = question && QTest::qWaitFor([&] { return !question; }, TestDesktop::patienceMs);
+        manager->setStopped(false);
+        return gone;
+    });
+}
+
+TEST_P(GivingTheKeyboardBack, EveryTimeEscapeRefuses) {
+    expectItBackEveryTimeOnceTaken([](PairingQuestion& question, Waiting&) {
+        return becomesAnswerable(&question) && Xdotool::key("Escape");
+    });
+}
+
+TEST_P(GivingTheKeyboardBack, EveryTimeAltF4Refuses) {
+    if (!manager)
+        GTEST_SKIP() << "only a window manager closes a window from its keys";
+    expectItBackEveryTimeOnceTaken([](PairingQuestion& question, Waiting&) {
+        return becomesAnswerable(&question) && Xdotool::key("alt+F4");
+    });
+}
+
+// A click into the question in its first second on screen, before it could be seen, was meant for
+// the program it came over; then the device leaves.
+TEST_P(GivingTheKeyboardBack, EveryTimeTheUserClickedIntoTheQuestionInItsFirstSecond) {
+    expectItBackEveryTimeOnceTaken([](PairingQuestion& question, Waiting& asking) {
+        std::optional<bool> seenBeforeTheClick;
+        EventWatch watch(*question.windowHandle(), QEvent::MouseButtonPress,
+            [&] { seenBeforeTheClick = question.hasBeenSeen(); });
+        const bool clicked = Xdotool::click(centreOf(*question.questionLabel()))
+            && QTest::qWaitFor(
+                [&] { return seenBeforeTheClick.has_value(); }, TestDesktop::patienceMs);
+        asking.socket->abort();
+        return clicked && !*seenBeforeTheClick;
+    });
+}
+
+TEST_P(GivingTheKeyboardBack, EveryTimeNobodyAnswers) {
+    link->setPairingTimeout(std::chrono::milliseconds(300));
+    expectItBackEveryTime([](Waiting& asking) {
         return QTest::qWaitFor([&] { return asking.answered(); }, TestDesktop::patienceMs)
             && asking.reply().value("ok") == false;
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(, GivingTheKeyboardBack, ::testing::Bool(), managedOrBare);
 
 // The window manager's close (Alt+F4, or "Close" in the window's menu) is typed as easily for
 // another program as Escape: within the question's first second with the keyboard it answers
