@@ -6,6 +6,7 @@
 #include "phonelink/peer_filter.h"
 #include "phonelink/phone_frame.h"
 #include "phonelink/upload_request.h"
+#include "platform/socket_peer.h"
 
 namespace {
 constexpr qint64 kChunk = 1024 * 1024;
@@ -129,6 +130,10 @@ void PhoneConnection::finishReceiving(bool complete) {
     m_phase = Phase::waiting;
     m_file = nullptr;
     emit received(complete);
+}
+
+bool PhoneConnection::hasPeerLeft() const {
+    return m_phase == Phase::closed || SocketPeer::hasLeft(m_socket->socketDescriptor());
 }
 
 void PhoneConnection::reply(const QJsonObject& reply, qint64 unread) {

@@ -44,6 +44,8 @@ public:
     // Writes exactly `bytes` bytes of the stream into the file, then emits received(true);
     // received(false) when the peer leaves, errs or stays idle first.
     void receive(QFile* file, qint64 bytes);
+    // Whether the peer has gone, also when the connection has yet to notice.
+    bool hasPeerLeft() const;
     // Sends the reply and closes, reading and dropping up to `unread` bytes the peer still
     // announced (at most kLongestDrain) so that its last writes do not reset the connection.
     void reply(const QJsonObject& reply, qint64 unread = 0);

@@ -359,6 +359,13 @@ void PhoneLink::sendAway(PhoneConnection* connection) {
 }
 
 void PhoneLink::askUser(const QString& peer) {
+    // A phone that left before its turn came, unnoticed while the link was busy, is not asked
+    // about: the next one is.
+    const auto connection = m_asking.value(peer).connection;
+    if (!connection || connection->hasPeerLeft()) {
+        closePairing(PairingQueue::Answer::withdrawn);
+        return;
+    }
     m_pairingTimer.start();
     emit pairingAsked(m_asking.value(peer).device, peer);
 }

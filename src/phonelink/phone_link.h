@@ -78,7 +78,8 @@ private:
     void askToPair(PhoneConnection* connection, const QJsonObject& request);
     // Answers a pairing request that is not, or no longer, in the queue.
     void sendAway(PhoneConnection* connection);
-    // Opens the prompt about the peer the queue has come to.
+    // Opens the prompt about the peer the queue has come to, or goes on to the next one when it
+    // has left.
     void askUser(const QString& peer);
     // A pairing request's connection closed before the user answered.
     void pairingLeft(const QString& peer, PhoneConnection* connection);

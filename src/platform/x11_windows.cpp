@@ -248,12 +248,44 @@ void stackDirectlyAbove(quint32 id, quint32 below) {
     xcb_flush(c);
 }
 
-bool anotherProgramShownWithin(const QRect& area) {
+bool anotherProgramShownOver(quint32 id) {
     const auto ownPid = QCoreApplication::applicationPid();
     const auto windows = frontToBack();
-    return std::any_of(windows.begin(), windows.end(), [&](const Window& window) {
+    const auto below = std::find_if(
+        windows.begin(), windows.end(), [id](const Window& window) { return window.id == id; });
+    if (below == windows.end())
+        return false;
+    const auto area = below->bounds.marginsAdded(publishedFrameExtents(id).value_or(QMargins()));
+    return std::any_of(windows.begin(), below, [&](const Window& window) {
         return window.shown && window.pid != ownPid && window.bounds.intersects(area);
     });
+}
+
+void makeTransientForGroup(quint32 id) {
+    auto* c = connection();
+    if (!c)
+        return;
+    // A transient for the root window stands for one of its whole group (WM_HINTS' window group).
+    const xcb_window_t root = rootOf(c);
+    xcb_change_property(
+        c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &root);
+    xcb_flush(c);
+}
+
+void askForAttention(quint32 id, bool asking) {
+    auto* c = connection();
+    if (!c)
+        return;
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x, icon y, icon mask,
+    // window group. The toolkit keeps the others; only the urgency flag changes.
+    constexpr uint32_t kUrgency = 1u << 8;
+    constexpr int kFields = 9;
+    auto hints = values(c, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+    hints.resize(kFields, 0);
+    hints[0] = asking ? hints[0] | kUrgency : hints[0] & ~kUrgency;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+        kFields, hints.constData());
+    xcb_flush(c);
 }
 
 std::optional<QPoint> pointer() {

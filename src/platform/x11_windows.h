@@ -48,9 +48,16 @@ bool giveKeyboardTo(quint32 id);
 // `below`. Only without a window manager, which otherwise stacks new windows itself; nothing
 // without a display.
 void stackDirectlyAbove(quint32 id, quint32 below);
-// Whether a shown window of another program, as the window manager lists them, lies within `area`
-// (in part). False without a manager or a display.
-bool anotherProgramShownWithin(const QRect& area);
+// Whether a shown window of another program lies in front of the managed window `id`, over its
+// frame (in part), as the window manager stacks them. False without a manager or a display.
+bool anotherProgramShownOver(quint32 id);
+// Makes a shown top-level window a transient of its whole group, the application's windows: the
+// window manager keeps it in front of each of them, whichever the user raises. Nothing without a
+// display.
+void makeTransientForGroup(quint32 id);
+// Asks for the user's attention for the top-level window, as a taskbar shows it (the urgency
+// hint), or stops asking. Nothing without a display.
+void askForAttention(quint32 id, bool asking);
 // The mouse position in root pixels; absent without a display.
 std::optional<QPoint> pointer();
 // The room the window manager's frame takes round the window (_NET_FRAME_EXTENTS). A window not

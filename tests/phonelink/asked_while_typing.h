@@ -134,8 +134,8 @@ private:
 };
 
 // Devices that ask to pair and leave before anyone answers: every `every`, a request from one
-// address or from a new one each time, its connection closed after `held`; `times` requests, or
-// until stopped.
+// address or from a new one each time (one no device of the process has asked from), its
+// connection closed after `held`; `times` requests, or until stopped.
 class AskingAndLeaving {
 public:
     enum class From { oneAddress, newAddresses };
@@ -158,9 +158,11 @@ private:
             stop();
             return;
         }
+        static int newAddresses = 0;
+        const int fresh = m_from == From::newAddresses ? newAddresses++ : 0;
         const auto address = m_from == From::oneAddress
             ? QStringLiteral("127.0.0.30")
-            : QStringLiteral("127.1.%1.%2").arg(m_asked / 250 % 250).arg(m_asked % 250 + 1);
+            : QStringLiteral("127.1.%1.%2").arg(fresh / 250 % 250).arg(fresh % 250 + 1);
         ++m_asked;
         auto* socket = new QTcpSocket;
         if (!socket->bind(QHostAddress(address))) {
@@ -259,6 +261,13 @@ protected:
         }
         PhoneLibrary::SetUp();
         Snapshot::useTheme();
+    }
+
+    // Once the window manager, when there is one, has handled every request made of it so far: the
+    // keyboard stays where it is now.
+    bool settled(const QWidget& window) {
+        settleEvents();
+        return !manager || manager->caughtUp(quint32(window.winId()));
     }
 
     std::optional<TestDesktop::WindowManager> manager;
@@ -370,12 +379,7 @@ protected:
         EXPECT_EQ(phone.replies().last().value("code"), kCode);
     }
 
-    // Once the window manager, when there is one, has handled every request made of it so far: the
-    // keyboard stays where it is now.
-    bool settled() {
-        settleEvents();
-        return !manager || manager->caughtUp(quint32(window.winId()));
-    }
+    bool settled() { return OnTheDesktop::settled(window); }
 
     static constexpr QRect kWindowArea{560, 200, 900, 600};
     // The other program's window laid over the middle of the main window, where questions show.

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/views/settings_window.h"
 #include "asked_while_typing.h"
+#include "processing/account.h"
 #include "support/interface_language.h"
 
 namespace {
@@ -115,6 +117,52 @@ TEST_P(AskedWhileTyping, NoDeviceIsLetInAndAClickOnZezwolLetsThePhoneIn) {
     ASSERT_TRUE(other.takeKeyboard());
     ASSERT_TRUE(other.receivesTyping());
     expectTheUserToLetThePhoneIn();
+}
+
+// A question that took the keyboard from another program stays in front of the application's
+// windows when the user turns to them: a click into the settings window lying over its place, or
+// into the main window it holds, leaves it on top, where "Zezwól" lets the phone in.
+TEST_P(AskedWhileTyping, AQuestionThatTookTheKeyboardStaysInFrontOfTheApplicationsWindows) {
+    Account account;
+    const QPointer<SettingsWindow> settings = SettingsWindow::open(*state, account);
+    ASSERT_TRUE(settings);
+    settings->move(kWindowArea.center() - QPoint(settings->width() / 2, settings->height() / 2));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, TestDesktop::patienceMs));
+    ASSERT_TRUE(other.comeForward());
+    Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
+        {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+    const QPointer<PairingQuestion> question = questionWithTheKeyboard();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(takesAClick(question));
+    // A corner of the window that neither the question nor, for the main window, the settings
+    // cover.
+    const auto beside = [&](const QWidget& in) {
+        const auto itsPlace = question->frameGeometry().marginsAdded(QMargins(20, 20, 20, 20));
+        const auto area = in.geometry().marginsRemoved(QMargins(30, 30, 30, 30));
+        for (const QPoint point :
+            {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+            const bool underSettings = &in != settings && settings->frameGeometry().contains(point);
+            if (!itsPlace.contains(point) && !underSettings)
+                return point;
+        }
+        ADD_FAILURE() << "no place to click beside the question";
+        return area.center();
+    };
+    for (QWidget* into : {static_cast<QWidget*>(settings.data()), static_cast<QWidget*>(&window)}) {
+        SCOPED_TRACE(into == &window ? "the main window" : "the settings window");
+        ASSERT_TRUE(Xdotool::click(beside(*into)));
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(question);
+        EXPECT_TRUE(
+            TestDesktop::stackedAbove(quint32(question->winId()), quint32(settings->winId())))
+            << "over the settings";
+        EXPECT_TRUE(TestDesktop::stackedAbove(quint32(question->winId()), quint32(window.winId())))
+            << "over the main window";
+    }
+    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
+    ASSERT_EVENTUALLY(phone.answered(), TestDesktop::patienceMs);
+    EXPECT_EQ(phone.reply().value("ok"), true);
+    delete settings;
 }
 
 // Shortcuts common in editors, terminals and browsers, typed for another program from half a
@@ -270,6 +318,23 @@ struct KeyboardReturns {
     int toNoWindow = 0;
     int toAnotherWindow = 0;
     int takenMoreThanOnce = 0; // rounds in which the other program lost it again before it came back
+    int lateBack = 0; // rounds in which it was elsewhere as the question left the screen
+};
+
+// Where the keyboard is as the first question leaves the screen: a question gives it back before
+// it goes, so that it never passes through another window on its way.
+class KeyboardAsTheQuestionLeaves : public QObject {
+public:
+    KeyboardAsTheQuestionLeaves() { qApp->installEventFilter(this); }
+    ~KeyboardAsTheQuestionLeaves() override { qApp->removeEventFilter(this); }
+    std::optional<quint32> focus;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!focus && event->type() == QEvent::Hide && qobject_cast<PairingQuestion*>(watched))
+            focus = X11Windows::inputFocus().value_or(0);
+        return false;
+    }
 };
 
 // Stops the window manager as a question is about to go on screen, once the manager has handled
@@ -313,6 +378,7 @@ protected:
         for (int done = 0, tried = 0; done < kRounds && tried < 3 * kRounds; ++tried) {
             const auto asking = askedWhileTypingElsewhere();
             const auto lostBefore = other.keyboardWentTo().size();
+            KeyboardAsTheQuestionLeaves leaving;
             if (!round(*asking))
                 continue;
             ++done;
@@ -320,6 +386,17 @@ protected:
             ASSERT_TRUE(settled());
             if (other.keyboardWentTo().size() - lostBefore > 1)
                 ++returns.takenMoreThanOnce;
+            if (leaving.focus != other.id()) {
+                ++returns.lateBack;
+                std::string where = "no question left the screen";
+                if (leaving.focus && *leaving.focus)
+                    where = "the question left with the keyboard in window "
+                        + std::to_string(*leaving.focus);
+                else if (leaving.focus)
+                    where = "the question left with the keyboard in no window";
+                ADD_FAILURE() << "round " << done << ": " << where
+                              << ", not back in the other program (" << other.id() << ")";
+            }
             const auto focus = Xdotool::focusedWindow().value_or(0);
             const auto holder = X11Windows::programWindowHolding(focus).value_or(0);
             if (focus == other.id())
@@ -333,11 +410,11 @@ protected:
         }
         std::printf("[ measured ] %s, %s: the keyboard back in the other program %d times of %d, "
                     "in the application %d, in no window %d, elsewhere %d; taken again before it "
-                    "came back %d times\n",
+                    "came back %d times; elsewhere as the question left %d times\n",
             GetParam() ? "managed" : "bare",
             ::testing::UnitTest::GetInstance()->current_test_info()->name(),
             returns.toTheOtherProgram, kRounds, returns.toTheApplication, returns.toNoWindow,
-            returns.toAnotherWindow, returns.takenMoreThanOnce);
+            returns.toAnotherWindow, returns.takenMoreThanOnce, returns.lateBack);
         EXPECT_EQ(returns.toTheOtherProgram, kRounds);
         EXPECT_EQ(returns.toTheApplication, 0);
         EXPECT_EQ(returns.takenMoreThanOnce, 0);

@@ -171,6 +171,29 @@ TEST_F(Link, PairingAsksAboutOnePhoneAtATimeWhileTheOthersWait) {
     EXPECT_EQ(second.reply(), error("Komputer odrzucił połączenie"));
 }
 
+// Devices that left while another was asked about, before the link noticed, get no question when
+// their turn comes: the next phone still asking does.
+TEST_F(Link, ADeviceThatLeftBeforeItsTurnIsNotAskedAbout) {
+    QSignalSpy asked(link.get(), &PhoneLink::pairingAsked);
+    Waiting first("127.0.0.1", link->port(), {{"type", "pairRequest"}, {"device", "Pierwszy"}});
+    ASSERT_EVENTUALLY(asked.size() == 1, 5000);
+    Waiting second("127.0.0.2", link->port(), {{"type", "pairRequest"}, {"device", "Drugi"}});
+    Waiting third("127.0.0.3", link->port(), {{"type", "pairRequest"}, {"device", "Trzeci"}});
+    ASSERT_EVENTUALLY(link->openConnections() == 3, 5000);
+    settleEvents();
+    Waiting fourth("127.0.0.4", link->port(), {{"type", "pairRequest"}, {"device", "Czwarty"}});
+    ASSERT_EVENTUALLY(link->openConnections() == 4, 5000);
+    settleEvents();
+    // Gone from the link's point of view only once it reads their sockets again.
+    second.socket->abort();
+    third.socket->abort();
+    link->answerPairing(false);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1][0].toString(), "Czwarty");
+    settleEvents();
+    EXPECT_EQ(asked.size(), 2);
+}
+
 // A device in the phone's own network keeps a question open and, once the phone waits, asks from
 // address after address. The phone gives up its request and asks again later, as a phone does
 // when its user taps once more: none of the device's addresses, which began after it, comes

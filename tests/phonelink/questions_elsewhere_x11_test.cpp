@@ -196,6 +196,141 @@ TEST_P(TypingOverTheWindow, AQuestionWithoutTheKeyboardWaitsUnderTheProgramTheUs
     }
 }
 
+// While the main window is closed, a question that does not take the keyboard waits unshown, over
+// no program's window, until the user opens the application again; then "Zezwól" lets the phone
+// in.
+TEST_P(TypingOverTheWindow, AQuestionWaitsWhileTheMainWindowIsClosed) {
+    {
+        const auto first = askedWhileTypingElsewhere();
+        ASSERT_TRUE(questionWithTheKeyboard());
+        first->socket->abort();
+        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
+        ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
+    }
+    window.close();
+    ASSERT_EVENTUALLY(!window.isVisible(), TestDesktop::patienceMs);
+    Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
+        {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+    const QPointer<PairingQuestion> question = questionAbout(QStringLiteral("Telefon Ali"));
+    ASSERT_TRUE(question);
+    settleEvents();
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_EQ(Xdotool::focusedWindow(), other.id());
+
+    // Started again from the launcher.
+    KeyboardLoan::shared().userTurnedHere();
+    WindowPlacement::bringForward(window);
+    ASSERT_TRUE(takesAClick(question));
+    EXPECT_TRUE(showsInFront(question));
+    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
+    ASSERT_EVENTUALLY(phone.answered(), TestDesktop::patienceMs);
+    EXPECT_EQ(phone.reply().value("ok"), true);
+}
+
+// The taskbar asks for attention only while a question waits for the user to turn here: it stops
+// once the question's device leaves, once nobody answered in time, and once the user turns to the
+// application, where the question comes in front.
+TEST_P(TypingOverTheWindow, TheTaskbarAsksForAttentionOnlyWhileAQuestionWaits) {
+    link->setPairingTimeout(std::chrono::seconds(3));
+    otherWindowOverTheMiddle();
+    struct Ending {
+        const char* name;
+        std::function<void(Waiting&, PairingQuestion&)> end;
+    };
+    const Ending endings[] = {
+        {"its device leaves", [](Waiting& phone, PairingQuestion&) { phone.socket->abort(); }},
+        {"nobody answers",
+            [](Waiting& phone, PairingQuestion&) {
+                ASSERT_EVENTUALLY(phone.answered(), TestDesktop::patienceMs);
+            }},
+        {"the user turns to the application",
+            [&](Waiting&, PairingQuestion& question) {
+                clickIntoTheWindow();
+                EXPECT_TRUE(showsInFront(&question));
+            }},
+    };
+    int device = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        {
+            const auto first = askedWhileTypingElsewhere();
+            ASSERT_TRUE(questionWithTheKeyboard());
+            first->socket->abort();
+            ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
+            ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
+        }
+        Waiting phone(QStringLiteral("127.0.0.%1").arg(60 + device++), link->port(),
+            {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+        const QPointer<PairingQuestion> question = questionAbout(QStringLiteral("Telefon Ali"));
+        ASSERT_TRUE(question);
+        ASSERT_EVENTUALLY(
+            TestDesktop::demandsAttention(quint32(window.winId())), TestDesktop::patienceMs)
+            << "the taskbar asks for attention while the question waits";
+        ending.end(phone, *question);
+        EXPECT_EVENTUALLY(
+            !TestDesktop::demandsAttention(quint32(window.winId())), TestDesktop::patienceMs)
+            << "no question waits";
+        if (question)
+            question->reject();
+        ASSERT_TRUE(other.comeForward());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, TypingOverTheWindow, ::testing::Bool(), managedOrBare);
+
+// Another program's window fills the screen behind the main window, as a browser left maximised
+// does, and the user types in a program beside the main window.
+class AWindowBehind : public AskedWhileTyping {
+protected:
+    void SetUp() override {
+        AskedWhileTyping::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(behind.shown());
+        // However the two were mapped, the main window lies over the one behind.
+        ASSERT_TRUE(Xdotool::run({QStringLiteral("windowraise"), QString::number(window.winId())}));
+        ASSERT_EVENTUALLY(TestDesktop::stackedAbove(quint32(window.winId()), behind.id()),
+            TestDesktop::patienceMs);
+        ASSERT_TRUE(other.comeForward());
+    }
+
+    TypingWindow behind{QRect(0, 0, 1600, 1000)};
+};
+
+// A window below the main window holds no question back: with the main window in plain view, a
+// question that does not take the keyboard shows in front of it at once, while the typing goes on
+// in the other program and the taskbar asks for attention; a click into the main window, then on
+// "Zezwól", lets the phone in.
+TEST_P(AWindowBehind, HoldsNoQuestionBack) {
+    {
+        const auto first = askedWhileTypingElsewhere();
+        ASSERT_TRUE(questionWithTheKeyboard());
+        first->socket->abort();
+        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
+        ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
+    }
+    Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
+        {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+    const QPointer<PairingQuestion> question = questionAbout(QStringLiteral("Telefon Ali"));
+    ASSERT_TRUE(question);
+    ASSERT_EVENTUALLY(question->isVisible(), TestDesktop::patienceMs) << "shown at once";
+    EXPECT_TRUE(showsInFront(question));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(TestDesktop::stackedAbove(quint32(question->winId()), quint32(window.winId())));
+    EXPECT_EQ(Xdotool::focusedWindow(), other.id());
+    EXPECT_TRUE(TestDesktop::demandsAttention(quint32(window.winId())));
+    const int letters = other.letters();
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("type"), QStringLiteral("abc")}));
+    EXPECT_EVENTUALLY(other.letters() == letters + 3, TestDesktop::patienceMs);
+
+    clickIntoTheWindow();
+    ASSERT_TRUE(takesAClick(question));
+    ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
+    ASSERT_EVENTUALLY(phone.answered(), TestDesktop::patienceMs);
+    EXPECT_EQ(phone.reply().value("ok"), true);
+    EXPECT_FALSE(TestDesktop::demandsAttention(quint32(window.winId())));
+}
+
+INSTANTIATE_TEST_SUITE_P(, AWindowBehind, ::testing::Bool(), managedOrBare);
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "support/test_desktop.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QFile>
@@ -65,9 +69,52 @@ void bareTheRoot() {
     freeAreaBecomes(wholeScreen());
 }
 
+xcb_connection_t* x11() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The root's children, bottom to top.
+QList<xcb_window_t> stackingOrder() {
+    QList<xcb_window_t> order;
+    auto* c = x11();
+    if (!c)
+        return order;
+    const auto root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    if (!tree)
+        return order;
+    const auto* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        order.append(children[i]);
+    return order;
+}
+
+// The child of the root holding the window: the window itself, or the manager's frame round it.
+xcb_window_t topLevelOf(xcb_window_t window) {
+    auto* c = x11();
+    for (;;) {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
 } // namespace
 
 namespace TestDesktop {
+
+bool stackedAbove(quint32 upper, quint32 lower) {
+    if (!x11())
+        return false;
+    const auto order = stackingOrder();
+    const auto up = order.indexOf(topLevelOf(upper));
+    const auto low = order.indexOf(topLevelOf(lower));
+    return up >= 0 && low >= 0 && up > low;
+}
 
 bool hasTheKeyboard(const QWidget& window) {
     return QTest::qWaitFor(

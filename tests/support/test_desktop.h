@@ -31,6 +31,10 @@ std::optional<QRect> frameOnScreen(quint32 window);
 // A frame for failure messages, or "not framed".
 std::string text(const std::optional<QRect>& frame);
 
+// Whether the top-level window (or the manager's frame) holding `upper` lies in front of the one
+// holding `lower` in the X server's stacking order, which is what the screen shows where they meet.
+bool stackedAbove(quint32 upper, quint32 lower);
+
 // Whether the window asks for the user's attention, as a taskbar reads it: the manager shows it
 // as demanding attention, or its urgency hint is set.
 bool demandsAttention(quint32 window);

@@ -19,13 +19,16 @@ PairingPrompt::PairingPrompt(PhoneLink& link, AppState& state, QWidget* window)
     , m_window(window) {
     connect(&m_link, &PhoneLink::pairingAsked, this, &PairingPrompt::ask);
     connect(&m_link, &PhoneLink::pairingWithdrawn, this, &PairingPrompt::withdraw);
+    // Menus and lists that close, for a question waiting for them.
+    qApp->installEventFilter(this);
     // The user turns to the application (the keyboard comes to one of its windows): a question
     // waiting with its windows comes in front.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
         if (!focus || !m_question || m_tookKeyboard || focus == m_question->windowHandle())
             return;
+        askForAttention(false);
         if (std::exchange(m_waitsUnshown, false))
-            m_question->show();
+            present(*m_question);
         m_question->raise();
     });
 }
@@ -43,6 +46,7 @@ void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     auto& keyboard = KeyboardLoan::shared();
     m_tookKeyboard = keyboard.mayTake() && m_window;
     m_waitsUnshown = false;
+    m_waitsForPopups = false;
     // One that shows without the keyboard stands on its own: a dialog left open over the window
     // would keep clicks from it.
     auto* question
@@ -53,6 +57,7 @@ void PairingPrompt::ask(const QString& device, const QString& peerAddress) {
     // the keyboard gives it back as it closes, unless the user turned here meanwhile.
     connect(question, &QDialog::finished, this, [this](int result) {
         m_question = nullptr;
+        askForAttention(false);
         m_link.answerPairing(result == QDialog::Accepted);
     });
     m_question = question;
@@ -70,15 +75,47 @@ void PairingPrompt::showWithoutKeyboard(PairingQuestion& question) {
     if (m_window && !KeyboardLoan::isWithApplication()) {
         // The user works in another program: the question waits with the main window, never over
         // that program's windows, where the user's clicks are meant for it. A window manager may
-        // raise a window it does not focus over everything, so while another program's window
-        // lies over the main window's place the question waits unshown.
-        QApplication::alert(m_window);
-        m_waitsUnshown = X11Windows::anotherProgramShownWithin(m_window->frameGeometry());
+        // raise a window it does not focus over everything, so while the main window is out of
+        // sight, closed or behind another program's window, the question waits unshown.
+        askForAttention(true);
+        m_waitsUnshown = !m_window->isVisible() || m_window->isMinimized()
+            || X11Windows::anotherProgramShownOver(quint32(m_window->winId()));
         if (m_waitsUnshown)
             return;
         X11Windows::stackDirectlyAbove(quint32(question.winId()), quint32(m_window->winId()));
     }
+    present(question);
+}
+
+void PairingPrompt::present(PairingQuestion& question) {
+    // Showing a window closes the application's open menus and lists: it waits until they close.
+    m_waitsForPopups = QApplication::activePopupWidget() != nullptr;
+    if (m_waitsForPopups)
+        return;
     question.show();
+    // Shown as a dialog of no window in particular, it would go behind whichever window of the
+    // application the user raises; the toolkit sets that anew with each show.
+    X11Windows::makeTransientForGroup(quint32(question.winId()));
+}
+
+bool PairingPrompt::eventFilter(QObject* watched, QEvent* event) {
+    if (m_waitsForPopups && event->type() == QEvent::Hide && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+        // Once the popup has closed, and the one it came from, when it was a submenu.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_waitsForPopups && m_question && !QApplication::activePopupWidget())
+                    present(*m_question);
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void PairingPrompt::askForAttention(bool asking) {
+    if (m_window && std::exchange(m_askingForAttention, asking) != asking)
+        X11Windows::askForAttention(quint32(m_window->winId()), asking);
 }
 
 void PairingPrompt::withdraw() {
@@ -87,4 +124,5 @@ void PairingPrompt::withdraw() {
     // Closed without an answer of its own: the link has already counted it.
     m_question->disconnect(this);
     m_question->close();
+    askForAttention(false);
 }
