@@ -11,11 +11,12 @@ class SidebarModel;
 // The scrolling list of the sidebar over its model. It tracks the pointer by row and button,
 // opens and closes topic and group rows by their keys ("p:<id>", "g:<id>", kept across model
 // updates, even for rows that come and go), drags item rows and takes drops onto tree rows.
-// The keyboard walks it as any tree: Up and Down go from row to row (over the caption that has
-// no button), Right and Left open and close a row or go to its first row and back to its owner,
-// Return presses the row as a click does, and the menu key opens the row's menu. The row the
-// keyboard is on wears the focus ring while the keys, not the pointer, lead. What a click
-// means is left to the sidebar.
+// The keyboard walks it as any tree: Tab comes in at the row of the page shown, Up and Down go
+// from row to row (over the caption that has no button), Home and End to the ends, Right and
+// Left open and close a row or go to its first row and back to its owner, Return presses the
+// row (on the caption over the topics, its "+") as a click does, and the menu key opens the
+// row's menu. The row the keyboard is on wears the focus ring while the keys, not the pointer,
+// lead. What a click means is left to the sidebar.
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
