@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "look/one_line_label.h"
 #include "look/plain_text.h"
 #include "look/popover_placement.h"
+#include "look/row_keys.h"
 #include "look/spinner.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
@@ -276,7 +278,9 @@ PickerPopup::PickerPopup(AssignCard& card, AppState& state, QString& search,
     listHolder->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
-    // Return in the search field chooses nothing: only a click on a row selects a place.
+    // Down leads from the search field into the rows and Return chooses the row the keyboard is
+    // on; Return in the field itself chooses nothing.
+    new RowKeys(*m_field, *listHolder, [this] { return m_list->findChildren<QAbstractButton*>(); });
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_search = text;
         refresh();

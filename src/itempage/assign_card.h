@@ -56,6 +56,7 @@ public:
     bool isPickerOpen() const { return m_showPicker; }
     // The label of the picker button as shown.
     QString pickerText() const;
+    QWidget* pickerButton() const { return m_pickerButton; }
     PickerPopup* pickerPopup() const { return m_popup; }
 
     void openPicker();

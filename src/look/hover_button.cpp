@@ -2,9 +2,8 @@
 
 #include <QCursor>
 #include <QFocusEvent>
-#include <QPainter>
 
-#include "look/theme.h"
+#include "look/focus_ring.h"
 
 HoverButton::HoverButton(std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent) {
@@ -32,14 +31,8 @@ qreal HoverButton::focusGap() const {
 }
 
 void HoverButton::paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const {
-    if (!showsFocusRing())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Theme::withOpacity(Theme::coral(), 0.6), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.restore();
+    if (showsFocusRing())
+        FocusRing::paint(painter, rect, radius);
 }
 
 bool HoverButton::event(QEvent* event) {

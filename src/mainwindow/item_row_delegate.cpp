@@ -10,6 +10,7 @@
 #include "appstate/item_list_model.h"
 #include "library/localization.h"
 #include "library/short_date_formatter.h"
+#include "look/focus_ring.h"
 #include "look/icons.h"
 #include "look/one_line.h"
 #include "look/theme.h"
@@ -155,11 +156,8 @@ void ItemRowDelegate::paint(
         painter->setBrush(Theme::hover());
         painter->drawRoundedRect(row, 7, 7);
     }
-    if (focused) {
-        painter->setPen(QPen(Theme::withOpacity(Theme::coral(), 0.6), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    }
+    if (focused)
+        FocusRing::paint(*painter, row, 7);
 
     const auto parts = layout(shown, row.marginsRemoved(QMarginsF(padding)));
     Icons::paint(*painter, parts.icon, shown.icon, kIconSize, Theme::inkSoft());

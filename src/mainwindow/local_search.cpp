@@ -12,6 +12,7 @@
 #include "look/hover_row.h"
 #include "look/one_line_label.h"
 #include "look/plain_text.h"
+#include "look/row_keys.h"
 #include "look/scroll_into_view.h"
 #include "look/symbol_view.h"
 #include "look/theme.h"
@@ -71,6 +72,7 @@ LocalSearch::LocalSearch(AppState& state, const Nav& scope, QWidget* parent)
     m_rows->setSpacing(0);
     results->addLayout(m_rows);
     column->addWidget(m_results);
+    new RowKeys(*m_field, *m_results, [this] { return rows(); });
 
     connect(m_field, &QLineEdit::textChanged, this, &LocalSearch::follow);
     connect(&state, &AppState::itemsChanged, this, &LocalSearch::follow);
@@ -83,10 +85,10 @@ LocalSearch::LocalSearch(AppState& state, const Nav& scope, QWidget* parent)
     follow();
 }
 
-QList<QWidget*> LocalSearch::rows() const {
-    QList<QWidget*> shown;
+QList<QAbstractButton*> LocalSearch::rows() const {
+    QList<QAbstractButton*> shown;
     for (int i = 0; i < m_rows->count(); ++i)
-        shown.append(m_rows->itemAt(i)->widget());
+        shown.append(static_cast<HoverRow*>(m_rows->itemAt(i)->widget()));
     return shown;
 }
 

@@ -6,12 +6,13 @@
 #include "mainwindow/field_box.h"
 
 class AppState;
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
 // The question field of a scope without AI: a full-text search over the scope's items whose
-// result rows (the first twenty) open the item.
+// result rows (the first twenty) open the item, on a click or, reached with Down, on Return.
 class LocalSearch : public FieldBox {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     QWidget* results() const { return m_results; }
     QLabel* emptyLine() const { return m_empty; }
     // The result rows shown, in order.
-    QList<QWidget*> rows() const;
+    QList<QAbstractButton*> rows() const;
 
 private:
     void follow();

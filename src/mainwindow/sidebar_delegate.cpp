@@ -9,6 +9,7 @@
 #include "appstate/sidebar_model.h"
 #include "library/localization.h"
 #include "look/ai_icon.h"
+#include "look/focus_ring.h"
 #include "look/icons.h"
 #include "look/one_line.h"
 #include "look/plain_text.h"
@@ -141,6 +142,17 @@ void fillRounded(QPainter& painter, const QRectF& rect, const QColor& color) {
     painter.drawRoundedRect(rect, 8, 8);
 }
 
+// The fill of a place or tree row: the page shown, else lit while the pointer or the keyboard
+// is on it; the keyboard's row also wears the ring.
+void paintRowBox(QPainter& painter, const QRectF& box, bool selected, bool hovered, bool focused) {
+    if (selected)
+        fillRounded(painter, box, Theme::selected());
+    else if (hovered || focused)
+        fillRounded(painter, box, Theme::hover());
+    if (focused)
+        FocusRing::paint(painter, box, 8);
+}
+
 void drawButton(QPainter& painter, const QRectF& rect, const QString& symbol, bool hovered) {
     if (hovered)
         fillRounded(painter, rect, Theme::hover());
@@ -176,6 +188,14 @@ QRect SidebarDelegate::moreButton(const QRect& rect, const QModelIndex& index) {
     return moreOf(boxOf(rect, index)).toAlignedRect();
 }
 
+SidebarDelegate::Part SidebarDelegate::keyPart(const QModelIndex& index) {
+    if (!index.isValid())
+        return Part::none;
+    if (kindOf(index) == Kind::caption)
+        return hasCaptionPlus(index) ? Part::plus : Part::none;
+    return Part::row;
+}
+
 void SidebarDelegate::setHover(const QPersistentModelIndex& index, Part part) {
     m_hover = index;
     m_hoverPart = part;
@@ -183,6 +203,10 @@ void SidebarDelegate::setHover(const QPersistentModelIndex& index, Part part) {
 
 void SidebarDelegate::setDropTarget(const QPersistentModelIndex& index) {
     m_dropTarget = index;
+}
+
+void SidebarDelegate::setFocusRow(const QPersistentModelIndex& index) {
+    m_focusRow = index;
 }
 
 void SidebarDelegate::setSpinAngle(qreal degrees) {
@@ -226,10 +250,7 @@ void SidebarDelegate::paintPlace(
     QPainter& painter, const QRect& rect, const QModelIndex& index) const {
     const auto box = boxOf(rect, index);
     const bool selected = index.data(SidebarModel::SelectedRole).toBool();
-    if (selected)
-        fillRounded(painter, box, Theme::selected());
-    else if (m_hover == index)
-        fillRounded(painter, box, Theme::hover());
+    paintRowBox(painter, box, selected, m_hover == index, m_focusRow == index);
 
     const auto content = box.adjusted(10, 0, -10, 0);
     Icons::paint(painter, QRectF(content.left(), content.top(), 18, content.height()),
@@ -278,8 +299,12 @@ void SidebarDelegate::paintCaption(
     if (!hasCaptionPlus(index))
         return;
     const auto plus = captionPlus(box);
+    const bool focused = m_focusRow == index;
+    if (focused)
+        FocusRing::paint(painter, plus.adjusted(-2, -2, 2, 2), 6);
     Icons::paint(painter, plus, QStringLiteral("plus"), 12,
-        m_hover == index && m_hoverPart == Part::plus ? Theme::ink() : Theme::inkFaint());
+        focused || (m_hover == index && m_hoverPart == Part::plus) ? Theme::ink()
+                                                                   : Theme::inkFaint());
 }
 
 void SidebarDelegate::paintTreeRow(
@@ -288,10 +313,7 @@ void SidebarDelegate::paintTreeRow(
     const auto kind = kindOf(index);
     const bool selected = index.data(SidebarModel::SelectedRole).toBool();
     const bool hovered = m_hover == index;
-    if (selected)
-        fillRounded(painter, box, Theme::selected());
-    else if (hovered)
-        fillRounded(painter, box, Theme::hover());
+    paintRowBox(painter, box, selected, hovered, m_focusRow == index);
     if (m_dropTarget.isValid() && m_dropTarget == index) {
         painter.setPen(QPen(Theme::coral(), 1.5));
         painter.setBrush(Qt::NoBrush);

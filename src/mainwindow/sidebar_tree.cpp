@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -29,7 +30,7 @@ SidebarTree::SidebarTree(SidebarModel& model, QWidget* parent)
     setExpandsOnDoubleClick(false);
     setUniformRowHeights(false);
     setSelectionMode(QAbstractItemView::NoSelection); // the current page is the selection
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -144,8 +145,160 @@ void SidebarTree::setDropTarget(const QModelIndex& index) {
     viewport()->update();
 }
 
+QModelIndex SidebarTree::nextStop(const QModelIndex& from, bool down) const {
+    auto index = from;
+    do
+        index = down ? indexBelow(index) : indexAbove(index);
+    while (index.isValid() && SidebarDelegate::keyPart(index) == Part::none);
+    return index;
+}
+
+QModelIndex SidebarTree::nearestStop(const QModelIndex& index) const {
+    if (SidebarDelegate::keyPart(index) != Part::none)
+        return index;
+    const auto below = nextStop(index, true);
+    return below.isValid() ? below : nextStop(index, false);
+}
+
+QModelIndex SidebarTree::shownPageRow() const {
+    for (auto index = m_model.index(0, 0); index.isValid(); index = indexBelow(index)) {
+        if (index.data(SidebarModel::SelectedRole).toBool())
+            return index;
+    }
+    return {};
+}
+
+QModelIndex SidebarTree::keyRow() const {
+    const auto current = currentIndex();
+    bool shown = SidebarDelegate::keyPart(current) != Part::none;
+    for (auto above = current.parent(); shown && above.isValid(); above = above.parent())
+        shown = isExpanded(above);
+    if (shown)
+        return current;
+    const auto page = shownPageRow();
+    return page.isValid() ? page : nearestStop(m_model.index(0, 0));
+}
+
+QModelIndex SidebarTree::openOrEnter(const QModelIndex& index) {
+    const auto kind = index.data(SidebarModel::KindRole).value<SidebarModel::Kind>();
+    if (kind != SidebarModel::Kind::project && kind != SidebarModel::Kind::group)
+        return {};
+    if (!isExpanded(index)) {
+        if (index.data(SidebarModel::HasChildrenRole).toBool())
+            toggle(index.data(SidebarModel::KeyRole).toString());
+        return {};
+    }
+    return m_model.index(0, 0, index);
+}
+
+QModelIndex SidebarTree::closeOrLeave(const QModelIndex& index) {
+    const auto kind = index.data(SidebarModel::KindRole).value<SidebarModel::Kind>();
+    if ((kind == SidebarModel::Kind::project || kind == SidebarModel::Kind::group)
+        && isExpanded(index)) {
+        toggle(index.data(SidebarModel::KeyRole).toString());
+        return {};
+    }
+    return index.parent();
+}
+
+void SidebarTree::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    const auto from = keyRow();
+    // The first key after the row was lost (closed away, gone) only finds the row again.
+    const bool moves = from == currentIndex();
+    QModelIndex to = from;
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (moves)
+            to = nextStop(from, event->key() == Qt::Key_Down);
+        break;
+    case Qt::Key_Home:
+        to = nearestStop(m_model.index(0, 0));
+        break;
+    case Qt::Key_End:
+        to = nearestStop(moveCursor(MoveEnd, Qt::NoModifier));
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (moves)
+            to = nearestStop(moveCursor(
+                event->key() == Qt::Key_PageDown ? MovePageDown : MovePageUp, Qt::NoModifier));
+        break;
+    case Qt::Key_Right:
+        if (moves)
+            to = openOrEnter(from);
+        break;
+    case Qt::Key_Left:
+        if (moves)
+            to = closeOrLeave(from);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        break;
+    default:
+        m_keysLead = true;
+        QTreeView::keyPressEvent(event);
+        followFocus();
+        return;
+    }
+    m_keysLead = true;
+    if (to.isValid())
+        setCurrentIndex(to);
+    followFocus();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (const auto part = SidebarDelegate::keyPart(from); part != Part::none)
+            emit rowClicked(from, part);
+    }
+}
+
+void SidebarTree::keyboardSearch(const QString& search) {
+    QTreeView::keyboardSearch(search);
+    // A caption the keyboard passes over is not where a search lands.
+    if (const auto current = currentIndex(); current.isValid())
+        setCurrentIndex(nearestStop(current));
+}
+
+void SidebarTree::focusInEvent(QFocusEvent* event) {
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        m_keysLead = true;
+        // The keys come in at the page shown.
+        const auto page = shownPageRow();
+        setCurrentIndex(page.isValid() ? page : keyRow());
+    }
+    QTreeView::focusInEvent(event);
+    followFocus();
+}
+
+void SidebarTree::focusOutEvent(QFocusEvent* event) {
+    QTreeView::focusOutEvent(event);
+    followFocus();
+}
+
+void SidebarTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    followFocus();
+}
+
+void SidebarTree::followFocus() {
+    const auto current = currentIndex();
+    const QPersistentModelIndex ring
+        = hasFocus() && m_keysLead && SidebarDelegate::keyPart(current) != Part::none
+        ? QPersistentModelIndex(current)
+        : QPersistentModelIndex();
+    if (m_delegate->focusRow() == ring)
+        return;
+    m_delegate->setFocusRow(ring);
+    viewport()->update();
+}
+
 void SidebarTree::mousePressEvent(QMouseEvent* event) {
     m_pressed = QPersistentModelIndex();
+    m_keysLead = false;
+    followFocus();
     if (event->button() != Qt::LeftButton)
         return;
     const auto index = indexAt(event->position().toPoint());
@@ -154,6 +307,13 @@ void SidebarTree::mousePressEvent(QMouseEvent* event) {
     m_pressed = index;
     m_pressPos = event->position().toPoint();
     m_pressedPart = SidebarDelegate::partAt(visualRect(index), index, m_pressPos);
+    if (m_pressedPart != Part::none && SidebarDelegate::keyPart(index) != Part::none) {
+        // The keys go on from the row clicked, which stays where it is on the screen.
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        setCurrentIndex(index);
+        setAutoScroll(scrolls);
+    }
 }
 
 void SidebarTree::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -212,12 +372,18 @@ void SidebarTree::followPointer() {
 }
 
 void SidebarTree::contextMenuEvent(QContextMenuEvent* event) {
-    const auto index = indexAt(event->pos());
+    // The menu key opens the menu of the row the keyboard is on, where its "more" button sits.
+    const bool fromKeys = event->reason() == QContextMenuEvent::Keyboard;
+    const auto index = fromKeys ? keyRow() : indexAt(event->pos());
     const auto kind = index.data(SidebarModel::KindRole).value<SidebarModel::Kind>();
-    if (index.isValid()
-        && (kind == SidebarModel::Kind::project || kind == SidebarModel::Kind::group
-            || kind == SidebarModel::Kind::item || kind == SidebarModel::Kind::favorite))
-        emit menuRequested(index, event->globalPos());
+    if (!index.isValid()
+        || (kind != SidebarModel::Kind::project && kind != SidebarModel::Kind::group
+            && kind != SidebarModel::Kind::item && kind != SidebarModel::Kind::favorite))
+        return;
+    emit menuRequested(index,
+        fromKeys ? viewport()->mapToGlobal(
+            SidebarDelegate::moreButton(visualRect(index), index).bottomLeft())
+                 : event->globalPos());
 }
 
 void SidebarTree::startDrag(Qt::DropActions) {

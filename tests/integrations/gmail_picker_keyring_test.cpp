@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -338,6 +339,37 @@ TEST_F(GmailConnectTest, TheSheetConnectsSearchesTicksAndDisconnects) {
     EXPECT_NE(sheet.connectStep(), nullptr) << "disconnecting shows the connect step again";
     QTest::mouseClick(sheet.connectStep()->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
+}
+
+// Down leads from the search field into the hits that can be ticked (the one pinned already
+// cannot), Space ticks the hit the keyboard is on, which keeps the keyboard while the rows are
+// drawn again, and Up leads back to the field.
+TEST_F(GmailPickerTest, TheKeysWalkTheHitsAndTickThem) {
+    GmailPickerSheet sheet(*state, kProject, [] {});
+    ASSERT_EVENTUALLY(sheet.face() && sheet.face()->rows().size() == 3, 5000);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* field = sheet.face()->queryField();
+    field->setFocus(Qt::TabFocusReason);
+    const auto onHit = [] {
+        const auto* focused = QApplication::focusWidget();
+        return focused ? focused->property("gmailMessageId").toString() : QString();
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    press(Qt::Key_Down);
+    EXPECT_EQ(onHit(), u"m2");
+    press(Qt::Key_Space);
+    EXPECT_EQ(sheet.picker().selected(), QSet<QString>{QStringLiteral("m2")});
+    EXPECT_EQ(onHit(), u"m2");
+    // The rows drawn again are on the screen before the next key.
+    ASSERT_EVENTUALLY(std::ranges::all_of(sheet.face()->rows(), &QWidget::isVisible), 5000);
+    press(Qt::Key_Down);
+    EXPECT_EQ(onHit(), u"m3");
+    press(Qt::Key_Up);
+    EXPECT_EQ(onHit(), u"m2");
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 // Open while the interface language changes, in either direction, the sheet speaks the new one

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include "appstate/sidebar_model.h"
 #include "look/hover_icon_button.h"
 #include "look/keyboard_hand_back.h"
 #include "mainwindow/main_window.h"
@@ -153,6 +154,102 @@ TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointe
         EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.hoverIndex().isValid(); }, 20000))
             << c.entry;
     }
+}
+
+// Keys alone reach every place of the sidebar: Tab comes in at the page shown, Up and Down go
+// from row to row (over nothing but the caption without a button), Right and Left open and
+// close a topic and go into and out of it, Return shows the row's page as a click does, the
+// menu key opens the row's menu and Return on the caption's "+" adds a topic. The row the keys
+// are on wears the ring; a click takes it off, and the keys go on from the row clicked.
+TEST_F(MainWindowOnScreen, TheKeysWalkTheSidebarAndOpenItsPlaces) {
+    auto& sidebar = *window->sidebar();
+    auto& tree = sidebar.tree();
+    const auto keyOf
+        = [](const QModelIndex& index) { return index.data(SidebarModel::KeyRole).toString(); };
+    const auto ringOn = [&] { return keyOf(tree.delegate().focusRow()); };
+
+    // Tab after Tab, each waited for, until Tab brings the keyboard to the sidebar (which may
+    // have it first) or has been everywhere else.
+    QSet<QWidget*> seen;
+    do {
+        auto* before = QApplication::focusWidget();
+        ASSERT_FALSE(seen.contains(before)) << "Tab went round the window without the sidebar";
+        seen.insert(before);
+        ASSERT_TRUE(Xdotool::key("Tab"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() != before; }, TestDesktop::patienceMs));
+    } while (!tree.hasFocus());
+    EXPECT_EQ(keyOf(tree.currentIndex()), u"home") << "in at the page shown";
+    EXPECT_EQ(ringOn(), u"home");
+
+    // Presses the key and waits until the keys are on the row.
+    const auto press = [&](const char* key, const char* row) {
+        if (!Xdotool::key(key))
+            return false;
+        const bool there
+            = QTest::qWaitFor([&] { return keyOf(tree.currentIndex()) == QLatin1String(row); },
+                TestDesktop::patienceMs);
+        EXPECT_TRUE(there) << key << " to " << row << ", on "
+                           << keyOf(tree.currentIndex()).toStdString();
+        EXPECT_EQ(ringOn(), QLatin1String(row)) << key;
+        return there;
+    };
+    const auto shows = [&](const Nav& page) {
+        return QTest::qWaitFor([&] { return state->nav == page; }, TestDesktop::patienceMs);
+    };
+    ASSERT_TRUE(press("Down", "inbox"));
+    ASSERT_TRUE(Xdotool::key("Return"));
+    EXPECT_TRUE(shows(Nav::inbox()));
+    for (const auto* row : {"ask", "topics", "p:alfa", "p:beta"})
+        ASSERT_TRUE(press("Down", row));
+    ASSERT_TRUE(Xdotool::key("Return"));
+    EXPECT_TRUE(shows(Nav::project(QStringLiteral("beta"))));
+    const auto beta = sidebar.model().indexOf(QStringLiteral("p:beta"));
+    EXPECT_TRUE(tree.isExpanded(beta)) << "Return opens a closed topic, as a click does";
+    ASSERT_TRUE(press("Right", "i:i-beta"));
+    ASSERT_TRUE(Xdotool::key("Return"));
+    EXPECT_TRUE(shows(Nav::item(QStringLiteral("i-beta"))));
+    ASSERT_TRUE(press("Left", "p:beta"));
+    ASSERT_TRUE(press("Left", "p:beta"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree.isExpanded(beta); }, TestDesktop::patienceMs));
+    ASSERT_TRUE(press("Right", "p:beta"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree.isExpanded(beta); }, TestDesktop::patienceMs));
+    ASSERT_TRUE(press("End", "trash"));
+    ASSERT_TRUE(Xdotool::key("Return"));
+    EXPECT_TRUE(shows(Nav::trash()));
+
+    // The menu key: the menu of the row the keys are on.
+    ASSERT_TRUE(press("Up", "p:gamma"));
+    ASSERT_TRUE(Xdotool::key("Menu"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sidebar.shownMenu() && sidebar.shownMenu()->isVisible(); },
+            TestDesktop::patienceMs));
+    EXPECT_EQ(sidebar.shownMenu()->actions().last()->text(),
+        state->stats(Nav::project(QStringLiteral("gamma"))));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sidebar.shownMenu(), TestDesktop::patienceMs));
+    ASSERT_TRUE(Xdotool::key("Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.hasFocus(); }, TestDesktop::patienceMs));
+    EXPECT_EQ(ringOn(), u"p:gamma");
+
+    // A click shows the page as ever and takes the ring off; the keys go on from there.
+    ASSERT_TRUE(Xdotool::click(rowCenter(sidebar, QStringLiteral("p:alfa"))));
+    EXPECT_TRUE(shows(Nav::project(QStringLiteral("alfa"))));
+    EXPECT_TRUE(tree.delegate().focusRow() == QModelIndex());
+    ASSERT_TRUE(press("Down", "g:g-top"));
+
+    // Return on the caption's "+" adds a topic and opens its settings.
+    const auto topics = state->config.projects.size();
+    ASSERT_TRUE(press("Home", "home"));
+    for (const auto* row : {"inbox", "ask", "topics"})
+        ASSERT_TRUE(press("Down", row));
+    ASSERT_TRUE(Xdotool::key("Return"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return state->config.projects.size() == topics + 1; }, TestDesktop::patienceMs));
+    const QPointer<QDialog> settings = shownDialog();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(Xdotool::key("Escape"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !settings || !settings->isVisible(); }, TestDesktop::patienceMs));
 }
 
 // Every way to an existing topic, group or item that shows its name: a key typed there, and a

@@ -1,5 +1,7 @@
 #include "integrations/views/gmail_picker_sheet.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "look/menu_button.h"
 #include "look/one_line.h"
 #include "look/plain_text.h"
+#include "look/row_keys.h"
 #include "look/symbol_view.h"
 #include "look/text_field.h"
 #include "look/theme.h"
@@ -100,6 +103,7 @@ GmailPickerFace::GmailPickerFace(AppState& state, std::shared_ptr<GmailPicker> p
     m_scroll->setWidget(listWidget);
     m_scroll->viewport()->setAutoFillBackground(false);
     column()->addWidget(m_scroll, 1);
+    new RowKeys(*m_query, *listWidget, [this] { return m_rows; });
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
@@ -163,7 +167,7 @@ void GmailPickerFace::refresh() {
     m_pin->setEnabled(!importing && !m_picker->selected().isEmpty());
 }
 
-QWidget* GmailPickerFace::row(const GmailMessage& message) {
+QAbstractButton* GmailPickerFace::row(const GmailMessage& message) {
     const bool pinned = m_picker->isPinned(message.id);
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
@@ -199,6 +203,9 @@ QWidget* GmailPickerFace::row(const GmailMessage& message) {
 
 void GmailPickerFace::fillRows() {
     // At most one page of hits: rows are rebuilt whole when the hits, a tick or a pin change.
+    // The keyboard stays on the message it was on.
+    auto* focused = QApplication::focusWidget();
+    const auto keyboardOn = m_rows.contains(focused) ? focused->property(kMessageId) : QVariant();
     for (auto* shown : std::as_const(m_rows)) {
         // Out of sight at once: a clicked row may still be handling its click.
         shown->hide();
@@ -209,6 +216,11 @@ void GmailPickerFace::fillRows() {
         auto* shown = row(message);
         m_list->insertWidget(m_list->count() - 1, shown);
         m_rows.append(shown);
+        if (keyboardOn.isValid() && message.id == keyboardOn.toString() && shown->isEnabled()) {
+            // Shown now, not when the layout gets to it, to take the keyboard at once.
+            shown->show();
+            shown->setFocus(Qt::TabFocusReason);
+        }
     }
 }
 

@@ -17,6 +17,7 @@ class GmailConnectStep;
 class GmailConnection;
 class GmailPicker;
 class MenuButton;
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,7 +27,8 @@ struct GmailMessage;
 
 // The picker's face: a search of the mailbox, the hits to tick (those already in the library
 // ticked and fixed), the target group and the button that pins the ticked ones. It shows the
-// state of its `GmailPicker` and calls it.
+// state of its `GmailPicker` and calls it. Down leads from the search field into the hits,
+// Space ticks the one the keyboard is on and Return pins, as everywhere in the sheet.
 class GmailPickerFace : public DialogSheet {
     Q_OBJECT
 public:
@@ -38,8 +40,8 @@ public:
     GhostButton* searchButton() const { return m_search; }
     QLabel* errorLabel() const { return m_error; }
     MenuButton* accountMenu() const { return m_account; }
-    // The result rows, in order; a click on one toggles its tick.
-    const QList<QWidget*>& rows() const { return m_rows; }
+    // The result rows, in order; a click on one (or Space on it) toggles its tick.
+    const QList<QAbstractButton*>& rows() const { return m_rows; }
     QComboBox* targetPicker() const { return m_target; }
     GhostButton* closeButton() const { return m_close; }
     GhostButton* pinButton() const { return m_pin; }
@@ -48,7 +50,7 @@ private:
     void refresh();
     void fillRows();
     void fillTargets();
-    QWidget* row(const GmailMessage& message);
+    QAbstractButton* row(const GmailMessage& message);
 
     AppState& m_state;
     std::shared_ptr<GmailPicker> m_picker;
@@ -59,7 +61,7 @@ private:
     QLabel* m_error;
     QScrollArea* m_scroll;
     QVBoxLayout* m_list;
-    QList<QWidget*> m_rows;
+    QList<QAbstractButton*> m_rows;
     QComboBox* m_target;
     GhostButton* m_close;
     GhostButton* m_pin;
