@@ -284,9 +284,9 @@ TEST_P(SettingsKeysOnScreen, WithNothingOpenEscapeAndTheCloseKeysCloseTheSetting
 }
 
 // The settings taken to the screen's corner behind the application's back, as a window manager
-// places or moves a window after it is shown (openbox once opened them there on a busy
-// machine): a click on a list goes where the window now is, and opens it, before the application
-// has heard of the move.
+// may place or move a window after it is shown (on a busy machine openbox once had them there
+// while the application still had them over the main window): a click on a list goes where the
+// window now is, and opens it, before the application has heard of the move.
 TEST_P(SettingsKeysOnScreen, AListOpensWhereverTheSettingsWereMovedTo) {
     const auto list = std::ranges::find_if(onTop, [](const OnTop& shown) {
         return shown.name == std::string_view("the interface language list");
