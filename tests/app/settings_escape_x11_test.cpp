@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include <QAbstractItemView>
@@ -193,8 +195,7 @@ protected:
     void open(const OnTop& shown) {
         auto* control = inView(shown.control(*settings->tabs()->currentWidget()));
         ASSERT_TRUE(control);
-        ASSERT_TRUE(Xdotool::click(
-            control->mapToGlobal(control->rect().center()), shown.kind == Kind::menu ? "3" : "1"));
+        ASSERT_TRUE(Xdotool::click(*control, shown.kind == Kind::menu ? "3" : "1"));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return listOrMenuOpen(shown.kind, *control); }, TestDesktop::patienceMs))
             << "opened";
@@ -205,7 +206,7 @@ protected:
         auto* button = inView(shown.control(*settings->tabs()->currentWidget()));
         ASSERT_TRUE(button);
         DialogAnswer answer(Answer::key("Escape"), settings);
-        ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*button));
         ASSERT_TRUE(answer.waitForAnswer()) << "opened and closed again: " << answer.failure();
     }
 
@@ -280,6 +281,24 @@ TEST_P(SettingsKeysOnScreen, WithNothingOpenEscapeAndTheCloseKeysCloseTheSetting
             delete settings;
         }
     }
+}
+
+// The settings taken to the screen's corner behind the application's back, as a window manager
+// may place or move a window after it is shown (on a busy machine openbox once had them there
+// while the application still had them over the main window): a click on a list goes where the
+// window now is, and opens it, before the application has heard of the move.
+TEST_P(SettingsKeysOnScreen, AListOpensWhereverTheSettingsWereMovedTo) {
+    const auto list = std::ranges::find_if(onTop, [](const OnTop& shown) {
+        return shown.name == std::string_view("the interface language list");
+    });
+    openSettingsOn(list->tab);
+    ASSERT_TRUE(Xdotool::run({QStringLiteral("windowmove"), QStringLiteral("--sync"),
+        QString::number(settings->winId()), QStringLiteral("1"), QStringLiteral("20")}));
+    open(*list);
+    ASSERT_TRUE(Xdotool::key("Escape"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !QApplication::activePopupWidget(); }, TestDesktop::patienceMs))
+        << "closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, SettingsKeysOnScreen,

@@ -62,7 +62,7 @@ protected:
         window.setGeometry(300, 180, 1000, 640);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestDesktop::patienceMs));
-        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*field));
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
     }
 
@@ -228,13 +228,13 @@ TEST_P(SettingsOnScreen, TheFieldWithTheFocusHasItAgainOnceASheetOrPanelOverTheW
         settings->tabs()->setCurrentIndex(opened.tab);
         auto& page = *settings->tabs()->currentWidget();
         auto* field = opened.field(page);
-        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*field));
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
         auto* button = opened.button(page);
         ASSERT_TRUE(button);
 
         DialogAnswer answer(opened.answer);
-        ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*button));
         ASSERT_TRUE(answer.waitForAnswer()) << "opened and closed again: " << answer.failure();
 
         EXPECT_TRUE(QTest::qWaitFor(
@@ -251,7 +251,7 @@ TEST_P(SettingsOnScreen, AMessageOverTheSettingsGivesTheKeyboardBackToTheirField
     openSettings();
     settings->tabs()->setCurrentIndex(1);
     auto* field = transcriptionLanguage(*settings->tabs()->currentWidget());
-    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*field));
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
 
     DialogAnswer answer(Answer::key("Escape"));
@@ -276,7 +276,7 @@ TEST_P(SettingsOnScreen, AKeyTypedOnTheTopicsPageRenamesNothing) {
     };
     const auto page = [&] { return qobject_cast<ProjectsSettings*>(settings->tabs()->widget(0)); };
     const auto clickOn = [](const QWidget& widget, const QRect& area) {
-        return Xdotool::click(widget.mapToGlobal(area.center()));
+        return Xdotool::click(widget, area.center());
     };
     struct Step {
         const char* name;
@@ -332,7 +332,7 @@ TEST_P(SettingsOnScreen, ANewTopicsSheetOpensOverTheSettingsAndGivesThemTheKeybo
     openSettings();
     auto& page = *qobject_cast<ProjectsSettings*>(settings->tabs()->currentWidget());
     auto* name = page.form()->nameField();
-    ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*name));
     ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, TestDesktop::patienceMs));
     HoverIconButton* add = nullptr;
     for (auto* button : page.findChildren<HoverIconButton*>()) {
@@ -341,7 +341,7 @@ TEST_P(SettingsOnScreen, ANewTopicsSheetOpensOverTheSettingsAndGivesThemTheKeybo
     }
     ASSERT_TRUE(add);
 
-    ASSERT_TRUE(Xdotool::click(add->mapToGlobal(add->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*add));
     QPointer<ProjectSettingsSheet> sheet;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -369,7 +369,7 @@ TEST_P(SettingsOnScreen, ANewTopicsSheetOpensOverTheSettingsAndGivesThemTheKeybo
             done = button;
     }
     ASSERT_TRUE(done);
-    ASSERT_TRUE(Xdotool::click(done->mapToGlobal(done->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*done));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, TestDesktop::patienceMs));
     expectSettingsHaveTheKeyboard();
     if (manager) {
@@ -403,11 +403,11 @@ TEST_P(SettingsOnScreen, ASheetClosedByTheClickThatRaisesItLeavesTheKeyboardWith
     settings->tabs()->setCurrentIndex(2);
     auto& page = *settings->tabs()->currentWidget();
     auto* search = qobject_cast<ConnectionsView*>(&page)->searchField();
-    ASSERT_TRUE(Xdotool::click(search->mapToGlobal(search->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*search));
     ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, TestDesktop::patienceMs));
     auto* connect = buttonTitled(page, "Połącz");
     ASSERT_TRUE(connect);
-    ASSERT_TRUE(Xdotool::click(connect->mapToGlobal(connect->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*connect));
     QPointer<QWidget> sheet = QApplication::activeModalWidget();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -415,12 +415,12 @@ TEST_P(SettingsOnScreen, ASheetClosedByTheClickThatRaisesItLeavesTheKeyboardWith
     auto* cancel = buttonTitled(*sheet, "Anuluj");
     ASSERT_TRUE(cancel);
 
-    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*field));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QApplication::activeWindow() == &window; }, TestDesktop::patienceMs))
         << "the main window has the keyboard";
     // Pressed and released at once, as a quick click is.
-    ASSERT_TRUE(Xdotool::moveTo(cancel->mapToGlobal(cancel->rect().center())));
+    ASSERT_TRUE(Xdotool::moveTo(*cancel, cancel->rect().center()));
     ASSERT_TRUE(Xdotool::run({QStringLiteral("mousedown"), QStringLiteral("1"),
         QStringLiteral("mouseup"), QStringLiteral("1")}));
     ASSERT_TRUE(

@@ -99,8 +99,7 @@ TEST_F(SheetsOnABareDisplay, TheMessageOverTheWelcomeSheetGivesTheKeyboardBackWh
             window.geometry().adjusted(-40, -40, 40, 40)));
     pictures.save(QStringLiteral("sheets_on_a_bare_display"));
 
-    const auto ok = box->okButton()->mapToGlobal(box->okButton()->rect().center());
-    ASSERT_TRUE(Xdotool::click(ok));
+    ASSERT_TRUE(Xdotool::click(*box->okButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !box; }, TestDesktop::patienceMs));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs))
@@ -249,7 +248,7 @@ protected:
 };
 
 TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
-    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*field));
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
     expectTheKeyboard();
     for (const auto& closed : closedSheets) {
@@ -268,7 +267,7 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceTheSheetCloses) {
                     button = candidate;
             }
             ASSERT_TRUE(button);
-            ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
+            ASSERT_TRUE(Xdotool::click(*button));
         }
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !sheet || !sheet->isVisible(); }, TestDesktop::patienceMs));
@@ -345,7 +344,7 @@ TEST_P(KeyboardAfterASheet, TheWindowBeneathHasTheKeyboardOnceADialogCloses) {
     ASSERT_TRUE(QDir(TestHome::path()).mkpath(QStringLiteral("projekty-sklep")));
     TestHome::writeFile(QStringLiteral("nagranie-stare.m4a"), "m4a");
     TestHome::writeFile(QStringLiteral("notatka-stara.md"), "# Notatka");
-    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*field));
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
     for (const auto& closed : closedDialogs) {
         SCOPED_TRACE(closed.name);
@@ -365,7 +364,7 @@ TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderP
             [&] { return QApplication::activeWindow() == sheet; }, TestDesktop::patienceMs));
         auto* form = static_cast<ProjectSettingsSheet*>(sheet.data())->form();
         auto* name = form->nameField();
-        ASSERT_TRUE(Xdotool::click(name->mapToGlobal(name->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*name));
         ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, TestDesktop::patienceMs));
         TitledButton* choose = nullptr;
         for (auto* button : form->findChildren<TitledButton*>()) {
@@ -375,7 +374,7 @@ TEST_P(KeyboardAfterASheet, TheTopicSheetsFieldHasTheKeyboardAgainOnceItsFolderP
         ASSERT_TRUE(choose);
 
         DialogAnswer answer(how, sheet);
-        ASSERT_TRUE(Xdotool::click(choose->mapToGlobal(choose->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*choose));
         ASSERT_TRUE(answer.waitForAnswer())
             << "the picker opened and closed again: " << answer.failure();
 
@@ -396,7 +395,7 @@ TEST_P(KeyboardAfterASheet, AClickOnTheWindowADialogBlocksLeavesTheKeyboardWithT
     // The click gives the window behind the keyboard for a moment, and the application hands it
     // back: both the X input focus and the application's active window end with the dialog.
     const auto clickTheWindowBehind = [&](const QWidget& dialog) {
-        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(5, 5))));
+        ASSERT_TRUE(Xdotool::click(*field, QPoint(5, 5)));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return Xdotool::focusedWindow() == dialog.winId()
@@ -461,7 +460,7 @@ TEST_P(KeyboardAfterASheet, ADialogThatClosesWhileAnotherProgramHasTheKeyboardLe
     // The pointer enters the dialog after that: an event the application sees later than the
     // keyboard going, so that a hand-back would ask for the keyboard after the other program got
     // it.
-    ASSERT_TRUE(Xdotool::moveTo(box->mapToGlobal(box->rect().center())));
+    ASSERT_TRUE(Xdotool::moveTo(*box, box->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->underMouse(); }, TestDesktop::patienceMs));
     box->close();
 

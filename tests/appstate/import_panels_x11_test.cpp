@@ -63,7 +63,7 @@ ModalAnswers::Step typeIntoPanel(const QStringList& listed, const QString& typed
         ASSERT_TRUE(QTest::qWaitFor(lists, TestDesktop::patienceMs));
         ASSERT_TRUE(TestDesktop::hasTheKeyboard(modal));
         auto* field = nameField(modal);
-        ASSERT_TRUE(Xdotool::click(field->mapToGlobal(field->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*field));
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
         ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
         ASSERT_TRUE(Xdotool::run(

@@ -17,14 +17,6 @@
 
 using namespace FakeRecorders;
 
-namespace {
-
-QPoint centreOf(const QWidget* widget) {
-    return widget->mapToGlobal(widget->rect().center());
-}
-
-} // namespace
-
 // On the real display: the call prompt and the mini recorder appear and take clicks while the
 // window the user types in keeps the keyboard.
 TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
@@ -52,7 +44,7 @@ TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
     ASSERT_TRUE(prompt.panel());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.panel(), TestDesktop::patienceMs));
     EXPECT_TRUE(typingKeepsFocus()) << "shown without activating";
-    ASSERT_TRUE(Xdotool::click(centreOf(prompt.prompt()->recordButton())));
+    ASSERT_TRUE(Xdotool::click(*prompt.prompt()->recordButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.recording.isRecording; }, 20000));
     EXPECT_TRUE(typingKeepsFocus()) << "clicked without activating";
 
@@ -60,7 +52,7 @@ TEST(FloatingPanelsX11, TakeRealClicksWhileTheEditorKeepsTheFocus) {
     mini.update(false); // as when another application is in front
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mini.panel(), TestDesktop::patienceMs));
     EXPECT_TRUE(typingKeepsFocus());
-    ASSERT_TRUE(Xdotool::click(centreOf(mini.view()->stopButton())));
+    ASSERT_TRUE(Xdotool::click(*mini.view()->stopButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recording.isRecording; }, 20000));
     EXPECT_FALSE(mini.panel()->isVisible());
     EXPECT_TRUE(typingKeepsFocus());

@@ -62,7 +62,7 @@ protected:
     // Opens the target list with a click.
     void openTargets() {
         auto* target = face->targetPicker();
-        ASSERT_TRUE(Xdotool::click(target->mapToGlobal(target->rect().center())));
+        ASSERT_TRUE(Xdotool::click(*target));
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return target->view()->isVisible(); }, TestDesktop::patienceMs));
     }

@@ -56,18 +56,18 @@ TEST_F(ItemPageOnScreen, ClickInTheWaveformSeeksAndStaysPaused) {
     auto* card = page->findChild<AudioPlayerView*>();
     ASSERT_NE(card, nullptr);
     auto* bars = card->row()->waveform();
-    ASSERT_TRUE(Xdotool::click(bars->mapToGlobal(QPoint(bars->width() / 2, bars->height() / 2))));
+    ASSERT_TRUE(Xdotool::click(*bars));
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->audio().time() > 0; }, 20000));
     EXPECT_NEAR(page->audio().time(), 47.5, 95.0 / bars->width());
     EXPECT_FALSE(page->audio().playing());
     EXPECT_FALSE(players.last->calls.contains("play"));
-    ASSERT_TRUE(Xdotool::moveTo(page->mapToGlobal(QPoint(5, 5))));
+    ASSERT_TRUE(Xdotool::moveTo(*page, QPoint(5, 5)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return card->row()->counterText() == "0:47"; }, 20000));
 }
 
 TEST_F(ItemPageOnScreen, TypingSavesTheDescriptionAfterAPause) {
     auto* field = page->noteField()->field();
-    ASSERT_TRUE(Xdotool::click(field->mapToGlobal(QPoint(20, field->height() / 2))));
+    ASSERT_TRUE(Xdotool::click(*field, QPoint(20, field->height() / 2)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 20000));
     // Timed from the moment the last key reaches the field, however late that is.
     QElapsedTimer sinceLastKey;

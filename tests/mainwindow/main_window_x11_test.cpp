@@ -48,15 +48,13 @@ protected:
                 return menu && menu->isVisible();
             },
             TestDesktop::patienceMs);
-        // Shown is not yet on the screen: a click before the server maps it lands beneath.
-        return shown && QTest::qWaitForWindowExposed(menu, TestDesktop::patienceMs) ? menu
-                                                                                    : nullptr;
+        return shown ? menu : nullptr;
     }
 
     static bool clickEntry(QMenu& menu, const QString& entry) {
         for (auto* action : menu.actions()) {
             if (action->text() == entry)
-                return Xdotool::click(menu.mapToGlobal(menu.actionGeometry(action).center()));
+                return Xdotool::click(menu, menu.actionGeometry(action).center());
         }
         return false;
     }
@@ -107,21 +105,21 @@ TEST_F(MainWindowOnScreen, ClickAProjectToggleTheSidebarAndDragTheDivider) {
     EXPECT_EQ(QSettings().value(QStringLiteral("sidebarWidth")).toInt(), 350);
 
     // A click on the line collapses the sidebar; the button left of the top bar brings it back.
-    ASSERT_TRUE(Xdotool::click(divider->mapToGlobal(divider->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*divider));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->sidebarHidden(); }, 20000));
     const auto* button = window->showSidebarButton();
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 20000));
-    ASSERT_TRUE(Xdotool::click(button->mapToGlobal(button->rect().center())));
+    ASSERT_TRUE(Xdotool::click(*button));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->sidebarHidden(); }, 20000));
 }
 
 TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointerElsewhere) {
     const auto& delegate = window->sidebar()->tree().delegate();
     const auto rowCentre = rowCenter(*window->sidebar(), QStringLiteral("p:beta"));
-    const auto pressCancel = [](QDialog& sheet) {
+    const auto pressCancel = [](QDialog& sheet) -> bool {
         for (auto* button : sheet.findChildren<QPushButton*>()) {
             if (button->text() == u"Anuluj")
-                return Xdotool::click(button->mapToGlobal(button->rect().center()));
+                return Xdotool::click(*button);
         }
         return false;
     };
@@ -141,8 +139,7 @@ TEST_F(MainWindowOnScreen, ARowLosesItsHoverButtonsWhenASheetClosesWithThePointe
 
         // Over the page, away from the sheet, then closed.
         const auto* page = window->pageStack();
-        ASSERT_TRUE(
-            Xdotool::moveTo(page->mapToGlobal(QPoint(page->width() - 20, page->height() - 20))));
+        ASSERT_TRUE(Xdotool::moveTo(*page, QPoint(page->width() - 20, page->height() - 20)));
         ASSERT_TRUE(c.close(*sheet)) << c.entry;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }, 20000))
             << c.entry;
@@ -279,8 +276,7 @@ TEST_F(MainWindowOnScreen, AKeyTypedWhereAnExistingNameShowsRenamesNothing) {
             }
             return gear != nullptr;
         };
-        return QTest::qWaitFor(shown, TestDesktop::patienceMs)
-            && Xdotool::click(gear->mapToGlobal(gear->rect().center()));
+        return QTest::qWaitFor(shown, TestDesktop::patienceMs) && Xdotool::click(*gear);
     };
     const auto clients = Nav::group(QStringLiteral("g-top"));
     struct Opening {

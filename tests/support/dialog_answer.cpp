@@ -85,7 +85,7 @@ bool DialogAnswer::answer() {
             return true;
         }
         m_step = Step::answered;
-        Xdotool::click(cancel->mapToGlobal(cancel->rect().center()));
+        Xdotool::click(*cancel);
         return true;
     }
     case Answer::Way::typedName:
@@ -108,9 +108,7 @@ bool DialogAnswer::answer() {
                 if (entry.data().toString() != text)
                     continue;
                 m_step = Step::answered;
-                Xdotool::moveTo(view->viewport()->mapToGlobal(view->visualRect(entry).center()));
-                Xdotool::run({QStringLiteral("click"), QStringLiteral("--repeat"),
-                    QStringLiteral("2"), QStringLiteral("1")});
+                Xdotool::doubleClick(*view->viewport(), view->visualRect(entry).center());
                 return true;
             }
         }

@@ -14,6 +14,7 @@
 #include "itempage/playback_backend.h"
 #include "library/background_pool.h"
 #include "support/child_run.h"
+#include "support/xdotool.h"
 
 namespace {
 
@@ -99,5 +100,6 @@ int main(int argc, char** argv) {
     // Players in tests run on the back end the application runs.
     chooseMediaBackend();
     ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedTests);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Xdotool::LastClickReport);
     return RUN_ALL_TESTS();
 }
