@@ -392,9 +392,10 @@ TEST_P(WorkingInTheApplication, MenusAndListsStayOpenWhileQuestionsComeAndGo) {
                 rename = action;
         }
         ASSERT_TRUE(rename);
-        // The user's phone asks meanwhile: its question waits for the menu.
-        Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
-            {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
+        // The user's phone asks meanwhile, again 2 s after each busy answer: its question waits
+        // for the menu.
+        PhoneClient::AskingAgain phone(
+            QStringLiteral("127.0.0.60"), link->port(), 2s, QStringLiteral("Telefon Ali"));
         ASSERT_EVENTUALLY(prompt->question()
                 && prompt->question()->questionLabel()->text().contains(u"Telefon Ali"),
             TestDesktop::patienceMs);
@@ -407,9 +408,10 @@ TEST_P(WorkingInTheApplication, MenusAndListsStayOpenWhileQuestionsComeAndGo) {
         const QPointer<PairingQuestion> question = questionShown();
         ASSERT_TRUE(question);
         ASSERT_TRUE(takesAClick(question));
+        const auto repliesBefore = phone.replies().size();
         ASSERT_TRUE(Xdotool::click(centreOf(*question->allowButton())));
-        ASSERT_EVENTUALLY(phone.answered(), TestDesktop::patienceMs);
-        EXPECT_EQ(phone.reply().value("ok"), true);
+        ASSERT_EVENTUALLY(phone.replies().size() > repliesBefore, TestDesktop::patienceMs);
+        EXPECT_EQ(phone.replies().last().value("ok"), true);
     }
 }
 
