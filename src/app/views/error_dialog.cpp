@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -99,6 +101,13 @@ void openSettings(const QString& link) {
 }
 
 void presentError(const QString& message, const std::optional<QString>& settingsURL) {
+    // Asked for again while it is on screen (a field whose save failed saves once more as the
+    // message takes its focus), a message is not shown over itself.
+    static QSet<QString> onScreen;
+    if (onScreen.contains(message))
+        return;
+    onScreen.insert(message);
+    const auto answered = qScopeGuard([&message] { onScreen.remove(message); });
     auto* window = QApplication::activeWindow() ? QApplication::activeWindow()
                                                 : WindowPlacement::mainWindow();
     if (window) {
