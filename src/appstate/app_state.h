@@ -750,6 +750,9 @@ private:
     // Shows that a user's change could not be written to `path`.
     void showSaveFailed(const QString& path, const QString& reason = {});
     void showSaveFailed(const FileIO::WriteError& error);
+    // Shows that a change of the stored record at `path` could not be saved because the record
+    // could not be read first: gone (its item folder moved away) or unreadable.
+    void showRecordUnreadable(const QString& path);
     // The text showSaveFailed shows, for failures reported elsewhere.
     static QString saveFailedText(const FileIO::WriteError& error);
     // The follow-up once an item's script has ended.

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/app_quit.h"
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/ghost_button.h"
@@ -101,6 +102,12 @@ void openSettings(const QString& link) {
 }
 
 void presentError(const QString& message, const std::optional<QString>& settingsURL) {
+    // A message shown now would keep the process alive until clicked, after its windows are
+    // gone: a save that fails as the windows close is logged instead.
+    if (AppQuit::underway()) {
+        qWarning("While quitting: %s", qUtf8Printable(message));
+        return;
+    }
     // Asked for again while it is on screen (a field whose save failed saves once more as the
     // message takes its focus), a message is not shown over itself.
     static QSet<QString> onScreen;
