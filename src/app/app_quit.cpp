@@ -5,9 +5,20 @@
 
 namespace AppQuit {
 
+namespace {
+
+bool quitting = false;
+
+} // namespace
+
 void now() {
+    quitting = true;
     // Unlike quit(), exit() asks no window to close first: one that refuses would cancel it.
     QCoreApplication::exit(0);
+}
+
+bool underway() {
+    return quitting;
 }
 
 } // namespace AppQuit

@@ -13,6 +13,9 @@ class QCoreApplication;
 namespace AppQuit {
 
 void now();
+// A quit has begun: from then on nobody is there to answer a message, and none may hold the
+// quit open.
+bool underway();
 
 } // namespace AppQuit
 

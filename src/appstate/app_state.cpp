@@ -1,10 +1,12 @@
 #include "appstate/app_state.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -281,6 +283,12 @@ void AppState::showSaveFailed(const QString& path, const QString& reason) {
 
 void AppState::showSaveFailed(const FileIO::WriteError& error) {
     showError(saveFailedText(error));
+}
+
+void AppState::showRecordUnreadable(const QString& path) {
+    showSaveFailed(path,
+        QFileInfo::exists(path) ? L(QStringLiteral("nie da się go odczytać"))
+                                : FileIO::WriteError{path, ENOENT}.description());
 }
 
 QString AppState::saveFailedText(const FileIO::WriteError& error) {

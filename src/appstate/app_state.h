@@ -320,6 +320,13 @@ public:
     QList<ItemGroup> childGroups(
         const QString& projectId, const std::optional<QString>& parentId) const;
     QSet<QString> descendantGroupIds(const QString& groupId, const QString& projectId) const;
+    // The ids of the topic's groups; none for a topic that is not there.
+    QSet<QString> groupIds(const QString& projectId) const;
+    // Where an item filed in `groupId` of a topic whose groups are `groupIds` is listed: in that
+    // group while the topic has it, else at the topic's top level (its group was lost, say while
+    // the topic was in the trash), so that no item is listed nowhere.
+    static std::optional<QString> listedGroupId(
+        const std::optional<QString>& groupId, const QSet<QString>& groupIds);
     QList<SessionItem> items(const QString& projectId, const std::optional<QString>& groupId) const;
     QList<SessionItem> scopeItems(const Nav& page) const;
     // Calls `visit` with each of scopeItems(page) in order, without copying, until it returns
@@ -743,6 +750,9 @@ private:
     // Shows that a user's change could not be written to `path`.
     void showSaveFailed(const QString& path, const QString& reason = {});
     void showSaveFailed(const FileIO::WriteError& error);
+    // Shows that a change of the stored record at `path` could not be saved because the record
+    // could not be read first: gone (its item folder moved away) or unreadable.
+    void showRecordUnreadable(const QString& path);
     // The text showSaveFailed shows, for failures reported elsewhere.
     static QString saveFailedText(const FileIO::WriteError& error);
     // The follow-up once an item's script has ended.

@@ -11,7 +11,7 @@ void AppState::updateMeta(
     // Always from disk, so an edit never undoes another writer's change to the same file.
     auto meta = SessionMeta::load(target.dir);
     if (!meta) {
-        showSaveFailed(target.dir + QStringLiteral("/session.json"));
+        showRecordUnreadable(target.dir + QStringLiteral("/session.json"));
         return;
     }
     change(*meta);
@@ -100,7 +100,7 @@ void AppState::setSpeakerName(const ItemFolder& target, const QString& label, co
     // From disk, not from a copy a view read earlier: a page built since may have stored a name.
     auto speakers = Speakers::load(target.dir);
     if (!speakers) {
-        showSaveFailed(target.dir + QStringLiteral("/speakers.json"));
+        showRecordUnreadable(target.dir + QStringLiteral("/speakers.json"));
         return;
     }
     speakers->rename(label, name);

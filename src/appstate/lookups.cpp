@@ -88,6 +88,20 @@ QSet<QString> AppState::descendantGroupIds(const QString& groupId, const QString
     return found;
 }
 
+QSet<QString> AppState::groupIds(const QString& projectId) const {
+    QSet<QString> ids;
+    if (const auto* found = findProject(projectId); found && found->groups) {
+        for (const auto& group : *found->groups)
+            ids.insert(group.id);
+    }
+    return ids;
+}
+
+std::optional<QString> AppState::listedGroupId(
+    const std::optional<QString>& groupId, const QSet<QString>& groupIds) {
+    return groupId && groupIds.contains(*groupId) ? groupId : std::nullopt;
+}
+
 QList<SessionItem> AppState::items(
     const QString& projectId, const std::optional<QString>& groupId) const {
     QList<SessionItem> result;

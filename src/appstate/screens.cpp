@@ -163,7 +163,7 @@ QCoro::Task<bool> AppState::addScreens(QStringList files, SessionItem target) {
     auto meta = SessionMeta::load(target.dir);
     if (!meta) {
         discard();
-        showSaveFailed(target.dir + QStringLiteral("/session.json"));
+        showRecordUnreadable(target.dir + QStringLiteral("/session.json"));
         co_return false;
     }
     meta->screens.append(stored);

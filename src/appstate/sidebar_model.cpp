@@ -56,9 +56,16 @@ public:
 
     explicit Builder(const AppState& state)
         : m_state(state) {
+        QHash<QString, QSet<QString>> groups;
+        for (const auto& project : state.config.projects)
+            groups.insert(project.id, state.groupIds(project.id));
         const auto& items = state.sessions;
-        for (qsizetype at = 0; at < items.size(); ++at)
-            m_filed[{items.at(at).meta.projectId, items.at(at).meta.groupId}].append(at);
+        for (qsizetype at = 0; at < items.size(); ++at) {
+            const auto& meta = items.at(at).meta;
+            m_filed[{meta.projectId,
+                        AppState::listedGroupId(meta.groupId, groups.value(meta.projectId))}]
+                .append(at);
+        }
     }
 
     std::unique_ptr<Node> build() const {
@@ -204,7 +211,7 @@ public:
 
 private:
     const AppState& m_state;
-    QHash<FiledPlace, QList<qsizetype>> m_filed; // positions of items by place, newest first
+    QHash<FiledPlace, QList<qsizetype>> m_filed; // positions of items by listed place, newest first
 };
 
 SidebarModel::SidebarModel(AppState& state, QObject* parent)

@@ -569,6 +569,8 @@ constexpr Pair kPairs[] = {
     {"nie znaleziono emulatora terminala (x-terminal-emulator, gnome-terminal, konsole, xterm…)", "no terminal emulator found (x-terminal-emulator, gnome-terminal, konsole, xterm…)"},
     {"nie udało się uruchomić terminala", "couldn't start the terminal"},
     {"nie można zapisać pliku {}", "can't write the file {}"},
+    // Why a change could not be saved: the stored record it changes exists but cannot be read.
+    {"nie da się go odczytać", "it can't be read"},
     // Deleting for good keeps in the trash what the system trash would not take.
     {"Nie udało się przenieść do kosza systemowego: {}. Zostaje w koszu Vessamoor.", "Couldn't move to the system trash: {}. It stays in the Vessamoor trash."},
     {"Nie znaleziono w bibliotece: {}. Jeśli zmieniono nazwę folderu, jest on w koszu jako osobna pozycja: {} — przywróć ją.", "Not found in the library: {}. If its folder was renamed, it is in the trash as an entry of its own: {} — restore that one."},

@@ -91,7 +91,9 @@ struct Named {
     }
 };
 
-Named namedIn(const QFileDialog& panel) {
+// `selected`: the names of the files selected in the list, which the panel wrote into the name
+// field.
+Named namedIn(const QFileDialog& panel, const QStringList& selected) {
     Named named;
     const auto take = [&](const QString& path) {
         if (!named.files.contains(path))
@@ -99,7 +101,7 @@ Named namedIn(const QFileDialog& panel) {
     };
     const auto shown = panel.directory();
     const auto* nameField = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    for (const auto& name : TypedNames::split(nameField->text(), shown)) {
+    for (const auto& name : TypedNames::split(nameField->text(), shown, selected)) {
         const QFileInfo typed(TypedNames::pathOf(name, shown));
         if (!typed.exists()) {
             named.missing.append(name);
@@ -153,13 +155,22 @@ public:
     FilesPanel(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
         : FilePanel(parent, title, folder, filter) {
         setFileMode(ExistingFiles);
+        // The names the panel writes for the files selected in its list, kept as they are chosen
+        // there: the field alone cannot tell such a name's own quotes from those around it, and
+        // typing into the field changes the selection the way the field reads to Qt.
+        auto* list = findChild<QListView*>(QStringLiteral("listView"));
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list] {
+            if (!nameField()->hasFocus())
+                m_selected = selectedFileNames(*list);
+        });
+        connect(this, &QFileDialog::directoryEntered, this, [this] { m_selected.clear(); });
     }
 
     const QStringList& chosen() const { return m_chosen; }
 
 protected:
     void accept() override {
-        const auto named = namedIn(*this);
+        const auto named = namedIn(*this, m_selected);
         if (!named.missing.isEmpty() || named.folderAmongOthers()) {
             tellUntaken(this, named);
             return;
@@ -171,7 +182,7 @@ protected:
                 = named.folders.isEmpty() ? named.selectedFolders.value(0) : named.folders.first();
             if (!opened.isEmpty()) {
                 setDirectory(opened);
-                findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clear();
+                nameField()->clear();
             }
             return;
         }
@@ -180,6 +191,19 @@ protected:
     }
 
 private:
+    QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    static QStringList selectedFileNames(const QListView& list) {
+        QStringList names;
+        for (const auto& row : list.selectionModel()->selectedRows()) {
+            const QFileInfo selected(row.data(QFileSystemModel::FilePathRole).toString());
+            if (!selected.isDir())
+                names.append(selected.fileName());
+        }
+        return names;
+    }
+
+    QStringList m_selected;
     QStringList m_chosen;
 };
 

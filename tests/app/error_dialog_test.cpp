@@ -54,6 +54,41 @@ TEST(ErrorDialog, SettingsButtonWithoutASettingsProgramSaysWhatToInstallOrOpen) 
     EXPECT_TRUE(shown[1].contains(u"pavucontrol")) << shown[1].toStdString();
 }
 
+// A message asked for again while it is on screen, as a field does that saves once more when the
+// message takes its focus, is not shown over itself; another message is, and once the first is
+// answered it shows again when asked.
+TEST(ErrorDialog, AMessageOnScreenIsNotShownOverItself) {
+    AppState state;
+    installErrorDialog(state);
+    const auto failed = QStringLiteral("Nie udało się zapisać: session.json");
+    const auto other = QStringLiteral("Nie udało się zaimportować: plan.png");
+    QStringList shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<ErrorDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!box->property("read").toBool()) {
+            box->setProperty("read", true);
+            shown.append(box->messageLabel()->text());
+            if (shown.size() == 1) {
+                // Asked for from the message's own loop, as the field asks.
+                QMetaObject::invokeMethod(
+                    &state, [&] { state.showError(failed); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &state, [&] { state.showError(other); }, Qt::QueuedConnection);
+                return;
+            }
+        }
+        box->okButton()->click();
+    });
+    answer.start(20);
+    state.showError(failed);
+    state.showError(failed);
+    answer.stop();
+    EXPECT_EQ(shown, (QStringList{failed, other, failed}));
+}
+
 TEST(ErrorDialog, ShowsTheMessageAloneWithTheAppsLook) {
     Snapshot::useTheme();
     const InterfaceLanguage polish("pl");

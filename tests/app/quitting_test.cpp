@@ -25,32 +25,6 @@ using namespace LibraryFixture;
 
 namespace {
 
-// The application as the user starts it, with the test's environment and these variables.
-struct RunningApp {
-    explicit RunningApp(const QList<std::pair<QString, QString>>& variables) {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : variables)
-            environment.insert(name, value);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VESSAMOOR_APP_BINARY), {});
-    }
-
-    // A logout or shutdown quits it as Ctrl+Q does.
-    void terminate() { signal(SIGTERM); }
-    void signal(int number) { ::kill(pid_t(process.processId()), number); }
-
-    // It has ended of itself (not by a signal), whether just now or before the wait began.
-    testing::AssertionResult ended() {
-        if (!process.waitForFinished(60000) && process.state() != QProcess::NotRunning)
-            return testing::AssertionFailure() << "still running after a minute";
-        if (process.exitStatus() != QProcess::NormalExit)
-            return testing::AssertionFailure() << "ended by a signal";
-        return testing::AssertionSuccess();
-    }
-
-    QProcess process;
-};
-
 // Runs the application with the hook and this Claude Code time limit (none: the default) until
 // it has ended, quitting it once the stand-in's helper runs when there is no limit to end it.
 void runUntilEnded(const std::pair<QString, QString>& hook, std::optional<int> timeLimit) {

@@ -97,8 +97,8 @@ TEST(ImportPanels, RepositoryPanelOpensAtHomeThenBesideTheFolderLastChosen) {
 using ImportPanel = ImportLibrary;
 
 // What the panel is given at one showing: names typed into its name field, or rows selected in
-// its list as clicks select them; and the message it answers with, if any. A folder may be typed
-// first, alone, which the panel opens.
+// its list as clicks select them, and names typed after those the panel writes for them; and the
+// message it answers with, if any. A folder may be typed first, alone, which the panel opens.
 struct Answer {
     QString typed;
     QString told = {};
@@ -145,9 +145,7 @@ ModalAnswers::Step answerPanel(const Answer& answer, const QString& keptBefore) 
             EXPECT_EQ(field->text(), QString());
             rows = listedRows(*panel);
         }
-        if (answer.selected.isEmpty()) {
-            typeInto(*panel, answer.typed);
-        } else {
+        if (!answer.selected.isEmpty()) {
             // The name field shows what is selected while it has not the keyboard.
             field->clearFocus();
             auto* selection
@@ -157,6 +155,9 @@ ModalAnswers::Step answerPanel(const Answer& answer, const QString& keptBefore) 
                     selection->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
             }
         }
+        if (!answer.typed.isEmpty())
+            typeInto(
+                *panel, answer.selected.isEmpty() ? answer.typed : field->text() + answer.typed);
         QMetaObject::invokeMethod(panel, "accept", Qt::QueuedConnection);
         // Run after the confirmation, or inside the message it shows: a panel that neither closes
         // nor tells anything is closed, so that the test fails instead of waiting.
@@ -173,14 +174,14 @@ ModalAnswers::Step answerPanel(const Answer& answer, const QString& keptBefore) 
 }
 
 // Names with spaces, dots and quotes of their own, names outside quotes, absolute ones and ones
-// from home: every file named is taken, and every file selected in the list (a folder selected
-// with them is left out, as the name field leaves it). A name of nothing or a folder typed among
-// files is told in the interface language and the panel stays open as it was; a folder alone
-// opens.
+// from home: every file named is taken, and every file selected in the list whatever its name
+// holds (a folder selected with them is left out, as the name field leaves it), also with names
+// typed after those the panel wrote for them. A name of nothing or a folder typed among files is
+// told in the interface language and the panel stays open as it was; a folder alone opens.
 TEST_F(ImportPanel, TakesEveryFileNamedOrSaysWhichItCannot) {
     const auto in = TestHome::path() + QStringLiteral("/in");
-    for (const auto* name :
-        {"oferta.md", "umowa.v2.final.pdf", "cytat \"ważne\".txt", "Dokumenty/w środku.txt"})
+    for (const auto* name : {"oferta.md", "umowa.v2.final.pdf", "cytat \"ważne\".txt",
+             "Dokumenty/w środku.txt", "Umowa \"Nowak\" final.pdf", "Oferta \"A\" i \"B\".md"})
         material(QString::fromUtf8(name), QByteArray("treść ") + name);
     picture(QStringLiteral("plan 2.png"));
     const auto missingAndFolder = QStringLiteral(R"("oferta.md" "brak.md" "Dokumenty")");
@@ -206,6 +207,22 @@ TEST_F(ImportPanel, TakesEveryFileNamedOrSaysWhichItCannot) {
             {"w środku.txt"}},
         {"files selected in the list, and a folder with them", "pl",
             {{{}, {}, {"oferta.md", "plan 2.png", "Dokumenty"}}}, {"oferta.md", "plan 2.png"}},
+        {"files selected in the list whose names hold quotes, spaces or both", "pl",
+            {{{}, {},
+                {R"(Umowa "Nowak" final.pdf)", R"(Oferta "A" i "B".md)", R"(cytat "ważne".txt)",
+                    "plan 2.png"}}},
+            {R"(Oferta "A" i "B".md)", R"(Umowa "Nowak" final.pdf)", R"(cytat "ważne".txt)",
+                "plan 2.png"}},
+        {"one file selected in the list whose name holds quotes and spaces, and a name typed "
+         "after it",
+            "pl", {{R"( "oferta.md")", {}, {R"(Umowa "Nowak" final.pdf)"}}},
+            {R"(Umowa "Nowak" final.pdf)", "oferta.md"}},
+        {"files selected in the list whose names hold quotes and spaces, and names typed after "
+         "them",
+            "pl",
+            {{R"( "plan 2.png" oferta.md)", {},
+                {R"(Umowa "Nowak" final.pdf)", "umowa.v2.final.pdf"}}},
+            {R"(Umowa "Nowak" final.pdf)", "oferta.md", "plan 2.png", "umowa.v2.final.pdf"}},
         {"a name of nothing and a folder among files, in Polish", "pl",
             {{missingAndFolder,
                  "Nie znaleziono: „brak.md”. Popraw nazwy i spróbuj ponownie.\n"

@@ -2,12 +2,17 @@
 
 #include <functional>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include "appstate/views/import_panels.h"
 #include "import_library.h"
@@ -39,6 +44,51 @@ protected:
         PanelFolders::remember(PanelFolders::Use::import, TestHome::path() + QStringLiteral("/in"));
     }
 
+    // A panel as a case opens it: the import's, which ends on the page of the last item it
+    // made, or an item's screenshots', which are stored together.
+    struct Panel {
+        std::function<void()> open;
+        std::function<bool()> made;
+    };
+    Panel importPanel() {
+        return {[this] { ImportPanels::importViaPanel(*state, nullptr); },
+            [this] { return state->nav.kind == Nav::Kind::item; }};
+    }
+    Panel screenshotsPanel() {
+        return {[this] {
+                    ImportPanels::pickScreens(
+                        *state, *state->item(QStringLiteral("rozmowa")), nullptr);
+                },
+            [this] { return !importedMaterial().isEmpty(); }};
+    }
+
+    // Opens the panel on the group's page again, lets `answer` answer it and, once what it took has
+    // been made, compares that with `taken`. The case ends as soon as its outcome is known: a
+    // panel that fails ends it at once, and what was made is compared as soon as it is there.
+    void expectTaken(const Panel& panel, const ModalAnswers::Step& answer, QStringList taken) {
+        for (const auto& folder : itemFolders()) {
+            if (folder != QStringLiteral("rozmowa"))
+                QDir(Paths::sessions() + u'/' + folder).removeRecursively();
+        }
+        state->setNav(Nav::group(QStringLiteral("g-1")));
+        const auto failures = [] {
+            return testing::UnitTest::GetInstance()
+                ->current_test_info()
+                ->result()
+                ->total_part_count();
+        };
+        const auto failedBefore = failures();
+        ModalAnswers answers({answer});
+        panel.open();
+        EXPECT_EQ(answers.taken(), 1);
+        if (failures() > failedBefore)
+            return;
+        EXPECT_TRUE(QTest::qWaitFor(panel.made, TestDesktop::patienceMs)) << "nothing was made";
+        taken.sort();
+        EXPECT_EQ(importedMaterial(), taken);
+        settle();
+    }
+
     const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
 };
 
@@ -46,21 +96,83 @@ QLineEdit* nameField(QWidget& panel) {
     return panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
+// Watches the panel until it closes: each time it has handled a confirmation (Return, or a click
+// on its Open button), it has to have closed or to show a message. One that stays open and tells
+// nothing fails the test at once and is closed, rather than holding the test until ctest ends it.
+class ConfirmationWatch : public QObject {
+public:
+    // Watches the panel from now on, once however often it is called for one.
+    static void start(QFileDialog& panel) {
+        if (!panel.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
+            new ConfirmationWatch(panel);
+    }
+
+protected:
+    // Return pressed in the panel or in its name field's completion list; not in a message.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress && widget
+            && (widget->window() == &m_panel || widget->window()->windowType() == Qt::Popup)) {
+            const auto key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                checkOnceHandled();
+        }
+        return false;
+    }
+
+private:
+    explicit ConfirmationWatch(QFileDialog& panel)
+        : QObject(&panel)
+        , m_panel(panel) {
+        setObjectName(name());
+        qApp->installEventFilter(this);
+        const auto* buttons = panel.findChild<QDialogButtonBox*>();
+        connect(buttons->button(QDialogButtonBox::Open), &QAbstractButton::clicked, this,
+            &ConfirmationWatch::checkOnceHandled);
+    }
+
+    static QString name() { return QStringLiteral("confirmationWatch"); }
+
+    // Runs once the event loop is back: after the confirmation, or inside the message it shows.
+    void checkOnceHandled() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QApplication::activeModalWidget() != &m_panel || !m_panel.isVisible())
+                    return;
+                ADD_FAILURE() << "the panel stays open and tells nothing; its name field holds "
+                              << nameField(m_panel)->text().toStdString();
+                m_panel.reject();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QFileDialog& m_panel;
+};
+
+// Waits until the panel lists the names, as its list shows them.
+bool lists(const QFileDialog& panel, const QStringList& names) {
+    const auto* list = panel.findChild<QListView*>(QStringLiteral("listView"));
+    return QTest::qWaitFor(
+        [&] {
+            QStringList shown;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                shown.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
+            return std::ranges::all_of(
+                names, [&](const auto& name) { return shown.contains(name); });
+        },
+        TestDesktop::patienceMs);
+}
+
 // Once the panel lists `listed` and has the keyboard, clicks into its name field, replaces what
 // it holds with `typed` and presses Return. The keys are only sent here: the panel takes them
 // once this step is over, so that a message it shows gets a step of its own.
 ModalAnswers::Step typeIntoPanel(const QStringList& listed, const QString& typed) {
     return [=](QWidget& modal) {
-        ASSERT_TRUE(qobject_cast<QFileDialog*>(&modal)) << modal.metaObject()->className();
-        const auto* list = modal.findChild<QListView*>(QStringLiteral("listView"));
-        const auto lists = [&] {
-            QStringList shown;
-            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
-                shown.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
-            return std::ranges::all_of(
-                listed, [&](const auto& name) { return shown.contains(name); });
-        };
-        ASSERT_TRUE(QTest::qWaitFor(lists, TestDesktop::patienceMs));
+        auto* panel = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_TRUE(panel) << modal.metaObject()->className();
+        ConfirmationWatch::start(*panel);
+        ASSERT_TRUE(lists(*panel, listed));
         ASSERT_TRUE(TestDesktop::hasTheKeyboard(modal));
         auto* field = nameField(modal);
         ASSERT_TRUE(Xdotool::click(*field));
@@ -69,6 +181,78 @@ ModalAnswers::Step typeIntoPanel(const QStringList& listed, const QString& typed
         ASSERT_TRUE(Xdotool::run(
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), typed}));
         ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("Return")}));
+    };
+}
+
+// The view of the panel's list that shows, and the row of `name` in it.
+QAbstractItemView* shownList(QFileDialog& panel) {
+    auto* details = panel.findChild<QTreeView*>(QStringLiteral("treeView"));
+    return details->isVisible() ? static_cast<QAbstractItemView*>(details)
+                                : panel.findChild<QListView*>(QStringLiteral("listView"));
+}
+
+QModelIndex rowNamed(const QAbstractItemView& view, const QString& name) {
+    const auto* files = view.model();
+    for (int row = 0; row < files->rowCount(view.rootIndex()); ++row) {
+        if (const auto at = files->index(row, 0, view.rootIndex()); at.data().toString() == name)
+            return at;
+    }
+    return {};
+}
+
+// Moves the pointer to a widget's point and runs the xdotool commands there.
+bool atPoint(const QWidget& widget, const QPoint& point, const QStringList& commands) {
+    const auto global = widget.mapToGlobal(point);
+    return Xdotool::run(QStringList{QStringLiteral("mousemove"), QString::number(global.x()),
+                            QString::number(global.y())}
+        + commands);
+}
+
+// Once the panel lists the files and has the keyboard, selects the files named `clicked` by
+// clicks in its list (Ctrl held from the second on), types `typed` at the end of its name field
+// when given, and confirms. The confirmation is only sent here, as in typeIntoPanel.
+ModalAnswers::Step clickInPanel(const QStringList& clicked, const QString& typed) {
+    return [=](QWidget& modal) {
+        auto* panel = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_TRUE(panel) << modal.metaObject()->className();
+        ConfirmationWatch::start(*panel);
+        ASSERT_TRUE(lists(*panel, clicked));
+        ASSERT_TRUE(TestDesktop::hasTheKeyboard(modal));
+        auto* list = shownList(*panel);
+        const QStringList click{QStringLiteral("click"), QStringLiteral("1")};
+        const QStringList ctrlClick = QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl")}
+            + click + QStringList{QStringLiteral("keyup"), QStringLiteral("ctrl")};
+        for (const auto& name : clicked) {
+            const auto row = rowNamed(*list, name);
+            ASSERT_TRUE(row.isValid()) << name.toStdString();
+            list->scrollTo(row);
+            ASSERT_TRUE(atPoint(*list->viewport(), list->visualRect(row).center(),
+                name == clicked.first() ? click : ctrlClick));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return list->selectionModel()->isSelected(row); }, TestDesktop::patienceMs))
+                << "not selected: " << name.toStdString();
+        }
+        if (!typed.isEmpty()) {
+            auto* field = nameField(*panel);
+            ASSERT_TRUE(atPoint(*field, field->rect().center(), click));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
+            ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("End"),
+                QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), typed}));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return field->text().endsWith(typed); }, TestDesktop::patienceMs))
+                << field->text().toStdString();
+        }
+        // Names typed go with Return, as the user typing them confirms; else Open is clicked.
+        // Qt leaves Open disabled while its own reading of the field names a file that is not
+        // there, as it does for names with quotes of their own.
+        const auto* open = panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+        if (typed.isEmpty()) {
+            ASSERT_TRUE(open->isEnabled()) << nameField(*panel)->text().toStdString();
+            ASSERT_TRUE(atPoint(*open, open->rect().center(), click));
+        } else {
+            ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("Return")}));
+        }
     };
 }
 
@@ -88,37 +272,54 @@ const QStringList kListed{"oferta.md", "plan.png", "glos.wav", "szkic.png"};
 // Several quoted names typed: every file is taken, the images that go with one recording as its
 // screenshots.
 TEST_F(ImportPanelsOnADisplay, EveryFileNamedInTheFieldIsTaken) {
-    const auto importMaterial = [&] { ImportPanels::importViaPanel(*state, nullptr); };
     const struct {
         const char* name;
-        std::function<void()> open;
+        Panel panel;
         QStringList listed; // what the panel's list shows of the material
         QString typed;
         QStringList taken;
     } cases[] = {
-        {"import: a file, an image and a recording", importMaterial, kListed,
+        {"import: a file, an image and a recording", importPanel(), kListed,
             R"("oferta.md" "plan.png" "glos.wav")", {"glos.wav", "oferta.md", "plan.png"}},
-        {"import: a file and a recording", importMaterial, kListed, R"("oferta.md" "glos.wav")",
+        {"import: a file and a recording", importPanel(), kListed, R"("oferta.md" "glos.wav")",
             {"glos.wav", "oferta.md"}},
-        {"screenshots of an item",
-            [&] {
-                ImportPanels::pickScreens(*state, *state->item(QStringLiteral("rozmowa")), nullptr);
-            },
-            {"plan.png", "szkic.png"}, R"("plan.png" "szkic.png")", {"plan.png", "szkic.png"}},
+        {"screenshots of an item", screenshotsPanel(), {"plan.png", "szkic.png"},
+            R"("plan.png" "szkic.png")", {"plan.png", "szkic.png"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& folder : itemFolders()) {
-            if (folder != QStringLiteral("rozmowa"))
-                QDir(Paths::sessions() + u'/' + folder).removeRecursively();
-        }
-        ModalAnswers answers({typeIntoPanel(c.listed, c.typed)});
-        c.open();
-        EXPECT_EQ(answers.taken(), 1);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return importedMaterial() == c.taken; }, TestDesktop::patienceMs))
-            << importedMaterial().join(u',').toStdString();
-        settle();
+        expectTaken(c.panel, typeIntoPanel(c.listed, c.typed), c.taken);
+    }
+}
+
+// Files selected by clicks in the list are taken whatever their names hold: quotes, spaces or
+// both, also with a name typed after those the panel writes for them.
+TEST_F(ImportPanelsOnADisplay, EveryFileSelectedByClicksIsTaken) {
+    for (const auto* name :
+        {R"(Umowa "Nowak" final.pdf)", R"(Oferta "A" i "B".md)", R"("cytat".md)", "plan budowy.md"})
+        material(QString::fromUtf8(name), QByteArray("treść ") + name);
+    picture(QStringLiteral(R"(Ekran "1" i "2".png)"), Qt::red);
+    const struct {
+        const char* name;
+        Panel panel;
+        QStringList clicked;
+        QString typed; // after the names the panel wrote
+        QStringList taken;
+    } cases[] = {
+        {"import: quotes and spaces", importPanel(),
+            {R"(Umowa "Nowak" final.pdf)", R"(Oferta "A" i "B".md)", "oferta.md"}, {},
+            {R"(Umowa "Nowak" final.pdf)", R"(Oferta "A" i "B".md)", "oferta.md"}},
+        {"import: quotes alone and spaces alone", importPanel(),
+            {R"("cytat".md)", "plan budowy.md"}, {}, {R"("cytat".md)", "plan budowy.md"}},
+        {"import: quotes and spaces, and a name typed after", importPanel(),
+            {R"(Umowa "Nowak" final.pdf)"}, R"( "glos.wav")",
+            {R"(Umowa "Nowak" final.pdf)", "glos.wav"}},
+        {"screenshots of an item", screenshotsPanel(), {R"(Ekran "1" i "2".png)", "szkic.png"}, {},
+            {R"(Ekran "1" i "2".png)", "szkic.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectTaken(c.panel, clickInPanel(c.clicked, c.typed), c.taken);
     }
 }
 

@@ -121,13 +121,14 @@ TEST_F(ItemEdits, FailedSavesAreShownAndTheListKeepsWhatIsOnDisk) {
     QStringList errors;
     QObject::connect(state.get(), &AppState::errorShown,
         [&](const QString& message) { errors.append(message); });
-    // The system's reason follows the file when the write itself failed.
-    const auto cannotSave = [](const QString& file, std::optional<int> error = std::nullopt) {
-        auto what = L(QStringLiteral("nie można zapisać pliku {}"), {file});
-        if (error)
-            what += QStringLiteral(" (") + QString::fromLocal8Bit(::strerror(*error)) + u')';
-        return L(QStringLiteral("Nie udało się zapisać: {}"), {what});
+    // The reason follows the file: the system's when the write itself failed or the record is
+    // gone, else that the record cannot be read.
+    const auto cannotSave = [](const QString& file, const QString& reason) {
+        return L(QStringLiteral("Nie udało się zapisać: {}"),
+            {L(QStringLiteral("nie można zapisać pliku {}"), {file}) + QStringLiteral(" (") + reason
+                + u')'});
     };
+    const auto system = [](int error) { return QString::fromLocal8Bit(::strerror(error)); };
 
     // A folder standing at the file's name makes the write fail.
     const auto analysed = item("analysed");
@@ -140,9 +141,15 @@ TEST_F(ItemEdits, FailedSavesAreShownAndTheListKeepsWhatIsOnDisk) {
     state->setTitle(QStringLiteral("X"), plain);
     EXPECT_EQ(item("plain"), plain);
 
+    // Its folder moved away meanwhile.
+    ASSERT_TRUE(QDir().rename(analysed.dir, TestHome::path() + "/moved"));
+    state->setTitle(QStringLiteral("Y"), analysed);
+    EXPECT_EQ(item("analysed"), analysed);
+
     EXPECT_EQ(errors,
-        (QStringList{cannotSave(analysed.dir + "/state.json", EISDIR),
-            cannotSave(plain.dir + "/session.json")}));
+        (QStringList{cannotSave(analysed.dir + "/state.json", system(EISDIR)),
+            cannotSave(plain.dir + "/session.json", L(QStringLiteral("nie da się go odczytać"))),
+            cannotSave(analysed.dir + "/session.json", system(ENOENT))}));
 }
 
 // A name goes into speakers.json as it is when the name is given, whatever copy the asker read.

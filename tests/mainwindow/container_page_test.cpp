@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include "appstate/app_state.h"
+#include "appstate/sidebar_model.h"
 #include "integrations/figma_api.h"
 #include "integrations/views/figma_picker_sheet.h"
 #include "integrations/views/gmail_picker_sheet.h"
@@ -274,6 +277,72 @@ TEST(ContainerPageBanner, WaitingTextAgreesWithTheCount) {
     InterfaceLanguage english("en");
     EXPECT_EQ(ContainerPage::waitingText(1), "1 item awaiting AI analysis.");
     EXPECT_EQ(ContainerPage::waitingText(2), "2 items awaiting AI analysis.");
+}
+
+// The rows under a topic in the sidebar, as "key" lines with their children indented.
+QStringList topicRows(const SidebarModel& sidebar, const QString& projectId) {
+    QStringList lines;
+    const std::function<void(const QModelIndex&, int)> add = [&](const QModelIndex& parent,
+                                                                 int depth) {
+        for (int row = 0; row < sidebar.rowCount(parent); ++row) {
+            const auto at = sidebar.index(row, 0, parent);
+            lines.append(QString(depth * 2, u' ') + at.data(SidebarModel::KeyRole).toString());
+            add(at, depth + 1);
+        }
+    };
+    add(sidebar.indexOf(QStringLiteral("p:") + projectId), 0);
+    return lines;
+}
+
+// Items whose group their topic no longer has (lost while the topic was in the trash) are listed
+// at the topic's top level beside its own, on its page and in the sidebar, and the topic's counts
+// agree with the items listed; once the group is back they are listed in it.
+TEST(LostGroup, ItsItemsAreListedAndCountedAtTheTopicsTopLevel) {
+    auto dom = project("dom", "Dom", {group("g-jeden", "Jeden")});
+    dom.aiMode = AIMode::claude;
+    writeConfig(configWith({dom}));
+    const struct {
+        const char* id;
+        std::optional<QString> groupId;
+    } items[] = {{"top-1", std::nullopt}, {"zgubiona-1", QString("g-zgubiona")},
+        {"jeden-1", QString("g-jeden")}, {"top-2", std::nullopt},
+        {"zgubiona-2", QString("g-zgubiona")}};
+    for (qsizetype at = 0; at < std::size(items); ++at) {
+        writeItem(items[at].id, "dom", items[at].groupId, kStart.addSecs(-600 * at));
+        writeStatus(items[at].id, "done");
+    }
+    AppState state;
+    ContainerPage page(state, Nav::project("dom"));
+    SidebarModel sidebar(state);
+
+    const auto* section = page.findChild<ProjectStateSection*>();
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->emptyPromptText().startsWith("Masz 5 przeanalizowanych materiałów."))
+        << section->emptyPromptText().toStdString();
+    EXPECT_EQ(page.directIds(), (QSet<QString>{"top-1", "top-2", "zgubiona-1", "zgubiona-2"}));
+    EXPECT_EQ(page.findChild<ItemListView*>()->model()->rowCount(), 4);
+    const auto titled = [&](const QString& title) {
+        for (const auto* heading : page.findChildren<SectionTitle*>()) {
+            if (heading->title() == title)
+                return heading->countText();
+        }
+        return QString();
+    };
+    EXPECT_EQ(titled("Materiały"), "4");
+    ASSERT_EQ(page.findChildren<GroupRow*>().size(), 1);
+    EXPECT_EQ(page.findChildren<GroupRow*>()[0]->findChildren<QLabel*>().last()->text(), "1");
+    EXPECT_EQ(topicRows(sidebar, "dom"),
+        (QStringList{
+            "g:g-jeden", "  i:jeden-1", "i:top-1", "i:zgubiona-1", "i:top-2", "i:zgubiona-2"}));
+
+    state.updateConfig([](AppConfig& config) {
+        config.projects[0].groups->append(group("g-zgubiona", "Zgubiona"));
+    });
+    EXPECT_EQ(page.directIds(), (QSet<QString>{"top-1", "top-2"}));
+    EXPECT_EQ(titled("Materiały"), "2");
+    EXPECT_EQ(topicRows(sidebar, "dom"),
+        (QStringList{"g:g-jeden", "  i:jeden-1", "g:g-zgubiona", "  i:zgubiona-1", "  i:zgubiona-2",
+            "i:top-1", "i:top-2"}));
 }
 
 TEST_F(ContainerPageTest, PageStackShowsTheContainerPageForEachScope) {

@@ -18,30 +18,12 @@
 #include "process_memory.h"
 #include "support/eventually.h"
 #include "support/interface_language.h"
+#include "support/logged_warnings.h"
 
 namespace {
 
 using Record = PhoneLibrary;
 using PhoneClient::sendFrom;
-
-// The warnings the application logs while alive.
-class Warnings {
-public:
-    Warnings() {
-        s_said.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                if (type == QtWarningMsg)
-                    s_said.append(message);
-            });
-    }
-    ~Warnings() { qInstallMessageHandler(m_previous); }
-    int containing(const QString& text) const { return int(s_said.filter(text).size()); }
-
-private:
-    static inline QStringList s_said;
-    QtMessageHandler m_previous;
-};
 
 // For the length of the object this thread reads files as a user does, whom a file's mode can
 // keep out: root's override of modes is set aside. Capabilities are each thread's own.
@@ -151,7 +133,7 @@ TEST_F(Record, ADamagedOrUnwritableRecordGivesNoFreshAllowanceAndIsToldOnce) {
         damage.make();
         // As the main window reads its settings before the link starts.
         (void)QSettings().allKeys();
-        const Warnings warnings;
+        const LoggedWarnings warnings;
         link = std::make_unique<PhoneLink>();
         link->start(*state);
         EXPECT_EQ(warnings.containing("could not be read"), 1);
@@ -270,7 +252,7 @@ TEST_F(Record, ADamagedRecordIsToldTrulyInEveryStartUntilItIsMadeGood) {
         damage.make();
         for (int start = 1; start <= 3; ++start) {
             SCOPED_TRACE(start);
-            const Warnings warnings;
+            const LoggedWarnings warnings;
             restart();
             const bool told = damage.toldEveryStart || start == 1;
             EXPECT_EQ(warnings.containing("could not be read"), told ? 1 : 0);
@@ -325,7 +307,7 @@ TEST_F(Record, ADamagedRecordIsToldTrulyInEveryStartUntilItIsMadeGood) {
         EXPECT_TRUE(okFrom("127.0.0.2", link->port(), kCode));
         state->updateConfig([](AppConfig& config) { config.phoneCode = QStringLiteral("562011"); });
         EXPECT_FALSE(state->phone.pairingRecordUnreadable);
-        const Warnings warnings;
+        const LoggedWarnings warnings;
         restart();
         if (!damage.fileWritable) {
             // Nothing can be kept where nothing can be read: still told as it is.
@@ -351,7 +333,7 @@ TEST_F(Record, AHandEditedFileReadFirstByTheLinkKeepsTheRecord) {
     writeFile(file,
         "\xef\xbb\xbf# edited by hand\n[General]\nupdateFeedURL=\n\n[phoneLink]\n"
         "knownPeers=127.0.0.2\nwrongCodes=111111\nwrongCodesFromNewPeers=9\n");
-    const Warnings warnings;
+    const LoggedWarnings warnings;
     link = std::make_unique<PhoneLink>();
     link->start(*state);
     EXPECT_EQ(warnings.containing("could not be read"), 0);
@@ -403,7 +385,7 @@ TEST_F(Record, AnOversizedRecordIsKeptToWhatTheCodeNeedsAndWrittenBackSmall) {
     EXPECT_TRUE(state->phone.codeRefusesNewPhones);
 
     // The next start reads the small record as it is: spent by wrong codes, which it says.
-    const Warnings warnings;
+    const LoggedWarnings warnings;
     link = std::make_unique<PhoneLink>();
     link->start(*state);
     EXPECT_EQ(warnings.containing("could not be read"), 0);

@@ -23,3 +23,23 @@ AppRun runApp(const QStringList& arguments, const QStringList& removed, int time
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
         process.readAllStandardOutput(), process.readAllStandardError()};
 }
+
+RunningApp::RunningApp(const QList<std::pair<QString, QString>>& variables) {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VESSAMOOR_APP_BINARY), {});
+}
+
+void RunningApp::signal(int number) {
+    ::kill(pid_t(process.processId()), number);
+}
+
+testing::AssertionResult RunningApp::ended() {
+    if (!process.waitForFinished(60000) && process.state() != QProcess::NotRunning)
+        return testing::AssertionFailure() << "still running after a minute";
+    if (process.exitStatus() != QProcess::NormalExit)
+        return testing::AssertionFailure() << "ended by a signal";
+    return testing::AssertionSuccess();
+}

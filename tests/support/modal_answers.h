@@ -28,6 +28,10 @@ public:
             m_front = modal;
             if (m_next < m_steps.size()) {
                 m_steps[m_next++](*modal);
+                // A step that failed has not answered its window: it is closed, so that the
+                // test ends instead of waiting on it.
+                if (::testing::Test::HasFatalFailure() && m_front && m_front->isVisible())
+                    dismiss(*m_front);
                 return;
             }
             // Never left open for good: the test fails instead of waiting.

@@ -5,9 +5,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/app_quit.h"
 #include "appstate/app_state.h"
 #include "library/localization.h"
 #include "look/ghost_button.h"
@@ -99,6 +102,19 @@ void openSettings(const QString& link) {
 }
 
 void presentError(const QString& message, const std::optional<QString>& settingsURL) {
+    // A message shown now would keep the process alive until clicked, after its windows are
+    // gone: a save that fails as the windows close is logged instead.
+    if (AppQuit::underway()) {
+        qWarning("While quitting: %s", qUtf8Printable(message));
+        return;
+    }
+    // Asked for again while it is on screen (a field whose save failed saves once more as the
+    // message takes its focus), a message is not shown over itself.
+    static QSet<QString> onScreen;
+    if (onScreen.contains(message))
+        return;
+    onScreen.insert(message);
+    const auto answered = qScopeGuard([&message] { onScreen.remove(message); });
     auto* window = QApplication::activeWindow() ? QApplication::activeWindow()
                                                 : WindowPlacement::mainWindow();
     if (window) {

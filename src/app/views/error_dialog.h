@@ -46,5 +46,5 @@ private:
 
 // Shows AppState's errors as a modal ErrorDialog in front of every window. Its settings button
 // opens the settings the error points at, or, when no settings program can, says what to
-// install or open instead.
+// install or open instead. Once a quit has begun, an error goes to the log instead.
 void installErrorDialog(AppState& state);

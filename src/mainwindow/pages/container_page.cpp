@@ -143,9 +143,11 @@ QList<ItemGroup> ContainerPage::childGroups() const {
 QSet<QString> ContainerPage::directIds() const {
     // Counted where they stand: a large topic holds thousands of items.
     const auto groupId = scopeGroupId();
+    const auto groups = m_state.groupIds(scopeProjectId());
     QSet<QString> ids;
     m_state.visitScope(m_scope, [&](const SessionItem& item) {
-        if (m_scope.kind == Nav::Kind::inbox || item.meta.groupId == groupId)
+        if (m_scope.kind == Nav::Kind::inbox
+            || AppState::listedGroupId(item.meta.groupId, groups) == groupId)
             ids.insert(item.id);
         return true;
     });
