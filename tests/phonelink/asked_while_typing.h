@@ -324,6 +324,16 @@ protected:
             QJsonObject{{"type", "pairRequest"}, {"device", "Obcy"}});
     }
 
+    // The one question that may take the keyboard from the other program came and went: its
+    // device left, and the keyboard is back in the other program. Later questions do not take it.
+    void theQuestionThatTookTheKeyboardWent() {
+        const auto first = askedWhileTypingElsewhere();
+        ASSERT_TRUE(questionWithTheKeyboard());
+        first->socket->abort();
+        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
+        ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
+    }
+
     // The other program's window goes over the middle of the main window, and has the keyboard.
     void otherWindowOverTheMiddle() {
         ASSERT_TRUE(Xdotool::run({QStringLiteral("windowmove"), QString::number(other.id()),

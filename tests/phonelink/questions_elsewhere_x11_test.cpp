@@ -200,13 +200,7 @@ TEST_P(TypingOverTheWindow, AQuestionWithoutTheKeyboardWaitsUnderTheProgramTheUs
 // no program's window, until the user opens the application again; then "Zezwól" lets the phone
 // in.
 TEST_P(TypingOverTheWindow, AQuestionWaitsWhileTheMainWindowIsClosed) {
-    {
-        const auto first = askedWhileTypingElsewhere();
-        ASSERT_TRUE(questionWithTheKeyboard());
-        first->socket->abort();
-        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
-        ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
-    }
+    ASSERT_NO_FATAL_FAILURE(theQuestionThatTookTheKeyboardWent());
     window.close();
     ASSERT_EVENTUALLY(!window.isVisible(), TestDesktop::patienceMs);
     Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
@@ -252,13 +246,7 @@ TEST_P(TypingOverTheWindow, TheTaskbarAsksForAttentionOnlyWhileAQuestionWaits) {
     int device = 0;
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.name);
-        {
-            const auto first = askedWhileTypingElsewhere();
-            ASSERT_TRUE(questionWithTheKeyboard());
-            first->socket->abort();
-            ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
-            ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
-        }
+        ASSERT_NO_FATAL_FAILURE(theQuestionThatTookTheKeyboardWent());
         Waiting phone(QStringLiteral("127.0.0.%1").arg(60 + device++), link->port(),
             {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
         const QPointer<PairingQuestion> question = questionAbout(QStringLiteral("Telefon Ali"));
@@ -302,13 +290,7 @@ protected:
 // in the other program and the taskbar asks for attention; a click into the main window, then on
 // "Zezwól", lets the phone in.
 TEST_P(AWindowBehind, HoldsNoQuestionBack) {
-    {
-        const auto first = askedWhileTypingElsewhere();
-        ASSERT_TRUE(questionWithTheKeyboard());
-        first->socket->abort();
-        ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
-        ASSERT_EVENTUALLY(Xdotool::focusedWindow() == other.id(), TestDesktop::patienceMs);
-    }
+    ASSERT_NO_FATAL_FAILURE(theQuestionThatTookTheKeyboardWent());
     Waiting phone(QStringLiteral("127.0.0.60"), link->port(),
         {{"type", "pairRequest"}, {"device", "Telefon Ali"}});
     const QPointer<PairingQuestion> question = questionAbout(QStringLiteral("Telefon Ali"));
