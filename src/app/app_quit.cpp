@@ -11,6 +11,10 @@ bool quitting = false;
 
 } // namespace
 
+void followLoopOf(QCoreApplication& app) {
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { quitting = true; });
+}
+
 void now() {
     quitting = true;
     // Unlike quit(), exit() asks no window to close first: one that refuses would cancel it.

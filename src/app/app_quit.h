@@ -12,6 +12,9 @@ class QCoreApplication;
 // imports still copying get their records (main, and AppState as it goes).
 namespace AppQuit {
 
+// However the event loop ends from here on, also by a plain quit() as a session manager's
+// logout does, a quit is underway once it has.
+void followLoopOf(QCoreApplication& app);
 void now();
 // A quit has begun: from then on nobody is there to answer a message, and none may hold the
 // quit open.

@@ -62,6 +62,8 @@ int main(int argc, char* argv[]) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, &AppQuit::now);
     QObject::connect(new QuitKey(app), &QuitKey::pressed, &app, &AppQuit::now);
+    // Fields that save as the windows go, after the loop, log a failure then rather than ask.
+    AppQuit::followLoopOf(app);
     // Also with no window manager, the keyboard follows the windows and dialogs as they close.
     new KeyboardHandBack(app);
 

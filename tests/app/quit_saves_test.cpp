@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "app/app_quit.h"
 #include "app/views/error_dialog.h"
@@ -71,6 +72,41 @@ struct EditedField {
     QString failure; // as logged
 };
 
+// The page of `edited` is shown, typed into and closed with its folder lost, a quit being under
+// way: no message shows and the failed save goes to the log with its reason.
+void expectTheSaveLoggedNotShown(AppState& state, const EditedField& edited) {
+    SCOPED_TRACE(edited.name);
+    auto window = std::make_unique<QWidget>();
+    auto* page = edited.page(state);
+    page->setParent(window.get());
+    window->resize(900, 700);
+    window->show();
+    auto* field = edited.field(*page);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral(" dalej"));
+    WindowsShown shown;
+    const ModalAnswers none({}); // a message left open fails the test instead of holding it
+    const LoggedWarnings log;
+    {
+        const MovedAway lost(edited.lost, edited.fileInItsPlace);
+        window.reset();
+    }
+    EXPECT_FALSE(shown.take().contains(QStringLiteral("ErrorDialog")));
+    EXPECT_GE(log.containing(edited.failure), 1) << log.said().join(u'\n').toStdString();
+}
+
+QWidget* itemPage(AppState& shown) {
+    return new ItemPage(shown, kItem);
+}
+
+QTextEdit* noteUnderTheTitle(QWidget& page) {
+    return page.findChild<InlineNoteField*>()->field();
+}
+
+QString itemRecordLost() {
+    return failedSave(Paths::sessions() + u'/' + kItem + QStringLiteral("/session.json"), ENOENT);
+}
+
 // Each field that saves as its page goes, left with an edit whose save fails as the application
 // quits: the description in its sheet and under the item's title, the item's title and a topic's
 // title. The quit ends with no message shown, and each failed save goes to the log with its
@@ -84,48 +120,47 @@ TEST(QuittingWithAnEditUnsaved, EveryFailedSaveGoesToTheLogAndNoMessageShows) {
     writeItem(kItem, "dom");
     AppState state;
     installErrorDialog(state);
-    const auto itemPage = [](AppState& shown) { return new ItemPage(shown, kItem); };
     const auto item = Paths::sessions() + u'/' + kItem;
-    const auto record = failedSave(item + QStringLiteral("/session.json"), ENOENT);
     const EditedField fields[] = {
         {"the description in its sheet", itemPage,
             [](QWidget& page) {
                 static_cast<ItemPage&>(page).openNoteSheet();
                 return static_cast<ItemPage&>(page).noteSheet()->findChild<NoteField*>()->field();
             },
-            item, false, record},
-        {"the description under the title", itemPage,
-            [](QWidget& page) { return page.findChild<InlineNoteField*>()->field(); }, item, false,
-            record},
+            item, false, itemRecordLost()},
+        {"the description under the title", itemPage, noteUnderTheTitle, item, false,
+            itemRecordLost()},
         {"the item's title", itemPage,
             [](QWidget& page) { return page.findChild<PageTitle*>()->findChild<QTextEdit*>(); },
-            item, false, record},
+            item, false, itemRecordLost()},
         {"a topic's title",
             [](AppState& shown) { return new ContainerPage(shown, Nav::project("dom")); },
             [](QWidget& page) { return page.findChild<PageTitle*>()->findChild<QTextEdit*>(); },
             Paths::root(), true, failedSave(Paths::config(), ENOTDIR)},
     };
     AppQuit::now();
-    for (const auto& edited : fields) {
-        SCOPED_TRACE(edited.name);
-        auto window = std::make_unique<QWidget>();
-        auto* page = edited.page(state);
-        page->setParent(window.get());
-        window->resize(900, 700);
-        window->show();
-        auto* field = edited.field(*page);
-        ASSERT_NE(field, nullptr);
-        QTest::keyClicks(field, QStringLiteral(" dalej"));
-        WindowsShown shown;
-        const ModalAnswers none({}); // a message left open fails the test instead of holding it
-        const LoggedWarnings log;
-        {
-            const MovedAway lost(edited.lost, edited.fileInItsPlace);
-            window.reset();
-        }
-        EXPECT_FALSE(shown.take().contains(QStringLiteral("ErrorDialog")));
-        EXPECT_GE(log.containing(edited.failure), 1) << log.said().join(u'\n').toStdString();
+    for (const auto& edited : fields)
+        expectTheSaveLoggedNotShown(state, edited);
+}
+
+// A quit that the application did not start itself, the event loop ended by a plain quit() as a
+// session manager's logout does, is a quit all the same: the windows going after it show no
+// message either.
+TEST(QuittingWithAnEditUnsaved, AnEventLoopEndedFromOutsideShowsNoMessage) {
+    if (!ChildRun::inChild()) {
+        ChildRun::runCurrentTest({});
+        return;
     }
+    writeConfig(configWith({project("dom", "Dom")}));
+    writeItem(kItem, "dom");
+    AppState state;
+    installErrorDialog(state);
+    AppQuit::followLoopOf(*QCoreApplication::instance());
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    expectTheSaveLoggedNotShown(state,
+        {"the description under the title", itemPage, noteUnderTheTitle,
+            Paths::sessions() + u'/' + kItem, false, itemRecordLost()});
 }
 
 } // namespace
