@@ -99,12 +99,27 @@ QWidget* itemPage(AppState& shown) {
     return new ItemPage(shown, kItem);
 }
 
-QTextEdit* noteUnderTheTitle(QWidget& page) {
-    return page.findChild<InlineNoteField*>()->field();
+QString itemFolder() {
+    return Paths::sessions() + u'/' + kItem;
 }
 
 QString itemRecordLost() {
-    return failedSave(Paths::sessions() + u'/' + kItem + QStringLiteral("/session.json"), ENOENT);
+    return failedSave(itemFolder() + QStringLiteral("/session.json"), ENOENT);
+}
+
+EditedField descriptionUnderTheTitle() {
+    return {"the description under the title", itemPage,
+        [](QWidget& page) { return page.findChild<InlineNoteField*>()->field(); }, itemFolder(),
+        false, itemRecordLost()};
+}
+
+// The item in its topic, loaded, with the application's messages for failed saves.
+std::unique_ptr<AppState> oneItemInATopic() {
+    writeConfig(configWith({project("dom", "Dom")}));
+    writeItem(kItem, "dom");
+    auto state = std::make_unique<AppState>();
+    installErrorDialog(*state);
+    return state;
 }
 
 // Each field that saves as its page goes, left with an edit whose save fails as the application
@@ -116,23 +131,18 @@ TEST(QuittingWithAnEditUnsaved, EveryFailedSaveGoesToTheLogAndNoMessageShows) {
         ChildRun::runCurrentTest({});
         return;
     }
-    writeConfig(configWith({project("dom", "Dom")}));
-    writeItem(kItem, "dom");
-    AppState state;
-    installErrorDialog(state);
-    const auto item = Paths::sessions() + u'/' + kItem;
+    const auto state = oneItemInATopic();
     const EditedField fields[] = {
         {"the description in its sheet", itemPage,
             [](QWidget& page) {
                 static_cast<ItemPage&>(page).openNoteSheet();
                 return static_cast<ItemPage&>(page).noteSheet()->findChild<NoteField*>()->field();
             },
-            item, false, itemRecordLost()},
-        {"the description under the title", itemPage, noteUnderTheTitle, item, false,
-            itemRecordLost()},
+            itemFolder(), false, itemRecordLost()},
+        descriptionUnderTheTitle(),
         {"the item's title", itemPage,
             [](QWidget& page) { return page.findChild<PageTitle*>()->findChild<QTextEdit*>(); },
-            item, false, itemRecordLost()},
+            itemFolder(), false, itemRecordLost()},
         {"a topic's title",
             [](AppState& shown) { return new ContainerPage(shown, Nav::project("dom")); },
             [](QWidget& page) { return page.findChild<PageTitle*>()->findChild<QTextEdit*>(); },
@@ -140,7 +150,7 @@ TEST(QuittingWithAnEditUnsaved, EveryFailedSaveGoesToTheLogAndNoMessageShows) {
     };
     AppQuit::now();
     for (const auto& edited : fields)
-        expectTheSaveLoggedNotShown(state, edited);
+        expectTheSaveLoggedNotShown(*state, edited);
 }
 
 // A quit that the application did not start itself, the event loop ended by a plain quit() as a
@@ -151,16 +161,11 @@ TEST(QuittingWithAnEditUnsaved, AnEventLoopEndedFromOutsideShowsNoMessage) {
         ChildRun::runCurrentTest({});
         return;
     }
-    writeConfig(configWith({project("dom", "Dom")}));
-    writeItem(kItem, "dom");
-    AppState state;
-    installErrorDialog(state);
+    const auto state = oneItemInATopic();
     AppQuit::followLoopOf(*QCoreApplication::instance());
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
-    expectTheSaveLoggedNotShown(state,
-        {"the description under the title", itemPage, noteUnderTheTitle,
-            Paths::sessions() + u'/' + kItem, false, itemRecordLost()});
+    expectTheSaveLoggedNotShown(*state, descriptionUnderTheTitle());
 }
 
 } // namespace
