@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QHash>
+#include <QSet>
 #include <QTest>
 #include <QTreeView>
 
@@ -26,6 +30,60 @@
 #include "support/xdotool.h"
 
 namespace {
+
+// Watches the lists of the application's open panels. A panel puts a folder's files into its list
+// as they are read and sorts them once the event loop is round again, so a row's place on the
+// screen holds only from then on. Watching starts as each panel shows, before its list has heard
+// anything of the folder.
+class PanelListings : public QObject {
+public:
+    PanelListings() { qApp->installEventFilter(this); }
+    ~PanelListings() override { qApp->removeEventFilter(this); }
+
+    // Waits until the panel has listed its folder and sorted every row it put in.
+    bool sorted(const QFileDialog& panel) const {
+        const auto* files = panel.findChild<QFileSystemModel*>();
+        const auto folder = QDir::cleanPath(panel.directory().absolutePath());
+        return QTest::qWaitFor(
+            [&] {
+                const auto listing = m_listings.value(files);
+                return listing.folders.contains(folder) && !listing.rowsUnsorted;
+            },
+            TestDesktop::patienceMs);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (const auto* panel = qobject_cast<QFileDialog*>(watched))
+                watch(panel->findChild<QFileSystemModel*>());
+        }
+        return false;
+    }
+
+private:
+    struct Listing {
+        QSet<QString> folders; // listed in full
+        bool rowsUnsorted = false;
+    };
+
+    void watch(const QFileSystemModel* files) {
+        if (m_listings.contains(files))
+            return;
+        m_listings.insert(files, {});
+        connect(files, &QFileSystemModel::directoryLoaded, this,
+            [this, files](const QString& folder) {
+                m_listings[files].folders.insert(QDir::cleanPath(folder));
+            });
+        connect(files, &QAbstractItemModel::rowsInserted, this,
+            [this, files] { m_listings[files].rowsUnsorted = true; });
+        connect(files, &QAbstractItemModel::layoutChanged, this,
+            [this, files] { m_listings[files].rowsUnsorted = false; });
+        connect(files, &QObject::destroyed, this, [this, files] { m_listings.remove(files); });
+    }
+
+    QHash<const QFileSystemModel*, Listing> m_listings;
+};
 
 // The open panels that take several files, driven on the display as a user does: names typed
 // into the name field once its list shows the files, and Return.
@@ -90,6 +148,7 @@ protected:
     }
 
     const std::unique_ptr<KeyboardHandBack> handBack = std::make_unique<KeyboardHandBack>(*qApp);
+    const PanelListings listings;
 };
 
 QLineEdit* nameField(QWidget& panel) {
@@ -200,41 +259,48 @@ QModelIndex rowNamed(const QAbstractItemView& view, const QString& name) {
     return {};
 }
 
-// Moves the pointer to a widget's point and runs the xdotool commands there.
-bool atPoint(const QWidget& widget, const QPoint& point, const QStringList& commands) {
-    const auto global = widget.mapToGlobal(point);
-    return Xdotool::run(QStringList{QStringLiteral("mousemove"), QString::number(global.x()),
-                            QString::number(global.y())}
-        + commands);
+// The names of the rows selected in the view.
+QStringList selectedNames(const QAbstractItemView& view) {
+    QStringList names;
+    for (const auto& row : view.selectionModel()->selectedRows())
+        names.append(row.data().toString());
+    return names;
 }
 
-// Once the panel lists the files and has the keyboard, selects the files named `clicked` by
-// clicks in its list (Ctrl held from the second on), types `typed` at the end of its name field
+// Once the panel lists the files, sorted, and has the keyboard, selects the files named `clicked`
+// by clicks in its list (Ctrl held from the second on), types `typed` at the end of its name field
 // when given, and confirms. The confirmation is only sent here, as in typeIntoPanel.
-ModalAnswers::Step clickInPanel(const QStringList& clicked, const QString& typed) {
-    return [=](QWidget& modal) {
+ModalAnswers::Step clickInPanel(
+    const PanelListings& listings, const QStringList& clicked, const QString& typed) {
+    return [=, &listings](QWidget& modal) {
         auto* panel = qobject_cast<QFileDialog*>(&modal);
         ASSERT_TRUE(panel) << modal.metaObject()->className();
         ConfirmationWatch::start(*panel);
         ASSERT_TRUE(lists(*panel, clicked));
+        ASSERT_TRUE(listings.sorted(*panel));
         ASSERT_TRUE(TestDesktop::hasTheKeyboard(modal));
         auto* list = shownList(*panel);
-        const QStringList click{QStringLiteral("click"), QStringLiteral("1")};
-        const QStringList ctrlClick = QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl")}
-            + click + QStringList{QStringLiteral("keyup"), QStringLiteral("ctrl")};
         for (const auto& name : clicked) {
             const auto row = rowNamed(*list, name);
             ASSERT_TRUE(row.isValid()) << name.toStdString();
             list->scrollTo(row);
-            ASSERT_TRUE(atPoint(*list->viewport(), list->visualRect(row).center(),
-                name == clicked.first() ? click : ctrlClick));
+            const bool withCtrl = name != clicked.first();
+            if (withCtrl)
+                ASSERT_TRUE(Xdotool::run({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
+            const auto clickedRow = Xdotool::click(*list->viewport(), list->visualRect(row).center());
+            if (withCtrl)
+                ASSERT_TRUE(Xdotool::run({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+            ASSERT_TRUE(clickedRow);
+            // Looked up again by name: a row's index keeps its place when the rows move.
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return list->selectionModel()->isSelected(row); }, TestDesktop::patienceMs))
-                << "not selected: " << name.toStdString();
+                [&] { return list->selectionModel()->isSelected(rowNamed(*list, name)); },
+                TestDesktop::patienceMs))
+                << "not selected: " << name.toStdString() << "; selected: "
+                << selectedNames(*list).join(QStringLiteral(", ")).toStdString();
         }
         if (!typed.isEmpty()) {
             auto* field = nameField(*panel);
-            ASSERT_TRUE(atPoint(*field, field->rect().center(), click));
+            ASSERT_TRUE(Xdotool::click(*field));
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return field->hasFocus(); }, TestDesktop::patienceMs));
             ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("End"),
@@ -249,7 +315,7 @@ ModalAnswers::Step clickInPanel(const QStringList& clicked, const QString& typed
         const auto* open = panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
         if (typed.isEmpty()) {
             ASSERT_TRUE(open->isEnabled()) << nameField(*panel)->text().toStdString();
-            ASSERT_TRUE(atPoint(*open, open->rect().center(), click));
+            ASSERT_TRUE(Xdotool::click(*open));
         } else {
             ASSERT_TRUE(Xdotool::run({QStringLiteral("key"), QStringLiteral("Return")}));
         }
@@ -319,7 +385,7 @@ TEST_F(ImportPanelsOnADisplay, EveryFileSelectedByClicksIsTaken) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectTaken(c.panel, clickInPanel(c.clicked, c.typed), c.taken);
+        expectTaken(c.panel, clickInPanel(listings, c.clicked, c.typed), c.taken);
     }
 }
 
