@@ -394,8 +394,9 @@ protected:
                         + std::to_string(*leaving.focus);
                 else if (leaving.focus)
                     where = "the question left with the keyboard in no window";
-                ADD_FAILURE() << "round " << done << ": " << where
-                              << ", not back in the other program (" << other.id() << ")";
+                // The rounds after it would each wait out the display's patience.
+                FAIL() << "round " << done << ": " << where << ", not back in the other program ("
+                       << other.id() << ")";
             }
             const auto focus = Xdotool::focusedWindow().value_or(0);
             const auto holder = X11Windows::programWindowHolding(focus).value_or(0);
