@@ -59,6 +59,9 @@ protected:
             },
             30000))
             << "xmessage has the focus";
+        // Read again now that the manager has handled it: it may place a window after it is
+        // shown, and the mouse is put in the middle of where the window is.
+        ASSERT_TRUE(managed());
     }
 
     void TearDown() override {
@@ -74,7 +77,10 @@ protected:
         EXPECT_EQ(image.size(), front.bounds.size());
         EXPECT_EQ(shot.app, QStringLiteral("Xmessage"));
         EXPECT_EQ(shot.window, QStringLiteral("xmessage"));
-        ASSERT_TRUE(shot.cursorX && shot.cursorY);
+        const auto pointer = X11Windows::pointer().value_or(QPoint(-1, -1));
+        ASSERT_TRUE(shot.cursorX && shot.cursorY)
+            << "the mouse now at " << pointer.x() << "," << pointer.y() << ", the window at "
+            << TestDesktop::text(front.bounds);
         EXPECT_NEAR(*shot.cursorX, 0.5, 0.01);
         EXPECT_NEAR(*shot.cursorY, 0.5, 0.01);
         // The mark's outline crosses the line from the mouse to the right at its radius.
