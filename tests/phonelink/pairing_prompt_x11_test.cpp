@@ -441,6 +441,8 @@ TEST_P(GivingTheKeyboardBack, ItStaysHereOnceTheUserClicksIntoTheQuestionItCanSe
     asking->socket->abort();
     ASSERT_EVENTUALLY(!shownQuestion(), TestDesktop::patienceMs);
     ASSERT_TRUE(settled());
+    // The application hears of the keyboard after the X server has handed it on.
+    ASSERT_EVENTUALLY(QApplication::activeWindow() == &window, TestDesktop::patienceMs);
     // Held there, not only passing through.
     for (int look = 0; look < 10; ++look) {
         EXPECT_EQ(QApplication::activeWindow(), &window);
